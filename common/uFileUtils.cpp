@@ -1,0 +1,93 @@
+#include "uFileUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+bool DirExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    return QFileInfo(path).isDir();
+}
+
+QString AddTrailingBackslash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+bool ListFiles(const QString &folder, const QString &mask, QStringList &list)
+{
+    if (!DirExists(folder))
+        return false;
+    QDir dir(folder);
+    const QStringList filters{mask.isEmpty() || mask == QLatin1String("*.*") ? QStringLiteral("*") : mask};
+    const QStringList names = dir.entryList(filters, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Name);
+    list.append(names);
+    return true;
+}
+
+QString UniqueFileName(const QString &folder, const QString &prefix, const QString &ext)
+{
+    const QString suffix = QLatin1Char('.') + ext;
+    auto nameFor = [&](int n) { return prefix + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) + suffix; };
+    if (!DirExists(folder))
+        return nameFor(1);
+    QStringList found;
+    QDir dir(folder);
+    found = dir.entryList({QStringLiteral("*") + suffix}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QSet<QString> taken;
+    for (const QString &f : found)
+        taken.insert(f.toLower());
+    for (int n = 1;; ++n) {
+        const QString candidate = nameFor(n);
+        if (!taken.contains(candidate.toLower()))
+            return candidate;
+    }
+}
+
+QString BareFileName(const QString &name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype slash = s.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        s = s.mid(slash + 1);
+    const qsizetype colon = s.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        s = s.mid(colon + 1);
+    if (s == QLatin1String(".") || s == QLatin1String(".."))
+        return QString();
+    return s;
+}
+
+QString FindShippedFile(const QString &folder, const QString &relative)
+{
+    QString rel = relative;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = folder.isEmpty() ? QStringLiteral(".") : folder;
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".."))
+            return AddTrailingBackslash(folder) + rel; // never leaves the folder by a search
+        QDir dir(current);
+        QString match;
+        if (dir.exists(part)) {
+            match = part;
+        } else {
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            for (const QString &e : entries)
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    match = e;
+                    break;
+                }
+        }
+        if (match.isEmpty())
+            return AddTrailingBackslash(folder) + rel;
+        current = dir.filePath(match);
+    }
+    return current;
+}

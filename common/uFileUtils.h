@@ -1,0 +1,24 @@
+#pragma once
+// Folder test, trailing separator, file listing and numbered file names.
+
+#include <QString>
+#include <QStringList>
+
+// True when the path exists and is a folder.
+bool DirExists(const QString &path);
+// The path with "/" appended, unless it is empty or already ends with "/".
+QString AddTrailingBackslash(const QString &path);
+// Appends the bare names of the folder's entries (files and folders) that
+// match mask ("*" when empty) to list; False when the folder does not exist.
+// The list is not cleared first.
+bool ListFiles(const QString &folder, const QString &mask, QStringList &list);
+// The first free name prefix + "001." + ext, "002", … among the folder's
+// files, compared without regard to case. Only computes the name.
+QString UniqueFileName(const QString &folder, const QString &prefix, const QString &ext);
+// A file name read from a stored file, reduced to a bare name: no folder,
+// no drive, never "." or "..". Empty when nothing usable is left.
+QString BareFileName(const QString &name);
+// Finds a shipped file below folder, ignoring the case of every path
+// component of relative ("HTML/images/splash.png"). Returns the real path,
+// or folder + relative when nothing matches.
+QString FindShippedFile(const QString &folder, const QString &relative);

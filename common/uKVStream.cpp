@@ -1,0 +1,195 @@
+#include "uKVStream.h"
+
+#include <QIODevice>
+#include <QtEndian>
+#include <cstring>
+
+EKivoError::EKivoError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+TStreamReader::TStreamReader(QIODevice &device) : m_device(device) {}
+
+qint64 TStreamReader::BytesLeft() const
+{
+    if (m_device.isSequential())
+        return m_device.bytesAvailable();
+    return m_device.size() - m_device.pos();
+}
+
+void TStreamReader::ReadExact(char *data, qint64 size, const char *what)
+{
+    if (size == 0)
+        return;
+    const qint64 got = m_device.read(data, size);
+    if (got != size)
+        throw EReadError(QStringLiteral("Read error: the file ends inside %1").arg(QLatin1String(what)));
+}
+
+int32_t TStreamReader::ReadInt32()
+{
+    char b[4];
+    ReadExact(b, 4, "a number");
+    return qFromLittleEndian<int32_t>(b);
+}
+
+float TStreamReader::ReadSingle()
+{
+    char b[4];
+    ReadExact(b, 4, "a number");
+    const uint32_t bits = qFromLittleEndian<uint32_t>(b);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+uint8_t TStreamReader::ReadByte()
+{
+    char b;
+    ReadExact(&b, 1, "a byte field");
+    return uint8_t(b);
+}
+
+TVector TStreamReader::ReadVector()
+{
+    TVector v;
+    v.X = ReadSingle();
+    v.Y = ReadSingle();
+    v.Z = ReadSingle();
+    v.W = ReadSingle();
+    return v;
+}
+
+TRectI TStreamReader::ReadRect()
+{
+    TRectI r;
+    r.Left = ReadInt32();
+    r.Top = ReadInt32();
+    r.Right = ReadInt32();
+    r.Bottom = ReadInt32();
+    return r;
+}
+
+QByteArray TStreamReader::ReadBytes(qint64 count)
+{
+    if (count < 0)
+        throw EReadError(QStringLiteral("Read error: negative length %1").arg(count));
+    if (count > BytesLeft())
+        throw EReadError(QStringLiteral("Read error: a length of %1 bytes is more than the %2 bytes left")
+                             .arg(count).arg(BytesLeft()));
+    QByteArray bytes(int(count), Qt::Uninitialized);
+    ReadExact(bytes.data(), count, "a block of data");
+    return bytes;
+}
+
+QString TStreamReader::ReadString(bool ansi)
+{
+    const int32_t n = ReadInt32();
+    if (n < 0)
+        throw EReadError(QStringLiteral("Read error: negative text length %1").arg(n));
+    const qint64 bytes = ansi ? qint64(n) : qint64(n) * 2;
+    if (bytes > BytesLeft())
+        throw EReadError(QStringLiteral("Read error: a text of %1 bytes is longer than the %2 bytes left")
+                             .arg(bytes).arg(BytesLeft()));
+    QByteArray raw(int(bytes), Qt::Uninitialized);
+    ReadExact(raw.data(), bytes, "a text");
+    if (ansi)
+        return DecodeWindows1252(raw);
+    QString s(n, Qt::Uninitialized);
+    for (int32_t i = 0; i < n; ++i)
+        s[i] = QChar(qFromLittleEndian<uint16_t>(raw.constData() + 2 * i));
+    return s;
+}
+
+int32_t TStreamReader::ReadCount(qint64 minItemBytes)
+{
+    const int32_t n = ReadInt32();
+    if (n < 0)
+        throw EReadError(QStringLiteral("Read error: negative count %1").arg(n));
+    if (minItemBytes > 0 && qint64(n) * minItemBytes > BytesLeft())
+        throw EReadError(QStringLiteral("Read error: a count of %1 is more than the %2 bytes left can hold")
+                             .arg(n).arg(BytesLeft()));
+    return n;
+}
+
+TStreamWriter::TStreamWriter(QIODevice &device) : m_device(device) {}
+
+void TStreamWriter::WriteExact(const char *data, qint64 size)
+{
+    if (size == 0)
+        return;
+    if (m_device.write(data, size) != size)
+        throw EWriteError(QStringLiteral("Write error: %1").arg(m_device.errorString()));
+}
+
+void TStreamWriter::WriteInt32(int32_t value)
+{
+    char b[4];
+    qToLittleEndian<int32_t>(value, b);
+    WriteExact(b, 4);
+}
+
+void TStreamWriter::WriteSingle(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    char b[4];
+    qToLittleEndian<uint32_t>(bits, b);
+    WriteExact(b, 4);
+}
+
+void TStreamWriter::WriteByte(uint8_t value)
+{
+    const char b = char(value);
+    WriteExact(&b, 1);
+}
+
+void TStreamWriter::WriteVector(const TVector &v)
+{
+    char b[16];
+    const float f[4] = {v.X, v.Y, v.Z, v.W};
+    for (int i = 0; i < 4; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &f[i], 4);
+        qToLittleEndian<uint32_t>(bits, b + 4 * i);
+    }
+    WriteExact(b, 16);
+}
+
+void TStreamWriter::WriteRect(const TRectI &r)
+{
+    WriteInt32(r.Left);
+    WriteInt32(r.Top);
+    WriteInt32(r.Right);
+    WriteInt32(r.Bottom);
+}
+
+void TStreamWriter::WriteString(const QString &s)
+{
+    const int n = int(s.size());
+    QByteArray raw(4 + 2 * n, Qt::Uninitialized);
+    qToLittleEndian<int32_t>(n, raw.data());
+    for (int i = 0; i < n; ++i)
+        qToLittleEndian<uint16_t>(s[i].unicode(), raw.data() + 4 + 2 * i);
+    WriteExact(raw.constData(), raw.size());
+}
+
+void TStreamWriter::WriteBytes(const QByteArray &bytes)
+{
+    WriteExact(bytes.constData(), bytes.size());
+}
+
+QString DecodeWindows1252(const QByteArray &bytes)
+{
+    // 0x80..0x9F differ from Latin-1; the five unassigned bytes map to the
+    // C1 control of the same value, as Windows does.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString s(bytes.size(), Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i) {
+        const uint8_t b = uint8_t(bytes[i]);
+        s[i] = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
+    }
+    return s;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Little-endian record reading and writing over a QIODevice.
+//
+// Readers are bounded: every fixed field checks that the bytes are there, and
+// every count or string length is checked against the bytes left before
+// anything is allocated. Any shortfall throws EReadError with a clear message.
+
+#include "uKVTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+class QIODevice;
+
+// Base of the errors that readers of the stored files raise.
+class EKivoError : public std::runtime_error {
+public:
+    explicit EKivoError(const QString &message);
+    QString Message() const { return QString::fromUtf8(what()); }
+};
+
+// A file of a version the reader does not accept.
+class EBadFile : public EKivoError {
+public:
+    using EKivoError::EKivoError;
+};
+
+// A file that ends early or holds an impossible count or length.
+class EReadError : public EKivoError {
+public:
+    using EKivoError::EKivoError;
+};
+
+// A file that cannot be opened, created or written.
+class EWriteError : public EKivoError {
+public:
+    using EKivoError::EKivoError;
+};
+
+class TStreamReader {
+public:
+    explicit TStreamReader(QIODevice &device);
+
+    int32_t ReadInt32();
+    float ReadSingle();
+    uint8_t ReadByte();
+    bool ReadBool() { return ReadByte() != 0; }
+    TVector ReadVector();
+    TRectI ReadRect();
+    // A string: a 32-bit count, then that many UTF-16LE code units, or, when
+    // ansi is set, that many Windows-1252 bytes.
+    QString ReadString(bool ansi = false);
+    QByteArray ReadBytes(qint64 count);
+    // A list count, checked so that count items of at least minItemBytes each
+    // fit in what is left.
+    int32_t ReadCount(qint64 minItemBytes);
+
+    qint64 BytesLeft() const;
+    QIODevice &Device() { return m_device; }
+
+private:
+    void ReadExact(char *data, qint64 size, const char *what);
+    QIODevice &m_device;
+};
+
+class TStreamWriter {
+public:
+    explicit TStreamWriter(QIODevice &device);
+
+    void WriteInt32(int32_t value);
+    void WriteSingle(float value);
+    void WriteByte(uint8_t value);
+    void WriteBool(bool value) { WriteByte(value ? 1 : 0); }
+    void WriteVector(const TVector &v);
+    void WriteRect(const TRectI &r);
+    // Writes the count and the UTF-16LE code units.
+    void WriteString(const QString &s);
+    void WriteBytes(const QByteArray &bytes);
+    QIODevice &Device() { return m_device; }
+
+private:
+    void WriteExact(const char *data, qint64 size);
+    QIODevice &m_device;
+};
+
+// Windows-1252 text of the oldest mat files.
+QString DecodeWindows1252(const QByteArray &bytes);

@@ -1,0 +1,24 @@
+#pragma once
+// The software renderer installer: copies one file over a path and says
+// whether that worked.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+inline const QString rsMesaInstalled = QStringLiteral("MESA library installed");
+inline const QString rsMesaNotInstalled = QStringLiteral("Unable to copy MESA library");
+
+// Copies source over target through a temporary file beside target and a
+// rename, so target is either the old file or a complete copy. Fails for a
+// missing source, a missing target folder, a target that is a folder and
+// the same file on both sides.
+bool CopyOverwriting(const QString &source, const QString &target);
+
+// The program: arguments as QCoreApplication::arguments() gives them (the
+// program name first). Shows one information box through showMessage and
+// returns the exit code, always 0.
+int RunOstrel(const QStringList &arguments, const std::function<void(const QString &)> &showMessage);
+
+// The real information box with its single OK button.
+void ShowInformationBox(const QString &text);

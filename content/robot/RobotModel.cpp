@@ -74,7 +74,7 @@ std::array<float, 2> BodyTexel(float alpha, float beta)
 }
 
 // Stripes across the back, as ranges of x.
-const float StripeX[3][2] = {{-2.85f, -2.58f}, {-2.3f, -2.0f}, {-1.72f, -1.42f}};
+const float StripeX[3][2] = {{-2.97f, -2.6f}, {-2.36f, -1.97f}, {-1.74f, -1.35f}};
 
 // ---- mesh building ----
 class Builder {

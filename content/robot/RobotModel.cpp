@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <stdexcept>
 
 const char *const ButtonTextureFile = "kvbutton.bmp";
@@ -86,20 +87,28 @@ public:
     }
     // A point with its texel and a point inside the solid it bounds, which
     // orients the faces outwards.
+    // Points at the same place with the same texel are shared, so seams and
+    // poles get one smooth normal.
     uint16_t Add(V3 p, std::array<float, 2> uv, V3 inner)
     {
+        auto q = [](float v) { return long(std::lround(v * 1e5f)); };
+        const std::array<long, 5> key{q(p.x), q(p.y), q(p.z), q(uv[0]), q(uv[1])};
+        if (const auto it = m_shared.find(key); it != m_shared.end())
+            return it->second;
         if (m_mesh->Points.size() >= 65535)
             throw std::runtime_error("too many points in one mesh");
         m_mesh->Points.push_back(p);
         m_mesh->Texels.push_back(uv);
         m_inner.push_back(inner);
-        return uint16_t(m_mesh->Points.size() - 1);
+        const uint16_t index = uint16_t(m_mesh->Points.size() - 1);
+        m_shared.emplace(key, index);
+        return index;
     }
     void Tri(uint16_t a, uint16_t b, uint16_t c)
     {
         const auto &P = m_mesh->Points;
         const V3 n = Cross(P[b] - P[a], P[c] - P[a]);
-        if (Dot(n, n) < 1e-12f)
+        if (a == b || b == c || a == c || Dot(n, n) < 1e-12f)
             return; // collapsed at a pole
         const V3 centre = (P[a] + P[b] + P[c]) * (1.0f / 3);
         const V3 inner = (m_inner[a] + m_inner[b] + m_inner[c]) * (1.0f / 3);
@@ -115,15 +124,15 @@ public:
     // A surface of (nu + 1) x (nv + 1) points.
     void Grid(int nu, int nv, const std::function<void(int, int, V3 &, std::array<float, 2> &, V3 &)> &at)
     {
-        const uint16_t first = uint16_t(m_mesh->Points.size());
+        std::vector<uint16_t> index;
         for (int j = 0; j <= nv; ++j)
             for (int i = 0; i <= nu; ++i) {
                 V3 p, in;
                 std::array<float, 2> uv{0, 0};
                 at(i, j, p, uv, in);
-                Add(p, uv, in);
+                index.push_back(Add(p, uv, in));
             }
-        auto idx = [&](int i, int j) { return uint16_t(first + j * (nu + 1) + i); };
+        auto idx = [&](int i, int j) { return index[size_t(j * (nu + 1) + i)]; };
         for (int j = 0; j < nv; ++j)
             for (int i = 0; i < nu; ++i)
                 Quad(idx(i, j), idx(i + 1, j), idx(i + 1, j + 1), idx(i, j + 1));
@@ -132,6 +141,7 @@ public:
 private:
     RobotMesh *m_mesh;
     std::vector<V3> m_inner;
+    std::map<std::array<long, 5>, uint16_t> m_shared;
 };
 
 // A frame: origin and three unit axes.

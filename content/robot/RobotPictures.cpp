@@ -319,7 +319,9 @@ QImage RobotTopView(const RobotModel &model)
     view.Right = 2.8f;
     view.Bottom = -3.5f;
     view.Top = 3.5f;
-    return RenderRobot(model, LookOf(TKVColorScheme()), view, 200, 250, Qt::transparent);
+    // 60 x 75 pixels: the size the dialogs and prints draw it at on a square
+    // 100 pixels wide.
+    return RenderRobot(model, LookOf(TKVColorScheme()), view, 60, 75, Qt::transparent);
 }
 
 QImage ShellThumbnail(const RobotModel &model, const TKVColorScheme &scheme)

@@ -292,8 +292,8 @@ private slots:
         const QImage image(FindShippedFile(ProgramDir, QStringLiteral("bitmaps/kivotop.png")));
         QVERIFY(!image.isNull());
         QVERIFY(image.hasAlphaChannel());
-        // 4 : 5, as the dialogs draw it (0.6 by 0.75 of a square)
-        QCOMPARE(image.width() * 5, image.height() * 4);
+        // drawn at its own size on a square of 100 pixels: 0.6 by 0.75 of it
+        QCOMPARE(image.size(), QSize(60, 75));
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
         QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);

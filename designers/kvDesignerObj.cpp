@@ -127,10 +127,11 @@ QImage DecodeSchemePicture(const QByteArray &bytes)
         const int32_t h = rawH < 0 ? -rawH : rawH;
         if (offset < 14 + headerSize || offset > size)
             throw EReadError(QStringLiteral("not a valid picture (pixels at %1)").arg(offset));
-        const qint64 pixelBytes = qint64(w) * qint64(h) * 4;
-        if (pixelBytes > size - offset)
+        const qint64 available = size - offset;
+        const qint64 rowBytes = qint64(w) * 4;
+        if (rowBytes > available || qint64(h) > available / rowBytes)
             throw EReadError(QStringLiteral("a picture of %1 x %2 pixels needs more than the %3 bytes it has")
-                                 .arg(w).arg(h).arg(size - offset));
+                                 .arg(w).arg(h).arg(available));
         QImage image(w, h, QImage::Format_ARGB32);
         if (image.isNull())
             throw EReadError(QStringLiteral("a picture of %1 x %2 pixels cannot be held").arg(w).arg(h));

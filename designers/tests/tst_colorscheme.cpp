@@ -223,30 +223,41 @@ private slots:
     {
         QTest::addColumn<int>("offset"); // offset in scheme_full.rec
         QTest::addColumn<int>("value");
+        QTest::addColumn<int>("offset2"); // a second change, or -1
+        QTest::addColumn<int>("value2");
         // Thumbnail length at 15, thumbnail picture from 19.
-        QTest::newRow("negative length") << 15 << -1;
-        QTest::newRow("most negative length") << 15 << int(INT32_MIN);
-        QTest::newRow("huge length") << 15 << int(INT32_MAX);
-        QTest::newRow("length past the end") << 15 << 100000;
-        QTest::newRow("huge width") << 19 + 18 << 0x40000000;
-        QTest::newRow("huge height") << 19 + 22 << -0x40000000;
-        QTest::newRow("width and height beyond the bytes") << 19 + 18 << 3;
-        QTest::newRow("negative width") << 19 + 18 << -2;
-        QTest::newRow("zero width") << 19 + 18 << 0;
-        QTest::newRow("zero height") << 19 + 22 << 0;
-        QTest::newRow("most negative height") << 19 + 22 << int(INT32_MIN);
-        QTest::newRow("pixels past the end") << 19 + 10 << 70;
-        QTest::newRow("pixels inside the header") << 19 + 10 << 20;
-        QTest::newRow("small info header") << 19 + 14 << 12;
-        QTest::newRow("not a picture") << 19 << 0x12345678;
+        QTest::newRow("negative length") << 15 << -1 << -1 << 0;
+        QTest::newRow("most negative length") << 15 << int(INT32_MIN) << -1 << 0;
+        QTest::newRow("huge length") << 15 << int(INT32_MAX) << -1 << 0;
+        QTest::newRow("length past the end") << 15 << 100000 << -1 << 0;
+        QTest::newRow("huge width") << 19 + 18 << 0x40000000 << -1 << 0;
+        QTest::newRow("huge height") << 19 + 22 << -0x40000000 << -1 << 0;
+        QTest::newRow("width and height beyond the bytes") << 19 + 18 << 3 << -1 << 0;
+        QTest::newRow("negative width") << 19 + 18 << -2 << -1 << 0;
+        QTest::newRow("zero width") << 19 + 18 << 0 << -1 << 0;
+        QTest::newRow("zero height") << 19 + 22 << 0 << -1 << 0;
+        QTest::newRow("most negative height") << 19 + 22 << int(INT32_MIN) << -1 << 0;
+        QTest::newRow("pixels past the end") << 19 + 10 << 70 << -1 << 0;
+        QTest::newRow("pixels inside the header") << 19 + 10 << 20 << -1 << 0;
+        QTest::newRow("small info header") << 19 + 14 << 12 << -1 << 0;
+        QTest::newRow("not a picture") << 19 << 0x12345678 << -1 << 0;
+        QTest::newRow("negative texture length") << 19 + 70 << -5 << -1 << 0;
+        QTest::newRow("texture length past the end") << 19 + 70 << 83 << -1 << 0;
+        QTest::newRow("texture height beyond the bytes") << 19 + 74 + 22 << -3 << -1 << 0;
+        QTest::newRow("largest width and height") << 19 + 18 << int(INT32_MAX) << 19 + 22 << int(INT32_MAX);
+        QTest::newRow("largest width, most negative height") << 19 + 18 << int(INT32_MAX) << 19 + 22 << -int(INT32_MAX);
     }
 
     void damagedPicture()
     {
         QFETCH(int, offset);
         QFETCH(int, value);
+        QFETCH(int, offset2);
+        QFETCH(int, value2);
         QByteArray bytes = Fixture("scheme_full.rec");
         SetInt32At(bytes, offset, value);
+        if (offset2 >= 0)
+            SetInt32At(bytes, offset2, value2);
         TKVColorScheme s;
         QVERIFY_THROWS_EXCEPTION(EReadError, Load(s, bytes));
         QCOMPARE(s.Body, KivoYellow);

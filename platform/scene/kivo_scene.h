@@ -126,7 +126,7 @@ private:
     QImage m_image;
     int m_imageVersion = 1;
     mutable unsigned m_texId = 0;
-    mutable QOpenGLContext *m_texContext = nullptr;
+    mutable quint64 m_texContext = 0;
     mutable int m_uploadedVersion = 0;
     mutable MinFilter m_uploadedFilter = MinFilter::Nearest;
     mutable ImageAlpha m_uploadedAlpha = ImageAlpha::FromImage;
@@ -252,7 +252,7 @@ public:
     // Something about the node changed: redraw.
     void NotifyChange();
     // The node's geometry changed: rebuild its display list, then redraw.
-    void StructureChanged();
+    virtual void StructureChanged();
 
     // ---- drawing (used by the renderer and by proxies)
     virtual void Render(RenderContext &ctx);
@@ -271,7 +271,7 @@ protected:
     void DrawOwn(RenderContext &ctx);
     void ReleaseList();
     unsigned m_list = 0;
-    QOpenGLContext *m_listContext = nullptr;
+    quint64 m_listContext = 0;
     bool m_listValid = false;
 
 private:
@@ -287,6 +287,7 @@ private:
     QVector3D m_scale{1, 1, 1};
     float m_turn = 0, m_pitch = 0, m_roll = 0;
     bool m_visible = true;
+    int m_pendingUpdates = 0;
     Material m_material;
     MaterialLibrary *m_library = nullptr;
     QString m_libMaterialName;
@@ -355,8 +356,6 @@ public:
 private:
     struct TileEntry { int x, y, material; };
     std::vector<TileEntry> m_tiles;
-    unsigned m_quadList = 0;
-    QOpenGLContext *m_quadContext = nullptr;
 };
 
 // Lines drawn through nodes (a strip, or separate segments).
@@ -508,14 +507,14 @@ public:
         std::vector<float> Positions;  // 3 per vertex, 3 vertices per triangle
         std::vector<float> Normals;
         std::vector<float> TexCoords;  // 2 per vertex (empty without)
+        unsigned List = 0;
+        quint64 ListContext = 0;
+        bool ListValid = false;
     };
     struct MeshObject {
         QString Name;
         bool Visible = true;
         std::vector<FaceGroup> Groups;
-        unsigned List = 0;
-        QOpenGLContext *ListContext = nullptr;
-        bool ListValid = false;
     };
 
     using Node::Node;
@@ -556,7 +555,8 @@ public:
     QVector3D AxisAlignedDimensions() const override;
     AABB BoundingBox(bool includeChildren = true) const override;
     void Render(RenderContext &ctx) override;
-    void StructureChangedMesh();
+    // Rebuilds the display lists of every mesh object.
+    void StructureChanged() override;
 
 private:
     struct Tri { QVector3D a, b, c; };
@@ -610,6 +610,9 @@ struct RenderContext {
     enum Mode { Draw, Select };
     Mode RenderMode = Draw;
     QOpenGLContext *Context = nullptr;
+    quint64 Serial = 0;         // GLResources serial of Context
+    bool Lighting = true;
+    bool SkyPass = false;       // drawing the sky domes before the scene
     // Selection: the name stack entries (index = GL name).
     std::vector<Node *> *Names = nullptr;
     int ProxyDepth = 0;         // inside a proxy: no names of its own
@@ -617,5 +620,19 @@ struct RenderContext {
     QVector3D EyePosition;
     int Polygons = 0;           // statistics
 };
+
+// GL objects of nodes and materials belong to one context each. They are
+// deleted at once when their context is current, else on that context's
+// next frame; a context's serial number is never reused.
+namespace GLResources {
+quint64 Serial(QOpenGLContext *context);
+void DeleteList(quint64 serial, unsigned list);
+void DeleteTexture(quint64 serial, unsigned texture);
+void Flush(QOpenGLContext *context);
+} // namespace GLResources
+
+// Triangles (three points each, counter-clockwise seen from +z) covering the
+// contours in the x-y plane by the odd winding rule (z ignored).
+std::vector<QVector3D> TessellateContours(const std::vector<std::vector<QVector3D>> &contours);
 
 } // namespace kscene

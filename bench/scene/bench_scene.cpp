@@ -194,8 +194,19 @@ template <class S> void BM_Frames(benchmark::State &state)
     state.counters["triangles"] = scene.viewer.LastPolygonCount();
 }
 
+// One pick under the pointer, as the viewer does for the cursor on every move.
+void BM_PickSimulatorScene(benchmark::State &state)
+{
+    SimulatorScene scene;
+    int hits = 0;
+    for (auto _ : state)
+        hits += scene.viewer.PickedObject(W / 2, H / 2 + 40) != nullptr;
+    state.counters["hit"] = hits > 0;
+}
+
 BENCHMARK_TEMPLATE(BM_Frames, FloorScene)->Name("Floor_ClearAndTexturedQuad_1024x768")->UseRealTime()->MinTime(3.0);
 BENCHMARK_TEMPLATE(BM_Frames, SimulatorScene)->Name("SimulatorScene_1024x768")->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PickSimulatorScene)->Name("Pick_SimulatorScene_1024x768")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

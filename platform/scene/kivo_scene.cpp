@@ -1058,8 +1058,29 @@ AABB TilePlane::BoundingBox(bool includeChildren) const
 
 void TilePlane::ApplyMaterial(RenderContext &) {}
 
+TilePlane::~TilePlane()
+{
+    GLResources::DeleteList(m_quadContext, m_quadList);
+}
+
 void TilePlane::BuildList(RenderContext &ctx)
 {
+    if (!m_quadList || m_quadContext != ctx.Serial) {
+        GLResources::DeleteList(m_quadContext, m_quadList);
+        m_quadList = glGenLists(1);
+        m_quadContext = ctx.Serial;
+        if (!m_quadList)
+            return;
+        glNewList(m_quadList, GL_COMPILE);
+        glBegin(GL_QUADS);
+        glNormal3f(0, 0, 1);
+        glTexCoord2f(0, 0); glVertex3f(0, 0, 0);
+        glTexCoord2f(1, 0); glVertex3f(1, 0, 0);
+        glTexCoord2f(1, 1); glVertex3f(1, 1, 0);
+        glTexCoord2f(0, 1); glVertex3f(0, 1, 0);
+        glEnd();
+        glEndList();
+    }
     for (const auto &t : m_tiles) {
         if (t.material <= 0)
             continue;
@@ -1069,14 +1090,10 @@ void TilePlane::BuildList(RenderContext &ctx)
             else
                 OwnMaterial().Apply(ctx);
         }
-        const float x = float(t.x), y = float(t.y);
-        glBegin(GL_QUADS);
-        glNormal3f(0, 0, 1);
-        glTexCoord2f(0, 0); glVertex3f(x, y, 0);
-        glTexCoord2f(1, 0); glVertex3f(x + 1, y, 0);
-        glTexCoord2f(1, 1); glVertex3f(x + 1, y + 1, 0);
-        glTexCoord2f(0, 1); glVertex3f(x, y + 1, 0);
-        glEnd();
+        glPushMatrix();
+        glTranslatef(float(t.x), float(t.y), 0);
+        glCallList(m_quadList);
+        glPopMatrix();
         ++ctx.Polygons;
     }
 }

@@ -356,6 +356,11 @@ public:
 private:
     struct TileEntry { int x, y, material; };
     std::vector<TileEntry> m_tiles;
+    unsigned m_quadList = 0;   // one unit quad, compiled once per context
+    quint64 m_quadContext = 0;
+
+public:
+    ~TilePlane() override;
 };
 
 // Lines drawn through nodes (a strip, or separate segments).

@@ -549,13 +549,7 @@ void MaterialLibrary::Clear()
 
 // ================================================================ nodes
 
-Node::Node(Node *parent)
-{
-    if (parent) {
-        // The parent takes ownership.
-        parent->AddChild(std::unique_ptr<Node>(this));
-    }
-}
+Node::Node() = default;
 
 Node::~Node()
 {
@@ -1393,7 +1387,7 @@ void MultiPolygon::BuildList(RenderContext &)
 
 // ---------------------------------------------------------------- proxy
 
-Proxy::Proxy(Node *master, Node *parent) : Node(parent), m_master(master) {}
+Proxy::Proxy(Node *master) : m_master(master) {}
 
 void Proxy::SetMaster(Node *master)
 {
@@ -1530,8 +1524,10 @@ Scene::Scene() : m_root(std::make_unique<DummyCube>())
 
 Scene::~Scene()
 {
-    for (SceneViewer *v : m_viewers)
+    for (SceneViewer *v : m_viewers) {
         v->m_scene = nullptr;
+        v->m_camera = nullptr;
+    }
     m_viewers.clear();
     m_root->SetScene(nullptr);
     m_root.reset();

@@ -17,6 +17,22 @@
 // lists, so changing a material needs no rebuild. Any change schedules a
 // redraw of the viewers showing the scene (coalesced by the event loop);
 // BeginUpdate/EndUpdate hold the redraw until the outermost EndUpdate.
+//
+// Building a scene (see kivo_viewer.h for the viewer and the cadencer):
+//   kscene::Scene scene;
+//   auto *rootDC = scene.Root()->AddNew<kscene::DummyCube>();
+//   auto *cam = scene.Root()->AddNew<kscene::Camera>();
+//   cam->TargetObject = rootDC; cam->FocalLength = 200; cam->DepthOfView = 1000;
+//   cam->SetPosition(0, 20, 100);
+//   cam->AddNew<kscene::Light>();                 // a light that moves with the camera
+//   auto *tiles = rootDC->AddNew<kscene::TilePlane>();
+//   tiles->SetMaterialLibrary(&matLib); tiles->SetPitchAngle(90); ...
+//   auto *p = extraDC->AddNew<kscene::Proxy>(entry.Template.get());  // a placed object
+//   p->Tag = id; p->TagFloat = flat; p->TagObject = sceneObject;
+//   viewer->SetScene(&scene); viewer->SetCamera(cam);
+// Nodes are owned by their parent; templates outside the scene by whoever
+// made them (they must outlive their proxies). A camera's TargetObject and a
+// proxy's master are plain pointers.
 
 #include <QImage>
 #include <QMatrix4x4>
@@ -169,7 +185,9 @@ private:
 
 class Node {
 public:
-    explicit Node(Node *parent = nullptr);
+    // Nodes are made standalone and put into a tree with AddChild or AddNew,
+    // which take ownership.
+    Node();
     virtual ~Node();
     Node(const Node &) = delete;
     Node &operator=(const Node &) = delete;
@@ -453,7 +471,7 @@ public:
 // Picking a part of it returns the proxy.
 class Proxy : public Node {
 public:
-    explicit Proxy(Node *master = nullptr, Node *parent = nullptr);
+    explicit Proxy(Node *master = nullptr);
     Node *Master() const { return m_master; }
     void SetMaster(Node *master);
     bool HasGeometry() const override { return false; }

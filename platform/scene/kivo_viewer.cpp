@@ -15,7 +15,34 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
 namespace kscene {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only: keep Mesa's driver loaded until the process ends,
+// so that the leak checker can name the driver's own allocations (which the
+// suppressions cover) instead of reporting an unloaded, unknown module.
+static void KeepDriverLoaded()
+{
+    static const bool done = [] {
+        QByteArray dirs = qgetenv("LIBGL_DRIVERS_PATH");
+        if (dirs.isEmpty())
+            dirs = "/usr/lib/x86_64-linux-gnu/dri:/usr/lib64/dri:/usr/lib/dri";
+        for (const QByteArray &dir : dirs.split(':')) {
+            const QByteArray path = dir + "/swrast_dri.so";
+            if (dlopen(path.constData(), RTLD_LAZY | RTLD_NODELETE))
+                break;
+        }
+        return true;
+    }();
+    (void)done;
+}
+#else
+static void KeepDriverLoaded() {}
+#endif
 
 QString DriverKindForRenderer(const QString &renderer)
 {
@@ -40,6 +67,7 @@ QSurfaceFormat SceneViewer::DefaultFormat(int samples)
 
 SceneViewer::SceneViewer(QWidget *parent) : QOpenGLWidget(parent)
 {
+    KeepDriverLoaded();
     setFormat(DefaultFormat(0));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);

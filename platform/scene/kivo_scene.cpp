@@ -170,6 +170,16 @@ quint64 &Counter()
     static quint64 c = 0;
     return c;
 }
+// Contexts that are gone: what they held went with them.
+std::vector<quint64> &Dead()
+{
+    static std::vector<quint64> d;
+    return d;
+}
+bool IsDead(quint64 serial)
+{
+    return std::find(Dead().begin(), Dead().end(), serial) != Dead().end();
+}
 } // namespace
 
 quint64 Serial(QOpenGLContext *context)
@@ -181,7 +191,10 @@ quint64 Serial(QOpenGLContext *context)
         return v.toULongLong();
     const quint64 s = ++Counter();
     context->setProperty("kscene_serial", QVariant::fromValue<quint64>(s));
-    QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [s]() { PendingMap().erase(s); });
+    QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [s]() {
+        PendingMap().erase(s);
+        Dead().push_back(s);
+    });
     return s;
 }
 
@@ -193,7 +206,7 @@ static bool IsCurrent(quint64 serial)
 
 void DeleteList(quint64 serial, unsigned list)
 {
-    if (!serial || !list)
+    if (!serial || !list || IsDead(serial))
         return;
     if (IsCurrent(serial))
         glDeleteLists(list, 1);
@@ -203,7 +216,7 @@ void DeleteList(quint64 serial, unsigned list)
 
 void DeleteTexture(quint64 serial, unsigned texture)
 {
-    if (!serial || !texture)
+    if (!serial || !texture || IsDead(serial))
         return;
     if (IsCurrent(serial)) {
         GLuint t = texture;

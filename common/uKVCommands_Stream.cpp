@@ -1,0 +1,368 @@
+// The stored records of the model, field by field, in versions 27900 to
+// 27903 (27903 is the only one written).
+//
+// Readers fill new objects and hand them over only when the whole record was
+// read, so a failed read leaves the object it was called on as it was. Every
+// count is checked against the bytes left with the smallest size of its
+// records before anything is allocated.
+
+#include "uKVCommands.h"
+
+#include "kv_StrConstants.h"
+
+#include <QIODevice>
+#include <QSysInfo>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Fixed parts of a record are read in one block and decoded field by field,
+// in the order the record stores them: far fewer device reads than one per
+// field.
+class TBlock {
+public:
+    TBlock(TStreamReader &stream, int size, const char *what) : m_size(size)
+    {
+        if (stream.Device().read(m_data, size) != size)
+            throw EReadError(QStringLiteral("Read error: the file ends inside %1").arg(QLatin1String(what)));
+    }
+    int32_t Int32() { return qFromLittleEndian<int32_t>(Take(4)); }
+    float Single()
+    {
+        const uint32_t bits = qFromLittleEndian<uint32_t>(Take(4));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    uint8_t Byte() { return uint8_t(*Take(1)); }
+    bool Bool() { return Byte() != 0; }
+    TVector Vector()
+    {
+        TVector v;
+        v.X = Single();
+        v.Y = Single();
+        v.Z = Single();
+        v.W = Single();
+        return v;
+    }
+    TRectI Rect()
+    {
+        TRectI r;
+        r.Left = Int32();
+        r.Top = Int32();
+        r.Right = Int32();
+        r.Bottom = Int32();
+        return r;
+    }
+
+private:
+    const char *Take(int n)
+    {
+        Q_ASSERT(m_pos + n <= m_size);
+        const char *p = m_data + m_pos;
+        m_pos += n;
+        return p;
+    }
+    char m_data[96];
+    int m_size;
+    int m_pos = 0;
+};
+
+// A string: its length, then UTF-16LE code units, or Windows-1252 bytes in
+// version 27900. The length is checked against the bytes left first.
+QString ReadText(TStreamReader &stream, bool ansi)
+{
+    const int32_t n = stream.ReadInt32();
+    if (n < 0)
+        throw EReadError(QStringLiteral("Read error: negative text length %1").arg(n));
+    if (n == 0)
+        return QString();
+    const qint64 bytes = ansi ? qint64(n) : qint64(n) * 2;
+    if (bytes > stream.BytesLeft())
+        throw EReadError(QStringLiteral("Read error: a text of %1 bytes is longer than the %2 bytes left")
+                             .arg(bytes).arg(stream.BytesLeft()));
+    if (ansi) {
+        QByteArray raw(n, Qt::Uninitialized);
+        if (stream.Device().read(raw.data(), bytes) != bytes)
+            throw EReadError(QStringLiteral("Read error: the file ends inside a text"));
+        return DecodeWindows1252(raw);
+    }
+    QString s(n, Qt::Uninitialized);
+    char16_t *units = reinterpret_cast<char16_t *>(s.data());
+    if (stream.Device().read(reinterpret_cast<char *>(units), bytes) != bytes)
+        throw EReadError(QStringLiteral("Read error: the file ends inside a text"));
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        for (int32_t i = 0; i < n; ++i)
+            units[i] = qFromLittleEndian(units[i]);
+    return s;
+}
+
+bool AnsiStrings(int32_t version) { return version == MatFileVersion[0]; }
+bool HasActivityMatKind(int32_t version) { return version == MatFileVersion[2] || version == MatFileVersion[3]; }
+bool HasSquareValue(int32_t version) { return version == MatFileVersion[3]; }
+
+// Reserving is only a hint: cap it so that a count that passed the size
+// check still never reserves much more than the records it stands for.
+constexpr int32_t MaxReserve = 4096;
+
+template <typename T>
+void WriteList(TStreamWriter &stream, const std::vector<std::unique_ptr<T>> &list)
+{
+    stream.WriteInt32(int32_t(list.size()));
+    for (const auto &item : list)
+        item->SaveToStream(stream);
+}
+
+template <typename T, typename ReadItem>
+std::vector<std::unique_ptr<T>> ReadList(TStreamReader &stream, int32_t minItemBytes, ReadItem readItem)
+{
+    const int32_t n = stream.ReadCount(minItemBytes);
+    std::vector<std::unique_ptr<T>> list;
+    list.reserve(size_t(std::min(n, MaxReserve)));
+    for (int32_t i = 0; i < n; ++i) {
+        auto item = std::make_unique<T>();
+        readItem(*item);
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
+// A command list: the count, then one byte per command, read in chunks.
+TCommandList ReadCommands(TStreamReader &stream)
+{
+    const int32_t n = stream.ReadCount(CommandRecordSize);
+    TCommandList list;
+    list.reserve(size_t(std::min(n, MaxReserve)));
+    char codes[256];
+    for (int32_t done = 0; done < n;) {
+        const int32_t chunk = std::min<int32_t>(n - done, int32_t(sizeof codes));
+        if (stream.Device().read(codes, chunk) != chunk)
+            throw EReadError(QStringLiteral("Read error: the file ends inside a command list"));
+        for (int32_t i = 0; i < chunk; ++i)
+            list.push_back(std::make_unique<TKVCommand>(TCommandCode(uint8_t(codes[i]))));
+        done += chunk;
+    }
+    return list;
+}
+
+} // namespace
+
+bool IsMatRecordVersion(int32_t version)
+{
+    return std::find(std::begin(MatFileVersion), std::end(MatFileVersion), version) != std::end(MatFileVersion);
+}
+
+int32_t SquareRecordSize(int32_t version)
+{
+    return HasSquareValue(version) ? 46 : 42;
+}
+
+int32_t ActivityRecordMinSize(int32_t version)
+{
+    return HasActivityMatKind(version) ? 57 : 56;
+}
+
+// ---- TKVSceneObject: 56 bytes in every version.
+
+void TKVSceneObject::SaveToStream(TStreamWriter &stream) const
+{
+    stream.WriteInt32(Id);
+    stream.WriteInt32(Flat);
+    stream.WriteVector(Position);
+    stream.WriteVector(Up);
+    stream.WriteVector(Direction);
+}
+
+void TKVSceneObject::LoadFromStream(TStreamReader &stream)
+{
+    TBlock b(stream, SceneObjectRecordSize, "a placed object");
+    Id = b.Int32();
+    Flat = b.Int32();
+    Position = b.Vector();
+    Up = b.Vector();
+    Direction = b.Vector();
+}
+
+// ---- TKVCommand: one byte.
+
+void TKVCommand::SaveToStream(TStreamWriter &stream) const
+{
+    stream.WriteByte(Code);
+}
+
+void TKVCommand::LoadFromStream(TStreamReader &stream)
+{
+    Code = TCommandCode(stream.ReadByte());
+}
+
+// ---- TSquare: 46 bytes in 27903, 42 before (no Value).
+
+void TSquare::SaveToStream(TStreamWriter &stream) const
+{
+    stream.WriteInt32(Col);
+    stream.WriteInt32(Row);
+    stream.WriteVector(Reserved);
+    stream.WriteByte(Action);
+    stream.WriteByte(Marker);
+    stream.WriteVector(Colour);
+    stream.WriteInt32(Value);
+}
+
+void TSquare::LoadFromStream(TStreamReader &stream, int32_t version)
+{
+    // Value is absent before 27903 and keeps its value.
+    TBlock b(stream, SquareRecordSize(version), "a target square");
+    Col = b.Int32();
+    Row = b.Int32();
+    Reserved = b.Vector();
+    Action = TSquareAction(b.Byte());
+    Marker = TMarkerShape(b.Byte());
+    Colour = b.Vector();
+    if (HasSquareValue(version))
+        Value = b.Int32();
+}
+
+// ---- TActivity: strings, a fixed block of 37 bytes (36 before 27902), then
+// squares, placed objects and commands.
+
+void TActivity::SaveToStream(TStreamWriter &stream) const
+{
+    stream.WriteString(Text);
+    stream.WriteString(Audio);
+    stream.WriteBool(IsHtml);
+    stream.WriteByte(MatKind);
+    stream.WriteInt32(Cols);
+    stream.WriteInt32(Rows);
+    stream.WriteByte(ActivityType);
+    stream.WriteVector(HomePos);
+    stream.WriteInt32(Heading);
+    stream.WriteInt32(SumAnswer);
+    stream.WriteBool(ShowAxes);
+    stream.WriteBool(Done);
+    WriteList(stream, Squares);
+    WriteList(stream, SceneObjects);
+    WriteList(stream, Commands);
+}
+
+void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
+{
+    const bool ansi = AnsiStrings(version);
+    TActivity a;
+    a.MatKind = MatKind; // absent before 27902: keeps its value
+    a.Text = ReadText(stream, ansi);
+    a.Audio = ReadText(stream, ansi);
+    const bool hasKind = HasActivityMatKind(version);
+    TBlock b(stream, hasKind ? 37 : 36, "an activity");
+    a.IsHtml = b.Bool();
+    if (hasKind)
+        a.MatKind = TMatKind(b.Byte());
+    a.Cols = b.Int32();
+    a.Rows = b.Int32();
+    a.ActivityType = TActivityType(b.Byte());
+    a.HomePos = b.Vector();
+    a.Heading = b.Int32();
+    a.SumAnswer = b.Int32();
+    a.ShowAxes = b.Bool();
+    a.Done = b.Bool();
+    a.Squares = ReadList<TSquare>(stream, SquareRecordSize(version),
+                                  [&](TSquare &s) { s.LoadFromStream(stream, version); });
+    a.SceneObjects = ReadList<TKVSceneObject>(stream, SceneObjectRecordSize,
+                                              [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
+    a.Commands = ReadCommands(stream);
+    *this = std::move(a);
+}
+
+// ---- TKVMat: 48 fixed bytes, three strings, 87 fixed bytes, then commands,
+// placed objects and activities.
+
+void TKVMat::SaveToStream(TStreamWriter &stream, bool keepCurrent) const
+{
+    stream.WriteInt32(Id);
+    stream.WriteVector(HomePos);
+    stream.WriteInt32(Heading);
+    stream.WriteInt32(Cols);
+    stream.WriteInt32(Rows);
+    stream.WriteRect(ViewRect);
+    stream.WriteString(Name);
+    stream.WriteString(Picture);
+    stream.WriteString(Audio);
+    stream.WriteByte(Kind);
+    stream.WriteVector(PerspectiveView.CameraPosition);
+    stream.WriteVector(PerspectiveView.SceneBasePosition);
+    stream.WriteVector(PlanView.CameraPosition);
+    stream.WriteVector(PlanView.SceneBasePosition);
+    stream.WriteVector(GridColour);
+    stream.WriteBool(GridVisible);
+    stream.WriteBool(ShowAxes);
+    stream.WriteInt32(keepCurrent ? ActivityIndex : -1);
+    WriteList(stream, Commands);
+    WriteList(stream, SceneObjects);
+    WriteList(stream, Activities);
+}
+
+void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
+{
+    const bool ansi = AnsiStrings(version);
+    {
+        TBlock b(stream, 48, "a mat record");
+        Id = b.Int32();
+        HomePos = b.Vector();
+        Heading = b.Int32();
+        Cols = b.Int32();
+        Rows = b.Int32();
+        ViewRect = b.Rect();
+    }
+    Name = ReadText(stream, ansi);
+    Picture = ReadText(stream, ansi);
+    Audio = ReadText(stream, ansi);
+    {
+        TBlock b(stream, 87, "a mat record");
+        Kind = TMatKind(b.Byte());
+        PerspectiveView.CameraPosition = b.Vector();
+        PerspectiveView.SceneBasePosition = b.Vector();
+        PlanView.CameraPosition = b.Vector();
+        PlanView.SceneBasePosition = b.Vector();
+        GridColour = b.Vector();
+        GridVisible = b.Bool();
+        ShowAxes = b.Bool();
+        ActivityIndex = b.Int32();
+    }
+    Commands = ReadCommands(stream);
+    SceneObjects = ReadList<TKVSceneObject>(stream, SceneObjectRecordSize,
+                                            [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
+    Activities = ReadList<TActivity>(stream, ActivityRecordMinSize(version),
+                                     [&](TActivity &a) { a.LoadFromStream(stream, version); });
+
+    if (version == MatFileVersion[0]) {
+        // The oldest files numbered common and own mats from 0.
+        if (Kind == mkCommon && Id < 1000)
+            Id += 900;
+        else if (Kind == mkUser)
+            Id = (Id >= 0 && Id < 2000) ? Id + 2000 : 2000;
+    }
+}
+
+void TKVMat::LoadFromStream(TStreamReader &stream, int32_t version)
+{
+    TKVMat m;
+    m.ReadRecord(stream, version);
+    m.Thumbnail = std::move(Thumbnail); // never stored: the mat keeps its own
+    *this = std::move(m);
+}
+
+// ---- Lists of mats.
+
+TMatList ReadMatRecords(TStreamReader &stream, int32_t version)
+{
+    return ReadList<TKVMat>(stream, MatRecordMinSize,
+                            [&](TKVMat &m) { m.LoadFromStream(stream, version); });
+}
+
+void WriteMatRecords(TStreamWriter &stream, const TMatList &mats, bool keepCurrent)
+{
+    stream.WriteInt32(int32_t(mats.size()));
+    for (const auto &m : mats)
+        m->SaveToStream(stream, keepCurrent);
+}

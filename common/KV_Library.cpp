@@ -65,3 +65,14 @@ void DrawLibItemNatural(const TKVLibObject &item, QPainter &canvas, const TRectI
         DrawCaptionCentred(canvas, item.Caption, r);
     }
 }
+
+std::unique_ptr<kscene::Proxy> MakeLibraryProxy(const TKVLibObject &entry, const TVector &position)
+{
+    auto proxy = std::make_unique<kscene::Proxy>(entry.Template.get());
+    proxy->SetPosition(ToScene(position));
+    proxy->Tag = entry.Id;
+    proxy->TagFloat = float(entry.Flat);
+    if (entry.Template)
+        proxy->SetScale(entry.Template->Scale());
+    return proxy;
+}

@@ -2,6 +2,7 @@
 // One entry of the catalogue of placeable 3D objects, and the two routines
 // that draw an entry as a list item.
 
+#include "uKVCommands.h"
 #include "uKVTypes.h"
 #include "scene/kivo_scene.h"
 
@@ -34,3 +35,27 @@ public:
 // the painter's current font.
 void DrawLibItemStretched(const TKVLibObject &item, QPainter &canvas, const TRectI &r);
 void DrawLibItemNatural(const TKVLibObject &item, QPainter &canvas, const TRectI &r);
+
+// ---- Placed objects in the scene
+
+// Model vectors and scene vectors.
+inline QVector3D ToScene(const TVector &v) { return QVector3D(v.X, v.Y, v.Z); }
+inline TVector FromScene(const QVector3D &v, float w) { return TVector(v.x(), v.y(), v.z(), w); }
+
+// A proxy of the entry's template as a placed object shows it: tag = the
+// entry's Id, tag float = its Flat flag, the template's scale; at position p.
+std::unique_ptr<kscene::Proxy> MakeLibraryProxy(const TKVLibObject &entry, const TVector &position);
+
+// What the model reads back from a placed object's scene node (a proxy whose
+// TagObject is its TKVSceneObject): position (w 1), up and direction (w 0).
+class TNodeSceneObjectRef : public TSceneObjectRef {
+public:
+    explicit TNodeSceneObjectRef(const kscene::Node &node) : m_node(node) {}
+    TKVSceneObject *ObjectTag() const override { return static_cast<TKVSceneObject *>(m_node.TagObject); }
+    TVector Position() const override { return FromScene(m_node.Position(), 1.0f); }
+    TVector Up() const override { return FromScene(m_node.Up(), 0.0f); }
+    TVector Direction() const override { return FromScene(m_node.Direction(), 0.0f); }
+
+private:
+    const kscene::Node &m_node;
+};

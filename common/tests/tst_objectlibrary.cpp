@@ -97,6 +97,7 @@ private slots:
     void drawStretched();
     void drawNatural_data();
     void drawNatural();
+    void placedObjectRoundTrip();
 };
 
 void TestObjectLibrary::withoutLandmarkListOnlyTheNineArrows()
@@ -438,6 +439,28 @@ void TestObjectLibrary::drawNatural()
             }
     QCOMPARE(minX, pictureLeft);
     QCOMPARE(minY, 5);  // centred vertically: (30 - 20) / 2
+}
+
+void TestObjectLibrary::placedObjectRoundTrip()
+{
+    Library lib;
+    lib.builder.Build();
+    TKVMat mat;
+    TKVSceneObject *placed = mat.AddSceneObject(605, 1, TVector(3.5f, 0, -7, 1));
+    auto proxy = MakeLibraryProxy(*lib.items[5], placed->Position);
+    proxy->TagObject = placed;
+    QCOMPARE(proxy->Tag, 605);
+    QCOMPARE(proxy->TagFloat, 1.0f);
+    QCOMPARE(proxy->Master(), lib.items[5]->Template.get());
+    QCOMPARE(proxy->Position(), QVector3D(3.5f, 0, -7));
+    // A turn in the scene is written back to the mat.
+    proxy->SetDirection(kscene::RotateVector(proxy->Direction(), proxy->Up(), float(M_PI / 4)));
+    proxy->SetPosition(7, 0, 0);
+    const TNodeSceneObjectRef ref(*proxy);
+    mat.UpdateSceneObject(&ref);
+    QCOMPARE(placed->Position, TVector(7, 0, 0, 1));
+    QVERIFY(std::fabs(placed->Direction.X - std::sqrt(0.5f)) < 1e-5f);
+    QCOMPARE(placed->Up, TVector(0, 1, 0, 0));
 }
 
 QTEST_MAIN(TestObjectLibrary)

@@ -28,7 +28,14 @@ int TObjectLibrary::LoadLandmarks()
     QFile file(LandmarkFile);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    TStreamReader reader(file);
+    return LoadLandmarksFrom(file);
+}
+
+int TObjectLibrary::LoadLandmarksFrom(QIODevice &device)
+{
+    if (!Items)
+        return 0;
+    TStreamReader reader(device);
     TLandMark landmark;
     int read = 0;
     try {

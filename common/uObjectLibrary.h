@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class TLandMark;
 
 class TObjectLibrary {
@@ -25,6 +26,8 @@ public:
     void Build();
     // Returns the number of landmark records read.
     int LoadLandmarks();
+    // The same from an open device (the landmark list's bytes).
+    int LoadLandmarksFrom(QIODevice &device);
     void AddLandmark(const TLandMark &landmark);
     void AddArrows();
     void AddArrow(const QString &thumbnail, const QString &material, int32_t id, float factor);

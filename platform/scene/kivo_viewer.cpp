@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOffscreenSurface>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
@@ -214,6 +215,27 @@ QString SceneViewer::GLVersion()
 bool SceneViewer::HasMultisample()
 {
     return HasRenderingContext() && m_multisample;
+}
+
+bool SceneViewer::MultisampleAvailable()
+{
+    static int known = -1;
+    if (known >= 0)
+        return known == 1;
+    QOffscreenSurface surface;
+    surface.setFormat(DefaultFormat(0));
+    surface.create();
+    QOpenGLContext ctx;
+    ctx.setFormat(DefaultFormat(0));
+    bool ok = false;
+    if (surface.isValid() && ctx.create() && ctx.makeCurrent(&surface)) {
+        const QSurfaceFormat f = ctx.format();
+        ok = ctx.hasExtension(QByteArrayLiteral("GL_ARB_multisample")) || f.majorVersion() > 1 ||
+             (f.majorVersion() == 1 && f.minorVersion() >= 3);
+        ctx.doneCurrent();
+        known = ok ? 1 : 0;
+    }
+    return ok;
 }
 
 float SceneViewer::FieldOfView() const

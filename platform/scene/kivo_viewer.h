@@ -71,6 +71,9 @@ public:
     QString GLRenderer();
     QString GLVersion();
     bool HasMultisample();
+    // Whether OpenGL here offers multisampling, asked of a temporary context
+    // when no viewer has one yet (for setting antialiasing before showing).
+    static bool MultisampleAvailable();
 
     // The camera's horizontal view angle along the larger side, and setting
     // the focal length that gives an angle at the viewer's current size.

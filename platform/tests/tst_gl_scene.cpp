@@ -76,6 +76,8 @@ private slots:
     void redrawOnlyOnChange();
     void renderToImageAndMesh();
     void antialiasedViewer();
+    void mouseEventsReachTheWindow();
+    void cadencerDrivesRedraws();
 };
 
 void TestGLScene::contextIsCompatibility21()
@@ -399,6 +401,53 @@ void TestGLScene::antialiasedViewer()
             mixed += (g > 20 && g < 235) ? 1 : 0;
         }
     QVERIFY2(mixed > 20, qPrintable(QString::number(mixed)));
+}
+
+void TestGLScene::mouseEventsReachTheWindow()
+{
+    Rig rig;
+    QVERIFY(rig.Ready());
+    QPoint down, up;
+    Qt::MouseButton button = Qt::NoButton;
+    int clicks = 0, wheels = 0;
+    connect(&rig.viewer, &SceneViewer::MouseDown, [&](QMouseEvent *e) {
+        down = e->position().toPoint();
+        button = e->button();
+    });
+    connect(&rig.viewer, &SceneViewer::MouseUp, [&](QMouseEvent *e) { up = e->position().toPoint(); });
+    connect(&rig.viewer, &SceneViewer::Clicked, [&] { ++clicks; });
+    connect(&rig.viewer, &SceneViewer::MouseWheel, [&](QWheelEvent *e) {
+        ++wheels;
+        e->accept();
+    });
+    QTest::mouseClick(&rig.viewer, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+    QCOMPARE(down, QPoint(30, 40));
+    QCOMPARE(up, QPoint(30, 40));
+    QCOMPARE(button, Qt::RightButton);
+    QCOMPARE(clicks, 1);
+    QWheelEvent wheel(QPointF(50, 50), rig.viewer.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&rig.viewer, &wheel);
+    QCOMPARE(wheels, 1);
+}
+
+void TestGLScene::cadencerDrivesRedraws()
+{
+    Rig rig;
+    auto *p = rig.scene.Root()->AddNew<Plane>();
+    QVERIFY(rig.Ready());
+    QTRY_VERIFY(rig.viewer.FramesDrawn() >= 1);
+    Cadencer cad;
+    double moved = 0;
+    cad.OnProgress = [&](double delta, double) {
+        moved += delta;
+        p->SetPosition(float(moved), 0, 0);
+    };
+    const int before = rig.viewer.FramesDrawn();
+    cad.SetEnabled(true);
+    QTRY_VERIFY(rig.viewer.FramesDrawn() >= before + 3);
+    cad.SetEnabled(false);
+    QVERIFY(moved > 0);
 }
 
 QTEST_MAIN(TestGLScene)

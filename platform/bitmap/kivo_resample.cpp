@@ -234,15 +234,69 @@ void VerticalPass(const QImage &src, QImage &dst, const TPassWeights &pw)
     });
 }
 
+// Averages blocks of kx × ky pixels of the rect r of src into one pixel each
+// (the last block of a row or column may be smaller). ky is at most 256, so
+// the column sums fit 16 bits.
+QImage BoxReduce(const QImage &src, const QRect &r, int kx, int ky)
+{
+    const int rw = r.width(), rh = r.height();
+    const int ow = (rw + kx - 1) / kx, oh = (rh + ky - 1) / ky;
+    QImage out(ow, oh, src.format());
+    if (out.isNull())
+        return out;
+    ForRows(oh, double(rw) * rh, [&](int oy0, int oy1) {
+        std::vector<uint16_t> acc(size_t(rw) * 4 + 16);
+        for (int oy = oy0; oy < oy1; ++oy) {
+            const int y0 = r.y() + oy * ky, y1 = std::min(r.y() + rh, y0 + ky);
+            std::fill(acc.begin(), acc.end(), uint16_t(0));
+            for (int y = y0; y < y1; ++y) {
+                const uint8_t *s = src.constScanLine(y) + 4 * r.x();
+                int i = 0;
+#if defined(__SSE2__)
+                const __m128i zero = _mm_setzero_si128();
+                for (; i + 16 <= rw * 4; i += 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+                    __m128i *a = reinterpret_cast<__m128i *>(acc.data() + i);
+                    _mm_storeu_si128(a, _mm_add_epi16(_mm_loadu_si128(a), _mm_unpacklo_epi8(v, zero)));
+                    _mm_storeu_si128(a + 1, _mm_add_epi16(_mm_loadu_si128(a + 1), _mm_unpackhi_epi8(v, zero)));
+                }
+#endif
+                for (; i < rw * 4; ++i)
+                    acc[i] = uint16_t(acc[i] + s[i]);
+            }
+            uint8_t *d = out.scanLine(oy);
+            for (int ox = 0; ox < ow; ++ox) {
+                const int x0 = ox * kx, x1 = std::min(rw, x0 + kx);
+                const uint32_t n = uint32_t(x1 - x0) * uint32_t(y1 - y0);
+                uint32_t sum[4] = {0, 0, 0, 0};
+                for (int x = x0; x < x1; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += acc[size_t(x) * 4 + c];
+                for (int c = 0; c < 4; ++c)
+                    d[4 * ox + c] = uint8_t((sum[c] + n / 2) / n);
+            }
+        }
+    });
+    return out;
+}
+
+QImage ToArgb32(const QImage &img)
+{
+    return img.format() == QImage::Format_ARGB32 ? img : img.convertToFormat(QImage::Format_ARGB32);
+}
+
 bool HasTransparency(const QImage &img)
 {
     if (!img.hasAlphaChannel())
         return false;
-    for (int y = 0; y < img.height(); ++y) {
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
         const uint32_t *p = reinterpret_cast<const uint32_t *>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if ((p[x] >> 24) != 0xFF)
-                return true;
+        uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < w; ++x)
+            all &= p[x];
+        if ((all >> 24) != 0xFF)
+            return true;
     }
     return false;
 }
@@ -260,26 +314,50 @@ double Lanczos3(double x)
     return kRadius * std::sin(px) * std::sin(px / kRadius) / (px * px);
 }
 
-QImage LanczosResample(const QImage &src, const QRect &srcRect, int width, int height)
+QImage LanczosResample(const QImage &src, const QRect &srcRect, int width, int height, TResampleMode mode)
 {
     if (src.isNull() || width < 1 || height < 1)
         return QImage();
     const QRect r = srcRect.intersected(src.rect());
     if (r.isEmpty())
         return QImage();
-    QImage in = src.format() == QImage::Format_ARGB32 ? src : src.convertToFormat(QImage::Format_ARGB32);
     if (r.size() == QSize(width, height))
-        return in.copy(r);
-    const bool premultiply = HasTransparency(in);
+        return ToArgb32(src.copy(r));
+    // The passes read the bytes as they are: RGB32 (alpha always 0xFF) and
+    // ARGB32 need no conversion.
+    QImage in = src;
+    if (src.format() != QImage::Format_ARGB32 && src.format() != QImage::Format_RGB32)
+        in = src.convertToFormat(QImage::Format_ARGB32);
+    const bool premultiply = in.format() == QImage::Format_ARGB32 && HasTransparency(in);
     if (premultiply)
         in = in.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
-    const TPassWeights wx = ComputeWeights(in.width(), r.x(), r.width(), width);
-    const TPassWeights wy = ComputeWeights(in.height(), r.y(), r.height(), height);
-    const QImage::Format fmt = in.format();
-    // The cheaper order of the two passes.
-    const double rowsFirst = double(in.height()) * width * wx.Taps + double(height) * width * wy.Taps;
-    const double colsFirst = double(height) * in.width() * wy.Taps + double(height) * width * wx.Taps;
+    // A strong shrink first averages blocks of pixels, keeping at least three
+    // times the final size, then filters that; the kernel still spans many
+    // of the averaged pixels, so the result stays as good.
+    double sx = r.x(), sy = r.y(), sw = r.width(), sh = r.height();
+    if (mode == TResampleMode::Fast) {
+        const int kx = std::clamp(int(r.width() / (3.0 * width)), 1, 256);
+        const int ky = std::clamp(int(r.height() / (3.0 * height)), 1, 256);
+        if (kx > 1 || ky > 1) {
+            in = BoxReduce(in, r, kx, ky);
+            if (in.isNull())
+                return QImage();
+            sx = 0;
+            sy = 0;
+            sw = double(r.width()) / kx;
+            sh = double(r.height()) / ky;
+        }
+    }
+    const TPassWeights wx = ComputeWeights(in.width(), sx, sw, width);
+    const TPassWeights wy = ComputeWeights(in.height(), sy, sh, height);
+    const QImage::Format fmt = premultiply ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+    // The cheaper order of the two passes. A tap of the row pass costs about
+    // two and a half times one of the column pass, which filters four pixels
+    // at a time.
+    constexpr double rowTapCost = 2.5;
+    const double rowsFirst = double(in.height()) * width * wx.Taps * rowTapCost + double(height) * width * wy.Taps;
+    const double colsFirst = double(height) * in.width() * wy.Taps + double(height) * width * wx.Taps * rowTapCost;
     QImage out(width, height, fmt);
     if (out.isNull())
         return QImage();
@@ -313,9 +391,9 @@ QImage LanczosResample(const QImage &src, const QRect &srcRect, int width, int h
     return out;
 }
 
-QImage LanczosResample(const QImage &src, int width, int height)
+QImage LanczosResample(const QImage &src, int width, int height, TResampleMode mode)
 {
-    return LanczosResample(src, src.rect(), width, height);
+    return LanczosResample(src, src.rect(), width, height, mode);
 }
 
 void LanczosDraw(QImage &dst, const QRect &dstRect, const QImage &src, bool blend)

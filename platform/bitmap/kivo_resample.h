@@ -19,13 +19,22 @@
 // The Lanczos kernel of radius 3: sinc(x) · sinc(x / 3) for |x| < 3, else 0.
 double Lanczos3(double x);
 
+// Fast: a shrink by six times or more first averages blocks of pixels down to
+// at least three times the final size, then filters that (the result differs
+// from the exact filter by about a level). Exact: always the kernel alone.
+enum class TResampleMode { Fast, Exact };
+
 // The whole of src scaled into a width × height picture (ARGB32). A null
 // picture or a size below 1 × 1 gives a null picture.
-QImage LanczosResample(const QImage &src, int width, int height);
-inline QImage LanczosResample(const QImage &src, QSize size) { return LanczosResample(src, size.width(), size.height()); }
+QImage LanczosResample(const QImage &src, int width, int height, TResampleMode mode = TResampleMode::Fast);
+inline QImage LanczosResample(const QImage &src, QSize size, TResampleMode mode = TResampleMode::Fast)
+{
+    return LanczosResample(src, size.width(), size.height(), mode);
+}
 
 // The srcRect part of src (clipped to the picture) scaled into width × height.
-QImage LanczosResample(const QImage &src, const QRect &srcRect, int width, int height);
+QImage LanczosResample(const QImage &src, const QRect &srcRect, int width, int height,
+                       TResampleMode mode = TResampleMode::Fast);
 
 // Draws the whole of src scaled into dstRect of dst (clipped to dst), blending
 // it over what is there by its alpha when blend is set, else replacing.

@@ -119,6 +119,8 @@ private slots:
     void matchesReference_data();
     void matchesReference();
     void shrinkingDoesNotAlias();
+    void fastShrinkStaysClose_data();
+    void fastShrinkStaysClose();
     void transparentColourDoesNotBleed();
     void subRectangle();
     void emptyInputs();
@@ -243,7 +245,7 @@ void TestBitmap::matchesReference()
             const QRgb p = src.pixel(x, y);
             src.setPixel(x, y, qRgb(48 + qRed(p) * 160 / 255, 48 + qGreen(p) * 160 / 255, 48 + qBlue(p) * 160 / 255));
         }
-    const QImage ours = LanczosResample(src, to);
+    const QImage ours = LanczosResample(src, to, TResampleMode::Exact);
     const QImage ref = ReferenceScale(src, to.width(), to.height());
     QVERIFY2(MaxChannelDiff(ours, ref) <= 2, qPrintable(QString::number(MaxChannelDiff(ours, ref))));
 }
@@ -259,6 +261,37 @@ void TestBitmap::shrinkingDoesNotAlias()
     for (int y = 0; y < 19; ++y)
         for (int x = 0; x < 19; ++x)
             QVERIFY2(std::abs(qGray(out.pixel(x, y)) - 128) <= 4, qPrintable(QString::number(qGray(out.pixel(x, y)))));
+}
+
+void TestBitmap::fastShrinkStaysClose_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("thumb of a big picture") << QSize(1280, 960) << QSize(64, 48) << false;
+    QTest::newRow("uneven blocks") << QSize(997, 613) << QSize(31, 17) << false;
+    QTest::newRow("one way only") << QSize(900, 90) << QSize(40, 90) << false;
+    QTest::newRow("with alpha") << QSize(600, 600) << QSize(50, 50) << true;
+}
+
+void TestBitmap::fastShrinkStaysClose()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QFETCH(bool, alpha);
+    QImage src = PhotoLike(from.width(), from.height());
+    if (alpha)
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); ++x)
+                if ((x / 50 + y / 70) % 3 == 0)
+                    src.setPixel(x, y, qRgba(255, 255, 255, 0));
+    // Compared premultiplied: a nearly transparent pixel's colour says little.
+    const QImage fast = LanczosResample(src, to).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage exact =
+        LanczosResample(src, to, TResampleMode::Exact).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(fast.size(), to);
+    QVERIFY2(MeanChannelDiff(fast, exact) < 1.0, qPrintable(QString::number(MeanChannelDiff(fast, exact))));
+    QVERIFY2(MaxChannelDiff(fast, exact) <= 16, qPrintable(QString::number(MaxChannelDiff(fast, exact))));
 }
 
 void TestBitmap::transparentColourDoesNotBleed()

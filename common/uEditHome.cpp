@@ -11,7 +11,10 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 
 #include <cmath>
@@ -37,6 +40,33 @@ TFormLayout LayoutFor(TEditHomeFrm::TBuild build)
     if (build == TEditHomeFrm::TBuild::Editor)
         return {QSize(504, 495), QColor(0xF0, 0xF0, 0xF0), QSize(87, 42), QStringLiteral("Tahoma"), 11};
     return {QSize(497, 491), Qt::white, QSize(125, 52), QStringLiteral("Comic Sans MS"), 16};
+}
+
+// A round arrow turning clockwise or anticlockwise, for the rotate buttons.
+QIcon RotateIcon(bool clockwise, int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!clockwise)
+        p.setTransform(QTransform(-1, 0, 0, 1, size, 0)); // mirrored
+    const double m = size * 0.18, w = size * 0.12;
+    const QRectF arc(m, m, size - 2 * m, size - 2 * m);
+    p.setPen(QPen(QColor(0x1E, 0x88, 0xE5), w, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(arc, 100 * 16, -280 * 16);
+    // Arrow head at the arc's end, pointing on clockwise.
+    const QPointF tip(arc.center().x() + arc.width() / 2 * std::cos(qDegreesToRadians(180.0)),
+                      arc.center().y() - arc.height() / 2 * std::sin(qDegreesToRadians(180.0)));
+    QPainterPath head;
+    head.moveTo(tip + QPointF(-w * 1.6, w * 0.2));
+    head.lineTo(tip + QPointF(w * 1.6, w * 0.2));
+    head.lineTo(tip + QPointF(0, -w * 2.0));
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1E, 0x88, 0xE5));
+    p.drawPath(head);
+    return QIcon(pm);
 }
 
 } // namespace
@@ -101,6 +131,13 @@ TEditHomeFrm::TEditHomeFrm(QWidget *owner, TKVMat *mat, int activityIndex, const
     RotateACW = button("RotateACW", 1);
     ApplyBtn = button("ApplyBtn", 2);
     CancelBtn = button("CancelBtn", 3);
+    const int iconSize = build == TBuild::Editor ? 24 : 48;
+    RotateCW->setIcon(RotateIcon(true, iconSize));
+    RotateACW->setIcon(RotateIcon(false, iconSize));
+    ApplyBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    for (QToolButton *b : {RotateCW, RotateACW, ApplyBtn, CancelBtn})
+        b->setIconSize(QSize(iconSize, iconSize));
     ApplyBtn->move(ApplyBtn->x(), form.Panel.height() - 2 * (form.Button.height() + 8));
     CancelBtn->move(CancelBtn->x(), form.Panel.height() - (form.Button.height() + 8));
     setFixedSize(form.Panel.width() + form.Button.width() + 16, form.Panel.height());

@@ -92,6 +92,9 @@ public:
     void ApplyBtnClick();
     void CancelBtnClick();
 
+    // Closing the window or Escape is Cancel: 2.
+    void reject() override { done(2); }
+
 protected:
     void showEvent(QShowEvent *e) override;
 

@@ -55,6 +55,9 @@ public:
     void ResetCropClick();
     void OkBtnClick();
 
+    // Closing the window or Escape is Cancel: 2.
+    void reject() override { done(2); }
+
 private:
     QImage m_loadedPicture;
     TBandLayer *m_band = nullptr;

@@ -387,10 +387,14 @@ void TestEditHome::cancelLeavesMatUntouched()
     QCOMPARE(dlg.Run(), mrCancel);
     QCOMPARE(mat->Heading, 270);
     QCOMPARE(mat->HomePos, TVector());
-    // Closing the dialog any other way is a cancel too.
-    UiScript::QueueDialog([](QDialog *) { return 0; });
+    // Escape, or closing the dialog any other way, is a cancel too.
+    UiScript::QueueDialog([](QDialog *d) {
+        QTest::keyClick(d, Qt::Key_Escape);
+        return -1;
+    });
     TEditHomeFrm again(nullptr, mat.get(), -1, FixtureRobot());
-    QCOMPARE(again.Run(), mrCancel);
+    QCOMPARE(ShowModal(&again), mrCancel);
+    QCOMPARE(mat->Heading, 270);
 }
 
 void TestEditHome::okForActivityWritesHomeOnly()

@@ -255,6 +255,13 @@ void TestLoadPicture::cancelAfterCrop()
     });
     TLoadPicFrm dlg(nullptr, File("wide.png"));
     QCOMPARE(ShowModal(&dlg), 2);
+    // Escape, or closing the window, is a cancel too.
+    UiScript::QueueDialog([](QDialog *d) {
+        QTest::keyClick(d, Qt::Key_Escape);
+        return -1;
+    });
+    TLoadPicFrm again(nullptr, File("wide.png"));
+    QCOMPARE(ShowModal(&again), 2);
 }
 
 void TestLoadPicture::unreadableFileThrows_data()

@@ -109,6 +109,21 @@ inline uint8_t ClampByte(int v)
     return uint8_t(std::clamp(v, 0, 255));
 }
 
+// Row pointers taken once, before any worker starts: QImage::scanLine may
+// detach and count detaches, which must not happen on several threads.
+struct TRows {
+    uint8_t *Bits;
+    qsizetype Stride;
+    explicit TRows(QImage &img) : Bits(img.bits()), Stride(img.bytesPerLine()) {}
+    uint8_t *operator[](int y) const { return Bits + Stride * y; }
+};
+struct TConstRows {
+    const uint8_t *Bits;
+    qsizetype Stride;
+    explicit TConstRows(const QImage &img) : Bits(img.constBits()), Stride(img.bytesPerLine()) {}
+    const uint8_t *operator[](int y) const { return Bits + Stride * y; }
+};
+
 // Runs body(begin, end) over [0, count), split over a few threads when the
 // job is large enough to pay for them.
 template <class F>
@@ -138,10 +153,12 @@ void HorizontalPass(const QImage &src, QImage &dst, const TPassWeights &pw)
     const int dw = dst.width(), h = dst.height();
     const int pairs = (pw.Taps + 1) / 2;
     const std::vector<int32_t> wp = PairWeights(pw, dw);
+    const TConstRows srcRows(src);
+    const TRows dstRows(dst);
     ForRows(h, double(h) * dw * pw.Taps, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const uint32_t *s = reinterpret_cast<const uint32_t *>(src.constScanLine(y));
-            uint32_t *d = reinterpret_cast<uint32_t *>(dst.scanLine(y));
+            const uint32_t *s = reinterpret_cast<const uint32_t *>(srcRows[y]);
+            uint32_t *d = reinterpret_cast<uint32_t *>(dstRows[y]);
             for (int x = 0; x < dw; ++x) {
                 const uint32_t *p = s + pw.First[x];
                 const int32_t *w = &wp[size_t(x) * pairs];
@@ -186,12 +203,14 @@ void VerticalPass(const QImage &src, QImage &dst, const TPassWeights &pw)
     const int w = dst.width(), dh = dst.height();
     const int pairs = (pw.Taps + 1) / 2;
     const std::vector<int32_t> wp = PairWeights(pw, dh);
+    const TConstRows srcRows(src);
+    const TRows dstRows(dst);
     ForRows(dh, double(dh) * w * pw.Taps, [&](int y0, int y1) {
         std::vector<const uint8_t *> rows(pw.Taps);
         for (int y = y0; y < y1; ++y) {
             for (int k = 0; k < pw.Taps; ++k)
-                rows[k] = src.constScanLine(pw.First[y] + k);
-            uint8_t *d = dst.scanLine(y);
+                rows[k] = srcRows[pw.First[y] + k];
+            uint8_t *d = dstRows[y];
             const int32_t *wy = &wp[size_t(y) * pairs];
             int x = 0;
 #if defined(__SSE2__)
@@ -244,13 +263,15 @@ QImage BoxReduce(const QImage &src, const QRect &r, int kx, int ky)
     QImage out(ow, oh, src.format());
     if (out.isNull())
         return out;
+    const TConstRows srcRows(src);
+    const TRows outRows(out);
     ForRows(oh, double(rw) * rh, [&](int oy0, int oy1) {
         std::vector<uint16_t> acc(size_t(rw) * 4 + 16);
         for (int oy = oy0; oy < oy1; ++oy) {
             const int y0 = r.y() + oy * ky, y1 = std::min(r.y() + rh, y0 + ky);
             std::fill(acc.begin(), acc.end(), uint16_t(0));
             for (int y = y0; y < y1; ++y) {
-                const uint8_t *s = src.constScanLine(y) + 4 * r.x();
+                const uint8_t *s = srcRows[y] + 4 * r.x();
                 int i = 0;
 #if defined(__SSE2__)
                 const __m128i zero = _mm_setzero_si128();
@@ -264,7 +285,7 @@ QImage BoxReduce(const QImage &src, const QRect &r, int kx, int ky)
                 for (; i < rw * 4; ++i)
                     acc[i] = uint16_t(acc[i] + s[i]);
             }
-            uint8_t *d = out.scanLine(oy);
+            uint8_t *d = outRows[oy];
             for (int ox = 0; ox < ow; ++ox) {
                 const int x0 = ox * kx, x1 = std::min(rw, x0 + kx);
                 const uint32_t n = uint32_t(x1 - x0) * uint32_t(y1 - y0);

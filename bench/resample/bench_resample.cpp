@@ -153,6 +153,46 @@ void BM_Box_QtSmooth_Decoded(benchmark::State &state)
         benchmark::DoNotOptimize(Inputs->BoxImg.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
+// Mean and largest channel difference of two pictures of one size.
+void Compare(const char *what, const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull()) {
+        std::printf("%-44s sizes differ\n", what);
+        return;
+    }
+    double sum = 0;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                sum += std::abs(d);
+                most = std::max(most, std::abs(d));
+            }
+        }
+    std::printf("%-44s mean %.2f  max %d levels\n", what, sum / (3.0 * a.width() * a.height()), most);
+}
+
+// How far our result and Qt's lie from ImageMagick's Lanczos result.
+void CompareWithImageMagick(const QString &file, const QString &geometry, QSize size, const char *name)
+{
+    if (Inputs->Convert.isEmpty())
+        return;
+    const QString out = Inputs->Dir.filePath(QString("magick_%1.png").arg(name));
+    QProcess p;
+    p.start(Inputs->Convert, {file, "-filter", "Lanczos", "-resize", geometry, out});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return;
+    const QImage magick = QImage(out).convertToFormat(QImage::Format_ARGB32);
+    const QImage decoded = LoadPicture(file);
+    Compare(qPrintable(QString("%1: Kivo from the file vs ImageMagick").arg(name)), LoadPictureScaled(file, size), magick);
+    Compare(qPrintable(QString("%1: Kivo exact filter vs ImageMagick").arg(name)),
+            LanczosResample(decoded, size, TResampleMode::Exact), magick);
+    Compare(qPrintable(QString("%1: Qt smooth vs ImageMagick").arg(name)),
+            decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32),
+            magick);
+}
+
 } // namespace
 
 #define KIVO_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()
@@ -188,6 +228,9 @@ int main(int argc, char **argv)
     if (inputs.Convert.isEmpty())
         inputs.Convert = QStandardPaths::findExecutable("convert");
     std::printf("ImageMagick: %s\n", inputs.Convert.isEmpty() ? "(not found)" : qPrintable(inputs.Convert));
+
+    CompareWithImageMagick(inputs.Big, "x96", ThumbSize(inputs.BigImg.size(), 96), "thumbnail");
+    CompareWithImageMagick(inputs.Box, "440x440", BoxSize(inputs.BoxImg.size()), "440 box");
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -170,7 +170,7 @@ TEditHomeFrm::TEditHomeFrm(QWidget *owner, TKVMat *mat, int activityIndex, const
     }
 
     LayoutPicture();
-    if (!m_loadError.isEmpty())
+    if (!m_loadError.isEmpty() || m_gridTooFine)
         return;
 
     m_scratch = std::make_unique<TActivity>();
@@ -233,13 +233,16 @@ void TEditHomeFrm::LayoutPicture()
             m_loadError = QStringLiteral("Cannot read the picture \"%1\"").arg(path);
         return;
     }
+    // A grid finer than the picture box has squares of no size: nothing to
+    // click, so the dialog is not shown.
     const QSize box = LayoutSize(full, m_mat->Cols, m_mat->Rows);
-    QImage shown;
-    if (!box.isEmpty()) {
-        shown = LoadPictureScaled(path, box, &m_loadError);
-        if (shown.isNull())
-            return;
+    if (box.isEmpty()) {
+        m_gridTooFine = true;
+        return;
     }
+    const QImage shown = LoadPictureScaled(path, box, &m_loadError);
+    if (shown.isNull())
+        return;
     m_loadError.clear();
     const QSize panel = Panel->size();
     const QRect r((panel.width() - box.width()) / 2, (panel.height() - box.height()) / 2, box.width(), box.height());

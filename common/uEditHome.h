@@ -52,7 +52,8 @@ public:
     // Shows the dialog modally (through the scriptable layer) and returns 1
     // for OK, 2 for Cancel. A mat without a grid, or an activity index that
     // names no activity, gives 2 without showing anything; a mat picture that
-    // cannot be read is reported in a message box and gives 2.
+    // cannot be read is reported in a message box and gives 2. A grid too fine
+    // for the picture box (squares under a pixel) also gives 2 unshown.
     int Run();
 
     // True when the dialog can be shown: a grid, a readable picture.
@@ -120,5 +121,6 @@ private:
     TPaintLayer *m_robotLayer = nullptr;
     QRect m_robotRect;
     bool m_usable = false;
+    bool m_gridTooFine = false;
     QString m_loadError;
 };

@@ -445,6 +445,8 @@ void TestEditHome::zeroGridRefused_data()
     QTest::newRow("no columns") << 0 << 3;
     QTest::newRow("no rows") << 4 << 0;
     QTest::newRow("negative") << -2 << 3;
+    QTest::newRow("finer than the box") << 441 << 3;
+    QTest::newRow("huge") << 100000 << 100000;
 }
 
 void TestEditHome::zeroGridRefused()

@@ -181,6 +181,9 @@ TEditHomeFrm::TEditHomeFrm(QWidget *owner, TKVMat *mat, int activityIndex, const
         m_scratch->Rows = m_mat->Rows;
     } else {
         m_scratch->Assign(m_activity);
+        // Squares are picked on the mat's grid, the one the picture shows.
+        m_scratch->Cols = m_mat->Cols;
+        m_scratch->Rows = m_mat->Rows;
     }
     CreateRobotBitmap(robotPicture);
     BuildSquareRects();

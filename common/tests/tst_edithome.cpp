@@ -57,6 +57,7 @@ private slots:
     void okForMatWritesHomeOnly();
     void cancelLeavesMatUntouched();
     void okForActivityWritesHomeOnly();
+    void activityWithStaleGridUsesMatGrid();
     void zeroGridRefused_data();
     void zeroGridRefused();
     void badActivityIndexRefused();
@@ -436,6 +437,25 @@ void TestEditHome::okForActivityWritesHomeOnly()
     QCOMPARE(a->Commands[0].get(), command);
     QCOMPARE(mat->Heading, 0);
     QCOMPARE(mat->HomePos, TVector());
+}
+
+void TestEditHome::activityWithStaleGridUsesMatGrid()
+{
+    auto mat = Mat("farm.png", 4, 3);
+    auto act = std::make_unique<TActivity>();
+    mat->Activities.push_back(std::move(act)); // never given the mat's grid: 0 × 0
+    TActivity *a = mat->Activities[0].get();
+    UiScript::QueueDialog([](QDialog *d) {
+        auto *dlg = qobject_cast<TEditHomeFrm *>(d);
+        QTest::mouseClick(dlg->Pic, Qt::LeftButton, {}, QPoint(400, 300)); // column 3, row 0
+        dlg->ApplyBtn->click();
+        return -1;
+    });
+    TEditHomeFrm dlg(nullptr, mat.get(), 0, FixtureRobot());
+    QCOMPARE(dlg.Run(), mrOk);
+    QCOMPARE(a->HomePos.X, 10.5f); // (3 + 0.5 - 2) × 7
+    QCOMPARE(a->HomePos.Z, 7.0f);  // (3 div 2 - 0) × 7
+    QCOMPARE(a->Cols, 0);          // only the start square and heading are written
 }
 
 void TestEditHome::zeroGridRefused_data()

@@ -39,7 +39,7 @@ run_fuzzers() {
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     echo "== fuzzing $name for ${seconds}s"
-    ASAN_OPTIONS=detect_leaks=1 "$f" -max_total_time="$seconds" -malloc_limit_mb=64 -rss_limit_mb=2048 \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$f" -max_total_time="$seconds" -malloc_limit_mb=64 -rss_limit_mb=2048 \
       -timeout=10 -print_final_stats=1 "$corpus" "$seeds" 2>&1 | tail -n 15
     [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $name failed"; exit 1; }
   done

@@ -25,6 +25,9 @@ install_packages() {
 configure_build() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+  # moc misses headers that joined a library's glob since the last build:
+  # make every autogen step look again (it only runs moc where needed).
+  find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
   cmake --build "$dir" -j "$jobs"
 }
 

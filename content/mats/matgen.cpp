@@ -4,8 +4,11 @@
 //   kivo_matgen <program folder>
 
 #include "ContentArt.h"
+#include "MatBuild.h"
 #include "MatPictures.h"
 #include "MatTable.h"
+
+#include "common/uMatListFile.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -28,6 +31,8 @@ int main(int argc, char **argv)
         for (const auto *list : {&DefaultMats(), &ExtraMats()})
             for (const TMatSource &mat : *list)
                 ContentArt::SaveImage(DrawMatPicture(mat), dir.filePath(QStringLiteral("mats/") + mat.Picture), "JPG", 90);
+        WriteMatListFile(dir.filePath(QStringLiteral("mats/default.kvm")), BuildMats(DefaultMats()));
+        WriteMatListFile(dir.filePath(QStringLiteral("mats/KV4ExtraMats_en.kvm")), BuildMats(ExtraMats()));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "kivo_matgen: %s\n", e.what());
         return 1;

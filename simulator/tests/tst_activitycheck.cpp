@@ -51,6 +51,17 @@ std::unique_ptr<TKVMat> MakeRun(int cols, int rows, int type, const QString &sta
 
 Q_DECLARE_METATYPE(TCheckOutcome)
 
+// Readable outcomes in failure messages.
+char *toString(TCheckOutcome outcome)
+{
+    switch (outcome) {
+    case TCheckOutcome::NotJudged: return qstrdup("NotJudged");
+    case TCheckOutcome::Failed: return qstrdup("Failed");
+    case TCheckOutcome::Succeeded: return qstrdup("Succeeded");
+    }
+    return qstrdup("?");
+}
+
 class TestActivityCheck : public QObject {
     Q_OBJECT
 private slots:

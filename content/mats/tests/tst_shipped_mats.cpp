@@ -75,6 +75,17 @@ QMap<QString, QString> AudioNamesFile()
 
 } // namespace
 
+// Readable outcomes in failure messages.
+char *toString(TCheckOutcome outcome)
+{
+    switch (outcome) {
+    case TCheckOutcome::NotJudged: return qstrdup("NotJudged");
+    case TCheckOutcome::Failed: return qstrdup("Failed");
+    case TCheckOutcome::Succeeded: return qstrdup("Succeeded");
+    }
+    return qstrdup("?");
+}
+
 class TestShippedMats : public QObject {
     Q_OBJECT
 private slots:

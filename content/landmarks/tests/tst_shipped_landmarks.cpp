@@ -13,6 +13,11 @@
 #include <QSet>
 #include <QtTest>
 
+#if __has_include("common/uLandmark.h")
+#include "common/uLandmark.h"
+#define KIVO_LANDMARK_READER 1
+#endif
+
 namespace {
 
 const QString ProgramDir = QStringLiteral(KIVO_PROGRAM_DIR);
@@ -82,6 +87,29 @@ private slots:
             QCOMPARE(list[i].Picture, LandmarkPictureName(table[i]));
             QVERIFY(list[i].Extra.isEmpty());
         }
+    }
+
+    void readsWithTheLandmarkReader()
+    {
+#ifdef KIVO_LANDMARK_READER
+        QFile f(ProgramDir + "/landmarks/landmarks.ldmk");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        TStreamReader r(f);
+        const int32_t count = r.ReadInt32();
+        const auto &table = ShippedLandmarks();
+        QCOMPARE(size_t(count), table.size());
+        TLandMark lm;
+        for (int32_t i = 0; i < count; ++i) {
+            lm.LoadFromStream(r);
+            QCOMPARE(lm.Id, table[size_t(i)].Id);
+            QCOMPARE(lm.Kind, table[size_t(i)].Kind);
+            QCOMPARE(lm.Name, QString::fromUtf8(table[size_t(i)].Name));
+            QCOMPARE(lm.Picture, LandmarkPictureName(table[size_t(i)]));
+        }
+        QCOMPARE(r.BytesLeft(), 0);
+#else
+        QSKIP("the landmark reader is not in this build yet");
+#endif
     }
 
     void identitiesAndCategories()

@@ -17,7 +17,7 @@ constexpr uint8_t NoMarker = 0, Frame = 1, Ring = 2, Cross = 3, Tick = 4;
 constexpr uint8_t InSequence = 0, AnyOrder = 1, EndOnTarget = 2, SumTotal = 3, Spelling = 4;
 
 // Headings.
-constexpr int32_t Right = 0, Up = 90, Left = 180, Down = 270;
+constexpr int32_t Up = 90, Left = 180, Down = 270;
 
 // ---------------------------------------------------------------- default.kvm
 

@@ -13,10 +13,9 @@
 #include <QSet>
 #include <QtTest>
 
-#if __has_include("common/uLandmark.h")
 #include "common/uLandmark.h"
-#define KIVO_LANDMARK_READER 1
-#endif
+#include "common/uObjectLibrary.h"
+#include "platform/scene/kivo_scene.h"
 
 namespace {
 
@@ -91,7 +90,6 @@ private slots:
 
     void readsWithTheLandmarkReader()
     {
-#ifdef KIVO_LANDMARK_READER
         QFile f(ProgramDir + "/landmarks/landmarks.ldmk");
         QVERIFY(f.open(QIODevice::ReadOnly));
         TStreamReader r(f);
@@ -107,9 +105,37 @@ private slots:
             QCOMPARE(lm.Picture, LandmarkPictureName(table[size_t(i)]));
         }
         QCOMPARE(r.BytesLeft(), 0);
-#else
-        QSKIP("the landmark reader is not in this build yet");
-#endif
+    }
+
+    void catalogueFromTheShippedFolders()
+    {
+        // The object library as both programs build it beside the programs.
+        kscene::MaterialLibrary materials;
+        for (const char *m : {"blue", "red", "yellow"})
+            materials.Add(QString::fromLatin1(m));
+        std::vector<std::unique_ptr<TKVLibObject>> items;
+        TObjectLibrary builder;
+        builder.Items = &items;
+        builder.MaterialLibrary = &materials;
+        builder.TextureFolder = ProgramDir + "/Texture/";
+        builder.ThumbnailFolder = ProgramDir + "/IndexPics/";
+        builder.LandmarkFile = ProgramDir + "/landmarks/landmarks.ldmk";
+        builder.Build();
+        const auto &table = ShippedLandmarks();
+        QCOMPARE(items.size(), table.size() + 9);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const TKVLibObject &e = *items[i];
+            QVERIFY2(!e.Thumbnail.isNull(), qPrintable(QString::number(e.Id)));
+            if (i < table.size()) {
+                QCOMPARE(e.Id, table[i].Id);
+                QCOMPARE(e.Category, int32_t(table[i].Kind));
+                QVERIFY(e.Stretch);
+                QCOMPARE(e.Thumbnail.width(), 2 * e.Thumbnail.height());
+            } else {
+                QCOMPARE(e.Id, int32_t(600 + (i - table.size())));
+                QCOMPARE(e.Category, 25);
+            }
+        }
     }
 
     void identitiesAndCategories()

@@ -1,0 +1,187 @@
+#include "html_FileUtils.h"
+#include "kv_StrConstants.h"
+#include "uFileUtils.h"
+#include "UserNameUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+void touch(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+} // namespace
+
+class TestFileUtils : public QObject {
+    Q_OBJECT
+private slots:
+    void trailingSeparator_data();
+    void trailingSeparator();
+    void dirExists();
+    void listFiles();
+    void uniqueFileName_data();
+    void uniqueFileName();
+    void urlFileName_data();
+    void urlFileName();
+    void bareFileName_data();
+    void bareFileName();
+    void shippedFilesIgnoreCase();
+    void vocabularyKeepsTheTextsExactly();
+    void userName();
+};
+
+void TestFileUtils::trailingSeparator_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("appended") << "/a" << "/a/";
+    QTest::newRow("already there") << "/a/" << "/a/";
+    QTest::newRow("root") << "/" << "/";
+}
+
+void TestFileUtils::trailingSeparator()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(AddTrailingBackslash(path), expected);
+}
+
+void TestFileUtils::dirExists()
+{
+    QTemporaryDir tmp;
+    touch(tmp.filePath(QStringLiteral("file.txt")));
+    QVERIFY(DirExists(tmp.path()));
+    QVERIFY(!DirExists(tmp.filePath(QStringLiteral("file.txt"))));
+    QVERIFY(!DirExists(tmp.filePath(QStringLiteral("missing"))));
+    QVERIFY(!DirExists(QString()));
+}
+
+void TestFileUtils::listFiles()
+{
+    QTemporaryDir tmp;
+    QStringList list{QStringLiteral("kept")};
+    QVERIFY(ListFiles(tmp.path(), QString(), list));
+    QCOMPARE(list, QStringList{QStringLiteral("kept")}); // empty folder adds nothing, list not cleared
+
+    touch(tmp.filePath(QStringLiteral("a.jpg")));
+    touch(tmp.filePath(QStringLiteral("b.png")));
+    QDir(tmp.path()).mkdir(QStringLiteral("sub"));
+    list.clear();
+    QVERIFY(ListFiles(tmp.path(), QString(), list));
+    list.sort();
+    QCOMPARE(list, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.png"), QStringLiteral("sub")}));
+    list.clear();
+    QVERIFY(ListFiles(tmp.path(), QStringLiteral("*.jpg"), list));
+    QCOMPARE(list, QStringList{QStringLiteral("a.jpg")});
+
+    QStringList untouched{QStringLiteral("x")};
+    QVERIFY(!ListFiles(tmp.filePath(QStringLiteral("missing")), QString(), untouched));
+    QCOMPARE(untouched, QStringList{QStringLiteral("x")});
+}
+
+void TestFileUtils::uniqueFileName_data()
+{
+    QTest::addColumn<QStringList>("present"); // empty list with "<none>" = missing folder
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing folder") << QStringList{QStringLiteral("<none>")} << "mat001.jpg";
+    QTest::newRow("empty folder") << QStringList{} << "mat001.jpg";
+    QTest::newRow("case is ignored") << QStringList{"mat001.jpg", "MAT002.JPG"} << "mat003.jpg";
+    QTest::newRow("first gap") << QStringList{"mat001.jpg", "mat003.jpg"} << "mat002.jpg";
+    QTest::newRow("other extensions do not count") << QStringList{"mat001.png"} << "mat001.jpg";
+    QStringList many;
+    for (int i = 1; i <= 999; ++i)
+        many << QStringLiteral("mat%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    QTest::newRow("above 999 gets more digits") << many << "mat1000.jpg";
+}
+
+void TestFileUtils::uniqueFileName()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, expected);
+    QTemporaryDir tmp;
+    QString folder = tmp.path();
+    if (present == QStringList{QStringLiteral("<none>")})
+        folder = tmp.filePath(QStringLiteral("missing"));
+    else
+        for (const QString &name : present)
+            touch(tmp.filePath(name));
+    QCOMPARE(UniqueFileName(folder, QStringLiteral("mat"), QStringLiteral("jpg")), expected);
+    QVERIFY(!QFile::exists(QDir(folder).filePath(expected))); // only computed
+}
+
+void TestFileUtils::urlFileName_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("url") << "http://example.org/pages/info.html" << "info.html";
+    QTest::newRow("trailing slash") << "file:///a/b/" << "";
+    QTest::newRow("windows path") << "C:\\mats\\a.jpg" << "a.jpg";
+    QTest::newRow("drive only") << "C:a.jpg" << "a.jpg";
+    QTest::newRow("bare") << "a.jpg" << "a.jpg";
+}
+
+void TestFileUtils::urlFileName()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QCOMPARE(UrlFileName(url), expected);
+}
+
+void TestFileUtils::bareFileName_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("bare name") << "farm.jpg" << "farm.jpg";
+    QTest::newRow("windows folder") << "C:\\Users\\x\\farm.jpg" << "farm.jpg";
+    QTest::newRow("escape upwards") << "../../etc/passwd" << "passwd";
+    QTest::newRow("absolute") << "/etc/passwd" << "passwd";
+    QTest::newRow("dot dot alone") << ".." << "";
+    QTest::newRow("folder only") << "mats/" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestFileUtils::bareFileName()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    QCOMPARE(BareFileName(stored), expected);
+}
+
+void TestFileUtils::shippedFilesIgnoreCase()
+{
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath(QStringLiteral("HTML/images"));
+    touch(tmp.filePath(QStringLiteral("HTML/images/Splash.png")));
+    const QString found = FindShippedFile(tmp.path(), QStringLiteral("html/images/splash.png"));
+    QCOMPARE(found, tmp.filePath(QStringLiteral("HTML/images/Splash.png")));
+    QVERIFY(QFile::exists(found));
+    // A missing file gives the plain path, so callers report a sensible name.
+    QCOMPARE(FindShippedFile(tmp.path(), QStringLiteral("html/none.png")), tmp.path() + QStringLiteral("/html/none.png"));
+}
+
+void TestFileUtils::vocabularyKeepsTheTextsExactly()
+{
+    QCOMPARE(rsCommandNOfN, QStringLiteral("Command %d of %d"));
+    QCOMPARE(rsDeleteThisThumbnailThisCannotBeUndone, QStringLiteral("Delete this thumbnail?\r\nThis cannot be undone."));
+    QCOMPARE(rsHasChangedDoYouWantToSaveTheChanges, QStringLiteral(" has changed.\rDo you want to save the changes?"));
+    QCOMPARE(rsAddThisDrawingToMyTexuresGallery, QStringLiteral("Add this drawing to \"My texures gallery\"?"));
+    QCOMPARE(rsCloseWithoutMakingAnyChanges, QStringLiteral("Close  without making any changes"));
+    QCOMPARE(rsSpeed, QStringLiteral("Speed "));
+    QCOMPARE(rsNotAValidFile, QStringLiteral("Not a valid file"));
+    QCOMPARE(SettingsGroup(rsSoftwareVornellKivo4EnglishEditor), QStringLiteral("Software/Vornell/Kivo4/English/Editor"));
+}
+
+void TestFileUtils::userName()
+{
+    const QString name = CurrentUserName();
+    QVERIFY(!name.isEmpty());
+    QVERIFY(name.size() <= 253);
+}
+
+QTEST_GUILESS_MAIN(TestFileUtils)
+#include "tst_fileutils.moc"

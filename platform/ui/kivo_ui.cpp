@@ -1,0 +1,140 @@
+#include "kivo_ui.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <deque>
+#include <variant>
+
+namespace {
+
+struct TScript {
+    bool Enabled = false;
+    std::deque<std::variant<int, std::function<int(QDialog *)>>> Queue;
+    QList<UiScript::TShownMessage> Messages;
+    QStringList Dialogs;
+};
+
+TScript &Script()
+{
+    static TScript s;
+    return s;
+}
+
+QString DefaultCaption(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
+    case TMsgDlgType::mtError: return QStringLiteral("Error");
+    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
+    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirm");
+    case TMsgDlgType::mtCustom: break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
+int EscapeResult(TMsgDlgButtons buttons)
+{
+    if (buttons & mbCancel) return mrCancel;
+    if (buttons & mbNo) return mrNo;
+    if (buttons & mbOK) return mrOk;
+    return mrYes;
+}
+
+} // namespace
+
+int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QWidget *parent, const QString &caption)
+{
+    TScript &s = Script();
+    if (s.Enabled) {
+        s.Messages.append({text, type, buttons});
+        if (s.Queue.empty() || !std::holds_alternative<int>(s.Queue.front()))
+            qFatal("Unscripted message box: %s", qPrintable(text));
+        const int answer = std::get<int>(s.Queue.front());
+        s.Queue.pop_front();
+        return answer;
+    }
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type) {
+    case TMsgDlgType::mtWarning: icon = QMessageBox::Warning; break;
+    case TMsgDlgType::mtError: icon = QMessageBox::Critical; break;
+    case TMsgDlgType::mtInformation: icon = QMessageBox::Information; break;
+    case TMsgDlgType::mtConfirmation: icon = QMessageBox::Question; break;
+    case TMsgDlgType::mtCustom: break;
+    }
+    QMessageBox box(icon, caption.isEmpty() ? DefaultCaption(type) : caption, text, QMessageBox::NoButton, parent);
+    struct {
+        TMsgDlgBtn Flag;
+        QMessageBox::StandardButton Button;
+        int Result;
+    } const map[] = {{mbYes, QMessageBox::Yes, mrYes},
+                     {mbNo, QMessageBox::No, mrNo},
+                     {mbOK, QMessageBox::Ok, mrOk},
+                     {mbCancel, QMessageBox::Cancel, mrCancel}};
+    for (const auto &m : map)
+        if (buttons & m.Flag)
+            box.addButton(m.Button);
+    if (box.buttons().isEmpty())
+        box.addButton(QMessageBox::Ok);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const auto &m : map)
+        if (clicked == m.Button)
+            return m.Result;
+    return EscapeResult(buttons);
+}
+
+void ShowMessage(const QString &text, QWidget *parent)
+{
+    MessageDlg(text, TMsgDlgType::mtInformation, mbOK, parent, QApplication::applicationDisplayName());
+}
+
+int ShowModal(QDialog *dialog)
+{
+    TScript &s = Script();
+    if (!s.Enabled)
+        return dialog->exec();
+
+    s.Dialogs.append(QString::fromLatin1(dialog->metaObject()->className()));
+    if (s.Queue.empty() || !std::holds_alternative<std::function<int(QDialog *)>>(s.Queue.front()))
+        qFatal("Unscripted modal dialog: %s", dialog->metaObject()->className());
+    auto filler = std::get<std::function<int(QDialog *)>>(s.Queue.front());
+    s.Queue.pop_front();
+    QPointer<QDialog> guard(dialog);
+    dialog->setResult(0);
+    dialog->show();
+    const int result = filler(dialog);
+    if (!guard)
+        return result;
+    if (result < 0) {
+        const int own = dialog->result();
+        dialog->hide();
+        return own;
+    }
+    if (dialog->isVisible())
+        dialog->done(result);
+    return result;
+}
+
+namespace UiScript {
+
+void Enable() { Script().Enabled = true; }
+bool Enabled() { return Script().Enabled; }
+
+void Reset()
+{
+    TScript &s = Script();
+    s.Queue.clear();
+    s.Messages.clear();
+    s.Dialogs.clear();
+}
+
+void QueueAnswer(int modalResult) { Script().Queue.emplace_back(modalResult); }
+void QueueDialog(std::function<int(QDialog *)> filler) { Script().Queue.emplace_back(std::move(filler)); }
+QList<TShownMessage> Messages() { return Script().Messages; }
+QStringList Dialogs() { return Script().Dialogs; }
+int Pending() { return int(Script().Queue.size()); }
+
+} // namespace UiScript

@@ -1,0 +1,70 @@
+#pragma once
+// Message boxes and modal dialogs that a test can script.
+//
+// Every question, warning and modal dialog of the programs goes through
+// these calls. In a program they are ordinary modal Qt boxes and dialogs.
+// A test calls UiScript::Enable() and queues the answer of each box and a
+// filler for each dialog; nothing ever blocks, and a box or dialog that was
+// not scripted stops the test with a message naming it.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum TMsgDlgBtn : unsigned { mbYes = 1u << 0, mbNo = 1u << 1, mbOK = 1u << 2, mbCancel = 1u << 3 };
+using TMsgDlgButtons = unsigned;
+inline constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo;
+inline constexpr TMsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
+inline constexpr TMsgDlgButtons mbOKCancel = mbOK | mbCancel;
+
+// Modal results.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+
+// A modal message box; returns the modal result of the button pressed
+// (closing the box counts as Cancel, or No, or OK, whichever it offers).
+int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QWidget *parent = nullptr,
+               const QString &caption = QString());
+// An information box with a single OK button.
+void ShowMessage(const QString &text, QWidget *parent = nullptr);
+// Runs the dialog modally and returns its result (1 OK, 2 Cancel, ...).
+int ShowModal(QDialog *dialog);
+
+namespace UiScript {
+
+struct TShownMessage {
+    QString Text;
+    TMsgDlgType Type;
+    TMsgDlgButtons Buttons;
+};
+
+// Scripting on: from now on no box or dialog may block.
+void Enable();
+// Forgets the queue and what was shown; scripting stays as it is.
+void Reset();
+bool Enabled();
+
+// The next message box answers with this modal result.
+void QueueAnswer(int modalResult);
+// The next modal dialog is shown (not modally), handed to the filler, then
+// closed with the filler's result. A filler that closed the dialog itself
+// (by clicking a button) returns -1 to keep the dialog's own result.
+void QueueDialog(std::function<int(QDialog *)> filler);
+
+// Every message box shown since the last Reset, in order.
+QList<TShownMessage> Messages();
+// Class names of the dialogs run since the last Reset.
+QStringList Dialogs();
+// Answers and fillers not used yet.
+int Pending();
+
+} // namespace UiScript

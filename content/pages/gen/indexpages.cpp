@@ -1,5 +1,8 @@
 #include "indexpages.h"
 
+#include "uFileUtils.h"
+#include "uMatListFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,31 +12,15 @@
 
 namespace gen {
 
-std::vector<MatEntry> readMatIndex(const QString &path)
+std::vector<MatEntry> readMatLists(const QStringList &files)
 {
     std::vector<MatEntry> mats;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(("cannot read " + path).toStdString());
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Utf8);
-    int lineNo = 0;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        ++lineNo;
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+    for (const QString &file : files) {
+        if (!QFileInfo::exists(file))
             continue;
-        const QStringList parts = line.split(QLatin1Char('\t'));
-        bool ok = false;
-        MatEntry m;
-        if (parts.size() >= 3)
-            m.id = parts[0].trimmed().toInt(&ok);
-        if (!ok)
-            throw std::runtime_error(QStringLiteral("%1:%2: expected id<TAB>name<TAB>picture")
-                                         .arg(path).arg(lineNo).toStdString());
-        m.name = parts[1].trimmed();
-        m.picture = QFileInfo(parts[2].trimmed()).fileName();
-        mats.push_back(m);
+        const TMatList list = ReadMatListFile(file, QStringLiteral("Not a valid file"));
+        for (const auto &m : list)
+            mats.push_back({m->Id, m->Name, BareFileName(m->Picture)});
     }
     return mats;
 }

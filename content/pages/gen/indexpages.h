@@ -2,6 +2,7 @@
 // The index pages of the shipped mats.
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace gen {
@@ -12,9 +13,9 @@ struct MatEntry {
     QString picture; // bare file name in the program's "mats" folder
 };
 
-// Reads "id<TAB>name<TAB>picture" lines ("#" starts a comment); throws on a
-// malformed line.
-std::vector<MatEntry> readMatIndex(const QString &path);
+// The mats of the shipped mat-list files, in file order; files that do not
+// exist are skipped, a file that cannot be read throws (EBadFile, EReadError).
+std::vector<MatEntry> readMatLists(const QStringList &files);
 
 // Which index tab lists a mat: photo mats (shipped and photo mats) or maps.
 bool onPhotoTab(int id);

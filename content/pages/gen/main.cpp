@@ -2,7 +2,7 @@
 // shipped beside the programs.
 //
 //   kivo_pagesgen pictures <program folder>
-//   kivo_pagesgen index <program folder> [<mat index file>...]
+//   kivo_pagesgen index <program folder> [<mat-list file>...]
 
 #include "icons.h"
 #include "indexpages.h"
@@ -44,14 +44,10 @@ void makePictures(const QString &dir)
     writeText(dir + QStringLiteral("/cursors/cursors.txt"), hotspots);
 }
 
-void makeIndexPages(const QString &dir, const QStringList &indexFiles)
+void makeIndexPages(const QString &dir, const QStringList &matLists)
 {
     using namespace gen;
-    std::vector<MatEntry> mats;
-    for (const QString &f : indexFiles) {
-        const std::vector<MatEntry> part = readMatIndex(f);
-        mats.insert(mats.end(), part.begin(), part.end());
-    }
+    const std::vector<MatEntry> mats = readMatLists(matLists);
     const QString html = dir + QStringLiteral("/HTML/");
     writeText(html + QStringLiteral("index.html"), buildIndexPage(mats, false, true));
     writeText(html + QStringLiteral("index-np.html"), buildIndexPage(mats, false, false));
@@ -79,6 +75,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kivo_pagesgen: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: kivo_pagesgen pictures <folder> | index <folder> [<mat index>...]\n");
+    std::fprintf(stderr, "usage: kivo_pagesgen pictures <folder> | index <folder> [<mat-list file>...]\n");
     return 2;
 }

@@ -3,6 +3,7 @@
 // the programs look for by name exist with what the programs expect in them.
 
 #include "uFileUtils.h"
+#include "uMatListFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -89,25 +90,17 @@ QList<Link> linksOf(const QString &html)
     return links;
 }
 
-// The shipped mats by identity, from the mats' list in the content sources.
-QSet<int> shippedMatIds(QStringList *pictures = nullptr)
+const QStringList shippedMatLists = {programDir + QStringLiteral("/mats/default.kvm"),
+                                     programDir + QStringLiteral("/mats/KV4ExtraMats_en.kvm")};
+
+// The shipped mats by identity, read from the shipped mat lists.
+QSet<int> shippedMatIds()
 {
     QSet<int> ids;
-    QFile f(sourceDir + QStringLiteral("/content/mats/mat-index.txt"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return ids;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList p = line.split(QLatin1Char('\t'));
-        if (p.size() >= 3) {
-            ids.insert(p[0].trimmed().toInt());
-            if (pictures)
-                *pictures << p[2].trimmed();
-        }
-    }
+    for (const QString &file : shippedMatLists)
+        if (QFileInfo::exists(file))
+            for (const auto &m : ReadMatListFile(file, QStringLiteral("Not a valid file")))
+                ids.insert(m->Id);
     return ids;
 }
 
@@ -277,10 +270,9 @@ void TestPagesHtml::indexPagesListEveryShippedMat()
     QFETCH(QString, page);
     QFETCH(bool, maps);
     QFETCH(bool, pictures);
-    QStringList pics;
-    const QSet<int> mats = shippedMatIds(&pics);
+    const QSet<int> mats = shippedMatIds();
     if (mats.isEmpty())
-        QSKIP("the shipped mats' list is not in this tree yet");
+        QSKIP("no shipped mat lists in this build");
     const QString html = readText(programDir + QLatin1Char('/') + page);
     for (int id : mats) {
         const bool onMaps = id >= 4000;

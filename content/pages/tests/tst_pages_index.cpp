@@ -2,6 +2,7 @@
 // pages of the two index tabs.
 
 #include "indexpages.h"
+#include "uMatListFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,13 +10,14 @@
 #include <stdexcept>
 
 namespace {
-QString writeList(const QTemporaryDir &dir, const QByteArray &text)
+std::unique_ptr<TKVMat> mat(int id, const QString &name, const QString &picture)
 {
-    const QString path = dir.filePath(QStringLiteral("mats.txt"));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text);
-    return path;
+    auto m = std::make_unique<TKVMat>();
+    m->Id = id;
+    m->Name = name;
+    m->Picture = picture;
+    m->Cols = m->Rows = 4;
+    return m;
 }
 } // namespace
 
@@ -23,39 +25,52 @@ class TestPagesIndex : public QObject {
     Q_OBJECT
 private slots:
     void readsList();
-    void rejectsBadLines_data();
-    void rejectsBadLines();
+    void rejectsBadLists_data();
+    void rejectsBadLists();
     void tabs_data();
     void tabs();
     void picturesAndNames();
     void emptyTab();
 };
 
+// The pages take the mats from the shipped mat lists, in file order, and
+// skip a list that is not there.
 void TestPagesIndex::readsList()
 {
     QTemporaryDir dir;
-    const QString path = writeList(dir, "# comment\n\n7\tFarm & Fields\tfarm.jpg\n4028\tTown\tpics/../town.jpg\textra\n");
-    const auto mats = gen::readMatIndex(path);
-    QCOMPARE(mats.size(), size_t(2));
+    TMatList first, second;
+    first.push_back(mat(7, QStringLiteral("Farm & Fields"), QStringLiteral("farm.jpg")));
+    second.push_back(mat(4028, QStringLiteral("Town"), QStringLiteral("town.jpg")));
+    second.push_back(mat(3001, QStringLiteral("Zoo"), QStringLiteral("zoo.jpg")));
+    WriteMatListFile(dir.filePath(QStringLiteral("a.kvm")), first);
+    WriteMatListFile(dir.filePath(QStringLiteral("b.kvm")), second);
+    const auto mats = gen::readMatLists({dir.filePath(QStringLiteral("a.kvm")), dir.filePath(QStringLiteral("missing.kvm")),
+                                         dir.filePath(QStringLiteral("b.kvm"))});
+    QCOMPARE(mats.size(), size_t(3));
     QCOMPARE(mats[0].id, 7);
     QCOMPARE(mats[0].name, QStringLiteral("Farm & Fields"));
-    QCOMPARE(mats[1].picture, QStringLiteral("town.jpg")); // bare names only
+    QCOMPARE(mats[1].id, 4028);
+    QCOMPARE(mats[2].picture, QStringLiteral("zoo.jpg"));
 }
 
-void TestPagesIndex::rejectsBadLines_data()
+void TestPagesIndex::rejectsBadLists_data()
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::newRow("id not a number") << QByteArray("x7\tFarm\tfarm.jpg\n");
-    QTest::newRow("no picture") << QByteArray("7\tFarm\n");
-    QTest::newRow("spaces, not tabs") << QByteArray("7 Farm farm.jpg\n");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("not a mat list") << QByteArray("hello world, not mats");
+    QTest::newRow("cut short") << QByteArray("\xff\x6c\0\0\x02\0\0\0", 8);
 }
 
-// A broken list stops the build instead of shipping pages with missing mats.
-void TestPagesIndex::rejectsBadLines()
+// A broken mat list stops the build instead of shipping pages with missing mats.
+void TestPagesIndex::rejectsBadLists()
 {
-    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, gen::readMatIndex(writeList(dir, text)));
+    const QString path = dir.filePath(QStringLiteral("bad.kvm"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QVERIFY_THROWS_EXCEPTION(EKivoError, gen::readMatLists({path}));
 }
 
 void TestPagesIndex::tabs_data()

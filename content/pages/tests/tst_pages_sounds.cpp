@@ -1,7 +1,11 @@
 // The shipped sounds: every sound a window plays is there, is a real MP3
 // stream of sensible length, and is not silent.
 
+#include "uFileUtils.h"
+#include "uMatListFile.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -82,6 +86,21 @@ QStringList soundNames()
             names << line.section(QLatin1Char('\t'), 0, 0).section(QLatin1Char('/'), -1);
         }
     }
+    // Every sound a shipped mat or activity names, so no spoken instruction
+    // is missing when a child presses Play.
+    for (const char *list : {"/mats/default.kvm", "/mats/KV4ExtraMats_en.kvm"}) {
+        const QString file = programDir + QLatin1String(list);
+        if (!QFileInfo::exists(file))
+            continue;
+        for (const auto &m : ReadMatListFile(file, QStringLiteral("Not a valid file"))) {
+            if (!m->Audio.isEmpty())
+                names << BareFileName(m->Audio);
+            for (const auto &a : m->Activities)
+                if (!a->Audio.isEmpty())
+                    names << BareFileName(a->Audio);
+        }
+    }
+    names.removeDuplicates();
     return names;
 }
 

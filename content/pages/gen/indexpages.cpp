@@ -59,7 +59,7 @@ QString buildIndexPage(const std::vector<MatEntry> &mats, bool maps, bool pictur
         return html;
     }
     if (pictures) {
-        html += QStringLiteral("<table class=\"mats\" width=\"100%\" cellspacing=\"6\" cellpadding=\"4\">\n");
+        html += QStringLiteral("<table class=\"mats\" width=\"100%\" cellspacing=\"4\" cellpadding=\"4\">\n");
         for (size_t i = 0; i < shown.size(); i += 2) {
             html += QStringLiteral("<tr>\n");
             for (size_t k = i; k < i + 2; ++k) {
@@ -69,7 +69,7 @@ QString buildIndexPage(const std::vector<MatEntry> &mats, bool maps, bool pictur
                 }
                 const MatEntry &m = shown[k];
                 html += QStringLiteral("<td class=\"mat\" width=\"50%\" align=\"center\" valign=\"top\">"
-                                       "<a href=\"!%1\"><img src=\"../mats/%2\" width=\"88\" alt=\"%3\"></a><br>"
+                                       "<a href=\"!%1\"><img src=\"../mats/%2\" width=\"80\" alt=\"%3\"></a><br>"
                                        "<a href=\"!%1\">%3</a></td>\n")
                             .arg(m.id)
                             .arg(escaped(m.picture), escaped(m.name));

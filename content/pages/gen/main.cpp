@@ -23,6 +23,7 @@ void makePictures(const QString &dir)
     const QString images = dir + QStringLiteral("/HTML/images/");
     savePng(makeSplash(), images + QStringLiteral("splash.png"));
     savePng(makeWarningPicture(), images + QStringLiteral("Kivo1.png"));
+    savePng(makeRobotPicture(), images + QStringLiteral("kivo.png"));
     savePng(makeFilePicture(), images + QStringLiteral("screen64.png"));
     savePng(makeReward(), images + QStringLiteral("welldone.png"));
     for (const char *c : {"forward", "back", "right", "left", "pause"})

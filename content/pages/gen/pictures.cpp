@@ -109,6 +109,23 @@ QImage makeWarningPicture()
     return img;
 }
 
+QImage makeRobotPicture()
+{
+    // The robot saying hello, for the pages.
+    QImage img = blank(128, 128);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawRobotFront(p, QRectF(2, 22, 104, 104));
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(72, 2, 54, 34), 14, 14);
+    bubble.moveTo(82, 33);
+    bubble.lineTo(74, 46);
+    bubble.lineTo(94, 34);
+    fillOutlined(p, bubble.simplified(), QColor(90, 190, 255), 3);
+    drawLabel(p, QRectF(72, 2, 54, 34), QStringLiteral("Hi!"), Qt::white, 22, true);
+    return img;
+}
+
 QImage makeFilePicture()
 {
     // A computer screen with a mat on it: the work file ("Kivo's activities").

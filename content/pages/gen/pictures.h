@@ -9,6 +9,7 @@ namespace gen {
 
 QImage makeSplash();          // 500 × 333, the splash window and the About box
 QImage makeWarningPicture();  // the 40-command warning
+QImage makeRobotPicture();    // the robot saying hello, for the pages
 QImage makeFilePicture();     // 64 × 64, the work file in the exit dialog
 QImage makeReward();          // 346 × 96, "Well done"
 QImage makeCommandPicture(const QString &icon); // 32 × 32 command pictures of the pages

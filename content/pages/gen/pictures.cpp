@@ -198,22 +198,36 @@ static void glove(QPainter &p, bool grab)
 {
     // A friendly white glove: four fingers up (open) or curled (grabbing).
     p.setRenderHint(QPainter::Antialiasing);
-    const QPen pen(QColor(20, 20, 20), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::white);
-    QPainterPath palm;
-    palm.addRoundedRect(QRectF(7, grab ? 13 : 15, 19, grab ? 15 : 14), 6, 6);
+    const QColor ink(20, 20, 20);
+    QPainterPath hand;
+    hand.setFillRule(Qt::WindingFill);
+    const qreal palmTop = grab ? 13 : 15;
+    hand.addRoundedRect(QRectF(7, palmTop, 19, grab ? 15 : 14), 6, 6);
+    const qreal fw = 4.5;
     if (grab) {
         for (int i = 0; i < 4; ++i)
-            palm.addRoundedRect(QRectF(7.5 + i * 4.6, 9, 4.8, 8), 2.4, 2.4);
-        palm.addRoundedRect(QRectF(2, 15, 9, 5), 2.5, 2.5);
+            hand.addRoundedRect(QRectF(7.2 + i * fw, 9, fw, 8), 2.2, 2.2);
+        hand.addRoundedRect(QRectF(3, 16, 8, 5), 2.5, 2.5);
     } else {
         const qreal tops[] = {5, 2, 3, 6};
         for (int i = 0; i < 4; ++i)
-            palm.addRoundedRect(QRectF(7.5 + i * 4.6, tops[i], 4.6, 15 - tops[i] + 2), 2.3, 2.3);
-        palm.addRoundedRect(QRectF(1, 14, 10, 5), 2.5, 2.5);
+            hand.addRoundedRect(QRectF(7.2 + i * fw, tops[i], fw, palmTop - tops[i] + 4), 2.2, 2.2);
+        QPainterPath thumb;
+        thumb.addRoundedRect(QRectF(-5, -2.5, 10, 5), 2.5, 2.5);
+        QTransform t;
+        t.translate(5, 19);
+        t.rotate(-35);
+        hand.addPath(t.map(thumb));
     }
-    p.drawPath(palm.simplified());
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::white);
+    p.drawPath(hand.simplified());
+    // The gaps between the fingers.
+    p.setPen(QPen(ink, 1.1, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 1; i < 4; ++i) {
+        const qreal x = 7.2 + i * fw;
+        p.drawLine(QPointF(x, grab ? 10.5 : 7.5), QPointF(x, palmTop + (grab ? 3 : 2)));
+    }
 }
 
 QImage makeCursor(const QString &name, QPoint &hotSpot)

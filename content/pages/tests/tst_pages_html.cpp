@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextStream>
 #include <QtTest>
@@ -136,6 +138,8 @@ private slots:
     void namedPages();
     void everyPage_data();
     void everyPage();
+    void picturesShowInPageView_data();
+    void picturesShowInPageView();
     void activityPage();
     void printPageHasBody();
     void indexPagesListEveryShippedMat_data();
@@ -219,6 +223,37 @@ void TestPagesHtml::everyPage()
             QFAIL(qPrintable((otherCase ? QStringLiteral("spelt in another case: ") : QStringLiteral("missing: ")) + t));
         }
     }
+}
+
+void TestPagesHtml::picturesShowInPageView_data() { everyPage_data(); }
+
+// The page view finds and decodes every picture of the page, as the
+// programs' windows show them.
+void TestPagesHtml::picturesShowInPageView()
+{
+    QFETCH(QString, page);
+    QTextBrowser view;
+    view.setOpenLinks(false);
+    view.setSource(QUrl::fromLocalFile(programDir + QLatin1Char('/') + page));
+    QVERIFY(!view.document()->isEmpty());
+    int pictures = 0;
+    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            const QVariant data = view.loadResource(QTextDocument::ImageResource, QUrl(name));
+            QImage img;
+            if (data.userType() == QMetaType::QByteArray)
+                img = QImage::fromData(data.toByteArray());
+            else
+                img = data.value<QImage>();
+            QVERIFY2(!img.isNull(), qPrintable(name));
+            ++pictures;
+        }
+    if (page.startsWith(QLatin1String("HTML/index")) || page.startsWith(QLatin1String("HTML/mapmat")))
+        QVERIFY(pictures >= 1); // the tab's own picture at least
 }
 
 // The activity page: titled "activity", one element "content" that the

@@ -65,7 +65,7 @@ QImage makeSplash()
     sky.setColorAt(0.65, QColor(200, 240, 255));
     sky.setColorAt(1, QColor(160, 225, 120));
     p.fillRect(img.rect(), sky);
-    sun(p, QPointF(450, 52), 24);
+    sun(p, QPointF(436, 60), 24);
     cloud(p, QPointF(90, 52), 22);
     cloud(p, QPointF(330, 38), 16);
 

@@ -306,12 +306,16 @@ void TEditHomeFrm::FormShow()
     PaintRowNumbers();
 }
 
-void TEditHomeFrm::PaintColumnLetters()
+namespace {
+
+// Labels of a ruler beside the picture: one per square, centred on it.
+// Columns read A, B, C … from the left; rows 1, 2, 3 … from the bottom.
+void PaintRuler(TPaintBox *box, int count, bool rows)
 {
-    QImage &buf = XPic->Buffer();
-    if (buf.isNull() || !m_mat || m_mat->Cols < 1)
+    QImage &buf = box->Buffer();
+    if (buf.isNull() || count < 1)
         return;
-    buf.fill(palette().color(QPalette::Button));
+    buf.fill(box->palette().color(QPalette::Button));
     QPainter p(&buf);
     QFont f(QStringLiteral("Arial"));
     f.setBold(true);
@@ -319,39 +323,32 @@ void TEditHomeFrm::PaintColumnLetters()
     p.setFont(f);
     p.setPen(Qt::black);
     const QFontMetrics fm(f);
-    const double w = double(XPic->width()) / m_mat->Cols;
-    for (int c = 0; c < m_mat->Cols; ++c) {
-        const QString letter(QChar(u'A' + c));
-        const int x = RoundInt(0.5 * w + c * w);
-        const int tw = fm.horizontalAdvance(letter), th = fm.height();
-        p.drawText(x - tw / 2, (buf.height() - th) / 2 + fm.ascent(), letter);
+    const double step = double(rows ? box->height() : box->width()) / count;
+    for (int i = 0; i < count; ++i) {
+        const QString label = rows ? QString::number(i + 1) : QString(QChar(u'A' + i));
+        const int centre = RoundInt(0.5 * step + i * step);
+        const int tw = fm.horizontalAdvance(label), th = fm.height();
+        if (rows)
+            p.drawText((buf.width() - tw) / 2, box->height() - centre - th / 2 + fm.ascent(), label);
+        else
+            p.drawText(centre - tw / 2, (buf.height() - th) / 2 + fm.ascent(), label);
     }
     p.end();
-    XPic->update();
+    box->update();
+}
+
+} // namespace
+
+void TEditHomeFrm::PaintColumnLetters()
+{
+    if (m_mat)
+        PaintRuler(XPic, m_mat->Cols, false);
 }
 
 void TEditHomeFrm::PaintRowNumbers()
 {
-    QImage &buf = YPic->Buffer();
-    if (buf.isNull() || !m_mat || m_mat->Rows < 1)
-        return;
-    buf.fill(palette().color(QPalette::Button));
-    QPainter p(&buf);
-    QFont f(QStringLiteral("Arial"));
-    f.setBold(true);
-    f.setPixelSize(12);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    const QFontMetrics fm(f);
-    const double h = double(YPic->height()) / m_mat->Rows;
-    for (int r = 0; r < m_mat->Rows; ++r) {
-        const QString number = QString::number(r + 1);
-        const int y = YPic->height() - RoundInt(0.5 * h + r * h);
-        const int tw = fm.horizontalAdvance(number), th = fm.height();
-        p.drawText((buf.width() - tw) / 2, y - th / 2 + fm.ascent(), number);
-    }
-    p.end();
-    YPic->update();
+    if (m_mat)
+        PaintRuler(YPic, m_mat->Rows, true);
 }
 
 void TEditHomeFrm::PaintGridLayer(QImage &buffer)

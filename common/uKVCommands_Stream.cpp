@@ -10,9 +10,94 @@
 
 #include "kv_StrConstants.h"
 
+#include <QIODevice>
+#include <QSysInfo>
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
 
 namespace {
+
+// Fixed parts of a record are read in one block and decoded field by field,
+// in the order the record stores them: far fewer device reads than one per
+// field.
+class TBlock {
+public:
+    TBlock(TStreamReader &stream, int size, const char *what) : m_size(size)
+    {
+        if (stream.Device().read(m_data, size) != size)
+            throw EReadError(QStringLiteral("Read error: the file ends inside %1").arg(QLatin1String(what)));
+    }
+    int32_t Int32() { return qFromLittleEndian<int32_t>(Take(4)); }
+    float Single()
+    {
+        const uint32_t bits = qFromLittleEndian<uint32_t>(Take(4));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    uint8_t Byte() { return uint8_t(*Take(1)); }
+    bool Bool() { return Byte() != 0; }
+    TVector Vector()
+    {
+        TVector v;
+        v.X = Single();
+        v.Y = Single();
+        v.Z = Single();
+        v.W = Single();
+        return v;
+    }
+    TRectI Rect()
+    {
+        TRectI r;
+        r.Left = Int32();
+        r.Top = Int32();
+        r.Right = Int32();
+        r.Bottom = Int32();
+        return r;
+    }
+
+private:
+    const char *Take(int n)
+    {
+        Q_ASSERT(m_pos + n <= m_size);
+        const char *p = m_data + m_pos;
+        m_pos += n;
+        return p;
+    }
+    char m_data[96];
+    int m_size;
+    int m_pos = 0;
+};
+
+// A string: its length, then UTF-16LE code units, or Windows-1252 bytes in
+// version 27900. The length is checked against the bytes left first.
+QString ReadText(TStreamReader &stream, bool ansi)
+{
+    const int32_t n = stream.ReadInt32();
+    if (n < 0)
+        throw EReadError(QStringLiteral("Read error: negative text length %1").arg(n));
+    if (n == 0)
+        return QString();
+    const qint64 bytes = ansi ? qint64(n) : qint64(n) * 2;
+    if (bytes > stream.BytesLeft())
+        throw EReadError(QStringLiteral("Read error: a text of %1 bytes is longer than the %2 bytes left")
+                             .arg(bytes).arg(stream.BytesLeft()));
+    if (ansi) {
+        QByteArray raw(n, Qt::Uninitialized);
+        if (stream.Device().read(raw.data(), bytes) != bytes)
+            throw EReadError(QStringLiteral("Read error: the file ends inside a text"));
+        return DecodeWindows1252(raw);
+    }
+    QString s(n, Qt::Uninitialized);
+    char16_t *units = reinterpret_cast<char16_t *>(s.data());
+    if (stream.Device().read(reinterpret_cast<char *>(units), bytes) != bytes)
+        throw EReadError(QStringLiteral("Read error: the file ends inside a text"));
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        for (int32_t i = 0; i < n; ++i)
+            units[i] = qFromLittleEndian(units[i]);
+    return s;
+}
 
 bool AnsiStrings(int32_t version) { return version == MatFileVersion[0]; }
 bool HasActivityMatKind(int32_t version) { return version == MatFileVersion[2] || version == MatFileVersion[3]; }
@@ -40,6 +125,24 @@ std::vector<std::unique_ptr<T>> ReadList(TStreamReader &stream, int32_t minItemB
         auto item = std::make_unique<T>();
         readItem(*item);
         list.push_back(std::move(item));
+    }
+    return list;
+}
+
+// A command list: the count, then one byte per command, read in chunks.
+TCommandList ReadCommands(TStreamReader &stream)
+{
+    const int32_t n = stream.ReadCount(CommandRecordSize);
+    TCommandList list;
+    list.reserve(size_t(std::min(n, MaxReserve)));
+    char codes[256];
+    for (int32_t done = 0; done < n;) {
+        const int32_t chunk = std::min<int32_t>(n - done, int32_t(sizeof codes));
+        if (stream.Device().read(codes, chunk) != chunk)
+            throw EReadError(QStringLiteral("Read error: the file ends inside a command list"));
+        for (int32_t i = 0; i < chunk; ++i)
+            list.push_back(std::make_unique<TKVCommand>(TCommandCode(uint8_t(codes[i]))));
+        done += chunk;
     }
     return list;
 }
@@ -74,13 +177,12 @@ void TKVSceneObject::SaveToStream(TStreamWriter &stream) const
 
 void TKVSceneObject::LoadFromStream(TStreamReader &stream)
 {
-    TKVSceneObject o;
-    o.Id = stream.ReadInt32();
-    o.Flat = stream.ReadInt32();
-    o.Position = stream.ReadVector();
-    o.Up = stream.ReadVector();
-    o.Direction = stream.ReadVector();
-    *this = o;
+    TBlock b(stream, SceneObjectRecordSize, "a placed object");
+    Id = b.Int32();
+    Flat = b.Int32();
+    Position = b.Vector();
+    Up = b.Vector();
+    Direction = b.Vector();
 }
 
 // ---- TKVCommand: one byte.
@@ -110,16 +212,16 @@ void TSquare::SaveToStream(TStreamWriter &stream) const
 
 void TSquare::LoadFromStream(TStreamReader &stream, int32_t version)
 {
-    TSquare s = *this; // fields absent in the version keep their values
-    s.Col = stream.ReadInt32();
-    s.Row = stream.ReadInt32();
-    s.Reserved = stream.ReadVector();
-    s.Action = TSquareAction(stream.ReadByte());
-    s.Marker = TMarkerShape(stream.ReadByte());
-    s.Colour = stream.ReadVector();
+    // Value is absent before 27903 and keeps its value.
+    TBlock b(stream, SquareRecordSize(version), "a target square");
+    Col = b.Int32();
+    Row = b.Int32();
+    Reserved = b.Vector();
+    Action = TSquareAction(b.Byte());
+    Marker = TMarkerShape(b.Byte());
+    Colour = b.Vector();
     if (HasSquareValue(version))
-        s.Value = stream.ReadInt32();
-    *this = s;
+        Value = b.Int32();
 }
 
 // ---- TActivity: strings, a fixed block of 37 bytes (36 before 27902), then
@@ -149,25 +251,26 @@ void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
     const bool ansi = AnsiStrings(version);
     TActivity a;
     a.MatKind = MatKind; // absent before 27902: keeps its value
-    a.Text = stream.ReadString(ansi);
-    a.Audio = stream.ReadString(ansi);
-    a.IsHtml = stream.ReadBool();
-    if (HasActivityMatKind(version))
-        a.MatKind = TMatKind(stream.ReadByte());
-    a.Cols = stream.ReadInt32();
-    a.Rows = stream.ReadInt32();
-    a.ActivityType = TActivityType(stream.ReadByte());
-    a.HomePos = stream.ReadVector();
-    a.Heading = stream.ReadInt32();
-    a.SumAnswer = stream.ReadInt32();
-    a.ShowAxes = stream.ReadBool();
-    a.Done = stream.ReadBool();
+    a.Text = ReadText(stream, ansi);
+    a.Audio = ReadText(stream, ansi);
+    const bool hasKind = HasActivityMatKind(version);
+    TBlock b(stream, hasKind ? 37 : 36, "an activity");
+    a.IsHtml = b.Bool();
+    if (hasKind)
+        a.MatKind = TMatKind(b.Byte());
+    a.Cols = b.Int32();
+    a.Rows = b.Int32();
+    a.ActivityType = TActivityType(b.Byte());
+    a.HomePos = b.Vector();
+    a.Heading = b.Int32();
+    a.SumAnswer = b.Int32();
+    a.ShowAxes = b.Bool();
+    a.Done = b.Bool();
     a.Squares = ReadList<TSquare>(stream, SquareRecordSize(version),
                                   [&](TSquare &s) { s.LoadFromStream(stream, version); });
     a.SceneObjects = ReadList<TKVSceneObject>(stream, SceneObjectRecordSize,
                                               [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
-    a.Commands = ReadList<TKVCommand>(stream, CommandRecordSize,
-                                      [&](TKVCommand &c) { c.LoadFromStream(stream); });
+    a.Commands = ReadCommands(stream);
     *this = std::move(a);
 }
 
@@ -202,26 +305,31 @@ void TKVMat::SaveToStream(TStreamWriter &stream, bool keepCurrent) const
 void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
 {
     const bool ansi = AnsiStrings(version);
-    Id = stream.ReadInt32();
-    HomePos = stream.ReadVector();
-    Heading = stream.ReadInt32();
-    Cols = stream.ReadInt32();
-    Rows = stream.ReadInt32();
-    ViewRect = stream.ReadRect();
-    Name = stream.ReadString(ansi);
-    Picture = stream.ReadString(ansi);
-    Audio = stream.ReadString(ansi);
-    Kind = TMatKind(stream.ReadByte());
-    PerspectiveView.CameraPosition = stream.ReadVector();
-    PerspectiveView.SceneBasePosition = stream.ReadVector();
-    PlanView.CameraPosition = stream.ReadVector();
-    PlanView.SceneBasePosition = stream.ReadVector();
-    GridColour = stream.ReadVector();
-    GridVisible = stream.ReadBool();
-    ShowAxes = stream.ReadBool();
-    ActivityIndex = stream.ReadInt32();
-    Commands = ReadList<TKVCommand>(stream, CommandRecordSize,
-                                    [&](TKVCommand &c) { c.LoadFromStream(stream); });
+    {
+        TBlock b(stream, 48, "a mat record");
+        Id = b.Int32();
+        HomePos = b.Vector();
+        Heading = b.Int32();
+        Cols = b.Int32();
+        Rows = b.Int32();
+        ViewRect = b.Rect();
+    }
+    Name = ReadText(stream, ansi);
+    Picture = ReadText(stream, ansi);
+    Audio = ReadText(stream, ansi);
+    {
+        TBlock b(stream, 87, "a mat record");
+        Kind = TMatKind(b.Byte());
+        PerspectiveView.CameraPosition = b.Vector();
+        PerspectiveView.SceneBasePosition = b.Vector();
+        PlanView.CameraPosition = b.Vector();
+        PlanView.SceneBasePosition = b.Vector();
+        GridColour = b.Vector();
+        GridVisible = b.Bool();
+        ShowAxes = b.Bool();
+        ActivityIndex = b.Int32();
+    }
+    Commands = ReadCommands(stream);
     SceneObjects = ReadList<TKVSceneObject>(stream, SceneObjectRecordSize,
                                             [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
     Activities = ReadList<TActivity>(stream, ActivityRecordMinSize(version),

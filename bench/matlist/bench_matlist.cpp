@@ -1,0 +1,146 @@
+// Writing and reading a large mat-list file, beside the speed of simply
+// reading the same file's bytes into memory.
+
+#include "uMatListFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// 1,000 mats; the mat and each of its 5 activities hold 20 commands and
+// 5 placed objects, and each activity 10 target squares.
+TMatList BigList()
+{
+    TMatList mats;
+    for (int i = 0; i < 1000; ++i) {
+        auto m = std::make_unique<TKVMat>();
+        m->Id = 1000 + i;
+        m->Kind = mkCommon;
+        m->Cols = 6;
+        m->Rows = 5;
+        m->Name = QStringLiteral("Mat number %1").arg(i);
+        m->Picture = QStringLiteral("mat%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        m->Audio = QStringLiteral("mat%1.wma").arg(i);
+        auto fill = [](TCommandList &commands, TSceneObjectList &objects) {
+            for (int c = 0; c < 20; ++c)
+                commands.push_back(std::make_unique<TKVCommand>(TCommandCode(c % 5)));
+            for (int o = 0; o < 5; ++o) {
+                auto obj = std::make_unique<TKVSceneObject>();
+                obj->Id = 600 + o;
+                obj->Flat = 1;
+                obj->Position = TVector(o * 7.0f, 0.02f, -o * 3.5f, 1);
+                objects.push_back(std::move(obj));
+            }
+        };
+        fill(m->Commands, m->SceneObjects);
+        for (int a = 0; a < 5; ++a) {
+            auto act = std::make_unique<TActivity>();
+            act->SetText(QStringLiteral("Visit the squares with the animals on them, then go home. (%1)").arg(a));
+            act->Audio = QStringLiteral("act%1_%2.wma").arg(i).arg(a);
+            for (int s = 0; s < 10; ++s) {
+                auto sq = std::make_unique<TSquare>();
+                sq->Col = s % 6;
+                sq->Row = s / 6;
+                sq->Marker = msRing;
+                sq->Colour = TVector(1, 0.5f, 0, 1);
+                sq->Value = s;
+                act->AddSquare(std::move(sq));
+            }
+            fill(act->Commands, act->SceneObjects);
+            m->AddActivity(std::move(act));
+        }
+        mats.push_back(std::move(m));
+    }
+    return mats;
+}
+
+struct TFixture {
+    QTemporaryDir dir;
+    QString path;
+    TMatList mats = BigList();
+    qint64 size = 0;
+    TFixture()
+    {
+        path = dir.filePath(QStringLiteral("big.kvm"));
+        WriteMatListFile(path, mats);
+        size = QFile(path).size();
+    }
+};
+
+TFixture &Fixture()
+{
+    static TFixture f;
+    return f;
+}
+
+void BM_WriteMatListFile(benchmark::State &state)
+{
+    TFixture &f = Fixture();
+    const QString path = f.dir.filePath(QStringLiteral("written.kvm"));
+    for (auto _ : state)
+        WriteMatListFile(path, f.mats);
+    state.SetBytesProcessed(state.iterations() * f.size);
+    state.counters["file_bytes"] = double(f.size);
+}
+
+void BM_ReadMatListFile(benchmark::State &state)
+{
+    TFixture &f = Fixture();
+    for (auto _ : state) {
+        TMatList read = ReadMatListFile(f.path, QStringLiteral("Not a valid file"));
+        benchmark::DoNotOptimize(read.data());
+    }
+    state.SetBytesProcessed(state.iterations() * f.size);
+}
+
+void BM_ReadFileBytesOnly(benchmark::State &state)
+{
+    TFixture &f = Fixture();
+    for (auto _ : state) {
+        QFile file(f.path);
+        file.open(QIODevice::ReadOnly);
+        QByteArray bytes = file.readAll();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * f.size);
+}
+
+void BM_WriteMatListMemory(benchmark::State &state)
+{
+    TFixture &f = Fixture();
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        WriteMatList(buffer, f.mats);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * f.size);
+}
+
+void BM_ReadMatListMemory(benchmark::State &state)
+{
+    TFixture &f = Fixture();
+    QFile file(f.path);
+    file.open(QIODevice::ReadOnly);
+    QByteArray bytes = file.readAll();
+    for (auto _ : state) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TMatList read = ReadMatList(buffer, QStringLiteral("Not a valid file"));
+        benchmark::DoNotOptimize(read.data());
+    }
+    state.SetBytesProcessed(state.iterations() * f.size);
+}
+
+} // namespace
+
+BENCHMARK(BM_WriteMatListFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMatListFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileBytesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteMatListMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMatListMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

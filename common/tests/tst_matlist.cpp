@@ -1,0 +1,361 @@
+// Mat-list files: the container, the version check, the atomic writer and
+// reads that fail without touching what the caller holds.
+
+#include "fixtures/mat_fixtures.h"
+
+#include "uMatListFile.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fx;
+
+namespace {
+
+const QString SimulatorMessage = QStringLiteral("Not a valid file");
+const QString EditorMessage = QStringLiteral("Not a valid Kivo mat file");
+
+QByteArray Written(const TMatList &mats)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteMatList(buffer, mats);
+    return bytes;
+}
+
+TMatList ReadBytes(const QByteArray &bytes, const QString &message = SimulatorMessage)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadMatList(buffer, message);
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A list the caller already holds, to see that failed reads leave it alone.
+TMatList CallerList()
+{
+    TMatList list;
+    list.push_back(FullMat());
+    list.push_back(std::make_unique<TKVMat>());
+    list.back()->Name = QStringLiteral("Kept");
+    return list;
+}
+
+bool IsCallerList(const TMatList &list)
+{
+    const TMatList expected = CallerList();
+    return SameList(list, expected, SameMat);
+}
+
+} // namespace
+
+class TestMatList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void committedFixtures_data();
+    void committedFixtures();
+    void writtenFileStartsWithVersionAndCount();
+    void activityIndexReadsBackAsMinusOne();
+    void roundTrip();
+    void readsEveryVersion_data();
+    void readsEveryVersion();
+    void renumbering27900();
+    void emptyList();
+    void refusedVersions_data();
+    void refusedVersions();
+    void truncatedAtEveryByte();
+    void impossibleCounts_data();
+    void impossibleCounts();
+    void trailingBytesAreIgnored();
+    void missingFileNamesIt();
+    void writeFileReplacesAtomically();
+    void writeFailureNamesTheFile();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestMatList::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestMatList::committedFixtures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("default") << "default_mat_27903.kvm" << MatListBytes(27903, 1, DefaultMatBytes());
+    QTest::newRow("empty") << "empty_27903.kvm" << MatListBytes(27903, 0, QByteArray());
+    for (int32_t v : {27901, 27902, 27903})
+        QTest::addRow("full %d", v) << QStringLiteral("full_%1.kvm").arg(v)
+                                    << MatListBytes(v, 2, FullMatBytes(v) + DefaultMatBytes());
+    QTest::newRow("full 27900") << "full_27900.kvm"
+                                << MatListBytes(27900, 2, FullMatBytes(27900, 5, 1) + DefaultMatBytes(7, 2));
+}
+
+void TestMatList::committedFixtures()
+{
+    // The small files beside the tests (and the fuzz seeds) hold the golden bytes.
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(FixtureFile(name).toHex(), bytes.toHex());
+    QFile seed(QStringLiteral(KIVO_SOURCE_DIR "/fuzz/seeds/matlist/") + name);
+    QVERIFY(seed.open(QIODevice::ReadOnly));
+    QCOMPARE(seed.readAll().toHex(), bytes.toHex());
+}
+
+void TestMatList::writtenFileStartsWithVersionAndCount()
+{
+    TMatList mats;
+    mats.push_back(std::make_unique<TKVMat>());
+    mats.push_back(std::make_unique<TKVMat>());
+    mats.push_back(std::make_unique<TKVMat>());
+    const QString path = m_dir->filePath(QStringLiteral("three.kvm"));
+    WriteMatListFile(path, mats);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QCOMPARE(bytes.left(8).toHex(), QByteArray("ff6c000003000000"));
+    QCOMPARE(bytes.size(), 8 + 3 * 159);
+
+    TMatList one;
+    one.push_back(std::make_unique<TKVMat>());
+    QCOMPARE(Written(one).toHex(), FixtureFile(QStringLiteral("default_mat_27903.kvm")).toHex());
+}
+
+void TestMatList::activityIndexReadsBackAsMinusOne()
+{
+    TMatList mats;
+    mats.push_back(FullMat());
+    mats[0]->Activities.push_back(std::make_unique<TActivity>());
+    mats[0]->Activities.push_back(std::make_unique<TActivity>());
+    mats[0]->ActivityIndex = 2;
+    const TMatList read = ReadBytes(Written(mats));
+    QCOMPARE(read.size(), size_t(1));
+    QCOMPARE(read[0]->ActivityIndex, -1);
+    QCOMPARE(mats[0]->ActivityIndex, 2); // the writer changes nothing
+}
+
+void TestMatList::roundTrip()
+{
+    TMatList mats;
+    mats.push_back(FullMat());
+    mats.push_back(std::make_unique<TKVMat>());
+    mats.back()->Name = QString::fromUtf8("Caf\u00e9 \u20ac \U0001F600");
+    mats.back()->Kind = mkUser;
+    const QString path = m_dir->filePath(QStringLiteral("list.kvm"));
+    WriteMatListFile(path, mats);
+    const TMatList read = ReadMatListFile(path, EditorMessage);
+    QVERIFY(SameList(read, mats, SameMat));
+}
+
+void TestMatList::readsEveryVersion_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("matKind");
+    QTest::addColumn<int>("value");
+    QTest::newRow("27903") << "full_27903.kvm" << 1 << 7;
+    QTest::newRow("27902: squares get value 0") << "full_27902.kvm" << 1 << 0;
+    QTest::newRow("27901: activities keep kind 0") << "full_27901.kvm" << 0 << 0;
+}
+
+void TestMatList::readsEveryVersion()
+{
+    QFETCH(QString, name);
+    QFETCH(int, matKind);
+    QFETCH(int, value);
+    const TMatList read = ReadMatListFile(FixturePath(name), SimulatorMessage);
+    QCOMPARE(read.size(), size_t(2));
+    auto expected = FullMat();
+    expected->Activities[0]->MatKind = TMatKind(matKind);
+    expected->Activities[0]->Squares[0]->Value = value;
+    QVERIFY(SameMat(*read[0], *expected));
+    QVERIFY(SameMat(*read[1], TKVMat()));
+}
+
+void TestMatList::renumbering27900()
+{
+    const TMatList read = ReadMatListFile(FixturePath(QStringLiteral("full_27900.kvm")), SimulatorMessage);
+    QCOMPARE(read.size(), size_t(2));
+    QCOMPARE(read[0]->Id, 905);  // common mat 5
+    QCOMPARE(read[1]->Id, 2007); // own mat 7
+    QCOMPARE(read[0]->Name, QStringLiteral("Pond"));
+    QCOMPARE(read[0]->Activities[0]->Audio, QStringLiteral("a.wma"));
+
+    // Every mat of the file is renumbered.
+    QByteArray records;
+    const int32_t ids[] = {5, 7, 2500, -1, 1005, 5};
+    const uint8_t kinds[] = {1, 2, 2, 2, 1, 0};
+    for (int i = 0; i < 6; ++i)
+        records += DefaultMatBytes(ids[i], kinds[i]);
+    const TMatList many = ReadBytes(MatListBytes(27900, 6, records));
+    const int32_t expected[] = {905, 2007, 2000, 2000, 1005, 5};
+    QCOMPARE(many.size(), size_t(6));
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(many[size_t(i)]->Id, expected[i]);
+}
+
+void TestMatList::emptyList()
+{
+    QVERIFY(ReadMatListFile(FixturePath(QStringLiteral("empty_27903.kvm")), SimulatorMessage).empty());
+    TMatList list = CallerList();
+    ReadMatListFile(FixturePath(QStringLiteral("empty_27903.kvm")), SimulatorMessage, list);
+    QVERIFY(list.empty());
+    QCOMPARE(Written(TMatList()).toHex(), QByteArray("ff6c000000000000"));
+}
+
+void TestMatList::refusedVersions_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("27904 simulator") << 27904 << SimulatorMessage;
+    QTest::newRow("27904 editor") << 27904 << EditorMessage;
+    QTest::newRow("work file 3647") << 3647 << SimulatorMessage;
+    QTest::newRow("27899") << 27899 << EditorMessage;
+    QTest::newRow("0") << 0 << SimulatorMessage;
+    QTest::newRow("-1") << -1 << SimulatorMessage;
+}
+
+void TestMatList::refusedVersions()
+{
+    QFETCH(int, version);
+    QFETCH(QString, message);
+    // A valid list after the version: refused before any mat is read.
+    QByteArray data = FixtureFile(QStringLiteral("full_27903.kvm"));
+    data.replace(0, 4, I32(version));
+    {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            ReadMatList(buffer, message);
+            QFAIL("accepted");
+        } catch (const EBadFile &e) {
+            QCOMPARE(e.Message(), message);
+        }
+        QCOMPARE(buffer.pos(), qint64(4)); // nothing after the version was read
+    }
+    const QString path = m_dir->filePath(QStringLiteral("bad.kvm"));
+    QVERIFY(WriteFile(path, data));
+    TMatList list = CallerList();
+    QVERIFY_THROWS_EXCEPTION(EBadFile, ReadMatListFile(path, message, list));
+    QVERIFY(IsCallerList(list));
+}
+
+void TestMatList::truncatedAtEveryByte()
+{
+    for (const char *name : {"full_27903.kvm", "full_27900.kvm"}) {
+        const QByteArray full = FixtureFile(QString::fromLatin1(name));
+        QVERIFY(!full.isEmpty());
+        const QString path = m_dir->filePath(QStringLiteral("cut.kvm"));
+        for (int n = 0; n < full.size(); ++n) {
+            QVERIFY(WriteFile(path, full.left(n)));
+            TMatList list = CallerList();
+            try {
+                ReadMatListFile(path, SimulatorMessage, list);
+                QFAIL(qPrintable(QStringLiteral("%1 cut at %2 bytes was read").arg(name).arg(n)));
+            } catch (const EReadError &e) {
+                QVERIFY2(e.Message().contains(QStringLiteral("cut.kvm")), qPrintable(e.Message()));
+            }
+            QVERIFY2(IsCallerList(list), qPrintable(QStringLiteral("list changed at %1").arg(n)));
+        }
+        QVERIFY(WriteFile(path, full));
+        TMatList list = CallerList();
+        ReadMatListFile(path, SimulatorMessage, list);
+        QCOMPARE(list.size(), size_t(2));
+    }
+}
+
+void TestMatList::impossibleCounts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("huge mat count") << MatListBytes(27903, 0x7fffffff, DefaultMatBytes());
+    QTest::newRow("one mat too many") << MatListBytes(27903, 2, DefaultMatBytes());
+    QTest::newRow("negative mat count") << MatListBytes(27903, -1, QByteArray());
+    QTest::newRow("most negative mat count") << MatListBytes(27903, INT32_MIN, DefaultMatBytes());
+    QByteArray longName = DefaultMatBytes();
+    longName.replace(48, 4, I32(0x7ffffff0));
+    QTest::newRow("huge name") << MatListBytes(27900, 1, longName);
+    QByteArray manyCommands = DefaultMatBytes();
+    manyCommands.replace(147, 4, I32(0x7fffffff));
+    QTest::newRow("huge command count") << MatListBytes(27903, 1, manyCommands);
+    QByteArray manyActivities = DefaultMatBytes();
+    manyActivities.replace(155, 4, I32(3)); // three activities need 171 bytes
+    QTest::newRow("activities past the end") << MatListBytes(27903, 1, manyActivities + QByteArray(170, '\0'));
+}
+
+void TestMatList::impossibleCounts()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir->filePath(QStringLiteral("huge.kvm"));
+    QVERIFY(WriteFile(path, bytes));
+    TMatList list = CallerList();
+    QVERIFY_THROWS_EXCEPTION(EReadError, ReadMatListFile(path, EditorMessage, list));
+    QVERIFY(IsCallerList(list));
+    QVERIFY_THROWS_EXCEPTION(EReadError, ReadBytes(bytes));
+}
+
+void TestMatList::trailingBytesAreIgnored()
+{
+    const TMatList read = ReadBytes(MatListBytes(27903, 1, DefaultMatBytes() + QByteArray("junk")));
+    QCOMPARE(read.size(), size_t(1));
+}
+
+void TestMatList::missingFileNamesIt()
+{
+    const QString path = m_dir->filePath(QStringLiteral("no such file.kvm"));
+    TMatList list = CallerList();
+    try {
+        ReadMatListFile(path, SimulatorMessage, list);
+        QFAIL("read a missing file");
+    } catch (const EReadError &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("no such file.kvm")), qPrintable(e.Message()));
+    }
+    QVERIFY(IsCallerList(list));
+    // A folder is no file either.
+    QVERIFY_THROWS_EXCEPTION(EReadError, ReadMatListFile(m_dir->path(), SimulatorMessage));
+}
+
+void TestMatList::writeFileReplacesAtomically()
+{
+    const QString path = m_dir->filePath(QStringLiteral("mats.kvm"));
+    QVERIFY(WriteFile(path, QByteArray(5000, 'x')));
+    TMatList mats = CallerList();
+    WriteMatListFile(path, mats);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), Written(mats)); // replaced from the start, nothing left over
+    f.close();
+    // No scratch file stays behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("mats.kvm")});
+}
+
+void TestMatList::writeFailureNamesTheFile()
+{
+    // The folder does not exist: nothing is written, the error names the file.
+    const QString path = m_dir->filePath(QStringLiteral("missing/mats.kvm"));
+    try {
+        WriteMatListFile(path, CallerList());
+        QFAIL("wrote into a missing folder");
+    } catch (const EWriteError &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("mats.kvm")), qPrintable(e.Message()));
+    }
+    QVERIFY(!QFile::exists(path));
+
+    // A path that is a folder: refused, the folder is left alone.
+    const QString folder = m_dir->filePath(QStringLiteral("taken.kvm"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY_THROWS_EXCEPTION(EWriteError, WriteMatListFile(folder, CallerList()));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestMatList)
+#include "tst_matlist.moc"

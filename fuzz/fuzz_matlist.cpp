@@ -1,0 +1,75 @@
+// Feeds arbitrary bytes to the mat-list reader. Whatever it accepts must
+// survive the writer and read back to the same bytes, and the model's
+// queries must cope with any stored value.
+
+#include "uMatListFile.h"
+
+#include <QBuffer>
+#include <cstdlib>
+
+namespace {
+
+QByteArray Written(const TMatList &mats)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteMatList(buffer, mats);
+    return bytes;
+}
+
+TMatList Read(const QByteArray &bytes)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadMatList(buffer, QStringLiteral("Not a valid file"));
+}
+
+void Query(TKVMat &m)
+{
+    TKVMat copy;
+    copy.Assign(&m);
+    (void)m.PerspectiveCamera(m.ViewRect);
+    (void)m.PlanCamera(TRectI{0, 0, 640, 480});
+    (void)m.PicturePath();
+    (void)m.AudioPath();
+    (void)m.CommandCaption(0);
+    (void)m.HasActivityAudio();
+    (void)SquareToWorld(m.Cols, m.Rows, m.Cols - 1, m.Rows - 1);
+    for (const auto &a : m.Activities) {
+        int32_t col, row;
+        a->GetHomeSquare(col, row);
+        (void)a->TargetSet();
+        (void)a->TargetCount();
+        (void)a->SquareAction(col);
+        TSquareInfo info;
+        (void)a->FindSquare(col, row, info);
+        (void)a->FindSquareFromTop(col, row, info);
+        (void)a->AudioPath();
+        a->SetHomeSquare(col);
+    }
+    copy.ClearAllCommands();
+    copy.DeleteActivity(0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    TMatList mats;
+    try {
+        mats = Read(input);
+    } catch (const EKivoError &) {
+        return 0;
+    }
+    // The writer's output is version 27903 and reads back to itself.
+    const QByteArray first = Written(mats);
+    const QByteArray second = Written(Read(first));
+    if (first != second)
+        std::abort();
+    for (auto &m : mats)
+        Query(*m);
+    return 0;
+}

@@ -446,7 +446,12 @@ int32_t TBoardFrm::ShownGridSize(int32_t n)
 {
     return std::clamp(n, 1, MaxGridSize);
 }
-void TBoardFrm::CreateBoardScene() { setCentralWidget(new QWidget(this)); }
+void TBoardFrm::CreateBoardScene()
+{
+    auto *viewer = new QWidget(this);
+    viewer->setObjectName(QStringLiteral("GLViewer"));
+    setCentralWidget(viewer);
+}
 void TBoardFrm::DestroyBoardScene() {}
 TRectI TBoardFrm::ViewerRect() const { return TRectI{0, 0, width(), height()}; }
 void TBoardFrm::BuildSquareMaterials(const QImage &, const TKVMat *) {}

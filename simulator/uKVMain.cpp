@@ -174,6 +174,7 @@ void TKivoFrm::InitFolders()
     DocKivoFolder = documents + QStringLiteral("/kivo/");
     TempPicture = documents + QStringLiteral("/kivotemp.png");
     ExtraMatsFile = rsExtraMatsKvm;
+    NamePrompt = 0;
     // 2.
     CommonFolder = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
                    QStringLiteral("/Vornell/") + rsProgramDataFolder;

@@ -207,6 +207,8 @@ void TKivoFrm::OpenWorkFile(const QString &fileName)
         ShowIndexTab(3);
     }
     SelectMat(CurrentMatId);
+    if (Listbox->count() > 0)
+        Listbox->setCurrentRow(0);
     MouseMode = 0;
 }
 

@@ -92,7 +92,7 @@ void TKivoFrm::ShowIndexPicsClick()
         UserListbox->setIconSize(QSize(0, 0));
     }
     for (int i = 0; i < UserListbox->count(); ++i)
-        UserListbox->item(i)->setSizeHint(QSize(-1, on ? 130 : 20));
+        UserListbox->item(i)->setSizeHint(QSize(0, on ? 130 : 20));
     if (name.isEmpty())
         return;
     const QString page = FindShippedFile(HtmlFolder, name);

@@ -70,32 +70,28 @@ QString THtmlView::LocationName() const
 
 bool THtmlView::SetElementInnerHtml(const QString &id, const QString &html)
 {
-    // The opening tag that carries id="<id>" (either quote, any case).
-    const QRegularExpression open(QStringLiteral("<([A-Za-z][A-Za-z0-9]*)\\b[^>]*\\bid\\s*=\\s*([\"']?)") +
-                                      QRegularExpression::escape(id) + QStringLiteral("\\2[\\s/>][^>]*>?"),
+    // The opening tag that carries id="<id>" (either quote, or none; any case).
+    const QRegularExpression open(QStringLiteral("<([A-Za-z][A-Za-z0-9]*)\\b[^>]*?\\bid\\s*=\\s*([\"']?)") +
+                                      QRegularExpression::escape(id) +
+                                      QStringLiteral("\\2(?=[\\s/>])[^>]*>"),
                                   QRegularExpression::CaseInsensitiveOption);
-    auto m = open.match(m_source);
+    const auto m = open.match(m_source);
     if (!m.hasMatch())
         return false;
-    const QString tag = m.captured(1).toLower();
-    qsizetype start = m.capturedEnd(0);
-    if (!m.captured(0).endsWith(QLatin1Char('>'))) {
-        const qsizetype gt = m_source.indexOf(QLatin1Char('>'), start);
-        if (gt < 0)
-            return false;
-        start = gt + 1;
-    }
-    if (m_source.at(start - 2) == QLatin1Char('/')) {
+    const QString tag = m.captured(1);
+    const qsizetype start = m.capturedEnd(0);
+    if (m.captured(0).endsWith(QStringLiteral("/>"))) {
         // A self-closed element: give it content.
         m_source.replace(start - 2, 2, QStringLiteral(">") + html + QStringLiteral("</") + tag + QLatin1Char('>'));
         ShowSource();
         return true;
     }
-    // Find the matching end tag, counting nested elements of the same name.
-    const QRegularExpression tags(QStringLiteral("<(/?)") + QRegularExpression::escape(tag) + QStringLiteral("\\b[^>]*>"),
+    // The matching end tag, counting nested elements of the same name.
+    const QRegularExpression tags(QStringLiteral("<(/?)") + QRegularExpression::escape(tag) +
+                                      QStringLiteral("(?=[\\s/>])[^>]*>"),
                                   QRegularExpression::CaseInsensitiveOption);
     int depth = 1;
-    qsizetype end = -1, endLen = 0;
+    qsizetype end = m_source.size(); // unclosed: the rest of the page
     auto it = tags.globalMatch(m_source, start);
     while (it.hasNext()) {
         const auto t = it.next();
@@ -104,13 +100,9 @@ bool THtmlView::SetElementInnerHtml(const QString &id, const QString &html)
                 ++depth;
         } else if (--depth == 0) {
             end = t.capturedStart(0);
-            endLen = t.capturedLength(0);
             break;
         }
     }
-    Q_UNUSED(endLen);
-    if (end < 0)
-        end = m_source.size(); // unclosed: the rest of the page
     m_source.replace(start, end - start, html);
     ShowSource();
     return true;

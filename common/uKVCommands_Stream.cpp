@@ -107,6 +107,62 @@ bool HasSquareValue(int32_t version) { return version == MatFileVersion[3]; }
 // check still never reserves much more than the records it stands for.
 constexpr int32_t MaxReserve = 4096;
 
+// The fixed part of a record is put together in memory and written in one go.
+class TBlockOut {
+public:
+    TBlockOut &Int32(int32_t v)
+    {
+        qToLittleEndian<int32_t>(v, Take(4));
+        return *this;
+    }
+    TBlockOut &Single(float f)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        qToLittleEndian<uint32_t>(bits, Take(4));
+        return *this;
+    }
+    TBlockOut &Byte(uint8_t v)
+    {
+        *Take(1) = char(v);
+        return *this;
+    }
+    TBlockOut &Bool(bool v) { return Byte(v ? 1 : 0); }
+    TBlockOut &Vector(const TVector &v) { return Single(v.X).Single(v.Y).Single(v.Z).Single(v.W); }
+    TBlockOut &Rect(const TRectI &r) { return Int32(r.Left).Int32(r.Top).Int32(r.Right).Int32(r.Bottom); }
+    void WriteTo(TStreamWriter &stream) const
+    {
+        if (stream.Device().write(m_data, m_pos) != m_pos)
+            throw EWriteError(QStringLiteral("Write error: %1").arg(stream.Device().errorString()));
+    }
+
+private:
+    char *Take(int n)
+    {
+        Q_ASSERT(m_pos + n <= int(sizeof m_data));
+        char *p = m_data + m_pos;
+        m_pos += n;
+        return p;
+    }
+    char m_data[96];
+    int m_pos = 0;
+};
+
+// A command list: the count, then one byte per command.
+void WriteCommands(TStreamWriter &stream, const TCommandList &list)
+{
+    stream.WriteInt32(int32_t(list.size()));
+    char codes[256];
+    for (size_t done = 0; done < list.size();) {
+        const size_t chunk = std::min(list.size() - done, sizeof codes);
+        for (size_t i = 0; i < chunk; ++i)
+            codes[i] = char(list[done + i]->Code);
+        if (stream.Device().write(codes, qint64(chunk)) != qint64(chunk))
+            throw EWriteError(QStringLiteral("Write error: %1").arg(stream.Device().errorString()));
+        done += chunk;
+    }
+}
+
 template <typename T>
 void WriteList(TStreamWriter &stream, const std::vector<std::unique_ptr<T>> &list)
 {
@@ -168,11 +224,7 @@ int32_t ActivityRecordMinSize(int32_t version)
 
 void TKVSceneObject::SaveToStream(TStreamWriter &stream) const
 {
-    stream.WriteInt32(Id);
-    stream.WriteInt32(Flat);
-    stream.WriteVector(Position);
-    stream.WriteVector(Up);
-    stream.WriteVector(Direction);
+    TBlockOut().Int32(Id).Int32(Flat).Vector(Position).Vector(Up).Vector(Direction).WriteTo(stream);
 }
 
 void TKVSceneObject::LoadFromStream(TStreamReader &stream)
@@ -201,13 +253,15 @@ void TKVCommand::LoadFromStream(TStreamReader &stream)
 
 void TSquare::SaveToStream(TStreamWriter &stream) const
 {
-    stream.WriteInt32(Col);
-    stream.WriteInt32(Row);
-    stream.WriteVector(Reserved);
-    stream.WriteByte(Action);
-    stream.WriteByte(Marker);
-    stream.WriteVector(Colour);
-    stream.WriteInt32(Value);
+    TBlockOut()
+        .Int32(Col)
+        .Int32(Row)
+        .Vector(Reserved)
+        .Byte(Action)
+        .Byte(Marker)
+        .Vector(Colour)
+        .Int32(Value)
+        .WriteTo(stream);
 }
 
 void TSquare::LoadFromStream(TStreamReader &stream, int32_t version)
@@ -231,19 +285,21 @@ void TActivity::SaveToStream(TStreamWriter &stream) const
 {
     stream.WriteString(Text);
     stream.WriteString(Audio);
-    stream.WriteBool(IsHtml);
-    stream.WriteByte(MatKind);
-    stream.WriteInt32(Cols);
-    stream.WriteInt32(Rows);
-    stream.WriteByte(ActivityType);
-    stream.WriteVector(HomePos);
-    stream.WriteInt32(Heading);
-    stream.WriteInt32(SumAnswer);
-    stream.WriteBool(ShowAxes);
-    stream.WriteBool(Done);
+    TBlockOut()
+        .Bool(IsHtml)
+        .Byte(MatKind)
+        .Int32(Cols)
+        .Int32(Rows)
+        .Byte(ActivityType)
+        .Vector(HomePos)
+        .Int32(Heading)
+        .Int32(SumAnswer)
+        .Bool(ShowAxes)
+        .Bool(Done)
+        .WriteTo(stream);
     WriteList(stream, Squares);
     WriteList(stream, SceneObjects);
-    WriteList(stream, Commands);
+    WriteCommands(stream, Commands);
 }
 
 void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
@@ -279,25 +335,22 @@ void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
 
 void TKVMat::SaveToStream(TStreamWriter &stream, bool keepCurrent) const
 {
-    stream.WriteInt32(Id);
-    stream.WriteVector(HomePos);
-    stream.WriteInt32(Heading);
-    stream.WriteInt32(Cols);
-    stream.WriteInt32(Rows);
-    stream.WriteRect(ViewRect);
+    TBlockOut().Int32(Id).Vector(HomePos).Int32(Heading).Int32(Cols).Int32(Rows).Rect(ViewRect).WriteTo(stream);
     stream.WriteString(Name);
     stream.WriteString(Picture);
     stream.WriteString(Audio);
-    stream.WriteByte(Kind);
-    stream.WriteVector(PerspectiveView.CameraPosition);
-    stream.WriteVector(PerspectiveView.SceneBasePosition);
-    stream.WriteVector(PlanView.CameraPosition);
-    stream.WriteVector(PlanView.SceneBasePosition);
-    stream.WriteVector(GridColour);
-    stream.WriteBool(GridVisible);
-    stream.WriteBool(ShowAxes);
-    stream.WriteInt32(keepCurrent ? ActivityIndex : -1);
-    WriteList(stream, Commands);
+    TBlockOut()
+        .Byte(Kind)
+        .Vector(PerspectiveView.CameraPosition)
+        .Vector(PerspectiveView.SceneBasePosition)
+        .Vector(PlanView.CameraPosition)
+        .Vector(PlanView.SceneBasePosition)
+        .Vector(GridColour)
+        .Bool(GridVisible)
+        .Bool(ShowAxes)
+        .Int32(keepCurrent ? ActivityIndex : -1)
+        .WriteTo(stream);
+    WriteCommands(stream, Commands);
     WriteList(stream, SceneObjects);
     WriteList(stream, Activities);
 }

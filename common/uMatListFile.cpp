@@ -24,7 +24,7 @@ TMatList ReadOpenFile(QFile &file, const QString &badFileMessage)
         if (data.size() > WholeReadLimit)
             throw EReadError(QStringLiteral("Read error: the file is too large"));
         QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         return ReadMatList(buffer, badFileMessage);
     }
     if (file.size() > WholeReadLimit)
@@ -33,7 +33,7 @@ TMatList ReadOpenFile(QFile &file, const QString &badFileMessage)
     if (file.error() != QFileDevice::NoError)
         throw EReadError(QStringLiteral("Read error: %1").arg(file.errorString()));
     QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered); // the data is in memory already
     return ReadMatList(buffer, badFileMessage);
 }
 

@@ -36,7 +36,7 @@ void Query(TKVMat &m)
     (void)m.AudioPath();
     (void)m.CommandCaption(0);
     (void)m.HasActivityAudio();
-    (void)SquareToWorld(m.Cols, m.Rows, m.Cols - 1, m.Rows - 1);
+    (void)SquareToWorld(m.Cols, m.Rows, m.Rows, m.Cols);
     for (const auto &a : m.Activities) {
         int32_t col, row;
         a->GetHomeSquare(col, row);

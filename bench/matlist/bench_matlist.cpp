@@ -92,6 +92,9 @@ void BM_ReadMatListFile(benchmark::State &state)
     for (auto _ : state) {
         TMatList read = ReadMatListFile(f.path, QStringLiteral("Not a valid file"));
         benchmark::DoNotOptimize(read.data());
+        state.PauseTiming(); // freeing the mats is not part of reading
+        read.clear();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * f.size);
 }
@@ -129,18 +132,21 @@ void BM_ReadMatListMemory(benchmark::State &state)
     QByteArray bytes = file.readAll();
     for (auto _ : state) {
         QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         TMatList read = ReadMatList(buffer, QStringLiteral("Not a valid file"));
         benchmark::DoNotOptimize(read.data());
+        state.PauseTiming();
+        read.clear();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * f.size);
 }
 
 } // namespace
 
-BENCHMARK(BM_WriteMatListFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadMatListFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadFileBytesOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteMatListMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadMatListMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFileBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteMatListMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadMatListMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -348,8 +348,8 @@ void TestGeometry::cameras()
     const TVector q = m.PlanView.CameraPosition;
     const TVector gotP = m.PerspectiveCamera(viewer);
     const TVector gotQ = m.PlanCamera(viewer);
-    QVERIFY2(NearVector(gotP, TVector(p.X * scale, p.Y * scale, p.Z * scale, p.W * scale)), toString(gotP));
-    QVERIFY2(NearVector(gotQ, TVector(q.X * scale, q.Y * scale, q.Z * scale, q.W * scale)), toString(gotQ));
+    QVERIFY2(NearVector(gotP, TVector(p.X * scale, p.Y * scale, p.Z * scale, p.W * scale)), qPrintable(Describe(gotP)));
+    QVERIFY2(NearVector(gotQ, TVector(q.X * scale, q.Y * scale, q.Z * scale, q.W * scale)), qPrintable(Describe(gotQ)));
     QCOMPARE(m.PerspectiveView.SceneBasePosition, TVector(1, 2, 3, 4));
 }
 

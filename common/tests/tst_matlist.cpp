@@ -75,6 +75,7 @@ private slots:
     void impossibleCounts_data();
     void impossibleCounts();
     void trailingBytesAreIgnored();
+    void readsFromAnyDevice();
     void missingFileNamesIt();
     void writeFileReplacesAtomically();
     void writeFailureNamesTheFile();
@@ -307,6 +308,25 @@ void TestMatList::trailingBytesAreIgnored()
 {
     const TMatList read = ReadBytes(MatListBytes(27903, 1, DefaultMatBytes() + QByteArray("junk")));
     QCOMPARE(read.size(), size_t(1));
+}
+
+void TestMatList::readsFromAnyDevice()
+{
+    // Straight from a file device, as very large files are read.
+    QFile file(FixturePath(QStringLiteral("full_27903.kvm")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const TMatList read = ReadMatList(file, SimulatorMessage);
+    QCOMPARE(read.size(), size_t(2));
+    QVERIFY(SameMat(*read[0], *FullMat()));
+
+    const QByteArray full = FixtureFile(QStringLiteral("full_27903.kvm"));
+    const QString path = m_dir->filePath(QStringLiteral("cut.kvm"));
+    for (int n = 0; n < full.size(); n += 7) {
+        QVERIFY(WriteFile(path, full.left(n)));
+        QFile cut(path);
+        QVERIFY(cut.open(QIODevice::ReadOnly));
+        QVERIFY_THROWS_EXCEPTION(EReadError, ReadMatList(cut, SimulatorMessage));
+    }
 }
 
 void TestMatList::missingFileNamesIt()

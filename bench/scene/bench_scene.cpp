@@ -1,0 +1,221 @@
+// Frames per second of a scene like the simulator's (5 x 5 board of 25
+// textured tiles with grid and base board, 20 landmarks, 9 arrows, 10
+// markers and a 20,000-triangle mesh) at 1024 x 768, beside the same viewer
+// drawing only a clear and one textured full-screen quad (the floor).
+
+#include "GL_Walls.h"
+#include "KV_Markers.h"
+#include "scene/kivo_viewer.h"
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QtMath>
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace kscene;
+
+namespace {
+
+constexpr int W = 1024, H = 768;
+
+QImage Picture(int w, int h, int seed)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 200, 230));
+    g.setColorAt(1, QColor::fromHsv((seed * 37 + 120) % 360, 180, 200));
+    p.fillRect(img.rect(), g);
+    p.setPen(Qt::white);
+    p.drawEllipse(QRect(w / 4, h / 4, w / 2, h / 2));
+    return img;
+}
+
+struct View {
+    Scene scene;
+    SceneViewer viewer;
+    Camera *camera = nullptr;
+    DummyCube *root = nullptr;
+    View()
+    {
+        root = scene.Root()->AddNew<DummyCube>();
+        camera = scene.Root()->AddNew<Camera>();
+        camera->TargetObject = root;
+        camera->FocalLength = 200;
+        camera->DepthOfView = 1000;
+        camera->SetPosition(0, 20, 100);
+        auto *light = camera->AddNew<Light>();
+        light->Diffuse = QVector4D(0.95f, 0.95f, 0.95f, 1);
+        light->Specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
+        viewer.SetScene(&scene);
+        viewer.SetCamera(camera);
+        viewer.setFixedSize(W, H);
+    }
+    void Show()
+    {
+        viewer.show();
+        for (int i = 0; i < 20 && !viewer.isVisible(); ++i)
+            QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i)
+            Frame();
+    }
+    void Frame()
+    {
+        viewer.update();
+        viewer.repaint();
+        viewer.makeCurrent();
+        glFinish();
+        viewer.doneCurrent();
+        QCoreApplication::processEvents();
+    }
+};
+
+struct SimulatorScene : View {
+    MaterialLibrary matLib, genLib;
+    std::vector<std::unique_ptr<Node>> templates;
+    SimulatorScene()
+    {
+        auto *base = root->AddNew<DummyCube>();
+        matLib.Add(QStringLiteral("blank"));
+        for (int i = 0; i < 25; ++i) {
+            LibMaterial *m = matLib.Add(QStringLiteral("t%1").arg(i));
+            m->SetTextureImage(Picture(512, 512, i));
+            m->TextureEnabled = true;
+            m->Minification = MinFilter::LinearMipmapNearest;
+        }
+        for (const char *n : {"blue", "red", "yellow", "boardbase"})
+            genLib.Add(QString::fromLatin1(n));
+        auto *tiles = base->AddNew<TilePlane>();
+        tiles->SetMaterialLibrary(&matLib);
+        tiles->SetPitchAngle(90);
+        tiles->SetScale(QVector3D(7, 7, 1));
+        tiles->SetPosition(-17.5f, 0, 17.5f);
+        int n = 1;
+        for (int y = 4; y >= 0; --y)
+            for (int x = 0; x < 5; ++x)
+                tiles->SetTile(x, y, n++);
+        auto *grid = base->AddNew<LineGrid>();
+        grid->SetPitchAngle(90);
+        grid->SetPosition(-17.5f, 0.025f, 17.5f);
+        grid->SetRanges(0, 35, 7, 0, 35, 7);
+        grid->LineWidth = 2;
+        grid->Antialiased = true;
+        auto *board = base->AddNew<Cube>();
+        board->SetCubeSize(35, 0.2f, 35);
+        board->SetParts(Cube::AllParts & ~Cube::Top);
+        board->SetPosition(0, -0.1f, 0);
+        board->SetLibMaterial(&genLib, QStringLiteral("boardbase"));
+        auto *extra = base->AddNew<DummyCube>();
+        for (int i = 0; i < 20; ++i) {
+            LibMaterial *m = genLib.Add(QStringLiteral("mat%1").arg(i));
+            m->SetTextureImage(Picture(256, 128, 100 + i));
+            m->TextureEnabled = true;
+            m->Mode = TextureMode::Modulate;
+            auto lm = std::make_unique<TGLLandmark>();
+            lm->SetCubeSize(7, 7, 0.2f);
+            lm->SetLibMaterial(&genLib, m->Name);
+            auto *proxy = extra->AddNew<Proxy>(lm.get());
+            proxy->SetPosition(-15.0f + float(i % 5) * 7.5f, 0, -15.0f + float(i / 5) * 7.5f);
+            proxy->SetTurnAngle(float(i) * 17.0f);
+            templates.push_back(std::move(lm));
+        }
+        const char *colours[3] = {"blue", "red", "yellow"};
+        for (int i = 0; i < 9; ++i) {
+            auto arrow = MakeArrow(&genLib, QString::fromLatin1(colours[i / 3]), 3.5f * float(i % 3 + 1));
+            auto *proxy = extra->AddNew<Proxy>(arrow.get());
+            proxy->SetPosition(-14.0f + float(i % 3) * 7.0f, 0, 10.5f + float(i / 3) * 1.5f);
+            templates.push_back(std::move(arrow));
+        }
+        auto *markers = base->AddNew<DummyCube>();
+        for (int i = 0; i < 10; ++i) {
+            auto *mp = markers->AddNew<MultiPolygon>();
+            mp->OwnMaterial().Diffuse = mp->OwnMaterial().Ambient = mp->OwnMaterial().Emission =
+                QVector4D(1, 0.2f, 0.2f, 1);
+            mp->SetPitchAngle(90);
+            mp->SetPosition(-14.0f + float(i % 5) * 7.0f, 0.02f, -14.0f + float(i / 5) * 7.0f);
+            std::vector<QVector3D> outer, inner;
+            for (int k = 0; k < 30; ++k) {
+                const float a = float(k) * 2.0f * float(M_PI) / 30.0f;
+                outer.emplace_back(3.5f * std::cos(a), 3.5f * std::sin(a), 0);
+                inner.emplace_back(3.15f * std::cos(a), 3.15f * std::sin(a), 0);
+            }
+            mp->Contours = {outer, inner};
+        }
+        // A 20,000-triangle mesh where the robot stands.
+        auto *robot = base->AddNew<DummyCube>();
+        auto *mesh = robot->AddNew<FreeFormMesh>();
+        mesh->OwnMaterial().Diffuse = QVector4D(1, 0.86f, 0.07f, 1);
+        mesh->OwnMaterial().Specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
+        mesh->OwnMaterial().Shininess = 20;
+        std::vector<QVector3D> tris;
+        const int stacks = 100, slices = 100;
+        auto pt = [](int s, int k) {
+            const float th = float(s) / stacks * float(M_PI), ph = float(k) / slices * 2.0f * float(M_PI);
+            return QVector3D(2.0f * std::sin(th) * std::cos(ph), 2.0f + 2.0f * std::cos(th),
+                             2.0f * std::sin(th) * std::sin(ph));
+        };
+        for (int s = 0; s < stacks; ++s)
+            for (int k = 0; k < slices; ++k) {
+                tris.insert(tris.end(), {pt(s, k), pt(s + 1, k), pt(s + 1, k + 1)});
+                tris.insert(tris.end(), {pt(s, k), pt(s + 1, k + 1), pt(s, k + 1)});
+            }
+        mesh->AddMeshObject(QStringLiteral("body"), QString(), tris);
+        Show();
+    }
+};
+
+struct FloorScene : View {
+    FloorScene()
+    {
+        auto *quad = root->AddNew<Plane>();
+        quad->SetWidth(80);
+        quad->SetHeight(60);
+        quad->OwnMaterial().SetTextureImage(Picture(1024, 768, 7));
+        quad->OwnMaterial().TextureEnabled = true;
+        quad->OwnMaterial().Minification = MinFilter::Linear;
+        viewer.SetLighting(false);
+        camera->SetPosition(0, 0, 100);
+        Show();
+    }
+};
+
+template <class S> void BM_Frames(benchmark::State &state)
+{
+    S scene;
+    for (auto _ : state)
+        scene.Frame();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles"] = scene.viewer.LastPolygonCount();
+}
+
+// One pick under the pointer, as the viewer does for the cursor on every move.
+void BM_PickSimulatorScene(benchmark::State &state)
+{
+    SimulatorScene scene;
+    int hits = 0;
+    for (auto _ : state)
+        hits += scene.viewer.PickedObject(W / 2, H / 2 + 40) != nullptr;
+    state.counters["hit"] = hits > 0;
+}
+
+BENCHMARK_TEMPLATE(BM_Frames, FloorScene)->Name("Floor_ClearAndTexturedQuad_1024x768")->UseRealTime()->MinTime(3.0);
+BENCHMARK_TEMPLATE(BM_Frames, SimulatorScene)->Name("SimulatorScene_1024x768")->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PickSimulatorScene)->Name("Pick_SimulatorScene_1024x768")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("xcb") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "KV_Library.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+
+bool TKVLibObject::LoadThumbnail(const QString &fileName)
+{
+    QImageReader reader(fileName);
+    QImage img = reader.read();
+    if (img.isNull())
+        return false;
+    Thumbnail = img.convertToFormat(QImage::Format_ARGB32);
+    return true;
+}
+
+static QRect ToQRect(const TRectI &r)
+{
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+// The caption, word-wrapped, from x to the right edge, centred vertically.
+static void DrawCaptionFrom(QPainter &canvas, const QString &caption, const TRectI &r, int x)
+{
+    const int width = std::max(r.Right - x, 1);
+    const QRect measured = canvas.boundingRect(QRect(x, 0, width, 100000), Qt::TextWordWrap, caption);
+    const int h = std::min(measured.height(), r.Height());
+    const int top = r.Top + (r.Height() - h) / 2;
+    canvas.setPen(Qt::black);
+    canvas.drawText(QRect(x, top, width, h), Qt::TextWordWrap, caption);
+}
+
+static void DrawCaptionCentred(QPainter &canvas, const QString &caption, const TRectI &r)
+{
+    canvas.setPen(Qt::black);
+    canvas.drawText(ToQRect(r), Qt::AlignCenter | Qt::TextWordWrap, caption);
+}
+
+void DrawLibItemStretched(const TKVLibObject &item, QPainter &canvas, const TRectI &r)
+{
+    const int h = r.Bottom - r.Top - 4;
+    if (!item.Thumbnail.isNull() && h > 0) {
+        canvas.save();
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+        canvas.drawImage(QRect(r.Left + 2, r.Top + 2, 2 * h, h), item.Thumbnail);
+        canvas.restore();
+        canvas.fillRect(QRect(r.Left + 2 + h, r.Top + 2, h, h), Qt::white);
+        DrawCaptionFrom(canvas, item.Caption, r, r.Left + 10 + h);
+    } else {
+        DrawCaptionCentred(canvas, item.Caption, r);
+    }
+}
+
+void DrawLibItemNatural(const TKVLibObject &item, QPainter &canvas, const TRectI &r)
+{
+    const QImage &pic = item.Thumbnail;
+    if (!pic.isNull() && !item.Caption.isEmpty()) {
+        canvas.drawImage(QPoint(r.Left + 5, r.Top + (r.Height() - pic.height()) / 2), pic);
+        DrawCaptionFrom(canvas, item.Caption, r, r.Left + 10 + pic.width());
+    } else if (!pic.isNull()) {
+        canvas.drawImage(QPoint(r.Left + (r.Width() - pic.width()) / 2, r.Top + (r.Height() - pic.height()) / 2),
+                         pic);
+    } else {
+        DrawCaptionCentred(canvas, item.Caption, r);
+    }
+}
+
+std::unique_ptr<kscene::Proxy> MakeLibraryProxy(const TKVLibObject &entry, const TVector &position)
+{
+    auto proxy = std::make_unique<kscene::Proxy>(entry.Template.get());
+    proxy->SetPosition(ToScene(position));
+    proxy->Tag = entry.Id;
+    proxy->TagFloat = float(entry.Flat);
+    if (entry.Template)
+        proxy->SetScale(entry.Template->Scale());
+    return proxy;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// One entry of the catalogue of placeable 3D objects, and the two routines
+// that draw an entry as a list item.
+
+#include "uKVCommands.h"
+#include "uKVTypes.h"
+#include "scene/kivo_scene.h"
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QPainter;
+
+class TKVLibObject {
+public:
+    TKVLibObject() = default;
+    TKVLibObject(const TKVLibObject &) = delete;
+    TKVLibObject &operator=(const TKVLibObject &) = delete;
+
+    int32_t Id = 0;         // identity stored in placed objects (landmark id, or 600..608)
+    int32_t Category = 0;   // 0..25; 25 is "Arrows"
+    std::unique_ptr<kscene::Node> Template;  // copied into the scene as a proxy
+    QString Caption;        // the landmark's name, '' for arrows
+    QImage Thumbnail;       // empty until loaded
+    int32_t Flat = 0;       // 1: the robot drives over it
+    bool Stretch = false;   // thumbnail holds front and back side by side
+
+    // Loads the picture file; the thumbnail stays as it was when it cannot be read.
+    bool LoadThumbnail(const QString &fileName);
+};
+
+// Draw one list item into rectangle r (the caller has filled it white), with
+// the painter's current font.
+void DrawLibItemStretched(const TKVLibObject &item, QPainter &canvas, const TRectI &r);
+void DrawLibItemNatural(const TKVLibObject &item, QPainter &canvas, const TRectI &r);
+
+// ---- Placed objects in the scene
+
+// Model vectors and scene vectors.
+inline QVector3D ToScene(const TVector &v) { return QVector3D(v.X, v.Y, v.Z); }
+inline TVector FromScene(const QVector3D &v, float w) { return TVector(v.x(), v.y(), v.z(), w); }
+
+// A proxy of the entry's template as a placed object shows it: tag = the
+// entry's Id, tag float = its Flat flag, the template's scale; at position p.
+std::unique_ptr<kscene::Proxy> MakeLibraryProxy(const TKVLibObject &entry, const TVector &position);
+
+// What the model reads back from a placed object's scene node (a proxy whose
+// TagObject is its TKVSceneObject): position (w 1), up and direction (w 0).
+class TNodeSceneObjectRef : public TSceneObjectRef {
+public:
+    explicit TNodeSceneObjectRef(const kscene::Node &node) : m_node(node) {}
+    TKVSceneObject *ObjectTag() const override { return static_cast<TKVSceneObject *>(m_node.TagObject); }
+    TVector Position() const override { return FromScene(m_node.Position(), 1.0f); }
+    TVector Up() const override { return FromScene(m_node.Up(), 0.0f); }
+    TVector Direction() const override { return FromScene(m_node.Direction(), 0.0f); }
+
+private:
+    const kscene::Node &m_node;
+};

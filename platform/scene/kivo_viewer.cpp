@@ -1,0 +1,525 @@
+#include "kivo_viewer.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOffscreenSurface>
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
+#include <QWheelEvent>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <limits>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
+namespace kscene {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only: keep Mesa's driver loaded until the process ends,
+// so that the leak checker can name the driver's own allocations (which the
+// suppressions cover) instead of reporting an unloaded, unknown module.
+static void KeepDriverLoaded()
+{
+    static const bool done = [] {
+        QByteArray dirs = qgetenv("LIBGL_DRIVERS_PATH");
+        if (dirs.isEmpty())
+            dirs = "/usr/lib/x86_64-linux-gnu/dri:/usr/lib64/dri:/usr/lib/dri";
+        for (const QByteArray &dir : dirs.split(':')) {
+            const QByteArray path = dir + "/swrast_dri.so";
+            if (dlopen(path.constData(), RTLD_LAZY | RTLD_NODELETE))
+                break;
+        }
+        return true;
+    }();
+    (void)done;
+}
+#else
+static void KeepDriverLoaded() {}
+#endif
+
+QString DriverKindForRenderer(const QString &renderer)
+{
+    const QString r = renderer.toLower();
+    if (r.contains(QLatin1String("llvmpipe")) || r.contains(QLatin1String("softpipe")) ||
+        r.contains(QLatin1String("swrast")))
+        return QStringLiteral("Generic Software Driver");
+    return QStringLiteral("Installable Client Driver");
+}
+
+QSurfaceFormat SceneViewer::DefaultFormat(int samples)
+{
+    QSurfaceFormat f;
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    f.setVersion(2, 1);
+    f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    f.setDepthBufferSize(24);
+    f.setStencilBufferSize(8);
+    f.setSamples(samples);
+    return f;
+}
+
+SceneViewer::SceneViewer(QWidget *parent) : QOpenGLWidget(parent)
+{
+    KeepDriverLoaded();
+    setFormat(DefaultFormat(0));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setMinimumSize(1, 1);
+}
+
+SceneViewer::~SceneViewer()
+{
+    if (m_scene)
+        m_scene->RemoveViewer(this);
+    // Free what is queued for this context while it still exists.
+    if (context()) {
+        makeCurrent();
+        GLResources::Flush(context());
+        doneCurrent();
+    }
+}
+
+void SceneViewer::SetAntiAliasing(int samples)
+{
+    setFormat(DefaultFormat(samples));
+}
+
+void SceneViewer::SetScene(Scene *scene)
+{
+    if (m_scene == scene)
+        return;
+    if (m_scene)
+        m_scene->RemoveViewer(this);
+    m_scene = scene;
+    if (m_scene)
+        m_scene->AddViewer(this);
+    update();
+}
+
+void SceneViewer::SetCamera(Camera *camera)
+{
+    m_camera = camera;
+    update();
+}
+
+void SceneViewer::SetBackgroundColor(const QColor &c)
+{
+    m_background = c;
+    update();
+}
+
+void SceneViewer::SetLighting(bool on)
+{
+    m_lighting = on;
+    update();
+}
+
+void SceneViewer::SceneChanged()
+{
+    update();
+}
+
+QMatrix4x4 SceneViewer::ProjectionMatrix() const
+{
+    const float f = m_camera ? m_camera->FocalLength : 50.0f;
+    const float d = m_camera ? m_camera->DepthOfView : 100.0f;
+    return CameraFrustum(f, d, width(), height()).Matrix();
+}
+
+QMatrix4x4 SceneViewer::ViewMatrix() const
+{
+    return m_camera ? m_camera->ViewMatrix() : QMatrix4x4();
+}
+
+QVector3D SceneViewer::WorldToScreen(const QVector3D &world) const
+{
+    const QVector4D clip = ProjectionMatrix() * ViewMatrix() * QVector4D(world, 1.0f);
+    if (clip.w() == 0.0f)
+        return QVector3D();
+    const QVector3D ndc = clip.toVector3DAffine();
+    return QVector3D((ndc.x() + 1.0f) * 0.5f * float(width()), (ndc.y() + 1.0f) * 0.5f * float(height()),
+                     (ndc.z() + 1.0f) * 0.5f);
+}
+
+QVector3D SceneViewer::ScreenToWorld(const QVector3D &screen) const
+{
+    const QMatrix4x4 inv = (ProjectionMatrix() * ViewMatrix()).inverted();
+    const QVector4D ndc(screen.x() / float(std::max(width(), 1)) * 2.0f - 1.0f,
+                        screen.y() / float(std::max(height(), 1)) * 2.0f - 1.0f, screen.z() * 2.0f - 1.0f, 1.0f);
+    const QVector4D w = inv * ndc;
+    return w.w() != 0.0f ? w.toVector3DAffine() : QVector3D();
+}
+
+bool SceneViewer::ScreenVectorIntersectWithPlaneXZ(const QVector3D &screenPoint, float planeY,
+                                                   QVector3D &hit) const
+{
+    if (!m_camera)
+        return false;
+    const QVector3D nearP = ScreenToWorld(QVector3D(screenPoint.x(), screenPoint.y(), 0.0f));
+    const QVector3D farP = ScreenToWorld(QVector3D(screenPoint.x(), screenPoint.y(), 1.0f));
+    const QVector3D eye = m_camera->EyePosition();
+    QVector3D dir = farP - nearP;
+    if (dir.isNull())
+        return false;
+    dir.normalize();
+    if (std::fabs(dir.y()) < 1e-7f)
+        return false;
+    const float t = (planeY - eye.y()) / dir.y();
+    if (t <= 0.0f)
+        return false;
+    hit = eye + dir * t;
+    return true;
+}
+
+void SceneViewer::CacheStrings()
+{
+    auto str = [](GLenum e) {
+        const GLubyte *s = glGetString(e);
+        return s ? QString::fromLatin1(reinterpret_cast<const char *>(s)) : QString();
+    };
+    m_vendor = str(GL_VENDOR);
+    m_renderer = str(GL_RENDERER);
+    m_version = str(GL_VERSION);
+    m_multisample = context() && context()->hasExtension(QByteArrayLiteral("GL_ARB_multisample"));
+}
+
+bool SceneViewer::HasRenderingContext() const
+{
+    return context() && context()->isValid();
+}
+
+QString SceneViewer::GLVendor()
+{
+    return HasRenderingContext() ? m_vendor : QString();
+}
+
+QString SceneViewer::GLRenderer()
+{
+    return HasRenderingContext() ? m_renderer : QString();
+}
+
+QString SceneViewer::GLVersion()
+{
+    return HasRenderingContext() ? m_version : QString();
+}
+
+bool SceneViewer::HasMultisample()
+{
+    return HasRenderingContext() && m_multisample;
+}
+
+bool SceneViewer::MultisampleAvailable()
+{
+    static int known = -1;
+    if (known >= 0)
+        return known == 1;
+    QOffscreenSurface surface;
+    surface.setFormat(DefaultFormat(0));
+    surface.create();
+    QOpenGLContext ctx;
+    ctx.setFormat(DefaultFormat(0));
+    bool ok = false;
+    if (surface.isValid() && ctx.create() && ctx.makeCurrent(&surface)) {
+        const QSurfaceFormat f = ctx.format();
+        ok = ctx.hasExtension(QByteArrayLiteral("GL_ARB_multisample")) || f.majorVersion() > 1 ||
+             (f.majorVersion() == 1 && f.minorVersion() >= 3);
+        ctx.doneCurrent();
+        known = ok ? 1 : 0;
+    }
+    return ok;
+}
+
+float SceneViewer::FieldOfView() const
+{
+    return FieldOfViewFor(m_camera ? m_camera->FocalLength : 50.0f, std::max(width(), height()));
+}
+
+void SceneViewer::SetFieldOfView(float degrees)
+{
+    if (!m_camera)
+        return;
+    m_camera->FocalLength = FocalLengthFor(degrees, std::max(width(), height()));
+    update();
+}
+
+void SceneViewer::initializeGL()
+{
+    CacheStrings();
+}
+
+void SceneViewer::resizeGL(int, int) {}
+
+static void FindSkies(Node *n, std::vector<Node *> &out)
+{
+    if (!n->Visible())
+        return;
+    if (dynamic_cast<SkyDome *>(n))
+        out.push_back(n);
+    for (int i = 0; i < n->Count(); ++i)
+        FindSkies(n->Child(i), out);
+}
+
+static int CountNodes(const Node *n)
+{
+    int c = 1;
+    for (int i = 0; i < n->Count(); ++i)
+        c += CountNodes(n->Child(i));
+    return c;
+}
+
+void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<Node *> *names,
+                            int pickX, int pickY)
+{
+    RenderContext ctx;
+    ctx.RenderMode = mode;
+    ctx.Context = QOpenGLContext::currentContext();
+    ctx.Serial = GLResources::Serial(ctx.Context);
+    ctx.Lighting = m_lighting;
+    ctx.Names = names;
+
+    GLint vp[4] = {0, 0, w, h};
+    if (mode == RenderContext::Draw) {
+        const qreal dpr = ctx.Context && ctx.Context->surface() && names == nullptr && w == width() &&
+                                  h == height() ? devicePixelRatio() : 1.0;
+        glViewport(0, 0, GLsizei(w * dpr), GLsizei(h * dpr));
+        glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()), 1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (!m_camera || !m_scene)
+        return;
+    const float f = m_camera->FocalLength, d = m_camera->DepthOfView;
+    const QMatrix4x4 proj = CameraFrustum(f, d, w, h).Matrix();
+    ctx.View = m_camera->ViewMatrix();
+    ctx.EyePosition = m_camera->EyePosition();
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (mode == RenderContext::Select)
+        gluPickMatrix(pickX + 0.5, h - pickY - 0.5, 1.0, 1.0, vp);
+    glMultMatrixf(proj.constData());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(ctx.View.constData());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_NORMALIZE);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_CULL_FACE);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+
+    if (mode == RenderContext::Draw) {
+        std::vector<Light *> lights;
+        m_scene->CollectLights(lights);
+        int used = 0;
+        for (int i = 0; i < 8; ++i)
+            glDisable(GLenum(GL_LIGHT0 + i));
+        for (Light *l : lights) {
+            if (!l->Shining || used >= 8)
+                continue;
+            const GLenum id = GLenum(GL_LIGHT0 + used++);
+            const QMatrix4x4 abs = l->AbsoluteMatrix();
+            glEnable(id);
+            glLightfv(id, GL_AMBIENT, &l->Ambient[0]);
+            glLightfv(id, GL_DIFFUSE, &l->Diffuse[0]);
+            glLightfv(id, GL_SPECULAR, &l->Specular[0]);
+            if (l->LightStyle == Light::Parallel) {
+                const QVector3D dir = -abs.mapVector(l->SpotDirection).normalized();
+                const GLfloat p[4] = {dir.x(), dir.y(), dir.z(), 0.0f};
+                glLightfv(id, GL_POSITION, p);
+                glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+            } else {
+                const QVector3D pos = abs.map(QVector3D(0, 0, 0));
+                const GLfloat p[4] = {pos.x(), pos.y(), pos.z(), 1.0f};
+                glLightfv(id, GL_POSITION, p);
+                if (l->LightStyle == Light::Spot && l->SpotCutOff < 180.0f) {
+                    const QVector3D dir = abs.mapVector(l->SpotDirection).normalized();
+                    const GLfloat sd[3] = {dir.x(), dir.y(), dir.z()};
+                    glLightfv(id, GL_SPOT_DIRECTION, sd);
+                    glLightf(id, GL_SPOT_CUTOFF, std::clamp(l->SpotCutOff, 0.0f, 90.0f));
+                } else {
+                    glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+                }
+            }
+        }
+        std::vector<Node *> skies;
+        FindSkies(m_scene->Root(), skies);
+        if (!skies.empty()) {
+            ctx.SkyPass = true;
+            for (Node *s : skies)
+                s->Render(ctx);
+            ctx.SkyPass = false;
+        }
+    }
+    m_scene->Root()->Render(ctx);
+    Material::Unapply(ctx);
+    glDisable(GL_LIGHTING);
+    m_lastPolygons = ctx.Polygons;
+}
+
+void SceneViewer::paintGL()
+{
+    GLResources::Flush(context());
+    DrawScene(width(), height(), RenderContext::Draw, nullptr, 0, 0);
+    ++m_frames;
+    emit AfterRender();
+}
+
+Node *SceneViewer::PickedObject(int x, int y)
+{
+    if (!m_scene || !m_camera || !HasRenderingContext())
+        return nullptr;
+    if (x < 0 || y < 0 || x >= width() || y >= height())
+        return nullptr;
+    makeCurrent();
+    std::vector<Node *> names;
+    std::vector<GLuint> buffer(size_t(4 * (CountNodes(m_scene->Root()) + 16)));
+    GLint hits = -1;
+    for (int attempt = 0; attempt < 2 && hits < 0; ++attempt) {
+        names.clear();
+        glSelectBuffer(GLsizei(buffer.size()), buffer.data());
+        glRenderMode(GL_SELECT);
+        glInitNames();
+        glPushName(0);
+        DrawScene(width(), height(), RenderContext::Select, &names, x, y);
+        hits = glRenderMode(GL_RENDER);
+        if (hits < 0)
+            buffer.resize(buffer.size() * 4);
+    }
+    Node *best = nullptr;
+    GLuint bestZ = std::numeric_limits<GLuint>::max();
+    size_t pos = 0;
+    for (GLint i = 0; i < hits && pos + 3 <= buffer.size(); ++i) {
+        const GLuint count = buffer[pos];
+        const GLuint zmin = buffer[pos + 1];
+        if (pos + 3 + count > buffer.size())
+            break;
+        if (count > 0) {
+            const GLuint name = buffer[pos + 3 + count - 1];
+            if (name > 0 && name <= names.size() && (best == nullptr || zmin < bestZ)) {
+                best = names[name - 1];
+                bestZ = zmin;
+            }
+        }
+        pos += 3 + count;
+    }
+    doneCurrent();
+    return best;
+}
+
+QImage SceneViewer::Snapshot()
+{
+    return grabFramebuffer();
+}
+
+QImage SceneViewer::RenderToImage(int w, int h)
+{
+    if (!HasRenderingContext() || w <= 0 || h <= 0)
+        return {};
+    makeCurrent();
+    QOpenGLFramebufferObjectFormat fmt;
+    fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    QOpenGLFramebufferObject fbo(w, h, fmt);
+    QImage img;
+    if (fbo.isValid() && fbo.bind()) {
+        DrawScene(w, h, RenderContext::Draw, nullptr, 0, 0);
+        glFinish();
+        img = fbo.toImage(false);
+        fbo.release();
+    }
+    doneCurrent();
+    return img;
+}
+
+void SceneViewer::mousePressEvent(QMouseEvent *e)
+{
+    m_pressed = true;
+    m_pressPos = e->position().toPoint();
+    emit MouseDown(e);
+}
+
+void SceneViewer::mouseMoveEvent(QMouseEvent *e)
+{
+    emit MouseMove(e);
+}
+
+void SceneViewer::mouseReleaseEvent(QMouseEvent *e)
+{
+    emit MouseUp(e);
+    if (m_pressed && (e->position().toPoint() - m_pressPos).manhattanLength() <= 3)
+        emit Clicked();
+    m_pressed = false;
+}
+
+void SceneViewer::wheelEvent(QWheelEvent *e)
+{
+    e->ignore();
+    emit MouseWheel(e);
+}
+
+void SceneViewer::dragEnterEvent(QDragEnterEvent *e)
+{
+    e->ignore();
+    emit DragEnter(e);
+}
+
+void SceneViewer::dragMoveEvent(QDragMoveEvent *e)
+{
+    emit DragMove(e);
+}
+
+void SceneViewer::dropEvent(QDropEvent *e)
+{
+    emit Drop(e);
+}
+
+// ============================================================= cadencer
+
+Cadencer::Cadencer(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, &Cadencer::Tick);
+}
+
+void Cadencer::SetEnabled(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    if (on) {
+        m_clock.start();
+        m_lastNs = 0;
+        m_timer.start();
+    } else {
+        m_timer.stop();
+    }
+}
+
+void Cadencer::Tick()
+{
+    if (!m_enabled)
+        return;
+    const qint64 now = m_clock.nsecsElapsed();
+    const double delta = double(now - m_lastNs) / 1e9;
+    m_lastNs = now;
+    Progress(delta);
+}
+
+void Cadencer::Progress(double deltaTime)
+{
+    m_time += deltaTime;
+    if (OnProgress)
+        OnProgress(deltaTime, m_time);
+    emit Progressed(deltaTime, m_time);
+}
+
+} // namespace kscene

@@ -1,0 +1,160 @@
+#pragma once
+// The viewer widget that draws a kscene::Scene through a camera, and the
+// cadencer that drives animations.
+
+#include "kivo_scene.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QOpenGLWidget>
+#include <QTimer>
+#include <functional>
+
+class QMouseEvent;
+class QWheelEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+
+namespace kscene {
+
+// A QOpenGLWidget with an OpenGL 2.1 compatibility context. It redraws only
+// when its scene changed (or on request), never continuously.
+class SceneViewer : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    explicit SceneViewer(QWidget *parent = nullptr);
+    ~SceneViewer() override;
+
+    // The format the viewer asks for: OpenGL 2.1, compatibility profile,
+    // depth buffer, with samples for antialiasing (0 = none).
+    static QSurfaceFormat DefaultFormat(int samples = 0);
+    // Set before the viewer is first shown.
+    void SetAntiAliasing(int samples);
+
+    void SetScene(Scene *scene);
+    Scene *GetScene() const { return m_scene; }
+    void SetCamera(Camera *camera);
+    Camera *GetCamera() const { return m_camera; }
+    void SetBackgroundColor(const QColor &c);
+    QColor BackgroundColor() const { return m_background; }
+    // Lighting on (default): without lights only the global ambient light shines.
+    void SetLighting(bool on);
+
+    // The camera's projection for the viewer's size (pixels), and its view.
+    QMatrix4x4 ProjectionMatrix() const;
+    QMatrix4x4 ViewMatrix() const;
+    // Screen point (x from the left, y from the BOTTOM, depth 0..1) of a world point.
+    QVector3D WorldToScreen(const QVector3D &world) const;
+    // The world point at screen (x, y from the bottom) and depth 0 (near) .. 1 (far).
+    QVector3D ScreenToWorld(const QVector3D &screen) const;
+    // The ray through the screen point (x, y from the bottom) meets the plane
+    // y = planeY in front of the camera: True and the point; else False.
+    bool ScreenVectorIntersectWithPlaneXZ(const QVector3D &screenPoint, float planeY,
+                                          QVector3D &hit) const;
+
+    // The object drawn under the widget pixel (x, y from the TOP), nullptr
+    // for none: the nearest visible pickable node; a part of a proxy gives
+    // the proxy. Draws the scene once in selection mode.
+    Node *PickedObject(int x, int y);
+
+    // The current picture at the viewer's size (draws it when needed).
+    QImage Snapshot();
+    // The scene drawn offscreen at width x height with the viewer's camera.
+    QImage RenderToImage(int width, int height);
+
+    // Whether a rendering context exists, and its strings ("" without one).
+    bool HasRenderingContext() const;
+    QString GLVendor();
+    QString GLRenderer();
+    QString GLVersion();
+    bool HasMultisample();
+    // Whether OpenGL here offers multisampling, asked of a temporary context
+    // when no viewer has one yet (for setting antialiasing before showing).
+    static bool MultisampleAvailable();
+
+    // The camera's horizontal view angle along the larger side, and setting
+    // the focal length that gives an angle at the viewer's current size.
+    float FieldOfView() const;
+    void SetFieldOfView(float degrees);
+
+    int FramesDrawn() const { return m_frames; }
+    int LastPolygonCount() const { return m_lastPolygons; }
+
+signals:
+    void AfterRender();
+    void MouseDown(QMouseEvent *event);
+    void MouseMove(QMouseEvent *event);
+    void MouseUp(QMouseEvent *event);
+    void MouseWheel(QWheelEvent *event);
+    void Clicked();
+    void DragEnter(QDragEnterEvent *event);
+    void DragMove(QDragMoveEvent *event);
+    void Drop(QDropEvent *event);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+
+private:
+    friend class Scene;
+    void SceneChanged();
+    void DrawScene(int width, int height, RenderContext::Mode mode,
+                   std::vector<Node *> *names, int pickX, int pickY);
+    void CacheStrings();
+    Scene *m_scene = nullptr;
+    Camera *m_camera = nullptr;
+    QColor m_background = Qt::black;
+    bool m_lighting = true;
+    int m_frames = 0;
+    int m_lastPolygons = 0;
+    bool m_pressed = false;
+    QPoint m_pressPos;
+    QString m_vendor, m_renderer, m_version;
+    bool m_multisample = false;
+};
+
+// Calls OnProgress with the seconds since its previous call (a double)
+// while enabled, from the event loop.
+class Cadencer : public QObject {
+    Q_OBJECT
+public:
+    explicit Cadencer(QObject *parent = nullptr);
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool on);
+    // Milliseconds between ticks (default 10).
+    void SetInterval(int ms) { m_timer.setInterval(ms); }
+    // Seconds since the cadencer was first enabled, as of the last tick.
+    double CurrentTime() const { return m_time; }
+    std::function<void(double deltaTime, double newTime)> OnProgress;
+    // One tick now with the given delta (tests and manual stepping).
+    void Progress(double deltaTime);
+
+signals:
+    void Progressed(double deltaTime, double newTime);
+
+private:
+    void Tick();
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_enabled = false;
+    double m_time = 0.0;
+    qint64 m_lastNs = 0;
+};
+
+// Driver kind of an OpenGL implementation, from its renderer string:
+// "Generic Software Driver" for a software renderer (llvmpipe, softpipe,
+// swrast), "Installable Client Driver" otherwise.
+QString DriverKindForRenderer(const QString &renderer);
+
+} // namespace kscene

@@ -1,0 +1,454 @@
+// The viewer on a real X server with Mesa: pictures, texture modes,
+// transparency, picking, ray-plane intersection, projection and redraws.
+
+#include "scene/kivo_scene.h"
+#include "scene/kivo_viewer.h"
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QtTest>
+
+using namespace kscene;
+
+namespace {
+
+// A plane that counts how often its geometry is compiled.
+class CountingPlane : public Plane {
+public:
+    using Plane::Plane;
+    int Builds = 0;
+    void BuildList(RenderContext &ctx) override
+    {
+        ++Builds;
+        Plane::BuildList(ctx);
+    }
+};
+
+struct Rig {
+    Scene scene;
+    SceneViewer viewer;
+    DummyCube *target = nullptr;
+    Camera *camera = nullptr;
+    explicit Rig(int w = 200, int h = 200)
+    {
+        target = scene.Root()->AddNew<DummyCube>();
+        camera = scene.Root()->AddNew<Camera>();
+        camera->TargetObject = target;
+        camera->FocalLength = 50;
+        camera->DepthOfView = 1000;
+        camera->SetPosition(0, 0, 10);
+        viewer.SetScene(&scene);
+        viewer.SetCamera(camera);
+        viewer.SetLighting(false);
+        viewer.resize(w, h);
+        viewer.show();
+    }
+    bool Ready() { return QTest::qWaitForWindowExposed(&viewer); }
+    QImage Grab() { return viewer.Snapshot().convertToFormat(QImage::Format_RGB32); }
+};
+
+bool Close(QRgb c, int r, int g, int b, int tol = 4)
+{
+    return std::abs(qRed(c) - r) <= tol && std::abs(qGreen(c) - g) <= tol && std::abs(qBlue(c) - b) <= tol;
+}
+
+QString Describe(QRgb c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+} // namespace
+
+class TestGLScene : public QObject {
+    Q_OBJECT
+private slots:
+    void contextIsCompatibility21();
+    void textureModes_data();
+    void textureModes();
+    void superBlackTransparency();
+    void tilePlaneShowsTileMaterials();
+    void pickingReturnsNearest();
+    void pickingGivesProxyAndSkipsHidden();
+    void rayPlaneIntersection();
+    void projectionInPixels();
+    void storedViewScaling();
+    void geometryCompiledOnce();
+    void redrawOnlyOnChange();
+    void renderToImageAndMesh();
+    void antialiasedViewer();
+    void mouseEventsReachTheWindow();
+    void cadencerDrivesRedraws();
+};
+
+void TestGLScene::contextIsCompatibility21()
+{
+    Rig rig;
+    QVERIFY(rig.Ready());
+    rig.Grab();
+    QVERIFY(rig.viewer.HasRenderingContext());
+    const QSurfaceFormat f = rig.viewer.context()->format();
+    QVERIFY(f.majorVersion() > 2 || (f.majorVersion() == 2 && f.minorVersion() >= 1));
+    QVERIFY(f.profile() != QSurfaceFormat::CoreProfile);
+    QVERIFY(!rig.viewer.GLVendor().isEmpty());
+    QVERIFY(!rig.viewer.GLRenderer().isEmpty());
+    QVERIFY(!rig.viewer.GLVersion().isEmpty());
+}
+
+void TestGLScene::textureModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QColor>("left");   // texture opaque
+    QTest::addColumn<QColor>("right");  // texture alpha 0
+    // Texture (200, 100, 40), material (0.5, 0.5, 0.5), no lighting.
+    QTest::newRow("decal") << int(TextureMode::Decal) << QColor(200, 100, 40) << QColor(128, 128, 128);
+    QTest::newRow("modulate") << int(TextureMode::Modulate) << QColor(100, 50, 20) << QColor(100, 50, 20);
+    QTest::newRow("replace") << int(TextureMode::Replace) << QColor(200, 100, 40) << QColor(200, 100, 40);
+}
+
+void TestGLScene::textureModes()
+{
+    QFETCH(int, mode);
+    QFETCH(QColor, left);
+    QFETCH(QColor, right);
+    Rig rig;
+    auto *plane = rig.scene.Root()->AddNew<Plane>();
+    plane->SetWidth(20);
+    plane->SetHeight(20);
+    Material &m = plane->OwnMaterial();
+    m.Diffuse = QVector4D(0.5f, 0.5f, 0.5f, 1);
+    QImage tex(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            tex.setPixel(x, y, qRgba(200, 100, 40, x < 4 ? 255 : 0));
+    m.SetTextureImage(tex);
+    m.TextureEnabled = true;
+    m.Minification = MinFilter::Nearest;
+    m.Mode = TextureMode(mode);
+    QVERIFY(rig.Ready());
+    const QImage img = rig.Grab();
+    const QRgb l = img.pixel(50, 100), r = img.pixel(150, 100);
+    QVERIFY2(Close(l, left.red(), left.green(), left.blue()), qPrintable(Describe(l)));
+    QVERIFY2(Close(r, right.red(), right.green(), right.blue()), qPrintable(Describe(r)));
+}
+
+void TestGLScene::superBlackTransparency()
+{
+    Rig rig;
+    rig.viewer.SetBackgroundColor(QColor(255, 0, 0));
+    auto *plane = rig.scene.Root()->AddNew<Plane>();
+    plane->SetWidth(20);
+    plane->SetHeight(20);
+    Material &m = plane->OwnMaterial();
+    m.Diffuse = m.Ambient = m.Emission = QVector4D(1, 1, 1, 1);
+    QImage tex(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            tex.setPixel(x, y, x < 4 ? qRgba(0, 0, 0, 255) : qRgba(255, 255, 255, 255));
+    m.SetTextureImage(tex);
+    m.TextureEnabled = true;
+    m.Mode = TextureMode::Replace;
+    m.Blending = BlendingMode::Transparency;
+    m.Alpha = ImageAlpha::SuperBlackTransparent;
+    m.Minification = MinFilter::Nearest;
+    QVERIFY(rig.Ready());
+    QImage img = rig.Grab();
+    QVERIFY2(Close(img.pixel(50, 100), 255, 0, 0), qPrintable(Describe(img.pixel(50, 100))));
+    QVERIFY2(Close(img.pixel(150, 100), 255, 255, 255), qPrintable(Describe(img.pixel(150, 100))));
+    // Without the alpha mode the black half is drawn.
+    m.Alpha = ImageAlpha::FromImage;
+    plane->NotifyChange();
+    img = rig.Grab();
+    QVERIFY2(Close(img.pixel(50, 100), 0, 0, 0), qPrintable(Describe(img.pixel(50, 100))));
+}
+
+void TestGLScene::tilePlaneShowsTileMaterials()
+{
+    Rig rig;
+    MaterialLibrary lib;
+    lib.Add(QStringLiteral("blank"));
+    const QColor colors[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (const QColor &c : colors) {
+        LibMaterial *m = lib.Add(c.name());
+        QImage t(4, 4, QImage::Format_ARGB32);
+        t.fill(c);
+        m->SetTextureImage(t);
+        m->TextureEnabled = true;
+    }
+    // A 2 x 2 board lying flat, seen from above with -z at the top.
+    auto *tiles = rig.scene.Root()->AddNew<TilePlane>();
+    tiles->SetMaterialLibrary(&lib);
+    tiles->SetPitchAngle(90);
+    tiles->SetScale(QVector3D(7, 7, 1));
+    tiles->SetPosition(-7, 0, 7);
+    int n = 1;
+    for (int y = 1; y >= 0; --y)
+        for (int x = 0; x < 2; ++x)
+            tiles->SetTile(x, y, n++);
+    rig.camera->SetPosition(0, 40, 0.01f);
+    QVERIFY(rig.Ready());
+    const QImage img = rig.Grab();
+    // Tile row 1 (far, top of the screen) shows materials 1 and 2.
+    QVERIFY2(Close(img.pixel(80, 80), 255, 0, 0), qPrintable(Describe(img.pixel(80, 80))));
+    QVERIFY2(Close(img.pixel(120, 80), 0, 255, 0), qPrintable(Describe(img.pixel(120, 80))));
+    QVERIFY2(Close(img.pixel(80, 120), 0, 0, 255), qPrintable(Describe(img.pixel(80, 120))));
+    QVERIFY2(Close(img.pixel(120, 120), 255, 255, 0), qPrintable(Describe(img.pixel(120, 120))));
+}
+
+void TestGLScene::pickingReturnsNearest()
+{
+    Rig rig;
+    auto *farCube = rig.scene.Root()->AddNew<Cube>();
+    farCube->SetCubeSize(4, 4, 1);
+    farCube->SetPosition(0, 0, -5);
+    auto *nearCube = rig.scene.Root()->AddNew<Cube>();
+    nearCube->SetCubeSize(1, 1, 1);
+    nearCube->SetPosition(0, 0, 0);
+    auto *side = rig.scene.Root()->AddNew<Cube>();
+    side->SetCubeSize(1, 1, 1);
+    side->SetPosition(1.8f, 0, 0);
+    QVERIFY(rig.Ready());
+    rig.Grab();
+    const QVector3D c = rig.viewer.WorldToScreen(QVector3D(0, 0, 0.5f));
+    const int cx = int(c.x()), cy = rig.viewer.height() - 1 - int(c.y());
+    QCOMPARE(rig.viewer.PickedObject(cx, cy), nearCube);
+    nearCube->SetVisible(false);
+    QCOMPARE(rig.viewer.PickedObject(cx, cy), farCube);
+    const QVector3D s = rig.viewer.WorldToScreen(QVector3D(1.8f, 0, 0.5f));
+    QCOMPARE(rig.viewer.PickedObject(int(s.x()), rig.viewer.height() - 1 - int(s.y())), side);
+    QCOMPARE(rig.viewer.PickedObject(2, 2), nullptr);
+    QCOMPARE(rig.viewer.PickedObject(-1, 5), nullptr);
+}
+
+void TestGLScene::pickingGivesProxyAndSkipsHidden()
+{
+    Rig rig;
+    DummyCube master;
+    auto *part = master.AddNew<Cube>();
+    part->SetCubeSize(2, 2, 2);
+    auto *proxy = rig.scene.Root()->AddNew<Proxy>(&master);
+    proxy->Tag = 600;
+    auto *label = rig.scene.Root()->AddNew<Plane>();
+    label->SetWidth(50);
+    label->SetHeight(50);
+    label->SetPosition(0, 0, -20);
+    label->Pickable = false;
+    QVERIFY(rig.Ready());
+    rig.Grab();
+    QCOMPARE(rig.viewer.PickedObject(100, 100), proxy);
+    QCOMPARE(rig.viewer.PickedObject(10, 10), nullptr);  // only the unpickable plane is there
+}
+
+void TestGLScene::rayPlaneIntersection()
+{
+    Rig rig(400, 300);
+    rig.camera->FocalLength = 200;
+    rig.camera->SetPosition(0, 20, 100);
+    QVERIFY(rig.Ready());
+    QVector3D hit;
+    // The centre of the viewer looks at the target.
+    QVERIFY(rig.viewer.ScreenVectorIntersectWithPlaneXZ(QVector3D(200, 150, 0), 0, hit));
+    QVERIFY((hit - QVector3D(0, 0, 0)).length() < 1e-2f);
+    // Any hit projects back onto the screen point and lies on the plane.
+    for (const QPointF &p : {QPointF(10, 10), QPointF(390, 120), QPointF(200, 5)}) {
+        QVERIFY(rig.viewer.ScreenVectorIntersectWithPlaneXZ(QVector3D(float(p.x()), float(p.y()), 0), 1.5f, hit));
+        QVERIFY(std::fabs(hit.y() - 1.5f) < 1e-3f);
+        const QVector3D back = rig.viewer.WorldToScreen(hit);
+        QVERIFY(std::fabs(back.x() - float(p.x())) < 0.05f && std::fabs(back.y() - float(p.y())) < 0.05f);
+    }
+    // Looking above the horizon never meets the ground in front of the camera.
+    QVERIFY(!rig.viewer.ScreenVectorIntersectWithPlaneXZ(QVector3D(200, 299, 0), -1000, hit) ||
+            hit.z() < 100);
+    rig.camera->SetPosition(0, 0, 100);
+    QVERIFY(!rig.viewer.ScreenVectorIntersectWithPlaneXZ(QVector3D(200, 250, 0), -5, hit));
+}
+
+void TestGLScene::projectionInPixels()
+{
+    Rig rig(400, 300);
+    rig.camera->FocalLength = 200;
+    rig.camera->SetPosition(0, 0, 100);
+    QVERIFY(rig.Ready());
+    // 1 unit across at 100 units: 4 * 96 * 200 / (2 * 25.4) / 100 = 15.118 pixels.
+    const QVector3D p = rig.viewer.WorldToScreen(QVector3D(1, 0, 0));
+    QVERIFY2(std::fabs(p.x() - (200 + 15.118f)) < 0.01f, qPrintable(QString::number(p.x())));
+    QVERIFY(std::fabs(p.y() - 150) < 0.01f);
+    // The picture agrees: a 2-unit wide quad covers about 30 pixels.
+    auto *q = rig.scene.Root()->AddNew<Plane>();
+    q->SetWidth(2);
+    q->SetHeight(2);
+    q->OwnMaterial().Diffuse = QVector4D(1, 1, 1, 1);
+    const QImage img = rig.Grab();
+    int white = 0;
+    for (int x = 0; x < 400; ++x)
+        white += qRed(img.pixel(x, 150)) > 128 ? 1 : 0;
+    QVERIFY2(std::abs(white - 30) <= 1, qPrintable(QString::number(white)));
+    QVERIFY(std::fabs(rig.viewer.FieldOfView() - FieldOfViewFor(200, 400)) < 1e-4f);
+}
+
+void TestGLScene::storedViewScaling()
+{
+    // A view stored in an 800 x 600 viewer and shown in an 800 x 900 one with
+    // the camera scaled by 600 / 900: the board keeps its share of the height.
+    auto boardShare = [](int w, int h, float scale) {
+        Rig rig(w, h);
+        rig.camera->FocalLength = 200;
+        rig.camera->SetPosition(QVector3D(0, 20, 100) * scale);
+        const QVector3D nearEdge = rig.viewer.WorldToScreen(QVector3D(0, 0, 17.5f));
+        const QVector3D farEdge = rig.viewer.WorldToScreen(QVector3D(0, 0, -17.5f));
+        return (farEdge.y() - nearEdge.y()) / float(h);
+    };
+    const float stored = boardShare(800, 600, 1.0f);
+    const float taller = boardShare(800, 900, 600.0f / 900.0f);
+    const float unscaled = boardShare(800, 900, 1.0f);
+    QVERIFY2(std::fabs(taller - stored) / stored < 0.05f, qPrintable(QStringLiteral("%1 %2").arg(stored).arg(taller)));
+    QVERIFY(std::fabs(unscaled - stored) / stored > 0.2f);
+}
+
+void TestGLScene::geometryCompiledOnce()
+{
+    Rig rig;
+    auto *p = rig.scene.Root()->AddNew<CountingPlane>();
+    QVERIFY(rig.Ready());
+    rig.Grab();
+    const int frames = rig.viewer.FramesDrawn();
+    for (int i = 0; i < 5; ++i) {
+        p->SetPosition(float(i) * 0.1f, 0, 0);
+        rig.Grab();
+    }
+    QVERIFY(rig.viewer.FramesDrawn() >= frames + 5);
+    QCOMPARE(p->Builds, 1);
+    p->SetWidth(3);  // changes the geometry
+    rig.Grab();
+    QCOMPARE(p->Builds, 2);
+    p->OwnMaterial().Diffuse = QVector4D(1, 0, 0, 1);  // a material change needs no rebuild
+    p->NotifyChange();
+    rig.Grab();
+    QCOMPARE(p->Builds, 2);
+}
+
+void TestGLScene::redrawOnlyOnChange()
+{
+    Rig rig;
+    auto *p = rig.scene.Root()->AddNew<Plane>();
+    QVERIFY(rig.Ready());
+    QTRY_VERIFY(rig.viewer.FramesDrawn() >= 1);
+    QTest::qWait(100);
+    const int idle = rig.viewer.FramesDrawn();
+    QTest::qWait(200);
+    QCOMPARE(rig.viewer.FramesDrawn(), idle);  // nothing changed, nothing drawn
+    int after = 0;
+    connect(&rig.viewer, &SceneViewer::AfterRender, [&] { ++after; });
+    rig.scene.BeginUpdate();
+    for (int i = 0; i < 20; ++i)
+        p->SetPosition(0, float(i) * 0.01f, 0);
+    rig.scene.EndUpdate();
+    QTRY_VERIFY(rig.viewer.FramesDrawn() > idle);
+    QTest::qWait(100);
+    QCOMPARE(rig.viewer.FramesDrawn(), idle + 1);
+    QCOMPARE(after, 1);
+}
+
+void TestGLScene::renderToImageAndMesh()
+{
+    Rig rig;
+    auto *mesh = rig.scene.Root()->AddNew<FreeFormMesh>();
+    mesh->OwnMaterial().Diffuse = QVector4D(0, 1, 0, 1);
+    mesh->AddMeshObject(QStringLiteral("a"), QString(),
+                        {QVector3D(-0.5f, -0.5f, 0), QVector3D(0.5f, -0.5f, 0), QVector3D(0, 0.5f, 0)});
+    QVERIFY(rig.Ready());
+    const QImage img = rig.viewer.RenderToImage(64, 48).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(img.size(), QSize(64, 48));
+    QVERIFY2(Close(img.pixel(32, 26), 0, 255, 0), qPrintable(Describe(img.pixel(32, 26))));
+    QVERIFY2(Close(img.pixel(1, 1), 0, 0, 0), qPrintable(Describe(img.pixel(1, 1))));
+    // Hiding a mesh object hides its triangles.
+    mesh->MeshObjects[0]->Visible = false;
+    mesh->NotifyChange();
+    QImage hidden = rig.Grab();
+    QVERIFY(Close(hidden.pixel(100, 104), 0, 0, 0));
+    QCOMPARE(rig.viewer.PickedObject(100, 104), nullptr);
+    mesh->MeshObjects[0]->Visible = true;
+    rig.Grab();
+    QCOMPARE(rig.viewer.PickedObject(100, 104), mesh);
+}
+
+void TestGLScene::antialiasedViewer()
+{
+    QVERIFY(SceneViewer::MultisampleAvailable());
+    Scene scene;
+    auto *target = scene.Root()->AddNew<DummyCube>();
+    auto *cam = scene.Root()->AddNew<Camera>();
+    cam->TargetObject = target;
+    cam->SetPosition(0, 0, 10);
+    auto *plane = scene.Root()->AddNew<Plane>();
+    plane->OwnMaterial().Diffuse = QVector4D(1, 1, 1, 1);
+    plane->SetRollAngle(30);
+    SceneViewer viewer;
+    viewer.SetAntiAliasing(4);
+    viewer.SetScene(&scene);
+    viewer.SetCamera(cam);
+    viewer.SetLighting(false);
+    viewer.resize(100, 100);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    const QImage img = viewer.Snapshot().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(viewer.HasMultisample());
+    QVERIFY(viewer.context()->format().samples() >= 0);
+    // Edges of the turned square are blended: some pixels are neither black nor white.
+    int mixed = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const int g = qGreen(img.pixel(x, y));
+            mixed += (g > 20 && g < 235) ? 1 : 0;
+        }
+    QVERIFY2(mixed > 20, qPrintable(QString::number(mixed)));
+}
+
+void TestGLScene::mouseEventsReachTheWindow()
+{
+    Rig rig;
+    QVERIFY(rig.Ready());
+    QPoint down, up;
+    Qt::MouseButton button = Qt::NoButton;
+    int clicks = 0, wheels = 0;
+    connect(&rig.viewer, &SceneViewer::MouseDown, [&](QMouseEvent *e) {
+        down = e->position().toPoint();
+        button = e->button();
+    });
+    connect(&rig.viewer, &SceneViewer::MouseUp, [&](QMouseEvent *e) { up = e->position().toPoint(); });
+    connect(&rig.viewer, &SceneViewer::Clicked, [&] { ++clicks; });
+    connect(&rig.viewer, &SceneViewer::MouseWheel, [&](QWheelEvent *e) {
+        ++wheels;
+        e->accept();
+    });
+    QTest::mouseClick(&rig.viewer, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+    QCOMPARE(down, QPoint(30, 40));
+    QCOMPARE(up, QPoint(30, 40));
+    QCOMPARE(button, Qt::RightButton);
+    QCOMPARE(clicks, 1);
+    QWheelEvent wheel(QPointF(50, 50), rig.viewer.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&rig.viewer, &wheel);
+    QCOMPARE(wheels, 1);
+}
+
+void TestGLScene::cadencerDrivesRedraws()
+{
+    Rig rig;
+    auto *p = rig.scene.Root()->AddNew<Plane>();
+    QVERIFY(rig.Ready());
+    QTRY_VERIFY(rig.viewer.FramesDrawn() >= 1);
+    Cadencer cad;
+    double moved = 0;
+    cad.OnProgress = [&](double delta, double) {
+        moved += delta;
+        p->SetPosition(float(moved), 0, 0);
+    };
+    const int before = rig.viewer.FramesDrawn();
+    cad.SetEnabled(true);
+    QTRY_VERIFY(rig.viewer.FramesDrawn() >= before + 3);
+    cad.SetEnabled(false);
+    QVERIFY(moved > 0);
+}
+
+QTEST_MAIN(TestGLScene)
+#include "tst_gl_scene.moc"

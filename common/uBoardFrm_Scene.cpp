@@ -29,10 +29,6 @@ QVector4D Q4(const TVector &v)
 {
     return QVector4D(v.X, v.Y, v.Z, v.W);
 }
-TVector TV(const QVector3D &v, float w = 1.0f)
-{
-    return TVector(v.x(), v.y(), v.z(), w);
-}
 
 struct GenColour {
     const char *Name;

@@ -78,6 +78,7 @@ void TKivoFrm::FormCreate()
     CreateScene();
     BuildLabelMaterials();
     LoadRobotModel();
+    BuildObjectLibrary();
     // 11.
     for (QAction *a : {ExecuteBtn, FlipBtn, StopBtn, EditBtn, DeleteBtn, InsertBtn})
         a->setEnabled(false);

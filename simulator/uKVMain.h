@@ -244,6 +244,7 @@ protected:
     // Scene and robot: uKVMain_Scene.cpp, uKVMain_Robot.cpp.
     void CreateScene();
     void LoadRobotModel();
+    void BuildObjectLibrary();
     void FormResize();
     void DestroyScene();
 

@@ -197,7 +197,9 @@ void TBoardFrm::BuildSquareMaterials(const QImage &picture, const TKVMat *mat)
     const int s = picture.width() / cols;
     if (s < 1)
         return;
-    const QImage bitmap = picture.convertToFormat(QImage::Format_ARGB32);
+    // The squares are cut from the decoded picture as it is; the scene
+    // converts each texture once when it uploads it.
+    const QImage &bitmap = picture;
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < cols; ++c) {
             LibMaterial *m = MatLib->Add(QStringLiteral("sq%1").arg(1 + r * cols + c));

@@ -25,6 +25,9 @@ install_packages() {
 configure_build() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+  # moc misses headers that joined a library's glob since the last build:
+  # make every autogen step look again (it only runs moc where needed).
+  find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -39,7 +42,7 @@ run_fuzzers() {
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     echo "== fuzzing $name for ${seconds}s"
-    ASAN_OPTIONS=detect_leaks=1 "$f" -max_total_time="$seconds" -malloc_limit_mb=64 -rss_limit_mb=2048 \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$f" -max_total_time="$seconds" -malloc_limit_mb=64 -rss_limit_mb=2048 \
       -timeout=10 -print_final_stats=1 "$corpus" "$seeds" 2>&1 | tail -n 15
     [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $name failed"; exit 1; }
   done

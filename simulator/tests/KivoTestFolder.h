@@ -83,7 +83,7 @@ struct TProgramFolder {
         list.push_back(Mat(12, mkBuiltIn, 5, 5, QStringLiteral("Farm")));
         TKVMat *farm = list.back().get();
         farm->AddActivity(Activity(QStringLiteral("Visit the <b>red</b> cross")));
-        farm->AddActivity(Activity(QStringLiteral("Line one\nLine two")));
+        farm->AddActivity(Activity(QStringLiteral("Line one\r\nLine two")));
         farm->AddSceneObject(600, 1, SquareToWorld(5, 5, 1, 1));
         list.push_back(Mat(30, mkBuiltIn, 3, 3, QStringLiteral("Zoo")));
         return list;

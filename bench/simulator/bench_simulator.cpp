@@ -1,0 +1,147 @@
+// The simulator's start-up and mat selection, each beside its baseline:
+// - making the main window until its first frame is drawn, beside a bare
+//   window with an OpenGL widget (goal: at most twice the bare window);
+// - selecting a 5 x 5 mat with a 2560 x 2560 picture, beside decoding that
+//   JPEG alone (goal: at most 1.5 times the decode).
+// Run under an X server: xvfb-run -a build/bench/bench_simulator
+
+#include "media/kivo_media.h"
+#include "ui/kivo_ui.h"
+#include "uKVMain.h"
+#include "uMatListFile.h"
+#include "scene/kivo_viewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class TBareGL : public QOpenGLWidget {
+public:
+    int Frames = 0;
+
+protected:
+    void paintGL() override
+    {
+        QOpenGLContext::currentContext()->functions()->glClearColor(0, 0, 0, 1);
+        QOpenGLContext::currentContext()->functions()->glClear(GL_COLOR_BUFFER_BIT);
+        ++Frames;
+    }
+};
+
+void BM_BareGLWindowToFirstFrame(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto *w = new TBareGL;
+        w->resize(1024, 768);
+        w->show();
+        while (w->Frames == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.PauseTiming();
+        delete w;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BareGLWindowToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KivoWindowToFirstFrame(benchmark::State &state)
+{
+    TKivoStartup startup;
+    startup.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR);
+    for (auto _ : state) {
+        auto *w = new TKivoFrm(startup);
+        w->resize(1024, 768);
+        w->show();
+        while (!w->GLViewer || w->GLViewer->FramesDrawn() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.PauseTiming();
+        delete w;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KivoWindowToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A program folder with two 5 x 5 mats of 2560 x 2560 JPEG pictures.
+struct TBigMats {
+    QTemporaryDir Dir;
+    TBigMats()
+    {
+        const QString p = Dir.path() + QStringLiteral("/");
+        QDir().mkpath(p + QStringLiteral("mats"));
+        TMatList list;
+        for (int id : {1, 2}) {
+            auto m = std::make_unique<TKVMat>();
+            m->Id = id;
+            m->Cols = m->Rows = 5;
+            m->Picture = QStringLiteral("big%1.jpg").arg(id);
+            QImage img(2560, 2560, QImage::Format_RGB32);
+            QPainter painter(&img);
+            for (int y = 0; y < 2560; y += 64)
+                for (int x = 0; x < 2560; x += 64)
+                    painter.fillRect(x, y, 64, 64, QColor((x * 7 + id * 50) % 256, (y * 3) % 256, (x + y) % 256));
+            painter.end();
+            img.save(p + QStringLiteral("mats/") + m->Picture, "JPG", 90);
+            list.push_back(std::move(m));
+        }
+        WriteMatListFile(p + QStringLiteral("mats/default.kvm"), list);
+    }
+    QString Path() const { return Dir.path() + QStringLiteral("/"); }
+};
+
+TBigMats &BigMats()
+{
+    static TBigMats mats;
+    return mats;
+}
+
+void BM_DecodeJpeg2560(benchmark::State &state)
+{
+    const QString file = BigMats().Path() + QStringLiteral("mats/big1.jpg");
+    for (auto _ : state) {
+        QImageReader reader(file);
+        QImage img = reader.read();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_DecodeJpeg2560)->Unit(benchmark::kMillisecond);
+
+void BM_SelectMat5x5Of2560(benchmark::State &state)
+{
+    TKivoStartup startup;
+    startup.ProgramFolder = BigMats().Path();
+    TKivoFrm w(startup);
+    w.resize(1024, 768);
+    w.show();
+    while (w.GLViewer->FramesDrawn() == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    int id = 1;
+    for (auto _ : state) {
+        id = 3 - id;
+        w.SelectMat(id);
+    }
+    w.hide();
+}
+BENCHMARK(BM_SelectMat5x5Of2560)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    QApplication app(argc, argv);
+    UiScript::Enable();
+    SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Sound playback behind a small interface, so that windows can be tested
+// without a sound device. The program uses Qt Multimedia (GStreamer back
+// end); tests install TFakeMediaPlayer.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TMediaPlayer {
+public:
+    virtual ~TMediaPlayer() = default;
+    // Takes the file and starts playing it; OnEnd (when set) runs once it
+    // has played to its end.
+    virtual void Play(const QString &fileName) = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    virtual void Stop() = 0;
+    virtual bool Playing() const = 0;
+    std::function<void()> OnEnd;
+};
+
+// A new player: the one the factory makes when one was installed, else the
+// Qt Multimedia player.
+std::unique_ptr<TMediaPlayer> CreateMediaPlayer();
+void SetMediaPlayerFactory(std::function<std::unique_ptr<TMediaPlayer>()> factory);
+
+// A player that plays nothing and records what it was asked to do.
+class TFakeMediaPlayer : public TMediaPlayer {
+public:
+    void Play(const QString &fileName) override { Log << QStringLiteral("play ") + fileName; m_playing = true; }
+    void Pause() override { Log << QStringLiteral("pause"); m_playing = false; }
+    void Resume() override { Log << QStringLiteral("resume"); m_playing = true; }
+    void Stop() override { Log << QStringLiteral("stop"); m_playing = false; }
+    bool Playing() const override { return m_playing; }
+    void FinishPlaying() { m_playing = false; if (OnEnd) OnEnd(); }
+    QStringList Log;
+
+private:
+    bool m_playing = false;
+};

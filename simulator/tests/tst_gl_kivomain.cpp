@@ -1,0 +1,796 @@
+// The simulator's main window against a small program folder: "Kivo.ini",
+// the start-up, the close question, mat lists, work files, the File menu,
+// the caption, the index and activity pages and the what's-new dialog.
+
+#include "KivoTestFolder.h"
+
+#include "html/kivo_htmlview.h"
+#include "kv_StrConstants.h"
+#include "media/kivo_media.h"
+#include "ui/kivo_ui.h"
+#include "uKVMain.h"
+#include "uWhatsNew.h"
+#include "uWorkFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kt;
+
+namespace {
+
+std::unique_ptr<TKivoFrm> MakeWindow(const TProgramFolder &folder, const QStringList &args = {})
+{
+    TKivoStartup s;
+    s.ProgramFolder = folder.Path();
+    s.Arguments = args;
+    return std::make_unique<TKivoFrm>(s);
+}
+
+QList<int32_t> Ids()
+{
+    QList<int32_t> ids;
+    for (const auto &m : *MatList)
+        ids << m->Id;
+    return ids;
+}
+
+void AddCommand(TKivoFrm &w, TCommandCode code)
+{
+    w.CurrentMat()->AddCommand(std::make_unique<TKVCommand>(code));
+    w.SetModified();
+    w.UpdateCaption();
+}
+
+QStringList ErrorTexts()
+{
+    QStringList out;
+    for (const auto &m : UiScript::Messages())
+        if (m.Type == TMsgDlgType::mtError)
+            out << m.Text;
+    return out;
+}
+
+} // namespace
+
+class TestKivoMain : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        UiScript::Enable();
+        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
+    }
+    void init() { UiScript::Reset(); }
+    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+
+    // ---------------------------------------------------------------- Kivo.ini
+
+    void iniTable_data()
+    {
+        QTest::addColumn<bool>("withIni");
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<bool>("steps");
+        QTest::addColumn<bool>("markers");
+        QTest::addColumn<bool>("projector");
+        QTest::addColumn<int>("dockWidth");
+        QTest::addColumn<int>("dockHeight");
+        QTest::addColumn<QString>("extraFile");
+        QTest::newRow("no file") << false << "" << true << true << false << 210 << 300 << "ExtraMats.kvm";
+        QTest::newRow("empty file") << true << "" << true << true << false << 225 << 300 << "ExtraMats.kvm";
+        QTest::newRow("showstep=0") << true << "[options]\nshowstep=0\n" << false << true << false << 225 << 300
+                                    << "ExtraMats.kvm";
+        QTest::newRow("showstep=2") << true << "[options]\nshowstep=2\n" << false << true << false << 225 << 300
+                                    << "ExtraMats.kvm";
+        QTest::newRow("case ignored") << true << "[OPTIONS]\nShowStep=0\nSHOWMARKERS=0\n" << false << false << false
+                                      << 225 << 300 << "ExtraMats.kvm";
+        QTest::newRow("showmarkers=0") << true << "[options]\nshowmarkers=0\n" << true << false << false << 225
+                                       << 300 << "ExtraMats.kvm";
+        QTest::newRow("projector") << true << "[projector]\nbuttons=1\n" << true << true << true << 225 << 300
+                                   << "ExtraMats.kvm";
+        QTest::newRow("projector 0") << true << "[projector]\nbuttons=0\n" << true << true << false << 225 << 300
+                                     << "ExtraMats.kvm";
+        QTest::newRow("defsize") << true << "[defsize]\nwidth=250\nheight=180\n" << true << true << false << 250
+                                 << 180 << "ExtraMats.kvm";
+        QTest::newRow("extra mats file") << true << "[ExtraMats]\nfilename=School.kvm\n" << true << true << false
+                                         << 225 << 300 << "School.kvm";
+        QTest::newRow("extra mats, folders stripped")
+            << true << "[ExtraMats]\nfilename=../../etc/School.kvm\n" << true << true << false << 225 << 300
+            << "School.kvm";
+        QTest::newRow("extra mats empty") << true << "[ExtraMats]\nfilename=\n" << true << true << false << 225
+                                          << 300 << "ExtraMats.kvm";
+    }
+    void iniTable()
+    {
+        QFETCH(bool, withIni);
+        QFETCH(QString, ini);
+        QFETCH(bool, steps);
+        QFETCH(bool, markers);
+        QFETCH(bool, projector);
+        QFETCH(int, dockWidth);
+        QFETCH(int, dockHeight);
+        QFETCH(QString, extraFile);
+        TProgramFolder folder(ini, withIni);
+        auto w = MakeWindow(folder);
+        QCOMPARE(w->StepBtn->isVisible(), steps);
+        QCOMPARE(w->Steps1->isVisible(), steps);
+        QCOMPARE(w->btnMarker->isChecked(), markers);
+        QCOMPARE(w->ProjectorMode, projector);
+        QCOMPARE(w->RotateBtn->isVisible(), projector);
+        QCOMPARE(w->PanBtn->isVisible(), projector);
+        QCOMPARE(w->PRSeparator->isVisible(), projector);
+        QCOMPARE(w->centralWidget()->toolTip(), projector ? rsUseTheMouseToRotateOrPanTheView
+                                                          : rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
+        QCOMPARE(w->DockWidth, dockWidth);
+        QCOMPARE(w->DockHeight, dockHeight);
+        QCOMPARE(w->ExtraMatsFile, extraFile);
+        QVERIFY(w->WorkFolder.isEmpty());
+    }
+
+    void iniFolders()
+    {
+        QTemporaryDir data;
+        const QString common = data.path() + QStringLiteral("/shared/kivo");
+        TProgramFolder folder(QStringLiteral("[programdata]\ndir=%1\n[userdir]\ndir=%2\n[printing]\nnameprompt=2\n")
+                                  .arg(common, data.path()),
+                              true);
+        auto w = MakeWindow(folder);
+        QCOMPARE(CommonFolder, common + QLatin1Char('/'));
+        QVERIFY(QFileInfo(common + QStringLiteral("/mats")).isDir());
+        QVERIFY(QFileInfo(common + QStringLiteral("/audio")).isDir());
+        QCOMPARE(w->WorkFolder, data.path());
+        QCOMPARE(NamePrompt, 2);
+        QVERIFY(w->PrintUserName.isEmpty());
+    }
+
+    void defaultFolders()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(UserFolder, docs + QStringLiteral("/MyKivo/English/"));
+        for (const char *sub : {"mats", "texture", "gallery"})
+            QVERIFY(QFileInfo(UserFolder + QLatin1String(sub)).isDir());
+        QVERIFY(CommonFolder.endsWith(QStringLiteral("/Vornell/kivo3/")));
+        QVERIFY(QFileInfo(CommonFolder + QStringLiteral("mats")).isDir());
+        QCOMPARE(w->TempPicture, docs + QStringLiteral("/kivotemp.png"));
+        QCOMPARE(MatsFolder, folder.Path() + QStringLiteral("mats/"));
+        QCOMPARE(NamePrompt, 0);
+    }
+
+    // ---------------------------------------------------------------- start-up
+
+    void startUpState()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        // The shipped lists: default mats, then the extra mats; mat 4028 current.
+        QCOMPARE(Ids(), (QList<int32_t>{12, 30, 4028, 1001}));
+        QCOMPARE(w->CurrentMatId, 4028);
+        QCOMPARE(w->UserListbox->count(), 1);
+        QCOMPARE(w->UserListbox->item(0)->text(), QStringLiteral("Space"));
+        QVERIFY(w->btnExtraMats->isVisible());
+        QCOMPARE(w->windowTitle(), rsVornellOnKivo);
+        QCOMPARE(w->FileState, uint8_t(0));
+        QCOMPARE(w->Speed, 10.0f);
+        QCOMPARE(w->TurnSpeed, 100.0f);
+        QCOMPARE(w->PauseTime, 1.0f);
+        QVERIFY(w->DefaultShell);
+        QVERIFY(w->ColorScheme);
+        QVERIFY(!w->FileSaveBtn->isEnabled());
+        QVERIFY(!w->HomeBtn->isEnabled());
+        QVERIFY(!w->CmdPrintBtn->isEnabled());
+        QVERIFY(!w->KivoReset->isEnabled());
+        QVERIFY(!w->ActInfoBtn->isVisible());
+        QVERIFY(!w->IndexTB->isVisible());
+        QVERIFY(w->FreeBtn->isChecked());
+        QVERIFY(w->IndexPage.endsWith(QStringLiteral("HTML/index.html")));
+        QCOMPARE(w->IndexEWB->LocationName(), QStringLiteral("Mats"));
+        // The Kivo map has no activity: the information page.
+        QCOMPARE(w->InfoEWB->LocationName(), QStringLiteral("Information"));
+        QVERIFY(!w->showinfo);
+        QVERIFY(UiScript::Messages().isEmpty());
+    }
+
+    void everyControlHasItsText()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        QCOMPARE(w->File1->title(), rsFile);
+        QCOMPARE(w->ReOpen1->title(), rsReOpen);
+        QCOMPARE(w->Options1->title(), rsOptions2);
+        QCOMPARE(w->Help1->title(), rsHelp);
+        QCOMPARE(w->PrintCmdMat1->text(), rsCommandListMat);
+        QCOMPARE(w->NavDP->windowTitle(), rsNavigation);
+        QCOMPARE(w->CommandDP->windowTitle(), rsCommands);
+        QCOMPARE(w->InfoDP->windowTitle(), rsActivity);
+        QCOMPARE(w->IndexDP->windowTitle(), rsIndex);
+        QCOMPARE(w->btnMats->text(), rsPhotoMats);
+        QCOMPARE(w->btnExtraMats->text(), rsExtraMats);
+        QCOMPARE(w->MoveFwdBtn->toolTip(), rsMoveForward);
+        QCOMPARE(w->ClearListBtn->toolTip(), rsDeleteAllTheCommandsInTheList);
+        QCOMPARE(w->ActInfoBtn->toolTip(), rsShowIntructionsForTheActivity);
+        QCOMPARE(w->KVColorBtn->text(), rsShellDesigner);
+        QCOMPARE(w->KVColorBtn->toolTip(), rsChangeKivosColours);
+        QCOMPARE(w->btnMarker->toolTip(), rsShowMarkers);
+        QCOMPARE(w->LibListBox->toolTip(), rsClickAndDragToAddToTheBoard);
+        // Every action of the window has a caption or a hint.
+        for (QAction *a : w->findChildren<QAction *>()) {
+            if (a->isSeparator() || a->objectName().isEmpty())
+                continue;
+            QVERIFY2(!a->text().isEmpty() || !a->toolTip().isEmpty(), qPrintable(a->objectName()));
+        }
+        for (const char *name : {"NavDP", "CommandDP", "InfoDP", "IndexDP", "MainToolbar", "IndexTB", "GLViewer",
+                                 "Listbox", "UserListbox", "LibListBox", "LibCombo", "IndexEWB", "InfoEWB",
+                                 "PrintEWB", "StatusLabel", "ScoreLabel", "CommandTB", "ActivityTB", "TabDock"})
+            QVERIFY2(w->findChild<QObject *>(QLatin1String(name)), name);
+        // Hints reach the status bar.
+        w->AppHint(rsZoomIn);
+        QCOMPARE(w->StatusLabel->text(), rsZoomIn);
+        w->AppHint(QString());
+        QCOMPARE(w->StatusLabel->text(), QStringLiteral(" "));
+    }
+
+    void truncatedDefaultListIsReported()
+    {
+        TProgramFolder folder;
+        QFile f(folder.Path() + QStringLiteral("mats/default.kvm"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(f.size() - 7));
+        f.close();
+        UiScript::QueueAnswer(mrOk);
+        auto w = MakeWindow(folder);
+        QCOMPARE(ErrorTexts().size(), 1);
+        // The start went on: the extra mats are there and 4028 is current.
+        QCOMPARE(Ids(), (QList<int32_t>{4028, 1001}));
+        QCOMPARE(w->CurrentMatId, 4028);
+    }
+
+    void extraListVersions_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("27899") << 27899 << false;
+        QTest::newRow("27901") << 27901 << true;
+        QTest::newRow("27902") << 27902 << true;
+        QTest::newRow("27903") << 27903 << true;
+        QTest::newRow("27904") << 27904 << false;
+    }
+    void extraListVersions()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, accepted);
+        TProgramFolder folder;
+        const QString file = folder.Path() + QStringLiteral("mats/KV4ExtraMats_en.kvm");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(0);
+        const int32_t v = version;
+        f.write(reinterpret_cast<const char *>(&v), 4);
+        f.close();
+        if (!accepted)
+            UiScript::QueueAnswer(mrOk);
+        auto w = MakeWindow(folder);
+        if (accepted) {
+            QVERIFY(ErrorTexts().isEmpty());
+            QCOMPARE(Ids(), (QList<int32_t>{12, 30, 4028, 1001}));
+            QCOMPARE(w->CurrentMatId, 4028);
+        } else {
+            QCOMPARE(ErrorTexts(), QStringList{rsNotAValidFile});
+            QCOMPARE(Ids(), (QList<int32_t>{12, 30}));
+            QCOMPARE(w->CurrentMatId, -1);
+        }
+    }
+
+    void commonExtraListAdds()
+    {
+        TProgramFolder folder;
+        {
+            // The editor's common list, in the common folder of this user.
+            const QString common = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                   QStringLiteral("/Vornell/kivo3/");
+            QDir().mkpath(common);
+            TMatList list;
+            list.push_back(Mat(1500, mkCommon, 3, 3, QStringLiteral("Class mat")));
+            list.push_back(Mat(5, mkBuiltIn, 3, 3, QStringLiteral("Not listed")));
+            WriteMatListFile(common + QStringLiteral("ExtraMats.kvm"), list);
+            auto w = MakeWindow(folder);
+            QCOMPARE(Ids(), (QList<int32_t>{12, 30, 4028, 1001, 1500, 5}));
+            QCOMPARE(w->UserListbox->count(), 2);
+            QCOMPARE(w->UserListbox->item(1)->text(), QStringLiteral("Class mat"));
+            QFile::remove(common + QStringLiteral("ExtraMats.kvm"));
+        }
+    }
+
+    void commandLineIsJoined()
+    {
+        TProgramFolder folder;
+        const QString path = folder.Path() + QStringLiteral("my work.kv4");
+        {
+            TMatList mats;
+            mats.push_back(Mat(30, mkBuiltIn, 3, 3, QStringLiteral("Zoo")));
+            mats.back()->AddCommand(std::make_unique<TKVCommand>(ccTurnLeft));
+            WriteWorkFileToFile(path, mats, 30, true, nullptr);
+        }
+        auto w = MakeWindow(folder, {folder.Path() + QStringLiteral("my"), QStringLiteral("work.kv4")});
+        QCOMPARE(w->WorkFileName, path);
+        QCOMPARE(w->CurrentMatId, 30);
+        QCOMPARE(w->FileState, uint8_t(2));
+        QCOMPARE(w->windowTitle(), rsVornellOnKivo + QStringLiteral(" - my work.kv4"));
+        QCOMPARE(w->Listbox->count(), 1);
+        QCOMPARE(w->Listbox->item(0)->text(), rsTurnLeft);
+        // An argument that names no file is skipped.
+        auto w2 = MakeWindow(folder, {QStringLiteral("/no/such/file.kv4")});
+        QVERIFY(w2->WorkFileName.isEmpty());
+    }
+
+    // ---------------------------------------------------------------- close
+
+    void closeQuestion_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveAs"); // "" = dialog cancelled, "-" = not shown
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("nothing changed, Yes") << false << mrYes << "-" << true << rsExitProgram;
+        QTest::newRow("nothing changed, No") << false << mrNo << "-" << false << rsExitProgram;
+        QTest::newRow("changed, No") << true << mrNo << "-" << true << rsDoYouWantToSaveYourWork;
+        QTest::newRow("changed, Cancel") << true << mrCancel << "-" << false << rsDoYouWantToSaveYourWork;
+        QTest::newRow("changed, Yes, saved") << true << mrYes << "w" << true << rsDoYouWantToSaveYourWork;
+        QTest::newRow("changed, Yes, Save as cancelled") << true << mrYes << "" << false
+                                                         << rsDoYouWantToSaveYourWork;
+    }
+    void closeQuestion()
+    {
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, closes);
+        QFETCH(QString, question);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        bool dialogShown = false;
+        const QString target = folder.Path() + QStringLiteral("saved");
+        w->GetSaveFileName = [&](const QString &) {
+            dialogShown = true;
+            return saveAs.isEmpty() ? QString() : target;
+        };
+        if (changed)
+            AddCommand(*w, ccMoveForward);
+        UiScript::QueueAnswer(answer);
+        const bool closed = w->close();
+        QCOMPARE(closed, closes);
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages()[0].Text, question);
+        QCOMPARE(dialogShown, saveAs != QStringLiteral("-"));
+        if (saveAs == QStringLiteral("w"))
+            QVERIFY(QFileInfo::exists(target + QStringLiteral(".kv4")));
+        if (!closes && changed)
+            QCOMPARE(w->FileState, uint8_t(1));
+    }
+
+    void closeStopsSoundAndRemovesTempPicture()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        WriteText(w->TempPicture, QStringLiteral("x"));
+        auto *player = static_cast<TFakeMediaPlayer *>(w->MediaPlayer());
+        player->Play(QStringLiteral("a.mp3"));
+        w->MediaState = 1;
+        UiScript::QueueAnswer(mrYes);
+        QVERIFY(w->close());
+        QCOMPARE(w->MediaState, uint8_t(0));
+        QCOMPARE(player->Log.last(), QStringLiteral("stop"));
+        QVERIFY(!QFileInfo::exists(w->TempPicture));
+    }
+
+    void panelsThatCannotClose()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        QVERIFY(!(w->NavDP->features() & QDockWidget::DockWidgetClosable));
+        QVERIFY(!(w->CommandDP->features() & QDockWidget::DockWidgetClosable));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // Closing the activity and index panels shows their buttons.
+        w->InfoDP->close();
+        QVERIFY(w->ActInfoBtn->isVisible());
+        w->ActInfoBtnClick();
+        QVERIFY(w->InfoDP->isVisible());
+        QVERIFY(!w->ActInfoBtn->isVisible());
+        w->IndexDP->close();
+        QVERIFY(w->IndexTB->isVisible());
+        w->IndexBtnClick();
+        QVERIFY(w->IndexDP->isVisible());
+        QVERIFY(!w->IndexTB->isVisible());
+        UiScript::QueueAnswer(mrYes);
+        w->close();
+    }
+
+    // ---------------------------------------------------------------- files
+
+    void stateAndCaption()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        const QString base = rsVornellOnKivo;
+        QCOMPARE(w->windowTitle(), base);
+        AddCommand(*w, ccMoveForward);
+        QCOMPARE(w->FileState, uint8_t(1));
+        QCOMPARE(w->windowTitle(), base);
+        QVERIFY(w->FileSaveBtn->isEnabled());
+        const QString path = folder.Path() + QStringLiteral("First.kv4");
+        w->GetSaveFileName = [&](const QString &) { return path; };
+        QVERIFY(w->Save1Click()); // new work: Save as
+        QCOMPARE(w->FileState, uint8_t(2));
+        QCOMPARE(w->windowTitle(), base + QStringLiteral(" - First.kv4"));
+        QVERIFY(!w->FileSaveBtn->isEnabled());
+        AddCommand(*w, ccTurnRight);
+        QCOMPARE(w->FileState, uint8_t(3));
+        QCOMPARE(w->windowTitle(), base + QStringLiteral(" - *First.kv4"));
+        QVERIFY(w->Save1Click());
+        QCOMPARE(w->FileState, uint8_t(2));
+        QCOMPARE(w->windowTitle(), base + QStringLiteral(" - First.kv4"));
+        w->File1Click();
+        QVERIFY(!w->Save1->isEnabled());
+        QCOMPARE(w->MRUFiles().first(), path);
+        // New: unchanged new work.
+        w->FileNew1Click();
+        QCOMPARE(w->FileState, uint8_t(0));
+        QCOMPARE(w->windowTitle(), base);
+        QVERIFY(w->WorkFileName.isEmpty());
+    }
+
+    void saveAsExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("other extension") << "work.txt" << "work.kv4";
+        QTest::newRow("no extension") << "work" << "work.kv4";
+        QTest::newRow("kv4 already") << "work.kv4" << "work.kv4";
+        QTest::newRow("two dots") << "my.work.doc" << "my.work.kv4";
+    }
+    void saveAsExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->GetSaveFileName = [&](const QString &) { return folder.Path() + typed; };
+        QVERIFY(w->SaveAs1Click());
+        QCOMPARE(w->WorkFileName, folder.Path() + written);
+        QVERIFY(QFileInfo::exists(folder.Path() + written));
+        if (typed != written)
+            QVERIFY(!QFileInfo::exists(folder.Path() + typed));
+    }
+
+    void workFileRoundTrip()
+    {
+        TProgramFolder folder;
+        const QString path = folder.Path() + QStringLiteral("trip.kv4");
+        {
+            auto w = MakeWindow(folder);
+            w->SelectMat(12);
+            TKVMat *farm = w->CurrentMat();
+            farm->ActivityIndex = 1;
+            AddCommand(*w, ccMoveBack);
+            AddCommand(*w, ccPause);
+            farm->GetActivity(1)->Done = true;
+            w->GetSaveFileName = [&](const QString &) { return path; };
+            QVERIFY(w->SaveAs1Click());
+        }
+        auto w = MakeWindow(folder);
+        w->OpenWorkFile(path);
+        QCOMPARE(w->CurrentMatId, 12);
+        const TKVMat *farm = w->CurrentMat();
+        QCOMPARE(farm->ActivityIndex, 1);
+        QCOMPARE(farm->CommandCount(), 2);
+        QVERIFY(farm->GetActivity(1)->Done);
+        QCOMPARE(w->Listbox->count(), 2);
+        QCOMPARE(w->Listbox->currentRow(), 0);
+        QCOMPARE(w->ScoreLabel->text(), QString::asprintf("Score: %d/%d", 1, 2));
+        // The work file's mats first, then the extra mats it did not hold.
+        QCOMPARE(Ids(), (QList<int32_t>{12, 30, 4028, 1001}));
+        QCOMPARE(w->FileState, uint8_t(2));
+        QCOMPARE(w->MRUFiles().first(), path);
+    }
+
+    void failedReadChangesNothing_data()
+    {
+        QTest::addColumn<int>("cut"); // bytes cut off the end; -1 = a mat list instead
+        QTest::newRow("truncated by one byte") << 1;
+        QTest::newRow("truncated in the mats") << 200;
+        QTest::newRow("a mat-list file") << -1;
+    }
+    void failedReadChangesNothing()
+    {
+        QFETCH(int, cut);
+        TProgramFolder folder;
+        const QString good = folder.Path() + QStringLiteral("good.kv4");
+        const QString bad = folder.Path() + QStringLiteral("bad.kv4");
+        auto w = MakeWindow(folder);
+        w->GetSaveFileName = [&](const QString &) { return good; };
+        AddCommand(*w, ccTurnLeft);
+        QVERIFY(w->SaveAs1Click());
+        AddCommand(*w, ccTurnLeft);
+        if (cut < 0) {
+            QVERIFY(QFile::copy(folder.Path() + QStringLiteral("mats/default.kvm"), bad));
+        } else {
+            QFile in(good);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            const QByteArray bytes = in.readAll();
+            WriteText(bad, QString());
+            QFile out(bad);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes.left(std::max<qsizetype>(0, bytes.size() - cut)));
+        }
+        const QList<int32_t> ids = Ids();
+        const QString title = w->windowTitle();
+        const int commands = w->CurrentMat()->CommandCount();
+        w->GetOpenFileName = [&](const QString &) { return bad; };
+        UiScript::QueueAnswer(mrNo); // "has changed": do not save
+        UiScript::QueueAnswer(mrOk); // the error box
+        w->Open1Click();
+        const QStringList errors = ErrorTexts();
+        QCOMPARE(errors.size(), 1);
+        if (cut < 0)
+            QCOMPARE(errors[0], rsNotAValidFile);
+        QCOMPARE(Ids(), ids);
+        QCOMPARE(w->WorkFileName, good);
+        QCOMPARE(w->FileState, uint8_t(3));
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->CurrentMat()->CommandCount(), commands);
+        QCOMPARE(w->MouseMode, 0);
+    }
+
+    void openAsksAboutChanges()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        AddCommand(*w, ccTurnLeft);
+        bool saveShown = false, openShown = false;
+        w->GetSaveFileName = [&](const QString &) {
+            saveShown = true;
+            return QString();
+        };
+        w->GetOpenFileName = [&](const QString &) {
+            openShown = true;
+            return QString();
+        };
+        UiScript::QueueAnswer(mrYes);
+        w->Open1Click();
+        QCOMPARE(UiScript::Messages()[0].Text, rsHasChangedDoYouWantToSaveTheChanges);
+        QVERIFY(saveShown);
+        QVERIFY(openShown); // cancelling Save as still goes on to Open
+        UiScript::Reset();
+        UiScript::QueueAnswer(mrCancel);
+        openShown = false;
+        w->Open1Click();
+        QVERIFY(!openShown);
+    }
+
+    void mergeByKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("kind 0: added again") << 0 << 2;
+        QTest::newRow("kind 1: skipped") << 1 << 1;
+        QTest::newRow("kind 2: added again") << 2 << 2;
+        QTest::newRow("kind 3: skipped") << 3 << 1;
+    }
+    void mergeByKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, copies);
+        TProgramFolder folder;
+        const QString path = folder.Path() + QStringLiteral("merge.kv4");
+        TMatList mats;
+        mats.push_back(Mat(4028, TMatKind(kind), 4, 3, QStringLiteral("Mine")));
+        WriteWorkFileToFile(path, mats, 4028, true, nullptr);
+        auto w = MakeWindow(folder);
+        w->OpenWorkFile(path);
+        QCOMPARE(int(Ids().count(4028)), copies);
+        QCOMPARE(Ids().first(), 4028);
+        QCOMPARE(int(Ids().count(1001)), 1);
+        // Kinds 1 and 2 of the work file are listed with the extra mats.
+        const bool listed = kind == 1 || kind == 2;
+        QCOMPARE(w->UserListbox->findItems(QStringLiteral("Mine"), Qt::MatchExactly).size(), listed ? 1 : 0);
+    }
+
+    void unknownCommandsFromAFile()
+    {
+        TProgramFolder folder;
+        const QString path = folder.Path() + QStringLiteral("codes.kv4");
+        TMatList mats;
+        mats.push_back(Mat(30, mkBuiltIn, 3, 3, QStringLiteral("Zoo")));
+        for (int c : {0, 200, 2, 5})
+            mats.back()->Commands.push_back(std::make_unique<TKVCommand>(TCommandCode(c)));
+        WriteWorkFileToFile(path, mats, 30, true, nullptr);
+        auto w = MakeWindow(folder);
+        w->OpenWorkFile(path);
+        QCOMPARE(w->CurrentMat()->CommandCount(), 2);
+        QCOMPARE(w->Listbox->count(), 2);
+        for (int i = 0; i < w->Listbox->count(); ++i)
+            QVERIFY(!w->Listbox->item(i)->text().isEmpty());
+    }
+
+    void fileNewKeepsMats()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        TKVMat *farm = w->CurrentMat();
+        farm->ActivityIndex = 0;
+        AddCommand(*w, ccMoveForward);
+        farm->GetActivity(0)->Done = true;
+        UiScript::QueueAnswer(mrNo);
+        w->FileNew1Click();
+        QCOMPARE(Ids(), (QList<int32_t>{12, 30, 4028, 1001}));
+        QCOMPARE(farm->ActivityIndex, -1);
+        QCOMPARE(farm->ActivityCount(), 2);
+        QCOMPARE(farm->GetActivity(0)->Commands.size(), size_t(0));
+        QVERIFY(!farm->GetActivity(0)->Done);
+        QCOMPARE(farm->SceneObjectCount(), 0);
+        QCOMPARE(w->Listbox->count(), 0);
+        QCOMPARE(w->FileState, uint8_t(0));
+    }
+
+    // ---------------------------------------------------------------- pages
+
+    void indexLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("mat");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("images/!12") << "images/!12" << 12 << "Mats";
+        QTest::newRow("!abc") << "!abc" << 4028 << "Mats";
+        QTest::newRow("!99 (no such mat)") << "!99" << 4028 << "Mats";
+        QTest::newRow("another page") << "other.html" << 4028 << "Other";
+        QTest::newRow("a web address") << "https://www.example.org/!12x" << 4028 << "Mats";
+    }
+    void indexLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, mat);
+        QFETCH(QString, page);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->UserListbox->setCurrentRow(0);
+        QVERIFY(!w->UserListbox->selectedItems().isEmpty());
+        emit w->IndexEWB->anchorClicked(QUrl(link));
+        QCOMPARE(w->CurrentMatId, mat);
+        QCOMPARE(w->IndexEWB->LocationName(), page);
+        QVERIFY(w->UserListbox->selectedItems().isEmpty());
+    }
+
+    void tabButtons()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        const int loads = w->IndexEWB->NavigationCount();
+        w->btnMats->trigger();
+        w->btnMats->trigger();
+        QCOMPARE(w->IndexEWB->NavigationCount(), loads);
+        w->btnMaps->trigger();
+        QCOMPARE(w->IndexTab, 1);
+        QCOMPARE(w->IndexEWB->PageSource(), QStringLiteral("<html><body>maps</body></html>"));
+        w->btnMats->trigger();
+        QCOMPARE(w->IndexEWB->NavigationCount(), loads + 2);
+        w->btnExtraMats->trigger();
+        QCOMPARE(w->IndexTab, 3);
+        QVERIFY(w->UserListbox->isVisibleTo(w.get()));
+        QVERIFY(!w->IndexPanel->isVisibleTo(w.get()));
+        // Pictures off while the extra mats show: no page, plain names.
+        const int before = w->IndexEWB->NavigationCount();
+        w->ShowIndexPics->trigger();
+        QCOMPARE(w->IndexEWB->NavigationCount(), before);
+        QCOMPARE(w->UserListbox->item(0)->sizeHint().height(), 20);
+        w->btn3DObjects->trigger();
+        QVERIFY(w->LibListBox->isVisibleTo(w.get()));
+        QVERIFY(w->LibCombo->isVisibleTo(w.get()));
+        w->btnMats->trigger();
+        QVERIFY(w->IndexPage.endsWith(QStringLiteral("index-np.html")));
+    }
+
+    void activityText()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        QCOMPARE(w->InfoEWB->LocationName(), QStringLiteral("Information"));
+        w->NextActClick();
+        QCOMPARE(w->CurrentMat()->ActivityIndex, 0);
+        QCOMPARE(w->InfoEWB->LocationName(), QStringLiteral("activity"));
+        QVERIFY(w->InfoEWB->PageSource().contains(
+            QStringLiteral("<div id=\"content\">Visit the <b>red</b> cross</div>")));
+        QVERIFY(w->InfoEWB->toPlainText().contains(QStringLiteral("Visit the red cross")));
+        // Plain text gets its line breaks.
+        emit w->InfoEWB->anchorClicked(QUrl(QStringLiteral("go")));
+        QCOMPARE(w->CurrentMat()->ActivityIndex, 1);
+        QVERIFY(w->InfoEWB->PageSource().contains(QStringLiteral("Line one<br />Line two")));
+        // A page with another title gets nothing.
+        WriteText(folder.Path() + QStringLiteral("HTML/activity.html"),
+                  QStringLiteral("<html><head><title>Task</title></head><body><p id=\"content\">x</p></body></html>"));
+        w->LoadActivityScene(w->CurrentMat());
+        QVERIFY(w->InfoEWB->PageSource().contains(QStringLiteral("<p id=\"content\">x</p>")));
+    }
+
+    void elementFill_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("div") << "<div id=\"content\">old</div>" << "<div id=\"content\">NEW</div>";
+        QTest::newRow("single quotes") << "<p class=a id='content'>old</p>" << "<p class=a id='content'>NEW</p>";
+        QTest::newRow("nested") << "<div id=\"content\"><div>a</div>b</div><div>c</div>"
+                                << "<div id=\"content\">NEW</div><div>c</div>";
+        QTest::newRow("other ids untouched") << "<div id=\"contents\">x</div><span id=\"content\"></span>"
+                                             << "<div id=\"contents\">x</div><span id=\"content\">NEW</span>";
+        QTest::newRow("no element") << "<div id=\"other\">x</div>" << "<div id=\"other\">x</div>";
+    }
+    void elementFill()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        WriteText(dir.filePath(QStringLiteral("p.html")), page);
+        THtmlView view;
+        QVERIFY(view.Navigate(dir.filePath(QStringLiteral("p.html"))));
+        view.SetElementInnerHtml(QStringLiteral("content"), QStringLiteral("NEW"));
+        QCOMPARE(view.PageSource(), expected);
+    }
+
+    void whatsNew()
+    {
+        TProgramFolder folder;
+        TWhatsNewFrm dlg(folder.Path());
+        QCOMPARE(dlg.size(), QSize(700, 600));
+        QList<QUrl> opened;
+        dlg.OpenExternal = [&](const QUrl &u) { opened << u; };
+        const QUrl page = dlg.EWB->LocationUrl();
+        QVERIFY(page.toLocalFile().endsWith(QStringLiteral("whatsnew.html")));
+        for (const char *link : {"https://www.example.org/new", "file:///etc/passwd", "mailto:a@b", "other.html"})
+            emit dlg.EWB->anchorClicked(QUrl(QLatin1String(link)));
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://www.example.org/new"))});
+        QCOMPARE(dlg.EWB->LocationUrl(), page);
+        // The size from the settings file.
+        TProgramFolder sized(QStringLiteral("[wndialog]\nwidth=500\nheight=400\n"), true);
+        TWhatsNewFrm dlg2(sized.Path());
+        QCOMPARE(dlg2.size(), QSize(500, 400));
+    }
+
+    void whatsNewTimer()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->showinfo = true;
+        UiScript::QueueDialog([](QDialog *d) {
+            d->findChild<QCheckBox *>(QStringLiteral("chkNoShow"))->setChecked(true);
+            return 1;
+        });
+        w->show();
+        QVERIFY(w->WhatsNewPending);
+        QCOMPARE(w->Timer1->interval(), 100);
+        QTRY_VERIFY(!w->WhatsNewPending);
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TWhatsNewFrm")});
+        QVERIFY(!w->showinfo);
+        QCOMPARE(w->Timer1->interval(), 1500);
+        UiScript::QueueAnswer(mrYes);
+        w->close();
+    }
+};
+
+QTEST_MAIN(TestKivoMain)
+#include "tst_gl_kivomain.moc"

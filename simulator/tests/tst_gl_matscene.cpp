@@ -1,0 +1,412 @@
+// The mat scene and the robot of the main window: square materials and
+// tiles, grid, labels, markers, placed objects, odd grid sizes, the robot's
+// shell and a picture of the started window.
+
+#include "KivoTestFolder.h"
+
+#include "scene/kivo_scene.h"
+#include "scene/kivo_viewer.h"
+#include "designers/kvDesignerObj.h"
+#include "media/kivo_media.h"
+#include "ui/kivo_ui.h"
+#include "uKVMain.h"
+#include "uWorkFile.h"
+
+#include <QAction>
+#include <QtTest>
+
+using namespace kt;
+using namespace kscene;
+
+namespace {
+
+// The shipped robot model and its textures, from the build's content.
+void LinkRobot(const TProgramFolder &folder)
+{
+    for (const char *sub : {"3ds", "kvtexture", "landmarks", "Texture", "IndexPics"}) {
+        const QString from = QStringLiteral(KIVO_PROGRAM_DIR "/") + QLatin1String(sub);
+        if (QFileInfo(from).isDir())
+            QFile::link(from, folder.Path() + QLatin1String(sub));
+    }
+}
+
+std::unique_ptr<TKivoFrm> MakeWindow(const TProgramFolder &folder)
+{
+    TKivoStartup s;
+    s.ProgramFolder = folder.Path();
+    auto w = std::make_unique<TKivoFrm>(s);
+    w->resize(1280, 900);
+    return w;
+}
+
+int VisibleChildren(const Node *n)
+{
+    int v = 0;
+    for (int i = 0; i < n->Count(); ++i)
+        v += n->Child(i)->Visible() ? 1 : 0;
+    return v;
+}
+
+bool Near(const QVector3D &a, const QVector3D &b)
+{
+    return (a - b).length() < 1e-3f;
+}
+
+// Adds a mat of cols x rows with a picture of width x height to the list file.
+void AddMat(TProgramFolder &folder, int32_t id, int32_t cols, int32_t rows, int width, int height)
+{
+    TMatList list = ReadMatListFile(folder.Path() + QStringLiteral("mats/default.kvm"), QStringLiteral("bad"));
+    auto m = Mat(id, mkBuiltIn, cols, rows, QStringLiteral("Test"));
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(10, 20, 30));
+    if (width >= 2 && height >= 2) {
+        QPainter p(&picture);
+        p.fillRect(0, 0, width / std::max(1, cols), height / std::max(1, rows), QColor(250, 0, 0));
+    }
+    picture.save(folder.Path() + QStringLiteral("mats/") + m->Picture);
+    list.push_back(std::move(m));
+    WriteMatListFile(folder.Path() + QStringLiteral("mats/default.kvm"), list);
+}
+
+} // namespace
+
+class TestScene : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        UiScript::Enable();
+        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
+    }
+    void init() { UiScript::Reset(); }
+
+    void fixedScene()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        QVERIFY(w->GLViewer);
+        QCOMPARE(w->GLViewer->objectName(), QStringLiteral("GLViewer"));
+        QVERIFY(w->GenLib->Count() >= 15); // the landmark pictures follow the named colours
+        QCOMPARE(w->GenLib->At(0)->Name, QStringLiteral("red"));
+        QCOMPARE(w->GenLib->At(14)->Name, QStringLiteral("bmetal"));
+        QVERIFY(w->GenLib->Find(QStringLiteral("boardbase")));
+        QCOMPARE(w->GenLib->Find(QStringLiteral("bmetal"))->Shininess, 100.0f);
+        QCOMPARE(w->AxisLib->Count(), 20);
+        QCOMPARE(w->AxisLabels->Count(), 20);
+        QCOMPARE(w->AxisLib->Find(QStringLiteral("10"))->Alpha, ImageAlpha::SuperBlackTransparent);
+        QVERIFY(!w->SkyDome->Visible());
+        QVERIFY(!w->Ground->Visible());
+        QCOMPARE(w->GLCamera->FocalLength, 200.0f);
+        QCOMPARE(w->KivoFF->Tag, 1);
+        // The arrows of the object library are always there.
+        QVERIFY(w->FindLibObject(600));
+        QVERIFY(!w->FindLibObject(-5));
+    }
+
+    void squareMaterialsAndTiles_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("squarePixels");
+        QTest::newRow("5 x 5 of 2560") << 5 << 5 << 2560 << 512;
+        QTest::newRow("3 columns of 2000") << 3 << 3 << 2000 << 666;
+        QTest::newRow("4 x 3") << 4 << 3 << 400 << 100;
+    }
+    void squareMaterialsAndTiles()
+    {
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        QFETCH(int, width);
+        QFETCH(int, squarePixels);
+        TProgramFolder folder;
+        AddMat(folder, 77, cols, rows, width, width / cols * rows);
+        auto w = MakeWindow(folder);
+        w->SelectMat(77);
+        QCOMPARE(w->CurrentMatId, 77);
+        QCOMPARE(w->MatLib->Count(), 1 + cols * rows);
+        const LibMaterial *first = w->MatLib->At(1);
+        QCOMPARE(first->TextureImage().size(), QSize(squarePixels, squarePixels));
+        QCOMPARE(first->Mode, TextureMode::Decal);
+        QCOMPARE(first->Minification, MinFilter::LinearMipmapNearest);
+        QVERIFY(first->TextureEnabled);
+        // The top-left square of the picture (painted red) is tile (0, rows - 1).
+        QCOMPARE(QColor(first->TextureImage().pixel(1, 1)), QColor(250, 0, 0));
+        QCOMPARE(w->TilePlane->Tile(0, rows - 1), 1);
+        QCOMPARE(w->TilePlane->Tile(cols - 1, 0), cols * rows);
+        QCOMPARE(QColor(w->MatLib->At(cols * rows)->TextureImage().pixel(1, 1)), QColor(10, 20, 30));
+        QVERIFY(Near(w->TilePlane->Position(), QVector3D(-0.5f * 7 * cols, 0, 0.5f * 7 * rows)));
+        QCOMPARE(w->BoardBase->CubeWidth(), 7.0f * cols);
+        QCOMPARE(w->BoardBase->CubeDepth(), 7.0f * rows);
+        QVERIFY(!(w->BoardBase->Parts() & Cube::Top));
+        QCOMPARE(w->Grid->XMax, 7.0f * cols);
+        QCOMPARE(w->Grid->YMax, 7.0f * rows);
+        QCOMPARE(w->Grid->LineWidth, 2.0f);
+        QCOMPARE(VisibleChildren(w->AxisLabels), cols + rows);
+    }
+
+    void labelsOfA4x3Mat()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->ShowAxisLabels(4, 3);
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(w->AxisLabels->Child(i)->Visible(), i < 4);
+            QCOMPARE(w->AxisLabels->Child(10 + i)->Visible(), i < 3);
+        }
+        QVERIFY(Near(w->AxisLabels->Position(), QVector3D(-14.0f, 0, 10.5f)));
+        QVERIFY(Near(w->AxisLabels->Child(0)->Position(), QVector3D(3.5f, 0, 1.0f)));
+        QVERIFY(Near(w->AxisLabels->Child(10)->Position(), QVector3D(-1.0f, 0, -3.5f)));
+    }
+
+    void oddGridSizes_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("0 x 0") << 0 << 0;
+        QTest::newRow("0 x 5") << 0 << 5;
+        QTest::newRow("12 x 12") << 12 << 12;
+        QTest::newRow("huge") << 100000 << 3;
+        QTest::newRow("negative") << -4 << -4;
+    }
+    void oddGridSizes()
+    {
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        TProgramFolder folder;
+        AddMat(folder, 78, cols, rows, 64, 64);
+        auto w = MakeWindow(folder);
+        w->SelectMat(78);
+        QCOMPARE(w->CurrentMatId, 78);
+        const int c = std::clamp(cols, 1, 10), r = std::clamp(rows, 1, 10);
+        QVERIFY(w->MatLib->Count() <= 1 + c * r);
+        QCOMPARE(VisibleChildren(w->AxisLabels), c + r);
+        // A marker on such a mat does no harm either.
+        TSquare sq;
+        sq.Marker = msSquare;
+        w->MakeTargetMarker(cols, rows, &sq);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(!w->GLViewer->Snapshot().isNull());
+        UiScript::QueueAnswer(mrYes);
+        w->close();
+    }
+
+    void markers()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        QCOMPARE(w->MarkerDC->Count(), 0);
+        QVERIFY(!w->btnMarker->isEnabled());
+        w->NextActClick();
+        // Two of the activity's three squares carry a marker.
+        QCOMPARE(w->MarkerDC->Count(), 2);
+        QVERIFY(w->btnMarker->isEnabled());
+        auto *cross = dynamic_cast<MultiPolygon *>(w->MarkerDC->Child(0));
+        QVERIFY(cross);
+        QVERIFY(Near(cross->Position(), QVector3D(-14.0f, 0.02f, 14.0f)));
+        QCOMPARE(cross->Contours.size(), size_t(1));
+        QCOMPARE(cross->Contours[0].size(), size_t(12));
+        QCOMPARE(cross->OwnMaterial().Diffuse, QVector4D(1, 0, 0, 1));
+        auto *ring = dynamic_cast<MultiPolygon *>(w->MarkerDC->Child(1));
+        QCOMPARE(ring->Contours.size(), size_t(2));
+        QCOMPARE(ring->Contours[0].size(), size_t(30));
+        QVERIFY(qAbs(ring->Contours[1][0].x() - 3.15f) < 1e-4f);
+        // The markers button hides the group.
+        w->btnMarker->trigger();
+        QVERIFY(!w->MarkerDC->Visible());
+        w->btnMarker->trigger();
+        QVERIFY(w->MarkerDC->Visible());
+    }
+
+    void markerShapes_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("contours");
+        QTest::addColumn<int>("points");
+        QTest::newRow("square frame") << 1 << 2 << 4;
+        QTest::newRow("ring") << 2 << 2 << 30;
+        QTest::newRow("cross") << 3 << 1 << 12;
+        QTest::newRow("tick") << 4 << 1 << 6 + 11 + 11 + 6;
+        QTest::newRow("unknown") << 9 << 0 << 0;
+    }
+    void markerShapes()
+    {
+        QFETCH(int, shape);
+        QFETCH(int, contours);
+        QFETCH(int, points);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+#if !__has_include("GL_BezierUtils.h")
+        if (shape == msTick)
+            QSKIP("The tick outline comes with the picture routines");
+#endif
+        w->MarkerDC->DeleteChildren();
+        TSquare sq;
+        sq.Marker = TMarkerShape(shape);
+        w->MakeTargetMarker(5, 5, &sq);
+        QCOMPARE(w->MarkerDC->Count(), 1);
+        auto *m = static_cast<MultiPolygon *>(w->MarkerDC->Child(0));
+        QCOMPARE(int(m->Contours.size()), contours);
+        if (contours)
+            QCOMPARE(int(m->Contours[0].size()), points);
+        sq.Marker = msNone;
+        w->MakeTargetMarker(5, 5, &sq);
+        QCOMPARE(w->MarkerDC->Count(), 1);
+    }
+
+    void placedObjects()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        // The mat's own arrow.
+        QCOMPARE(w->ExtraDC->Count(), 1);
+        auto *proxy = dynamic_cast<Proxy *>(w->ExtraDC->Child(0));
+        QVERIFY(proxy);
+        QCOMPARE(proxy->Tag, 600);
+        QCOMPARE(proxy->TagFloat, 1.0f);
+        QCOMPARE(proxy->TagObject, static_cast<void *>(w->CurrentMat()->SceneObjects[0].get()));
+        QCOMPARE(proxy->Master(), w->FindLibObject(600));
+        // An activity without objects shows none, not the mat's.
+        w->CurrentMat()->ActivityIndex = 0;
+        w->BuildSceneObjects(w->CurrentMat());
+        QCOMPARE(w->ExtraDC->Count(), 0);
+        // An object the library does not know is skipped and kept.
+        w->CurrentMat()->ActivityIndex = -1;
+        w->CurrentMat()->AddSceneObject(99999, 0, TVector());
+        w->BuildSceneObjects(w->CurrentMat());
+        QCOMPARE(w->ExtraDC->Count(), 1);
+        QCOMPARE(w->CurrentMat()->SceneObjectCount(), 2);
+    }
+
+    void gridOptions()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        w->Grid2->trigger();
+        QVERIFY(!w->CurrentMat()->GridVisible);
+        QVERIFY(!w->Grid->Visible());
+        QCOMPARE(w->FileState, uint8_t(1));
+        w->GridColorPalette->setProperty("colour", uint(0x0000FF));
+        w->ShowAxes1Click(w->GridColorPalette);
+        QCOMPARE(w->CurrentMat()->GridColour, TVector(1, 0, 0, 1));
+        QCOMPARE(w->Grid->LineColor, QVector4D(1, 0, 0, 1));
+        w->ShowAxes1->trigger();
+        QVERIFY(w->AxisLabels->Visible());
+        QVERIFY(w->CurrentMat()->ShowAxes);
+        w->BackColorClick(w->Blue3D);
+        QCOMPARE(w->ViewBackground, 0x843D00u);
+        QCOMPARE(w->GLViewer->BackgroundColor(), QColor(0, 0x3D, 0x84));
+        w->Background3DClick();
+        QVERIFY(w->Blue3D->isChecked() && !w->Black3D->isChecked() && !w->BackColor->isChecked());
+    }
+
+    void robotShell()
+    {
+        TProgramFolder folder;
+        LinkRobot(folder);
+        auto w = MakeWindow(folder);
+        if (w->KivoFF->MeshObjectCount() == 0)
+            QSKIP("The robot model is not in the build's content");
+        for (int i = 0; i < w->KivoLib->Count(); ++i) {
+            QCOMPARE(w->KivoLib->At(i)->Shininess, 20.0f);
+            QCOMPARE(w->KivoLib->At(i)->Specular, QVector4D(0.5f, 0.5f, 0.5f, 1));
+        }
+        QVERIFY(w->KivoLib->Find(QStringLiteral("yellow1")));
+        QVERIFY(w->KivoLib->Find(QStringLiteral("black1")));
+        QVERIFY(w->KivoLib->Find(QStringLiteral("yellow")));
+        QVERIFY(w->KivoFF->HasOctree());
+
+        TKVColorScheme scheme;
+        scheme.Stripe = 0x00FF00;
+        scheme.Head = 0xFF0000;
+        QImage texture(8, 8, QImage::Format_ARGB32);
+        texture.fill(Qt::cyan);
+        scheme.SetTexture(texture);
+        scheme.BodyTextured = true;
+        scheme.ButtonsVisible = false;
+        w->ApplyColorScheme(scheme);
+        const LibMaterial *body = w->KivoLib->Find(QStringLiteral("yellow1"));
+        QVERIFY(body->TextureEnabled);
+        QCOMPARE(body->Mode, TextureMode::Modulate);
+        QCOMPARE(body->Diffuse, QVector4D(0.9f, 0.9f, 0.9f, 1));
+        const LibMaterial *stripes = w->KivoLib->Find(QStringLiteral("black1"));
+        QVERIFY(!stripes->TextureEnabled);
+        QCOMPARE(stripes->Diffuse, QVector4D(0, 1, 0, 1));
+        QCOMPARE(w->KivoLib->Find(QStringLiteral("yellow"))->Ambient, QVector4D(0, 0, 1, 1));
+        for (int i = 0; i < w->KivoFF->MeshObjectCount(); ++i)
+            QCOMPARE(w->KivoFF->MeshObjects[size_t(i)]->Visible, !TKivoFrm::IsButtonMesh(i));
+        QVERIFY(!w->DefaultShell);
+        QVERIFY(w->KivoReset->isEnabled());
+        QCOMPARE(w->FileState, uint8_t(1));
+
+        w->KivoReset->trigger();
+        QVERIFY(w->DefaultShell);
+        QVERIFY(!w->KivoReset->isEnabled());
+        QVERIFY(!body->TextureEnabled);
+        QVERIFY(qAbs(body->Diffuse.y() - 219 / 255.0f) < 1e-5f);
+        QCOMPARE(stripes->Diffuse, QVector4D(0, 0, 0, 1));
+        for (int i = 0; i < w->KivoFF->MeshObjectCount(); ++i)
+            QVERIFY(w->KivoFF->MeshObjects[size_t(i)]->Visible);
+    }
+
+    void shellFromWorkFile()
+    {
+        TProgramFolder folder;
+        LinkRobot(folder);
+        const QString path = folder.Path() + QStringLiteral("shell.kv4");
+        TKVColorScheme scheme;
+        scheme.Body = 0x0000FF;
+        {
+            TMatList mats;
+            mats.push_back(Mat(30, mkBuiltIn, 3, 3, QStringLiteral("Zoo")));
+            WriteWorkFileToFile(path, mats, 30, false, [&](QIODevice &d) { scheme.SaveToStream(d); });
+        }
+        auto w = MakeWindow(folder);
+        w->OpenWorkFile(path);
+        QVERIFY(!w->DefaultShell);
+        QCOMPARE(w->ColorScheme->Body, TColor(0x0000FF));
+        QVERIFY(w->KivoReset->isEnabled());
+        QCOMPARE(w->FileState, uint8_t(2));
+        if (const LibMaterial *body = w->KivoLib->Find(QStringLiteral("yellow1")))
+            QCOMPARE(body->Diffuse, QVector4D(1, 0, 0, 1));
+    }
+
+    void startedWindowShowsBoardAndRobot()
+    {
+        TProgramFolder folder;
+        LinkRobot(folder);
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_COMPARE(w->MouseMode, 0); // drawn once
+        const QImage shot = w->GLViewer->Snapshot();
+        QVERIFY(!shot.isNull());
+        if (!qEnvironmentVariableIsEmpty("KIVO_SAVE_SHOT"))
+            shot.save(qEnvironmentVariable("KIVO_SAVE_SHOT"));
+        const QImage window = w->grab().toImage();
+        QVERIFY(!window.isNull());
+        // The board's tiles (blue-heavy squares of the fixture picture) and,
+        // with the model in the content, the yellow robot.
+        int tiles = 0, yellow = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.blue() > 150 && c.red() < 180 && c.green() < 180)
+                    ++tiles;
+                if (c.red() > 180 && c.green() > 140 && c.blue() < 90)
+                    ++yellow;
+            }
+        QVERIFY2(tiles > 500, qPrintable(QString::number(tiles)));
+        if (w->KivoFF->MeshObjectCount() > 0)
+            QVERIFY2(yellow > 20, qPrintable(QString::number(yellow)));
+        UiScript::QueueAnswer(mrYes);
+        w->close();
+    }
+};
+
+QTEST_MAIN(TestScene)
+#include "tst_gl_matscene.moc"

@@ -1,0 +1,414 @@
+// Start-up and shutdown of the main window: folders, "Kivo.ini", the order
+// of the start-up steps, the close question and what the close releases.
+
+#include "uKVMain.h"
+
+#include "html/kivo_htmlview.h"
+#include "kv_StrConstants.h"
+#include "media/kivo_media.h"
+#include "system/kivo_inifile.h"
+#include "ui/kivo_ui.h"
+#include "uFileUtils.h"
+#include "uKVShell.h"
+#include "UserNameUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QStandardPaths>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+TKivoFrm *KivoFrm = nullptr;
+
+TKivoFrm::TKivoFrm(const TKivoStartup &startup, QWidget *parent) : TBoardFrm(parent)
+{
+    ProgramFolder = AddTrailingBackslash(QDir::cleanPath(startup.ProgramFolder));
+    CommandLine = startup.Arguments;
+    setObjectName(QStringLiteral("KivoFrm"));
+    if (!KivoFrm)
+        KivoFrm = this;
+    CreateControls();
+    FormCreate();
+}
+
+TKivoFrm::~TKivoFrm()
+{
+    // FormDestroy: the placed objects on screen, then what the window owns.
+    DestroyScene();
+    MatList.reset();
+    ColorScheme.reset();
+    if (KivoFrm == this)
+        KivoFrm = nullptr;
+}
+
+void TKivoFrm::FormCreate()
+{
+    // 1.
+    DockWidth = 210;
+    DockHeight = 300;
+    CameraFitPending = true;
+    MouseMode = -1;
+    // 2. The named mutex of the original start-up was never tested by
+    // anything; there is no single-instance logic, so there is none here.
+    // 3. The status bar shows the hints (see event()).
+    // 4.
+    DefaultShell = true;
+    ColorScheme = std::make_unique<TKVColorScheme>();
+    // 5.
+    HtmlFolder = FindShippedFile(ProgramFolder, QStringLiteral("HTML")) + QLatin1Char('/');
+    TextureFolder = FindShippedFile(ProgramFolder, QStringLiteral("Texture")) + QLatin1Char('/');
+    MatsFolder = FindShippedFile(ProgramFolder, QStringLiteral("mats")) + QLatin1Char('/');
+    AudioFolder = FindShippedFile(ProgramFolder, QStringLiteral("audio")) + QLatin1Char('/');
+    // 6.
+    LoadDefaultMats();
+    // 7.
+    InitFolders();
+    // 8.
+    UpdateCaption();
+    // 9. and 10.
+    CreateScene();
+    BuildLabelMaterials();
+    LoadRobotModel();
+    BuildObjectLibrary();
+    // 11.
+    for (QAction *a : {ExecuteBtn, FlipBtn, StopBtn, EditBtn, DeleteBtn, InsertBtn})
+        a->setEnabled(false);
+    ClearListBtn->setEnabled(false);
+    Execute2btn->setEnabled(false);
+    ActInfoBtn->setVisible(false);
+    IndexTB->setVisible(false);
+    Speed = 10.0f;
+    TurnSpeed = 10 * Speed;
+    LoadMRU();
+    PauseTime = 1.0f;
+    // 12.
+    resizeDocks({InfoDP, IndexDP}, {DockWidth, DockWidth}, Qt::Horizontal);
+    resizeDocks({InfoDP}, {DockHeight}, Qt::Vertical);
+    resizeDocks({NavDP, CommandDP}, {210, 210}, Qt::Horizontal);
+    LibListBox->setVisible(false);
+    UserListbox->setVisible(false);
+    // 13. The hand cursors belong to the object library panel.
+    // 14.
+    FileSaveBtn->setEnabled(false);
+    InitHelp();
+    CmdPrintBtn->setEnabled(false);
+    // 15.
+    if (!LoadSettings())
+        SetDefaultBounds();
+    // 16.
+    ShowIndexTab(0);
+    // 17.
+    const QString shippedExtra = FindShippedFile(MatsFolder, rsKV4ExtraMatsEnKvm);
+    if (QFile::exists(shippedExtra))
+        LoadExtraMatList(shippedExtra, true);
+    if (QFile::exists(CommonFolder + ExtraMatsFile))
+        LoadExtraMatList(CommonFolder + ExtraMatsFile, false);
+    // 18.
+    CurrentMatId = -1;
+    SelectMat(4028);
+    ShowUserMatsTab();
+    // 19.
+    HomeBtn->setEnabled(false);
+    LoadCaptions();
+    // 20.
+    const QString printPage = FindShippedFile(ProgramFolder, QStringLiteral("html/print.html"));
+    if (QFile::exists(printPage))
+        PrintEWB->Navigate(printPage);
+    // 21.
+    RotateBtn->setVisible(ProjectorMode);
+    PanBtn->setVisible(ProjectorMode);
+    PRSeparator->setVisible(ProjectorMode);
+    if (ProjectorMode) {
+        centralWidget()->setToolTip(rsUseTheMouseToRotateOrPanTheView);
+        centralWidget()->setStatusTip(rsUseTheMouseToRotateOrPanTheView);
+        PanBtn->setToolTip(rsUseTheMouseToPanThe3dView);
+        PanBtn->setStatusTip(rsUseTheMouseToPanThe3dView);
+        RotateBtn->setToolTip(rsUseTheMouseToRotateThe3dView);
+        RotateBtn->setStatusTip(rsUseTheMouseToRotateThe3dView);
+    } else {
+        centralWidget()->setToolTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
+        centralWidget()->setStatusTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
+    }
+    // 22. The media player is made when a sound is first played; the dialog
+    // filter is rsWorkFileFilter.
+    KivoReset->setEnabled(false);
+    // 23.
+    ImportOldShells();
+    // 24.
+    if (Speed < 2.0f)
+        Speed = 2.0f;
+    TurnSpeed = 10 * Speed;
+    // 25.
+    BuildAppearanceMenu();
+    // 26. All arguments joined with single blanks name a work file.
+    const QString workFile = CommandLine.join(QLatin1Char(' '));
+    if (!workFile.isEmpty() && QFileInfo(workFile).isFile()) {
+        try {
+            OpenWorkFile(workFile);
+        } catch (const std::exception &e) {
+            MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, this);
+            MouseMode = 0;
+        }
+    }
+    // 27. The marker group follows the markers button (uKVMain_Scene.cpp).
+    btnMarkerClick();
+}
+
+void TKivoFrm::InitFolders()
+{
+    // 1.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    documents = QDir::cleanPath(documents);
+    UserFolder = documents + QLatin1Char('/') + rsUserSubFolder + QLatin1Char('/');
+    DocTextureFolder = documents + QStringLiteral("/kivo/texture/");
+    DocKivoFolder = documents + QStringLiteral("/kivo/");
+    TempPicture = documents + QStringLiteral("/kivotemp.png");
+    ExtraMatsFile = rsExtraMatsKvm;
+    NamePrompt = 0;
+    // 2.
+    CommonFolder = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+                   QStringLiteral("/Vornell/") + rsProgramDataFolder;
+    // 3.
+    ReadIni();
+    // 4.
+    if (NamePrompt == 0)
+        PrintUserName = CurrentUserName();
+    // 5. and 6. Failures to make a folder are not reported.
+    QDir().mkpath(CommonFolder);
+    QDir().mkpath(CommonFolder + QStringLiteral("/mats"));
+    QDir().mkpath(CommonFolder + QStringLiteral("/audio"));
+    CommonFolder = AddTrailingBackslash(CommonFolder);
+    QDir().mkpath(UserFolder.chopped(1));
+    QDir().mkpath(UserFolder + QStringLiteral("mats"));
+    QDir().mkpath(UserFolder + QStringLiteral("texture"));
+    QDir().mkpath(UserFolder + QStringLiteral("gallery"));
+}
+
+void TKivoFrm::ReadIni()
+{
+    const QString iniPath = FindShippedFile(ProgramFolder, QStringLiteral("Kivo.ini"));
+    if (!QFileInfo(iniPath).isFile())
+        return;
+    const TIniFile ini(iniPath);
+    const QString userDir = ini.ReadString(QStringLiteral("userdir"), QStringLiteral("dir"), QString());
+    if (!userDir.isEmpty())
+        WorkFolder = userDir;
+    const bool showSteps = ini.ReadInteger(QStringLiteral("options"), QStringLiteral("showstep"), 1) == 1;
+    StepBtn->setVisible(showSteps);
+    Steps1->setVisible(showSteps);
+    NamePrompt = ini.ReadInteger(QStringLiteral("printing"), QStringLiteral("nameprompt"), 0);
+    btnMarker->setChecked(ini.ReadInteger(QStringLiteral("options"), QStringLiteral("showmarkers"), 1) == 1);
+    const QString dataDir = ini.ReadString(QStringLiteral("programdata"), QStringLiteral("dir"), QString());
+    if (!dataDir.isEmpty())
+        CommonFolder = QDir::cleanPath(dataDir);
+    const QString extra = ini.ReadString(QStringLiteral("ExtraMats"), QStringLiteral("filename"), QString());
+    if (!extra.isEmpty())
+        ExtraMatsFile = BareFileName(extra).isEmpty() ? ExtraMatsFile : BareFileName(extra);
+    ProjectorMode = ini.ReadInteger(QStringLiteral("projector"), QStringLiteral("buttons"), 0) > 0;
+    DockHeight = ini.ReadInteger(QStringLiteral("defsize"), QStringLiteral("height"), 300);
+    DockWidth = ini.ReadInteger(QStringLiteral("defsize"), QStringLiteral("width"), 225);
+}
+
+bool TKivoFrm::ConfirmExit()
+{
+    bool close = false;
+    if (Designer && Designer->HasUnsavedWork()) {
+        bool saveFile = false;
+        const int r = ShowExitDialog(FileState == 1 || FileState == 3, saveFile);
+        if (r == mrYes)
+            close = !saveFile || Save1Click();
+        else
+            close = r == mrNo;
+    } else if (FileState == 1 || FileState == 3) {
+        const int r = MessageDlg(rsDoYouWantToSaveYourWork, TMsgDlgType::mtInformation, mbYesNoCancel, this);
+        // A Save-as that the user cancels keeps the window open: the work
+        // would otherwise be lost without having been saved.
+        if (r == mrYes)
+            close = Save1Click();
+        else
+            close = r == mrNo;
+    } else {
+        close = MessageDlg(rsExitProgram, TMsgDlgType::mtConfirmation, mbYesNo, this) == mrYes;
+    }
+    if (close && MediaState != 0) {
+        if (m_player)
+            m_player->Stop();
+        MediaState = 0;
+    }
+    return close;
+}
+
+int TKivoFrm::ShowExitDialog(bool, bool &saveFile)
+{
+    saveFile = false;
+    return mrNo;
+}
+
+void TKivoFrm::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (!ConfirmExit()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    FormClose();
+    event->accept();
+}
+
+void TKivoFrm::FormClose()
+{
+    Timer1->stop();
+    StopAnimation();
+    SaveMRU();
+    SaveSettings();
+    QFile::remove(TempPicture);
+}
+
+void TKivoFrm::showEvent(QShowEvent *event)
+{
+    TBoardFrm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (OnFirstShow)
+        OnFirstShow();
+    // FormShow: the main block's splash window goes when the window shows.
+    QApplication::restoreOverrideCursor();
+    if (showinfo) {
+        WhatsNewPending = true;
+        Timer1->setInterval(100);
+        Timer1->start();
+    }
+}
+
+void TKivoFrm::resizeEvent(QResizeEvent *event)
+{
+    TBoardFrm::resizeEvent(event);
+    FormResize();
+}
+
+bool TKivoFrm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        AppHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return TBoardFrm::event(event);
+}
+
+void TKivoFrm::AppHint(const QString &hint)
+{
+    StatusLabel->setText(hint.isEmpty() ? QStringLiteral(" ") : hint);
+}
+
+void TKivoFrm::Exit1Click()
+{
+    close();
+}
+
+void TKivoFrm::Timer1Timer()
+{
+    if (WhatsNewPending) {
+        WhatsNewPending = false;
+        Timer1->stop();
+        Timer1->setInterval(1500);
+        ShowWhatsNew();
+        return;
+    }
+    Timer1->stop();
+    HideReward();
+}
+
+void TKivoFrm::FreeBtnClick(QAction *sender)
+{
+    if (!sender || (sender->isChecked() && sender->property("wasChecked").toBool()))
+        return;
+    for (QAction *a : {FreeBtn, PerpBtn, ViewBtn}) {
+        a->setChecked(a == sender);
+        a->setProperty("wasChecked", a == sender);
+    }
+    ApplyView();
+}
+
+void TKivoFrm::IndexBtnClick()
+{
+    IndexDP->show();
+    IndexTB->hide();
+}
+
+void TKivoFrm::ActInfoBtnClick()
+{
+    InfoDP->show();
+    ActInfoBtn->setVisible(false);
+}
+
+void TKivoFrm::InfoDPClose(QDockWidget *panel)
+{
+    if (panel == InfoDP)
+        ActInfoBtn->setVisible(true);
+    else if (panel == IndexDP)
+        IndexTB->setVisible(true);
+}
+
+TMediaPlayer *TKivoFrm::MediaPlayer()
+{
+    if (!m_player)
+        m_player = CreateMediaPlayer();
+    return m_player.get();
+}
+
+void TKivoFrm::FillCommandList()
+{
+    Listbox->clear();
+    const TKVMat *mat = CurrentMat();
+    if (!mat)
+        return;
+    for (int32_t i = 0; i < mat->CommandCount(); ++i)
+        Listbox->addItem(mat->CommandCaption(i));
+}
+
+void TKivoFrm::EnableControls(bool enable)
+{
+    const TKVMat *mat = CurrentMat();
+    const bool any = mat && mat->CommandCount() > 0;
+    for (QToolButton *b : {MoveFwdBtn, MoveBackBtn, TurnLeftBtn, TurnRightBtn, PauseBtn})
+        b->setEnabled(enable);
+    ClearListBtn->setEnabled(enable && any);
+    Execute2btn->setEnabled(enable && any);
+    ExecuteBtn->setEnabled(enable && any);
+}
+
+void TKivoFrm::NextActClick()
+{
+    TKVMat *mat = CurrentMat();
+    if (!mat || mat->ActivityCount() == 0)
+        return;
+    mat->ActivityIndex = mat->ActivityIndex + 1 < mat->ActivityCount() ? mat->ActivityIndex + 1 : -1;
+    FillCommandList();
+    LoadActivityScene(mat);
+}
+
+void TKivoFrm::ResetActClick()
+{
+    TKVMat *mat = CurrentMat();
+    if (!mat)
+        return;
+    mat->ActivityIndex = -1;
+    FillCommandList();
+    LoadActivityScene(mat);
+}

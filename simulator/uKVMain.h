@@ -1,0 +1,272 @@
+#pragma once
+// The simulator's main window.
+//
+// Its routines are split by concern: uKVMain.cpp (start-up, folders,
+// "Kivo.ini", close), uKVMain_Controls.cpp (menus, toolbars, panels and their
+// captions), uKVMain_Files.cpp (mat lists, the work file, the File menu),
+// uKVMain_Pages.cpp (index and activity pages), uKVMain_Scene.cpp (the mat
+// scene) and uKVMain_Robot.cpp (the robot model and its shell).
+
+#include "uBoardFrm.h"
+#include "uKVCommands.h"
+
+#include <QHash>
+#include <QPointer>
+#include <functional>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class THtmlView;
+class TMediaPlayer;
+class TKVColorScheme;
+class TSplashFrm;
+class TDataMod;
+
+// What the main window needs of the shell designer: whether it holds an
+// unsaved shell or a changed drawing. Set by the designer when it exists.
+class IKivoDesigner {
+public:
+    virtual ~IKivoDesigner() = default;
+    virtual bool HasUnsavedWork() const = 0;
+};
+
+// A robot pose with the code of the command that starts from it.
+struct TRunPose {
+    TVector Position;
+    int32_t Heading = 0;
+    int32_t Code = 0;
+};
+
+// Where the window finds its files.
+struct TKivoStartup {
+    QString ProgramFolder;  // the folder of the program and its shipped files
+    QStringList Arguments;  // the command line without the program name
+};
+
+class TKivoFrm : public TBoardFrm {
+    Q_OBJECT
+public:
+    explicit TKivoFrm(const TKivoStartup &startup, QWidget *parent = nullptr);
+    ~TKivoFrm() override;
+
+    // ---- Fields the simulator's routines share (start values as set up).
+    float Progress = 0;
+    TRunPose RunPose;
+    float Speed = 10.0f;
+    float TurnSpeed = 100.0f;
+    QString TextureFolder;
+    QString HtmlFolder;
+    QString IndexPage;
+    int32_t CurrentMatId = -1;
+    uint8_t FileState = 0;
+    QString WorkFileName;
+    QString ExtraMatsFile;
+    float PauseTime = 1.0f;
+    TVector HeldObjectStart;
+    bool ObjectHeld = false;
+    QString PrintUserName;
+    QString WorkFolder;
+    bool cmdNoWarning = false;
+    bool DefaultShell = true;
+    std::unique_ptr<TKVColorScheme> ColorScheme;
+    bool CameraFitPending = true;
+    QString TempPicture;
+    uint8_t MediaState = 0;
+    bool ProjectorMode = false;
+    int32_t DockHeight = 300;
+    int32_t DockWidth = 210;
+    bool StoppedMidRun = false;
+    bool showinfo = false;
+    bool WhatsNewPending = false;
+    int32_t IndexTab = 0;
+    uint32_t ViewBackground = 0;
+
+    QString ProgramFolder; // with a trailing "/"
+    // Called once when the window is first shown (the splash goes then).
+    std::function<void()> OnFirstShow;
+    QStringList CommandLine;
+    IKivoDesigner *Designer = nullptr;
+
+    // ---- Start-up and shutdown.
+    void FormCreate();
+    void InitFolders();
+    bool ConfirmExit();
+    void FormClose();
+    void AppHint(const QString &hint);
+    void Exit1Click();
+    void FreeBtnClick(QAction *sender);
+    void IndexBtnClick();
+    void ActInfoBtnClick();
+    void InfoDPClose(QDockWidget *panel);
+
+    // ---- Mat lists and the work file.
+    void LoadDefaultMats();
+    void LoadMatList(const QString &fileName);
+    void LoadExtraMatList(const QString &fileName, bool clearList);
+    void MergeExtraMats(const QString &fileName);
+    bool MatExists(int32_t id) const;
+    void LoadWorkFile(const QString &fileName);
+    void SaveWorkFile(const QString &fileName);
+    void OpenWorkFile(const QString &fileName);
+    bool QuerySave();
+    void SetModified();
+    void UpdateCaption();
+    void LoadMRU();
+    void SaveMRU();
+    void AddToMRU(const QString &fileName);
+    QStringList MRUFiles() const { return m_mru; }
+    void FileNew1Click();
+    void MRUListClick(const QString &fileName);
+    void Open1Click();
+    // False when the user cancelled the Save-as dialog.
+    bool SaveAs1Click();
+    bool Save1Click();
+    void File1Click();
+    void ShowUserMatsTab();
+
+    // The file dialogs; tests replace them. Empty = cancelled.
+    std::function<QString(const QString &folder)> GetOpenFileName;
+    std::function<QString(const QString &folder)> GetSaveFileName;
+
+    // ---- Scene.
+    TKVMat *FindMat(int32_t id) const;
+    TKVMat *CurrentMat() const { return FindMat(CurrentMatId); }
+    void SelectMat(int32_t id);
+    void LoadMatScene(TKVMat *mat, bool keepCamera);
+    // Picture, square materials, board, placed objects and markers.
+    void BuildMatBoard(TKVMat *mat, bool keepCamera);
+    void ShowAxes(bool show);
+    void LoadActivityScene(TKVMat *mat);
+    void UpdateScoreLabel();
+    void btnMarkerClick();
+    void ShowAxes1Click(QObject *sender);
+    void BackColorClick(QAction *sender);
+    void Background3DClick();
+
+    // ---- Pages.
+    void ShowIndexTab(int tab);
+    void DoTabButtonChange(QAction *sender);
+    void ShowIndexPicsClick();
+    void IndexBeforeNavigate(const QUrl &url, bool &cancel);
+    void InfoBeforeNavigate(const QUrl &url, bool &cancel);
+    void InfoEWBDocumentComplete();
+    void ShowActivityText();
+    void ShowWhatsNew();
+    void Timer1Timer();
+
+    // ---- Controls (names as the routines use them).
+    QMenu *File1 = nullptr, *ReOpen1 = nullptr, *Print1 = nullptr, *Edit1 = nullptr, *Options1 = nullptr,
+          *Theme1 = nullptr, *Background3D = nullptr, *Grid1 = nullptr, *GridColour1 = nullptr, *Toolbars1 = nullptr,
+          *Mat1 = nullptr, *Help1 = nullptr;
+    QAction *FileNew1 = nullptr, *Open1 = nullptr, *SaveAs1 = nullptr, *Save1 = nullptr, *PrintMat1 = nullptr,
+            *PrintCmdAct1 = nullptr, *PrintCmdMat1 = nullptr, *PrintKivo1 = nullptr, *PrinterSetup1 = nullptr,
+            *Exit1 = nullptr, *CopyKivo1 = nullptr, *Steps1 = nullptr, *SetHome1 = nullptr, *SetSpeed1 = nullptr,
+            *SetPause1 = nullptr, *Black3D = nullptr, *Blue3D = nullptr, *BackColor = nullptr, *Grid2 = nullptr,
+            *ShowAxes1 = nullptr, *sndWelldone = nullptr, *ShowIndexPics = nullptr, *TBTop1 = nullptr,
+            *TBBottom1 = nullptr, *NewPicMat1 = nullptr, *NewCollageMat1 = nullptr, *EditMatPic1 = nullptr,
+            *DeleteMat1 = nullptr, *Contents1 = nullptr, *Search1 = nullptr, *ShellDesigner1 = nullptr,
+            *About1 = nullptr, *Opengl1 = nullptr;
+    QWidget *GridColorPalette = nullptr;
+    QToolBar *MainToolbar = nullptr, *IndexTB = nullptr, *CommandTB = nullptr, *ActivityTB = nullptr,
+             *TabDock = nullptr;
+    QAction *FileOpenBtn = nullptr, *FileSaveBtn = nullptr, *CmdPrintBtn = nullptr, *HomeBtn = nullptr,
+            *ExecuteBtn = nullptr, *StopBtn = nullptr, *KVColorBtn = nullptr, *GalleryBtn = nullptr,
+            *KivoReset = nullptr, *NewMatBtn = nullptr, *FreeBtn = nullptr, *PerpBtn = nullptr, *ViewBtn = nullptr,
+            *ZoomOutBtn = nullptr, *ZoomInBtn = nullptr, *StepBtn = nullptr, *DeleteObjBtn = nullptr,
+            *RotateObjBtn = nullptr, *FlipBtn = nullptr, *SnapBtn = nullptr, *ActInfoBtn = nullptr,
+            *RotateBtn = nullptr, *PanBtn = nullptr, *PRSeparator = nullptr, *IndexBtn = nullptr;
+    QActionGroup *ViewGroup = nullptr, *TabGroup = nullptr;
+    QAction *btnMats = nullptr, *btnMaps = nullptr, *btn3DObjects = nullptr, *btnExtraMats = nullptr;
+    QAction *NextAct = nullptr, *PrevAct = nullptr, *ResetAct = nullptr, *sndPlay = nullptr, *sndPause = nullptr,
+            *sndStop = nullptr, *btnMarker = nullptr;
+    QAction *EditBtn = nullptr, *DeleteBtn = nullptr, *InsertBtn = nullptr;
+    QDockWidget *NavDP = nullptr, *CommandDP = nullptr, *InfoDP = nullptr, *IndexDP = nullptr;
+    QToolButton *MoveFwdBtn = nullptr, *MoveBackBtn = nullptr, *TurnLeftBtn = nullptr, *TurnRightBtn = nullptr,
+                *PauseBtn = nullptr, *ClearListBtn = nullptr, *Execute2btn = nullptr;
+    QListWidget *Listbox = nullptr, *LibListBox = nullptr, *UserListbox = nullptr;
+    QComboBox *LibCombo = nullptr;
+    QWidget *IndexPanel = nullptr, *TabPanel = nullptr;
+    THtmlView *IndexEWB = nullptr, *InfoEWB = nullptr, *PrintEWB = nullptr;
+    QLabel *StatusLabel = nullptr, *ScoreLabel = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    TMediaPlayer *MediaPlayer();
+
+    // Sets every caption and hint from the string table.
+    void LoadCaptions();
+
+    // ---- Hooks that later parts of the simulator fill in. The window works
+    // without them.
+    // The stored per-user settings; True when they held a window position.
+    virtual bool LoadSettings() { return false; }
+    virtual void SaveSettings() {}
+    // Shows the command list of the current mat.
+    virtual void FillCommandList();
+    virtual void EnableControls(bool enable);
+    virtual void UpdateCommandStatus() {}
+    virtual void StopAnimation() {}
+    virtual void HideReward() {}
+    virtual void ApplyView() {}
+    virtual void ClearObjectSelection();
+    virtual void NextActClick();
+    virtual void ResetActClick();
+    virtual void ImportOldShells() {}
+    // The exit dialog when the designer holds unsaved work: 6 save and close,
+    // 7 close without saving, anything else stays; saveFile says whether the
+    // work file is to be saved first.
+    virtual int ShowExitDialog(bool workChanged, bool &saveFile);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+    void CreateControls();
+    void CreateMenus();
+    void CreateToolbars();
+    void CreatePanels();
+    QIcon ButtonIcon(const QString &control) const;
+
+    // Scene and robot: uKVMain_Scene.cpp, uKVMain_Robot.cpp.
+    void CreateScene();
+    void LoadRobotModel();
+    void BuildObjectLibrary();
+    void FormResize();
+    void DestroyScene();
+
+    void SetMarkerButtonEnabled(bool enabled) override;
+    void ResetPickState() override;
+
+public:
+    // The robot's look: a shell, or the default colours.
+    void ApplyColorScheme(const TKVColorScheme &scheme);
+    void ResetRobotColours();
+    void KivoResetClick();
+    // The mesh objects that are the robot's buttons (6..12 and 18..21).
+    static bool IsButtonMesh(int index);
+
+private:
+    void ReadIni();
+    QStringList m_mru;
+    bool m_shown = false;
+    bool m_closing = false;
+    std::unique_ptr<TMediaPlayer> m_player;
+    QHash<QString, QString> m_buttonIcons;
+};
+
+// The main window of the running program; nullptr before it is made.
+extern TKivoFrm *KivoFrm;

@@ -1,0 +1,575 @@
+// The main window's menus, toolbars and docked panels, with the captions and
+// hints of the string table.
+
+#include "uKVMain.h"
+
+#include "html/kivo_htmlview.h"
+#include "kv_StrConstants.h"
+#include "uFileUtils.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+// A docked panel that reports its close button.
+class TDockPanel : public QDockWidget {
+public:
+    TDockPanel(const QString &name, QWidget *parent) : QDockWidget(parent) { setObjectName(name); }
+    std::function<void()> OnClose;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        QDockWidget::closeEvent(event);
+        if (event->isAccepted() && OnClose)
+            OnClose();
+    }
+};
+
+QAction *NamedAction(QObject *parent, const QString &name, bool checkable = false)
+{
+    auto *a = new QAction(parent);
+    a->setObjectName(name);
+    a->setCheckable(checkable);
+    return a;
+}
+
+void SetHint(QAction *a, const QString &hint)
+{
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+}
+
+void SetHint(QWidget *w, const QString &hint)
+{
+    w->setToolTip(hint);
+    w->setStatusTip(hint);
+}
+
+} // namespace
+
+QIcon TKivoFrm::ButtonIcon(const QString &control) const
+{
+    const QString icon = m_buttonIcons.value(QStringLiteral("TKivoFrm.") + control);
+    QIcon result;
+    if (icon.isEmpty())
+        return result;
+    for (const char *size : {"20", "24", "48"}) {
+        const QString f = FindShippedFile(ProgramFolder, QStringLiteral("buttons/%1/%2.png").arg(QLatin1String(size), icon));
+        if (QFile::exists(f))
+            result.addFile(f);
+    }
+    return result;
+}
+
+void TKivoFrm::CreateControls()
+{
+    // The button pictures: "window.control<TAB>icon" lines.
+    QFile list(FindShippedFile(ProgramFolder, QStringLiteral("buttons/controls.txt")));
+    if (list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&list);
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            if (line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList parts = line.split(QLatin1Char('\t'));
+            if (parts.size() == 2)
+                m_buttonIcons.insert(parts[0].trimmed(), BareFileName(parts[1].trimmed()));
+        }
+    }
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    CreateMenus();
+    CreateToolbars();
+    CreatePanels();
+
+    auto *status = statusBar();
+    StatusLabel = new QLabel(QStringLiteral(" "), status);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    ScoreLabel = new QLabel(QStringLiteral(" "), status);
+    ScoreLabel->setObjectName(QStringLiteral("ScoreLabel"));
+    status->addWidget(StatusLabel, 1);
+    status->addPermanentWidget(ScoreLabel);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &TKivoFrm::Timer1Timer);
+}
+
+void TKivoFrm::CreateMenus()
+{
+    QMenuBar *bar = menuBar();
+    auto menu = [&](QMenu *parentMenu, const QString &name) {
+        auto *m = parentMenu ? parentMenu->addMenu(QString()) : bar->addMenu(QString());
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name + QStringLiteral("Item"));
+        return m;
+    };
+    auto item = [&](QMenu *m, const QString &name, bool checkable = false) {
+        QAction *a = NamedAction(this, name, checkable);
+        m->addAction(a);
+        return a;
+    };
+
+    File1 = menu(nullptr, QStringLiteral("File1"));
+    FileNew1 = item(File1, QStringLiteral("FileNew1"));
+    FileNew1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    ReOpen1 = menu(File1, QStringLiteral("MRUList"));
+    Open1 = item(File1, QStringLiteral("Open1"));
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveAs1 = item(File1, QStringLiteral("SaveAs1"));
+    Save1 = item(File1, QStringLiteral("Save1"));
+    Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    File1->addSeparator();
+    Print1 = menu(File1, QStringLiteral("Print1"));
+    PrintMat1 = item(Print1, QStringLiteral("PrintMat1"));
+    PrintCmdAct1 = item(Print1, QStringLiteral("PrintCmdAct1"));
+    PrintCmdMat1 = item(Print1, QStringLiteral("PrintCmdMat1"));
+    PrintKivo1 = item(Print1, QStringLiteral("PrintKivo1"));
+    PrinterSetup1 = item(File1, QStringLiteral("PrinterSetup1"));
+    File1->addSeparator();
+    Exit1 = item(File1, QStringLiteral("Exit1"));
+
+    Edit1 = menu(nullptr, QStringLiteral("Edit1"));
+    CopyKivo1 = item(Edit1, QStringLiteral("CopyKivo1"));
+    CopyKivo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+
+    Options1 = menu(nullptr, QStringLiteral("Options1"));
+    Theme1 = menu(Options1, QStringLiteral("Theme1"));
+    Steps1 = item(Options1, QStringLiteral("Steps1"), true);
+    SetHome1 = item(Options1, QStringLiteral("SetHome1"));
+    SetSpeed1 = item(Options1, QStringLiteral("SetSpeed1"));
+    SetPause1 = item(Options1, QStringLiteral("SetPause1"));
+    Background3D = menu(Options1, QStringLiteral("Background3D"));
+    Black3D = item(Background3D, QStringLiteral("Black3D"), true);
+    Blue3D = item(Background3D, QStringLiteral("Blue3D"), true);
+    BackColor = item(Background3D, QStringLiteral("BackColor"), true);
+    Grid1 = menu(Options1, QStringLiteral("Grid1"));
+    Grid2 = item(Grid1, QStringLiteral("Grid2"), true);
+    Grid2->setChecked(true);
+    GridColour1 = menu(Grid1, QStringLiteral("GridColour1"));
+    {
+        // The grid colour palette: sixteen colours.
+        auto *palette = new QWidget(GridColour1);
+        palette->setObjectName(QStringLiteral("GridColorPalette"));
+        auto *grid = new QGridLayout(palette);
+        grid->setSpacing(2);
+        static const TColor colours[16] = {0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x0000FF, 0x00FFFF,
+                                           0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x000080, 0x008080,
+                                           0x008000, 0x808000, 0x800000, 0x800080};
+        for (int i = 0; i < 16; ++i) {
+            auto *b = new QToolButton(palette);
+            const TColor c = colours[i];
+            b->setObjectName(QStringLiteral("GridColour%1").arg(i));
+            b->setFixedSize(18, 18);
+            b->setStyleSheet(QStringLiteral("background-color: rgb(%1,%2,%3)")
+                                 .arg(ColorRed(c)).arg(ColorGreen(c)).arg(ColorBlue(c)));
+            connect(b, &QToolButton::clicked, this, [this, c] {
+                GridColorPalette->setProperty("colour", uint(c));
+                ShowAxes1Click(GridColorPalette);
+                GridColour1->close();
+                Options1->close();
+            });
+            grid->addWidget(b, i / 4, i % 4);
+        }
+        auto *wa = new QWidgetAction(GridColour1);
+        wa->setDefaultWidget(palette);
+        GridColour1->addAction(wa);
+        GridColorPalette = palette;
+        GridColorPalette->setProperty("colour", uint(0));
+    }
+    ShowAxes1 = item(Options1, QStringLiteral("ShowAxes1"), true);
+    sndWelldone = item(Options1, QStringLiteral("sndWelldone"), true);
+    sndWelldone->setChecked(true);
+    ShowIndexPics = item(Options1, QStringLiteral("ShowIndexPics"), true);
+    ShowIndexPics->setChecked(true);
+    ShowIndexPics->setText(QStringLiteral("Show index pictures"));
+
+    Toolbars1 = menu(nullptr, QStringLiteral("Toolbars1"));
+    auto *tbGroup = new QActionGroup(this);
+    TBTop1 = item(Toolbars1, QStringLiteral("TBTop1"), true);
+    TBBottom1 = item(Toolbars1, QStringLiteral("TBBottom1"), true);
+    tbGroup->addAction(TBTop1);
+    tbGroup->addAction(TBBottom1);
+    TBTop1->setChecked(true);
+
+    Mat1 = menu(nullptr, QStringLiteral("Mat1"));
+    NewPicMat1 = item(Mat1, QStringLiteral("NewPicMat1"));
+    NewCollageMat1 = item(Mat1, QStringLiteral("NewCollageMat1"));
+    EditMatPic1 = item(Mat1, QStringLiteral("EditMatPic1"));
+    DeleteMat1 = item(Mat1, QStringLiteral("DeleteMat1"));
+
+    Help1 = menu(nullptr, QStringLiteral("Help1"));
+    Contents1 = item(Help1, QStringLiteral("Contents1"));
+    Search1 = item(Help1, QStringLiteral("Search"));
+    ShellDesigner1 = item(Help1, QStringLiteral("ShellDesigner"));
+    Help1->addSeparator();
+    About1 = item(Help1, QStringLiteral("About1"));
+    Opengl1 = item(Help1, QStringLiteral("Opengl1"));
+
+    connect(File1, &QMenu::aboutToShow, this, &TKivoFrm::File1Click);
+    connect(FileNew1, &QAction::triggered, this, &TKivoFrm::FileNew1Click);
+    connect(Open1, &QAction::triggered, this, &TKivoFrm::Open1Click);
+    connect(SaveAs1, &QAction::triggered, this, [this] { SaveAs1Click(); });
+    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    connect(Exit1, &QAction::triggered, this, &TKivoFrm::Exit1Click);
+    connect(ShowIndexPics, &QAction::triggered, this, &TKivoFrm::ShowIndexPicsClick);
+    connect(ShowAxes1, &QAction::triggered, this, [this] { ShowAxes1Click(ShowAxes1); });
+    connect(Grid2, &QAction::triggered, this, [this] { ShowAxes1Click(Grid2); });
+    connect(Background3D, &QMenu::aboutToShow, this, &TKivoFrm::Background3DClick);
+    for (QAction *a : {Black3D, Blue3D, BackColor})
+        connect(a, &QAction::triggered, this, [this, a] { BackColorClick(a); });
+}
+
+void TKivoFrm::CreateToolbars()
+{
+    MainToolbar = new QToolBar(this);
+    MainToolbar->setObjectName(QStringLiteral("MainToolbar"));
+    MainToolbar->setIconSize(QSize(24, 24));
+    addToolBar(Qt::TopToolBarArea, MainToolbar);
+    auto button = [&](const QString &name, bool checkable = false) {
+        QAction *a = NamedAction(this, name, checkable);
+        a->setIcon(ButtonIcon(name));
+        MainToolbar->addAction(a);
+        return a;
+    };
+    FileOpenBtn = button(QStringLiteral("FileOpenBtn"));
+    FileSaveBtn = button(QStringLiteral("FileSaveBtn"));
+    CmdPrintBtn = button(QStringLiteral("CmdPrintBtn"));
+    MainToolbar->addSeparator();
+    HomeBtn = button(QStringLiteral("HomeBtn"));
+    ExecuteBtn = button(QStringLiteral("ExecuteBtn"));
+    StopBtn = button(QStringLiteral("StopBtn"));
+    StepBtn = button(QStringLiteral("StepBtn"), true);
+    MainToolbar->addSeparator();
+    KVColorBtn = button(QStringLiteral("KVColorBtn"));
+    GalleryBtn = button(QStringLiteral("GalleryBtn"));
+    KivoReset = button(QStringLiteral("KivoReset"));
+    NewMatBtn = button(QStringLiteral("NewMatBtn"));
+    MainToolbar->addSeparator();
+    ViewGroup = new QActionGroup(this);
+    FreeBtn = button(QStringLiteral("FreeBtn"), true);
+    PerpBtn = button(QStringLiteral("PerpBtn"), true);
+    ViewBtn = button(QStringLiteral("ViewBtn"), true);
+    for (QAction *a : {FreeBtn, PerpBtn, ViewBtn})
+        ViewGroup->addAction(a);
+    FreeBtn->setChecked(true);
+    FreeBtn->setProperty("wasChecked", true);
+    ZoomOutBtn = button(QStringLiteral("ZoomOutBtn"));
+    ZoomInBtn = button(QStringLiteral("ZoomInBtn"));
+    PRSeparator = MainToolbar->addSeparator();
+    PRSeparator->setObjectName(QStringLiteral("PRSeparator"));
+    RotateBtn = button(QStringLiteral("RotateBtn"), true);
+    PanBtn = button(QStringLiteral("PanBtn"), true);
+    MainToolbar->addSeparator();
+    DeleteObjBtn = button(QStringLiteral("DeleteObjBtn"));
+    RotateObjBtn = button(QStringLiteral("RotateObjBtn"));
+    FlipBtn = button(QStringLiteral("FlipBtn"));
+    SnapBtn = button(QStringLiteral("SnapBtn"), true);
+    ActInfoBtn = button(QStringLiteral("ActInfoBtn"));
+    for (QAction *a : {DeleteObjBtn, RotateObjBtn})
+        a->setEnabled(false);
+
+    IndexTB = new QToolBar(this);
+    IndexTB->setObjectName(QStringLiteral("IndexTB"));
+    addToolBar(Qt::TopToolBarArea, IndexTB);
+    IndexBtn = NamedAction(this, QStringLiteral("IndexBtn"));
+    IndexBtn->setIcon(ButtonIcon(QStringLiteral("IndexBtn")));
+    IndexTB->addAction(IndexBtn);
+
+    // Toolbars cannot be closed: they have no entry in the panel menu.
+    MainToolbar->toggleViewAction()->setVisible(false);
+    IndexTB->toggleViewAction()->setVisible(false);
+
+    connect(FileOpenBtn, &QAction::triggered, this, &TKivoFrm::Open1Click);
+    connect(FileSaveBtn, &QAction::triggered, this, [this] { Save1Click(); });
+    connect(ViewGroup, &QActionGroup::triggered, this, &TKivoFrm::FreeBtnClick);
+    connect(IndexBtn, &QAction::triggered, this, &TKivoFrm::IndexBtnClick);
+    connect(ActInfoBtn, &QAction::triggered, this, &TKivoFrm::ActInfoBtnClick);
+    connect(KivoReset, &QAction::triggered, this, &TKivoFrm::KivoResetClick);
+}
+
+void TKivoFrm::CreatePanels()
+{
+    // ---- Navigation panel: the robot's own buttons.
+    NavDP = new TDockPanel(QStringLiteral("NavDP"), this);
+    NavDP->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    NavDP->toggleViewAction()->setVisible(false);
+    auto *nav = new QWidget(NavDP);
+    auto *navGrid = new QGridLayout(nav);
+    auto navButton = [&](const QString &name, int row, int col, int colSpan = 1) {
+        auto *b = new QToolButton(nav);
+        b->setObjectName(name);
+        b->setIcon(ButtonIcon(name));
+        b->setIconSize(QSize(48, 48));
+        b->setAutoRaise(true);
+        navGrid->addWidget(b, row, col, 1, colSpan, Qt::AlignCenter);
+        return b;
+    };
+    MoveFwdBtn = navButton(QStringLiteral("MoveFwdBtn"), 0, 1);
+    TurnLeftBtn = navButton(QStringLiteral("TurnLeftBtn"), 1, 0);
+    PauseBtn = navButton(QStringLiteral("PauseBtn"), 1, 1);
+    TurnRightBtn = navButton(QStringLiteral("TurnRightBtn"), 1, 2);
+    MoveBackBtn = navButton(QStringLiteral("MoveBackBtn"), 2, 1);
+    ClearListBtn = navButton(QStringLiteral("ClearListBtn"), 3, 0);
+    Execute2btn = navButton(QStringLiteral("Execute2btn"), 3, 2);
+    NavDP->setWidget(nav);
+    addDockWidget(Qt::LeftDockWidgetArea, NavDP);
+
+    // ---- Command panel: the command list.
+    CommandDP = new TDockPanel(QStringLiteral("CommandDP"), this);
+    CommandDP->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    CommandDP->toggleViewAction()->setVisible(false);
+    auto *cmd = new QWidget(CommandDP);
+    auto *cmdLayout = new QVBoxLayout(cmd);
+    cmdLayout->setContentsMargins(0, 0, 0, 0);
+    CommandTB = new QToolBar(cmd);
+    CommandTB->setObjectName(QStringLiteral("CommandTB"));
+    CommandTB->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    EditBtn = NamedAction(this, QStringLiteral("EditBtn"));
+    DeleteBtn = NamedAction(this, QStringLiteral("DeleteBtn"));
+    InsertBtn = NamedAction(this, QStringLiteral("InsertBtn"));
+    for (QAction *a : {EditBtn, DeleteBtn, InsertBtn}) {
+        a->setIcon(ButtonIcon(a->objectName()));
+        CommandTB->addAction(a);
+    }
+    Listbox = new QListWidget(cmd);
+    Listbox->setObjectName(QStringLiteral("Listbox"));
+    cmdLayout->addWidget(CommandTB);
+    cmdLayout->addWidget(Listbox);
+    CommandDP->setWidget(cmd);
+    addDockWidget(Qt::LeftDockWidgetArea, CommandDP);
+
+    // ---- Activity panel.
+    auto *info = new TDockPanel(QStringLiteral("InfoDP"), this);
+    InfoDP = info;
+    InfoDP->toggleViewAction()->setVisible(false);
+    auto *infoW = new QWidget(InfoDP);
+    auto *infoLayout = new QVBoxLayout(infoW);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    ActivityTB = new QToolBar(infoW);
+    ActivityTB->setObjectName(QStringLiteral("ActivityTB"));
+    auto actButton = [&](const QString &name, bool checkable = false) {
+        QAction *a = NamedAction(this, name, checkable);
+        a->setIcon(ButtonIcon(name));
+        ActivityTB->addAction(a);
+        return a;
+    };
+    PrevAct = actButton(QStringLiteral("PrevAct"));
+    NextAct = actButton(QStringLiteral("NextAct"));
+    ResetAct = actButton(QStringLiteral("ResetAct"));
+    ActivityTB->addSeparator();
+    sndPlay = actButton(QStringLiteral("sndPlay"));
+    sndPause = actButton(QStringLiteral("sndPause"));
+    sndStop = actButton(QStringLiteral("sndStop"));
+    sndPause->setEnabled(false);
+    sndStop->setEnabled(false);
+    ActivityTB->addSeparator();
+    btnMarker = actButton(QStringLiteral("btnMarker"), true);
+    btnMarker->setChecked(true);
+    InfoEWB = new THtmlView(infoW);
+    InfoEWB->setObjectName(QStringLiteral("InfoEWB"));
+    infoLayout->addWidget(ActivityTB);
+    infoLayout->addWidget(InfoEWB);
+    InfoDP->setWidget(infoW);
+    addDockWidget(Qt::RightDockWidgetArea, InfoDP);
+    info->OnClose = [this] { InfoDPClose(InfoDP); };
+
+    // ---- Index panel.
+    auto *index = new TDockPanel(QStringLiteral("IndexDP"), this);
+    IndexDP = index;
+    IndexDP->toggleViewAction()->setVisible(false);
+    auto *indexW = new QWidget(IndexDP);
+    auto *indexLayout = new QVBoxLayout(indexW);
+    indexLayout->setContentsMargins(0, 0, 0, 0);
+    TabPanel = new QWidget(indexW);
+    TabPanel->setObjectName(QStringLiteral("TabPanel"));
+    auto *tabLayout = new QVBoxLayout(TabPanel);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    TabDock = new QToolBar(TabPanel);
+    TabDock->setObjectName(QStringLiteral("TabDock"));
+    TabDock->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tabLayout->addWidget(TabDock);
+    TabGroup = new QActionGroup(this);
+    int tag = 0;
+    for (QAction **slot : {&btnMats, &btnMaps, &btn3DObjects, &btnExtraMats}) {
+        static const char *names[] = {"btnMats", "btnMaps", "btn3DObjects", "btnExtraMats"};
+        QAction *a = NamedAction(this, QLatin1String(names[tag]), true);
+        a->setData(tag);
+        TabGroup->addAction(a);
+        TabDock->addAction(a);
+        *slot = a;
+        ++tag;
+    }
+    btnMats->setChecked(true);
+    btnExtraMats->setVisible(false);
+    IndexPanel = new QWidget(indexW);
+    IndexPanel->setObjectName(QStringLiteral("IndexPanel"));
+    auto *ip = new QVBoxLayout(IndexPanel);
+    ip->setContentsMargins(0, 0, 0, 0);
+    IndexEWB = new THtmlView(IndexPanel);
+    IndexEWB->setObjectName(QStringLiteral("IndexEWB"));
+    ip->addWidget(IndexEWB);
+    LibCombo = new QComboBox(indexW);
+    LibCombo->setObjectName(QStringLiteral("LibCombo"));
+    LibListBox = new QListWidget(indexW);
+    LibListBox->setObjectName(QStringLiteral("LibListBox"));
+    UserListbox = new QListWidget(indexW);
+    UserListbox->setObjectName(QStringLiteral("UserListbox"));
+    UserListbox->setIconSize(QSize(128, 96));
+    indexLayout->addWidget(TabPanel);
+    indexLayout->addWidget(IndexPanel, 1);
+    indexLayout->addWidget(LibCombo);
+    indexLayout->addWidget(LibListBox, 1);
+    indexLayout->addWidget(UserListbox, 1);
+    LibCombo->setVisible(false);
+    IndexDP->setWidget(indexW);
+    addDockWidget(Qt::RightDockWidgetArea, IndexDP);
+    splitDockWidget(InfoDP, IndexDP, Qt::Vertical);
+    index->OnClose = [this] { InfoDPClose(IndexDP); };
+
+    // The print page: loaded, never shown.
+    PrintEWB = new THtmlView(this);
+    PrintEWB->setObjectName(QStringLiteral("PrintEWB"));
+    PrintEWB->setGeometry(0, 0, 0, 0);
+    PrintEWB->setVisible(false);
+
+    connect(TabGroup, &QActionGroup::triggered, this, &TKivoFrm::DoTabButtonChange);
+    IndexEWB->BeforeNavigate = [this](const QUrl &url, bool &cancel) { IndexBeforeNavigate(url, cancel); };
+    InfoEWB->BeforeNavigate = [this](const QUrl &url, bool &cancel) { InfoBeforeNavigate(url, cancel); };
+    InfoEWB->DocumentComplete = [this] { InfoEWBDocumentComplete(); };
+    connect(btnMarker, &QAction::triggered, this, &TKivoFrm::btnMarkerClick);
+    connect(NextAct, &QAction::triggered, this, &TKivoFrm::NextActClick);
+    connect(ResetAct, &QAction::triggered, this, &TKivoFrm::ResetActClick);
+    connect(UserListbox, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (auto *mat = static_cast<TKVMat *>(item->data(Qt::UserRole).value<void *>()))
+            SelectMat(mat->Id);
+    });
+}
+
+void TKivoFrm::LoadCaptions()
+{
+    // Menus.
+    File1->setTitle(rsFile);
+    FileNew1->setText(rsNew);
+    ReOpen1->setTitle(rsReOpen);
+    Open1->setText(rsOpen);
+    SaveAs1->setText(rsSaveAs);
+    Save1->setText(rsSave);
+    Print1->setTitle(rsPrint);
+    PrintMat1->setText(rsMat2);
+    PrintCmdAct1->setText(rsCommandListActivity);
+    PrintCmdMat1->setText(rsCommandListMat);
+    PrintKivo1->setText(rsKivo);
+    PrinterSetup1->setText(rsPrinterSetup);
+    Exit1->setText(rsExit);
+    Edit1->setTitle(rsEdit2);
+    CopyKivo1->setText(rsCopy3DDisplay);
+    Options1->setTitle(rsOptions2);
+    Theme1->setTitle(rsAppearance);
+    Steps1->setText(rsShowSteps);
+    SetHome1->setText(rsSetHomeSquare);
+    SetSpeed1->setText(rsSetSpeed);
+    SetPause1->setText(rsSetPauseTime);
+    Background3D->setTitle(rsBackgroundColour);
+    Black3D->setText(rsBlack);
+    Blue3D->setText(rsBlue);
+    BackColor->setText(rsOther);
+    Grid1->setTitle(rsGrid);
+    Grid2->setText(rsShowGrid);
+    GridColour1->setTitle(rsColour);
+    ShowAxes1->setText(rsShowAxes);
+    sndWelldone->setText(rsPlayWellDoneSound);
+    Toolbars1->setTitle(rsToolbars);
+    TBTop1->setText(rsToolbarsAtTop);
+    TBBottom1->setText(rsToolbarsAtBottom);
+    Mat1->setTitle(rsMat);
+    NewPicMat1->setText(rsNewPictureMat);
+    NewCollageMat1->setText(rsNewCollageMat);
+    EditMatPic1->setText(rsEditMatPicture);
+    DeleteMat1->setText(rsDeleteMat);
+    Help1->setTitle(rsHelp);
+    Contents1->setText(rsHelpContents);
+    Search1->setText(rsHelpIndex);
+    ShellDesigner1->setText(rsKivoShellDesigner);
+    About1->setText(rsAbout);
+    Opengl1->setText(rsOpenGLInfo);
+
+    // Panels and tab buttons.
+    InfoDP->setWindowTitle(rsActivity);
+    IndexDP->setWindowTitle(rsIndex);
+    CommandDP->setWindowTitle(rsCommands);
+    NavDP->setWindowTitle(rsNavigation);
+    MainToolbar->setWindowTitle(rsToolbars);
+    btnMats->setText(rsPhotoMats);
+    btnMaps->setText(rsMaps);
+    btn3DObjects->setText(rs_3DObjects);
+    btnExtraMats->setText(rsExtraMats);
+
+    // Captions with hints.
+    KVColorBtn->setText(rsShellDesigner);
+    SetHint(KVColorBtn, rsChangeKivosColours);
+    GalleryBtn->setText(rsShellGallery);
+    SetHint(GalleryBtn, rsChooseAShellForKivo);
+    DeleteBtn->setText(rsDelete);
+    SetHint(DeleteBtn, rsDeleteTheSelectedCommand);
+    InsertBtn->setText(rsInsert);
+    SetHint(InsertBtn, rsInsertACommandBeforeTheSelectedCommand);
+    EditBtn->setText(rsEdit);
+    SetHint(EditBtn, rsEditTheSelectedCommand);
+    NewMatBtn->setText(rsNewPictureMat);
+    SetHint(NewMatBtn, rsNewPictureMat);
+
+    // Main toolbar hints.
+    const std::pair<QAction *, QString> mainHints[] = {
+        {FileOpenBtn, rsOpenAFile}, {FileSaveBtn, rsSaveTheCurrentFile},
+        {CmdPrintBtn, rsPrintCommandListAndActivity}, {HomeBtn, rsReturnToStart},
+        {ExecuteBtn, rsDoAllTheCommandsInTheList}, {StopBtn, rsStop},
+        {KivoReset, rsResetKivosColoursToDefault}, {FreeBtn, rsShowA3DView},
+        {PerpBtn, rsShowATopView}, {ViewBtn, rsShowKivosEyeView},
+        {ZoomOutBtn, rsZoomOut}, {ZoomInBtn, rsZoomIn},
+        {StepBtn, rsShowSteps}, {DeleteObjBtn, rsDeleteSelectedObject},
+        {RotateObjBtn, rsRotateSelectedObjectBy45Degrees}, {FlipBtn, rsFlipVertical},
+        {SnapBtn, rsSnapObjectsToTheGrid}, {ActInfoBtn, rsShowIntructionsForTheActivity},
+        {IndexBtn, rsShowTheIndex}, {RotateBtn, rsUseTheMouseToRotateThe3dView},
+        {PanBtn, rsUseTheMouseToPanThe3dView},
+        // Activity toolbar.
+        {NextAct, rsNextActivity}, {PrevAct, rsPreviousActivity}, {ResetAct, rsResetToStart},
+        {sndPlay, rsPlayAudioInstructions}, {sndPause, rsPause}, {sndStop, rsStop},
+        {btnMarker, rsShowMarkers},
+    };
+    for (const auto &[a, hint] : mainHints) {
+        if (a->text().isEmpty())
+            a->setText(hint);
+        SetHint(a, hint);
+    }
+    // Navigation panel hints.
+    const std::pair<QToolButton *, QString> navHints[] = {
+        {MoveFwdBtn, rsMoveForward}, {MoveBackBtn, rsMoveBack}, {TurnLeftBtn, rsTurnLeft},
+        {TurnRightBtn, rsTurnRight}, {PauseBtn, rsPause}, {ClearListBtn, rsDeleteAllTheCommandsInTheList},
+        {Execute2btn, rsDoAllTheCommandsInTheList},
+    };
+    for (const auto &[b, hint] : navHints) {
+        SetHint(b, hint);
+        if (b->icon().isNull())
+            b->setText(hint);
+    }
+    SetHint(centralWidget(), rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
+    SetHint(LibListBox, rsClickAndDragToAddToTheBoard);
+}

@@ -1,0 +1,443 @@
+// Mat lists, the work file, the File menu, the recent-files list, the
+// caption and the modified state.
+
+#include "uKVMain.h"
+
+#include "kv_StrConstants.h"
+#include "system/kivo_settings.h"
+#include "ui/kivo_ui.h"
+#include "uFileUtils.h"
+#include "uKVShell.h"
+#include "uMatListFile.h"
+#include "uWorkFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+
+namespace {
+
+constexpr int MRUMax = 4;
+
+bool IsExtraMatId(int32_t id)
+{
+    return id >= 1000 && id < 3000;
+}
+
+void AddUserListItem(QListWidget *list, TKVMat *mat)
+{
+    auto *item = new QListWidgetItem(mat->Name);
+    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void *>(mat)));
+    if (!mat->Thumbnail.isNull())
+        item->setIcon(QIcon(QPixmap::fromImage(mat->Thumbnail)));
+    list->addItem(item);
+}
+
+void MakeThumbnail96(TKVMat &mat)
+{
+#if __has_include("uKVCommands_Pictures.h")
+    mat.MakeThumbnail(96);
+#else
+    Q_UNUSED(mat);
+#endif
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- mat lists
+
+void TKivoFrm::LoadDefaultMats()
+{
+    MatList = std::make_unique<TMatList>();
+    const QString file = FindShippedFile(ProgramFolder, QStringLiteral("mats/default.kvm"));
+    if (QFile::exists(file))
+        LoadMatList(file);
+}
+
+void TKivoFrm::LoadMatList(const QString &fileName)
+{
+    // Read into new mats: a file that cannot be read to its end adds nothing.
+    // Any error is reported and the caller goes on.
+    try {
+        TMatList mats = ReadMatListFile(fileName, rsNotAValidFile);
+        RemoveUnknownCommands(mats);
+        for (auto &m : mats)
+            MatList->push_back(std::move(m));
+    } catch (const EKivoError &e) {
+        MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
+    }
+}
+
+void TKivoFrm::LoadExtraMatList(const QString &fileName, bool clearList)
+{
+    try {
+        TMatList mats = ReadMatListFile(fileName, rsNotAValidFile);
+        RemoveUnknownCommands(mats);
+        if (clearList)
+            UserListbox->clear();
+        std::vector<TKVMat *> listed;
+        for (auto &m : mats) {
+            if (IsExtraMatId(m->Id)) {
+                MakeThumbnail96(*m);
+                listed.push_back(m.get());
+            }
+            MatList->push_back(std::move(m));
+        }
+        for (TKVMat *m : listed)
+            AddUserListItem(UserListbox, m);
+    } catch (const EKivoError &e) {
+        MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
+    }
+    ShowUserMatsTab();
+}
+
+bool TKivoFrm::MatExists(int32_t id) const
+{
+    if (!MatList)
+        return false;
+    for (const auto &m : *MatList)
+        if (m->Id == id && (m->Kind == mkCommon || m->Kind == mkExtra))
+            return true;
+    return false;
+}
+
+void TKivoFrm::MergeExtraMats(const QString &fileName)
+{
+    try {
+        TMatList mats = ReadMatListFile(fileName, rsNotAValidFile);
+        RemoveUnknownCommands(mats);
+        for (auto &m : mats) {
+            if (MatExists(m->Id))
+                continue;
+            MakeThumbnail96(*m);
+            TKVMat *raw = m.get();
+            MatList->push_back(std::move(m));
+            if (IsExtraMatId(raw->Id))
+                AddUserListItem(UserListbox, raw);
+        }
+    } catch (const EKivoError &e) {
+        MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
+    }
+}
+
+void TKivoFrm::ShowUserMatsTab()
+{
+    btnExtraMats->setVisible(UserListbox->count() > 0);
+}
+
+// ---------------------------------------------------------------- work file
+
+void TKivoFrm::SaveWorkFile(const QString &fileName)
+{
+    WriteWorkFileToFile(fileName, *MatList, CurrentMatId, DefaultShell,
+                        [this](QIODevice &device) { ColorScheme->SaveToStream(device); });
+}
+
+void TKivoFrm::LoadWorkFile(const QString &fileName)
+{
+    // The whole file is read into new objects first; nothing the user had
+    // changes unless it was read to its end.
+    std::unique_ptr<TKVColorScheme> scheme;
+    TWorkFile work = ReadWorkFileFromFile(fileName, [&](QIODevice &device) {
+        scheme = std::make_unique<TKVColorScheme>();
+        // A record without a picture keeps the picture of the current shell.
+        scheme->Assign(*ColorScheme);
+        scheme->LoadFromStream(device);
+    });
+    RemoveUnknownCommands(work.Mats);
+
+    UserListbox->clear();
+    *MatList = std::move(work.Mats);
+    for (auto &m : *MatList) {
+        if (m->Kind == mkCommon || m->Kind == mkUser) {
+            MakeThumbnail96(*m);
+            AddUserListItem(UserListbox, m.get());
+        }
+    }
+    CurrentMatId = work.CurrentMatId;
+    if (scheme) {
+        ColorScheme = std::move(scheme);
+        ApplyColorScheme(*ColorScheme);
+    } else if (!DefaultShell) {
+        // The file's robot wears the default colours: so does the robot.
+        ResetRobotColours();
+    }
+    DefaultShell = work.DefaultShell;
+    const QString shippedExtra = FindShippedFile(MatsFolder, rsKV4ExtraMatsEnKvm);
+    if (QFile::exists(shippedExtra))
+        MergeExtraMats(shippedExtra);
+    if (QFile::exists(CommonFolder + ExtraMatsFile))
+        MergeExtraMats(CommonFolder + ExtraMatsFile);
+}
+
+void TKivoFrm::OpenWorkFile(const QString &fileName)
+{
+    MouseMode = -1;
+    StopAnimation();
+    LoadWorkFile(fileName);
+    AddToMRU(fileName);
+    WorkFileName = fileName;
+    SelectMat(CurrentMatId);
+    if (Listbox->count() > 0)
+        Listbox->setCurrentRow(0);
+    UpdateCommandStatus();
+    FileState = 2;
+    UpdateCaption();
+    FileSaveBtn->setEnabled(false);
+    ShowUserMatsTab();
+    if (CurrentMatId < 1000) {
+        btnMats->setChecked(true);
+        ShowIndexTab(0);
+    } else if (CurrentMatId < 3000) {
+        for (int i = 0; i < UserListbox->count(); ++i) {
+            auto *mat = static_cast<TKVMat *>(UserListbox->item(i)->data(Qt::UserRole).value<void *>());
+            if (mat && mat->Id == CurrentMatId) {
+                UserListbox->setCurrentRow(i);
+                break;
+            }
+        }
+        btnExtraMats->setChecked(true);
+        ShowIndexTab(3);
+    }
+    SelectMat(CurrentMatId);
+    if (Listbox->count() > 0)
+        Listbox->setCurrentRow(0);
+    MouseMode = 0;
+}
+
+// ---------------------------------------------------------------- File menu
+
+bool TKivoFrm::QuerySave()
+{
+    if (FileState == 0 || FileState == 2)
+        return true;
+    const int r = MessageDlg(WorkFileName + rsHasChangedDoYouWantToSaveTheChanges, TMsgDlgType::mtInformation,
+                             mbYesNoCancel, this);
+    if (r == mrYes) {
+        Save1Click();
+        return true;
+    }
+    return r == mrNo;
+}
+
+void TKivoFrm::SetModified()
+{
+    if (FileState == 0)
+        FileState = 1;
+    else if (FileState == 2)
+        FileState = 3;
+    FileSaveBtn->setEnabled(true);
+}
+
+void TKivoFrm::UpdateCaption()
+{
+    const QString name = QFileInfo(WorkFileName).fileName();
+    if (WorkFileName.isEmpty())
+        setWindowTitle(rsVornellOnKivo);
+    else if (FileState == 2)
+        setWindowTitle(rsVornellOnKivo + QStringLiteral(" - ") + name);
+    else if (FileState == 3)
+        setWindowTitle(rsVornellOnKivo + QStringLiteral(" - *") + name);
+}
+
+void TKivoFrm::LoadMRU()
+{
+    m_mru.clear();
+    auto settings = OpenUserSettings();
+    settings->beginGroup(SettingsGroup(rsSoftwareVornellKivo4English) + QStringLiteral("/MRU"));
+    for (int i = 1; i <= MRUMax; ++i) {
+        const QString f = settings->value(QStringLiteral("MRU%1").arg(i)).toString();
+        if (!f.isEmpty() && !m_mru.contains(f))
+            m_mru << f;
+    }
+    settings->endGroup();
+    AddToMRU(QString());
+}
+
+void TKivoFrm::SaveMRU()
+{
+    auto settings = OpenUserSettings();
+    settings->beginGroup(SettingsGroup(rsSoftwareVornellKivo4English) + QStringLiteral("/MRU"));
+    settings->remove(QString());
+    for (int i = 0; i < m_mru.size(); ++i)
+        settings->setValue(QStringLiteral("MRU%1").arg(i + 1), m_mru[i]);
+    settings->endGroup();
+}
+
+void TKivoFrm::AddToMRU(const QString &fileName)
+{
+    if (!fileName.isEmpty()) {
+        m_mru.removeAll(fileName);
+        m_mru.prepend(fileName);
+        while (m_mru.size() > MRUMax)
+            m_mru.removeLast();
+    }
+    ReOpen1->clear();
+    for (int i = 0; i < m_mru.size(); ++i) {
+        const QString f = m_mru[i];
+        QAction *a = ReOpen1->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(f)));
+        connect(a, &QAction::triggered, this, [this, f] { MRUListClick(f); });
+    }
+    ReOpen1->setEnabled(!m_mru.isEmpty());
+}
+
+void TKivoFrm::File1Click()
+{
+    Save1->setEnabled(FileSaveBtn->isEnabled());
+    SaveAs1->setEnabled(FileSaveBtn->isEnabled());
+}
+
+void TKivoFrm::FileNew1Click()
+{
+    if (!QuerySave())
+        return;
+    MouseMode = -1;
+    StopAnimation();
+    Listbox->clear();
+    ClearObjectSelection();
+    for (auto &m : *MatList) {
+        m->ClearAllCommands();
+        m->ClearSceneObjects();
+    }
+    WorkFileName.clear();
+    FileState = 0;
+    UpdateCaption();
+    FileSaveBtn->setEnabled(false);
+    UpdateCommandStatus();
+    // "Reset to start": the mat itself current, its scene and page shown.
+    ResetActClick();
+    if (TKVMat *mat = CurrentMat())
+        LoadMatScene(mat, true);
+    ScoreLabel->setText(QString());
+    EnableControls(true);
+    HomeBtn->setEnabled(false);
+    MouseMode = 0;
+}
+
+namespace {
+void ShowError(QWidget *parent, const std::exception &e)
+{
+    MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, parent);
+}
+} // namespace
+
+void TKivoFrm::MRUListClick(const QString &fileName)
+{
+    if (!QuerySave())
+        return;
+    MouseMode = -1;
+    ClearObjectSelection();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        OpenWorkFile(fileName);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(this, e);
+        MouseMode = 0;
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TKivoFrm::Open1Click()
+{
+    if (!QuerySave())
+        return;
+    MouseMode = -1;
+    ClearObjectSelection();
+    QString fileName;
+    if (GetOpenFileName)
+        fileName = GetOpenFileName(WorkFolder);
+    else
+        fileName = QFileDialog::getOpenFileName(this, rsOpen, WorkFolder, rsWorkFileFilter + QStringLiteral(";;*"));
+    if (fileName.isEmpty()) {
+        MouseMode = 0;
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        OpenWorkFile(fileName);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(this, e);
+        MouseMode = 0;
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+bool TKivoFrm::Save1Click()
+{
+    if (FileState == 0 || FileState == 1)
+        return SaveAs1Click();
+    MouseMode = -1;
+    try {
+        SaveWorkFile(WorkFileName);
+    } catch (const std::exception &e) {
+        ShowError(this, e);
+        MouseMode = 0;
+        return false;
+    }
+    FileState = 2;
+    UpdateCaption();
+    FileSaveBtn->setEnabled(false);
+    MouseMode = 0;
+    return true;
+}
+
+bool TKivoFrm::SaveAs1Click()
+{
+    MouseMode = -1;
+    ClearObjectSelection();
+    // The dialog asks before overwriting the name it returns, so the ".kv4"
+    // extension is put on first (asking about the file that is written).
+    QString fileName;
+    if (GetSaveFileName) {
+        fileName = GetSaveFileName(WorkFolder);
+        if (!fileName.isEmpty()) {
+            const QFileInfo fi(fileName);
+            fileName = fi.path() + QLatin1Char('/') + fi.completeBaseName() + rsWorkFileExt;
+        }
+    } else {
+        QFileDialog dlg(this, rsSaveAs, WorkFolder, rsWorkFileFilter);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("kv4"));
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+        while (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+            const QFileInfo fi(dlg.selectedFiles().first());
+            const QString name = fi.path() + QLatin1Char('/') + fi.completeBaseName() + rsWorkFileExt;
+            if (QFileInfo::exists(name) &&
+                MessageDlg(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               .arg(QDir::toNativeSeparators(name)),
+                           TMsgDlgType::mtConfirmation, mbYesNo, this) != mrYes)
+                continue;
+            fileName = name;
+            break;
+        }
+    }
+    if (fileName.isEmpty()) {
+        MouseMode = 0;
+        return false;
+    }
+    try {
+        SaveWorkFile(fileName);
+    } catch (const std::exception &e) {
+        ShowError(this, e);
+        MouseMode = 0;
+        return false;
+    }
+    WorkFileName = fileName;
+    AddToMRU(fileName);
+    FileState = 2;
+    FileSaveBtn->setEnabled(false);
+    UpdateCaption();
+    MouseMode = 0;
+    return true;
+}

@@ -1,0 +1,44 @@
+#include "uKivoApp.h"
+
+#include "uKVMain.h"
+#include "uSplash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+
+int KivoMain(int argc, char **argv)
+{
+    // Qt Multimedia's ffmpeg back end of this Qt release crashes without a
+    // sound device: always the GStreamer one.
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    QApplication app(argc, argv);
+    QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+
+    TKivoStartup startup;
+    startup.ProgramFolder = QCoreApplication::applicationDirPath();
+    startup.Arguments = QCoreApplication::arguments().mid(1);
+
+    SplashFrm = new TSplashFrm(startup.ProgramFolder);
+    SplashFrm->show();
+    SplashFrm->repaint();
+    QCoreApplication::processEvents();
+    QApplication::setApplicationName(QStringLiteral("Kivo 3"));
+
+    TKivoFrm window(startup);
+    window.OnFirstShow = [] {
+        if (SplashFrm) {
+            SplashFrm->hide();
+            delete SplashFrm;
+            SplashFrm = nullptr;
+        }
+    };
+    window.show();
+    const int result = app.exec();
+    delete SplashFrm;
+    SplashFrm = nullptr;
+    return result;
+}

@@ -1,0 +1,113 @@
+#include "uWorkFile.h"
+
+#include "kv_StrConstants.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+
+int32_t WorkFileRecordVersion(int32_t workFileVersion)
+{
+    switch (workFileVersion) {
+    case 3645:
+        return 27900;
+    case 3646:
+        return 27902;
+    case 3647:
+        return 27903;
+    default:
+        return -1;
+    }
+}
+
+TWorkFile ReadWorkFile(QIODevice &device, const std::function<void(QIODevice &)> &readShell)
+{
+    TStreamReader stream(device);
+    const int32_t recordVersion = WorkFileRecordVersion(stream.ReadInt32());
+    if (recordVersion < 0)
+        throw EBadFile(rsNotAValidFile);
+    TWorkFile work;
+    work.Mats = ReadMatRecords(stream, recordVersion);
+    work.CurrentMatId = stream.ReadInt32();
+    work.DefaultShell = stream.ReadByte() != 0;
+    if (!work.DefaultShell && readShell)
+        readShell(device);
+    return work;
+}
+
+TWorkFile ReadWorkFileFromFile(const QString &fileName, const std::function<void(QIODevice &)> &readShell)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EReadError(QStringLiteral("Cannot open the file %1: %2")
+                             .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    // Work files are small: read in one go, then parse from memory.
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EReadError(QStringLiteral("Read error: %1").arg(file.errorString()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        return ReadWorkFile(buffer, readShell);
+    } catch (const EReadError &e) {
+        throw EReadError(QStringLiteral("%1 (%2)").arg(e.Message(), QDir::toNativeSeparators(fileName)));
+    }
+}
+
+void WriteWorkFile(QIODevice &device, const TMatList &mats, int32_t currentMatId, bool defaultShell,
+                   const std::function<void(QIODevice &)> &writeShell)
+{
+    TStreamWriter stream(device);
+    stream.WriteInt32(WorkFileWriteVersion);
+    WriteMatRecords(stream, mats, true);
+    stream.WriteInt32(currentMatId);
+    stream.WriteByte(defaultShell ? 1 : 0);
+    if (!defaultShell && writeShell)
+        writeShell(device);
+}
+
+void WriteWorkFileToFile(const QString &fileName, const TMatList &mats, int32_t currentMatId, bool defaultShell,
+                         const std::function<void(QIODevice &)> &writeShell)
+{
+    QByteArray data;
+    {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        WriteWorkFile(buffer, mats, currentMatId, defaultShell, writeShell);
+    }
+    QSaveFile file(fileName);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EWriteError(QStringLiteral("Cannot create the file %1: %2").arg(shown, file.errorString()));
+    if (file.write(data) != data.size() || !file.commit())
+        throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(shown, file.errorString()));
+}
+
+namespace {
+int RemoveFrom(TCommandList &list)
+{
+    const auto before = list.size();
+    std::erase_if(list, [](const std::unique_ptr<TKVCommand> &c) { return !c || c->Code > ccPause; });
+    return int(before - list.size());
+}
+} // namespace
+
+int RemoveUnknownCommands(TKVMat &mat)
+{
+    int n = RemoveFrom(mat.Commands);
+    for (auto &a : mat.Activities)
+        if (a)
+            n += RemoveFrom(a->Commands);
+    return n;
+}
+
+int RemoveUnknownCommands(TMatList &mats)
+{
+    int n = 0;
+    for (auto &m : mats)
+        if (m)
+            n += RemoveUnknownCommands(*m);
+    return n;
+}

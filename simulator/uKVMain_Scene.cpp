@@ -28,6 +28,9 @@ void TKivoFrm::CreateScene()
     CreateBoardScene();
 #ifdef KIVO_HAVE_SCENE
     MatLib->TexturePath = MatsFolder;
+    // Smooth edges where OpenGL offers multisampling: four samples.
+    if (kscene::SceneViewer::MultisampleAvailable())
+        GLViewer->SetAntiAliasing(4);
     SkyDome->SetVisible(false);
     Ground->SetVisible(false);
     connect(GLViewer, &kscene::SceneViewer::Clicked, this, [this] { GLViewer->setFocus(); });

@@ -35,7 +35,7 @@ run_fuzzers() {
   local seconds=${FUZZ_SECONDS:-120}
   CC=clang CXX=clang++ configure_build build-fuzz -DKIVO_FUZZ=ON -DKIVO_CONTENT=OFF -DKIVO_BENCH=OFF -DBUILD_TESTING=OFF
   for f in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue
     local name seeds corpus
     name=$(basename "$f")
     seeds="$top/fuzz/seeds/${name#fuzz_}"

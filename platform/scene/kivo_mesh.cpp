@@ -315,11 +315,7 @@ QVector3D FreeFormMesh::AxisAlignedDimensions() const
         for (const auto &g : mo->Groups)
             for (size_t i = 0; i + 2 < g.Positions.size(); i += 3)
                 b.Add(QVector3D(g.Positions[i], g.Positions[i + 1], g.Positions[i + 2]));
-    if (b.Empty)
-        return QVector3D();
-    return QVector3D(std::max(std::fabs(b.Min.x()), std::fabs(b.Max.x())),
-                     std::max(std::fabs(b.Min.y()), std::fabs(b.Max.y())),
-                     std::max(std::fabs(b.Min.z()), std::fabs(b.Max.z())));
+    return b.HalfExtentsAroundOrigin();
 }
 
 AABB FreeFormMesh::BoundingBox(bool includeChildren) const

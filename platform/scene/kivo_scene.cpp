@@ -37,6 +37,14 @@ void AABB::Add(const QVector3D &p)
     Max = QVector3D(std::max(Max.x(), p.x()), std::max(Max.y(), p.y()), std::max(Max.z(), p.z()));
 }
 
+QVector3D AABB::HalfExtentsAroundOrigin() const
+{
+    if (Empty)
+        return QVector3D();
+    return QVector3D(std::max(std::fabs(Min.x()), std::fabs(Max.x())), std::max(std::fabs(Min.y()), std::fabs(Max.y())),
+                     std::max(std::fabs(Min.z()), std::fabs(Max.z())));
+}
+
 void AABB::Add(const AABB &b)
 {
     if (b.Empty)
@@ -1289,11 +1297,7 @@ QVector3D ExtrusionSolid::AxisAlignedDimensions() const
 {
     const AABB b = BoundingBox(false);
     // Half extents around the origin that cover the solid.
-    if (b.Empty)
-        return QVector3D();
-    return QVector3D(std::max(std::fabs(b.Min.x()), std::fabs(b.Max.x())),
-                     std::max(std::fabs(b.Min.y()), std::fabs(b.Max.y())),
-                     std::max(std::fabs(b.Min.z()), std::fabs(b.Max.z())));
+    return b.HalfExtentsAroundOrigin();
 }
 
 AABB ExtrusionSolid::BoundingBox(bool includeChildren) const
@@ -1363,10 +1367,8 @@ void ExtrusionSolid::BuildList(RenderContext &)
 QVector3D MultiPolygon::AxisAlignedDimensions() const
 {
     const AABB b = BoundingBox(false);
-    if (b.Empty)
-        return QVector3D();
-    return QVector3D(std::max(std::fabs(b.Min.x()), std::fabs(b.Max.x())),
-                     std::max(std::fabs(b.Min.y()), std::fabs(b.Max.y())), 0);
+    const QVector3D half = b.HalfExtentsAroundOrigin();
+    return QVector3D(half.x(), half.y(), 0);
 }
 
 AABB MultiPolygon::BoundingBox(bool includeChildren) const

@@ -62,6 +62,9 @@ struct AABB {
     void Add(const AABB &b);
     QVector3D Center() const { return (Min + Max) * 0.5f; }
     QVector3D HalfExtents() const { return (Max - Min) * 0.5f; }
+    // Half extents of the smallest box centred on the origin that covers
+    // this one (zero for an empty box).
+    QVector3D HalfExtentsAroundOrigin() const;
     // The eight corners; bit 0 of the index picks max x, bit 1 max y, bit 2 max z.
     QVector3D Corner(int i) const;
     // The box of this box's corners moved by m.

@@ -86,7 +86,9 @@ private slots:
         auto w = MakeWindow(folder);
         QVERIFY(w->GLViewer);
         QCOMPARE(w->GLViewer->objectName(), QStringLiteral("GLViewer"));
-        QCOMPARE(w->GenLib->Count(), 15 + 0 + (w->GenLib->Count() - 15)); // landmark pictures may follow
+        QVERIFY(w->GenLib->Count() >= 15); // the landmark pictures follow the named colours
+        QCOMPARE(w->GenLib->At(0)->Name, QStringLiteral("red"));
+        QCOMPARE(w->GenLib->At(14)->Name, QStringLiteral("bmetal"));
         QVERIFY(w->GenLib->Find(QStringLiteral("boardbase")));
         QCOMPARE(w->GenLib->Find(QStringLiteral("bmetal"))->Shininess, 100.0f);
         QCOMPARE(w->AxisLib->Count(), 20);

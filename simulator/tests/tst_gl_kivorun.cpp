@@ -441,6 +441,113 @@ private slots:
         QVERIFY(w->NavDP->isEnabled());
     }
 
+
+    // An object on the robot's square, tested at the end of a tick: its
+    // centre strictly inside the 2.0 square around the robot is a contact;
+    // flat objects never are.
+    void collisionSquare_data()
+    {
+        QTest::addColumn<float>("dx");
+        QTest::addColumn<float>("dz");
+        QTest::addColumn<float>("flat");
+        QTest::addColumn<bool>("hit");
+        QTest::newRow("centre") << 0.0f << 0.0f << 0.0f << true;
+        QTest::newRow("1.9 in x") << 1.9f << 0.0f << 0.0f << true;
+        QTest::newRow("2.0 in x is no hit") << 2.0f << 0.0f << 0.0f << false;
+        QTest::newRow("-2.0 in z is no hit") << 0.0f << -2.0f << 0.0f << false;
+        QTest::newRow("-1.9 in z") << 0.0f << -1.9f << 0.0f << true;
+        QTest::newRow("flat on the robot") << 0.0f << 0.0f << 1.0f << false;
+    }
+    void collisionSquare()
+    {
+        QFETCH(float, dx);
+        QFETCH(float, dz);
+        QFETCH(float, flat);
+        QFETCH(bool, hit);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        Press(*w, QStringLiteral("PP"));
+        w->FileState = 2;
+        w->ExecuteBtnClick();
+        w->Cadencer->Progress(0.05);
+        QVERIFY(w->Running());
+        QCOMPARE(w->Listbox->currentRow(), 0);
+        const QVector3D robot = w->KivoDC->Position();
+        auto *object = w->ExtraDC->AddNew<kscene::DummyCube>();
+        object->TagFloat = flat;
+        object->SetPosition(robot.x() + dx, 0, robot.z() + dz);
+        w->Cadencer->Progress(0.05);
+        QCOMPARE(w->Running(), !hit);
+        // A contact during an earlier command keeps every command.
+        QCOMPARE(Codes(w->CurrentMat()), QStringLiteral("44"));
+        QVERIFY(!w->StoppedMidRun);
+        QCOMPARE(w->NavDP->isEnabled(), hit);
+        if (hit) {
+            w->ExecuteBtnClick(); // starts over at the first command
+            QCOMPARE(w->Listbox->currentRow(), 0);
+        }
+    }
+
+    // A contact in the last command takes that command off the list; the
+    // changed list is work to be saved.
+    void collisionRemovesLastCommand_data()
+    {
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("two commands") << QStringLiteral("RP") << QStringLiteral("2") << 0;
+        QTest::newRow("the only command") << QStringLiteral("P") << QString() << -1;
+    }
+    void collisionRemovesLastCommand()
+    {
+        QFETCH(QString, commands);
+        QFETCH(QString, left);
+        QFETCH(int, selected);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->PauseTime = 5.0f;
+        Press(*w, commands);
+        w->FileState = 2;
+        w->UpdateFileButtons();
+        w->ExecuteBtnClick();
+        while (w->Listbox->currentRow() < w->Listbox->count() - 1)
+            w->Cadencer->Progress(0.05);
+        auto *object = w->ExtraDC->AddNew<kscene::DummyCube>();
+        object->SetPosition(w->KivoDC->Position().x(), 0, w->KivoDC->Position().z());
+        w->CheckCollision();
+        QVERIFY(!w->Running());
+        QCOMPARE(Codes(w->CurrentMat()), left);
+        QCOMPARE(w->Listbox->count(), left.size());
+        QCOMPARE(w->Listbox->currentRow(), selected);
+        QCOMPARE(w->FileState, uint8_t(3));
+        QVERIFY(w->FileSaveBtn->isEnabled());
+        QCOMPARE(w->CommandDP->windowTitle(),
+                 left.isEmpty() ? rsCommands : QStringLiteral("Command 1 of 1"));
+    }
+
+    // Holding an object: a contact puts the held object back, the run goes on.
+    void collisionWithObjectHeld()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        Press(*w, QStringLiteral("PP"));
+        w->ExecuteBtnClick();
+        const QVector3D robot = w->KivoDC->Position();
+        auto *held = w->ExtraDC->AddNew<kscene::DummyCube>();
+        held->SetPosition(robot.x(), 0, robot.z());
+        w->ObjectHeld = true;
+        w->HeldObject = held;
+        w->HeldObjectStart = TVector(30, 0, 40, 0);
+        w->Cadencer->Progress(0.05);
+        QVERIFY(w->Running());
+        QCOMPARE(held->Position(), QVector3D(30, 0, 40));
+        QCOMPARE(w->PickBox->Position(), QVector3D(30, 0, 40));
+        QCOMPARE(Codes(w->CurrentMat()), QStringLiteral("44"));
+        w->ObjectHeld = false;
+        w->HeldObject = nullptr;
+        RunToEnd(*w);
+    }
+
     void speedDialog()
     {
         TProgramFolder folder;

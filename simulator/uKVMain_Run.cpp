@@ -9,6 +9,7 @@
 #include "uFileUtils.h"
 #include "uKVActivityCheck.h"
 #include "uKVCmdDialogs.h"
+#include "uKVListPics.h"
 #include "uKVRunTick.h"
 #include "media/kivo_media.h"
 #include "ui/kivo_ui.h"
@@ -59,6 +60,7 @@ void TKivoFrm::ConnectRunControls()
     connect(InsertBtn, &QAction::triggered, this, &TKivoFrm::InsertBtnClick);
     connect(EditBtn, &QAction::triggered, this, &TKivoFrm::EditBtnClick);
     connect(DeleteBtn, &QAction::triggered, this, &TKivoFrm::DeleteBtnClick);
+    Listbox->setItemDelegate(new TCommandLineDelegate(LoadListPics(ProgramFolder), Listbox));
     connect(Listbox, &QListWidget::itemClicked, this, [this] { ListboxClick(); });
     connect(Steps1, &QAction::triggered, this, [this] {
         // The menu item toggles the toolbar button (its own check follows it).

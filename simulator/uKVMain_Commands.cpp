@@ -6,6 +6,10 @@
 #include "kv_StrConstants.h"
 #include "uKVCmdDialogs.h"
 #include "ui/kivo_ui.h"
+#include "uFileUtils.h"
+
+#include <QLabel>
+#include <QPixmap>
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,6 +62,12 @@ void TKivoFrm::MoveFwdBtnClick(QObject *sender)
 void TKivoFrm::InsertBtnClick()
 {
     TInsertCmdFrm dlg(this);
+    // The same button pictures as the navigation panel, the robot in the middle.
+    for (QToolButton *b : {dlg.MoveFwdBtn, dlg.MoveBackBtn, dlg.TurnLeftBtn, dlg.TurnRightBtn, dlg.PauseBtn})
+        b->setIcon(ButtonIcon(b->objectName()));
+    const QPixmap robot(FindShippedFile(ProgramFolder, QStringLiteral("bitmaps/kivotop.png")));
+    if (!robot.isNull())
+        dlg.pic->setPixmap(robot.scaled(dlg.pic->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (ShowModal(&dlg) == mrOk)
         InsertCommand(dlg.Command);
 }

@@ -430,7 +430,8 @@ void TKivoFrm::SetHome1Click()
     TKVMat *mat = CurrentMat();
     if (!mat || !QFile::exists(mat->PicturePath()))
         return;
-    TEditHomeFrm dlg(this, mat, mat->ActivityIndex, QImage());
+    const QImage robot(FindShippedFile(ProgramFolder, QStringLiteral("bitmaps/kivotop.png")));
+    TEditHomeFrm dlg(this, mat, mat->ActivityIndex, robot);
     if (dlg.Run() != mrOk)
         return;
     HomeBtnClick();

@@ -548,6 +548,31 @@ private slots:
         RunToEnd(*w);
     }
 
+
+    // With Show steps, clicking a line puts the robot after that command.
+    void listboxClickShowsPose()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->CurrentMat()->Heading = 0;
+        Press(*w, QStringLiteral("FF"));
+        const TRunPose start = w->PoseAfter(0);
+        w->Steps1->trigger();
+        QVERIFY(w->StepBtn->isChecked());
+        QVERIFY(w->Steps1->isChecked());
+        w->Listbox->setCurrentRow(1);
+        w->ListboxClick();
+        QCOMPARE(w->KivoDC->Position().x(), start.Position.X + 14.0f);
+        QVERIFY(w->HomeBtn->isEnabled());
+        QCOMPARE(w->CommandDP->windowTitle(), QStringLiteral("Command 2 of 2"));
+        w->HomeBtnClick();
+        QCOMPARE(w->KivoDC->Position().x(), start.Position.X);
+        QCOMPARE(w->Listbox->currentRow(), 0);
+        QVERIFY(!w->HomeBtn->isEnabled());
+        w->Steps1->trigger();
+        QVERIFY(!w->StepBtn->isChecked());
+    }
+
     void speedDialog()
     {
         TProgramFolder folder;

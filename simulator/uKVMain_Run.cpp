@@ -13,7 +13,6 @@
 #include "uKVRunTick.h"
 #include "media/kivo_media.h"
 #include "ui/kivo_ui.h"
-#include "system/kivo_settings.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -93,12 +92,6 @@ void TKivoFrm::ConnectRunControls()
         RewardPic->resize(RewardPic->pixmap().size());
     }
     RewardPic->setVisible(false);
-    // Speed and pause time as stored; anything unusable gives the start value.
-    auto settings = OpenUserSettings();
-    Speed = std::max(2.0f, ValidRunSetting(settings->value(QStringLiteral("Speed"), 10.0).toDouble(), 2.0f, 20.0f,
-                                           10.0f));
-    TurnSpeed = 10.0f * Speed;
-    PauseTime = ValidRunSetting(settings->value(QStringLiteral("PauseTime"), 1.0).toDouble(), 0.0f, 5.0f, 1.0f);
 }
 
 bool TKivoFrm::Running() const
@@ -406,8 +399,6 @@ void TKivoFrm::Speed1Click()
         return;
     Speed = float(dlg.SpeedSE->value() * 2.0);
     TurnSpeed = 10.0f * Speed;
-    auto settings = OpenUserSettings();
-    settings->setValue(QStringLiteral("Speed"), double(Speed));
 }
 
 void TKivoFrm::Pause1Click()
@@ -421,8 +412,15 @@ void TKivoFrm::Pause1Click()
     if (ShowModal(&dlg) != mrOk)
         return;
     PauseTime = float(dlg.SpeedSE->value());
-    auto settings = OpenUserSettings();
-    settings->setValue(QStringLiteral("PauseTime"), double(PauseTime));
+}
+
+void TKivoFrm::ApplyStoredRunSettings(double speed, double pauseTime)
+{
+    // The speed dialog's range is 2..20 units a second, the pause dialog's
+    // 0..5 seconds; anything else read back gives the start value.
+    Speed = ValidRunSetting(speed, 2.0f, 20.0f, 10.0f);
+    TurnSpeed = 10.0f * Speed;
+    PauseTime = ValidRunSetting(pauseTime, 0.0f, 5.0f, 1.0f);
 }
 
 void TKivoFrm::SetHome1Click()

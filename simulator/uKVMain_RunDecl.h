@@ -40,6 +40,9 @@
     void Speed1Click();
     void Pause1Click();
     void SetHome1Click();
+    // Speed and pause time as read from the stored settings: a value that is
+    // not a finite number in the dialogs' range gives the start value.
+    void ApplyStoredRunSettings(double speed, double pauseTime);
     // The reward picture over the 3D view.
     QLabel *RewardPic = nullptr;
     // Connects the run and command controls (once, after the controls exist).

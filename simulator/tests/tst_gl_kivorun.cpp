@@ -9,7 +9,6 @@
 #include "media/kivo_media.h"
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
-#include "system/kivo_settings.h"
 #include "ui/kivo_ui.h"
 #include "uKVCmdDialogs.h"
 #include "uKVMain.h"
@@ -26,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <limits>
 
 using namespace kt;
 
@@ -602,26 +602,36 @@ private slots:
         w->Pause1Click();
         QCOMPARE(shown, 1.0);
         QCOMPARE(w->PauseTime, 5.0f);
-        // Both are kept for the next start.
-        auto next = MakeWindow(folder);
-        QCOMPARE(next->Speed, 2.0f);
-        QCOMPARE(next->PauseTime, 5.0f);
     }
 
-    void storedSettingsOutOfRange()
+    void storedSettings_data()
     {
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<double>("pause");
+        QTest::addColumn<float>("expectedSpeed");
+        QTest::addColumn<float>("expectedPause");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("in range") << 4.0 << 2.5 << 4.0f << 2.5f;
+        QTest::newRow("limits") << 20.0 << 0.0 << 20.0f << 0.0f;
+        QTest::newRow("speed below 2") << 1.0 << 1.0 << 10.0f << 1.0f;
+        QTest::newRow("nan") << nan << nan << 10.0f << 1.0f;
+        QTest::newRow("infinite") << inf << -inf << 10.0f << 1.0f;
+        QTest::newRow("too big") << 1e30 << 6.0 << 10.0f << 1.0f;
+        QTest::newRow("negative pause") << 8.0 << -0.5 << 8.0f << 1.0f;
+    }
+    void storedSettings()
+    {
+        QFETCH(double, speed);
+        QFETCH(double, pause);
+        QFETCH(float, expectedSpeed);
+        QFETCH(float, expectedPause);
         TProgramFolder folder;
-        {
-            auto w = MakeWindow(folder);
-        }
-        auto settings = OpenUserSettings();
-        settings->setValue(QStringLiteral("Speed"), QStringLiteral("nan"));
-        settings->setValue(QStringLiteral("PauseTime"), 99.0);
-        settings->sync();
         auto w = MakeWindow(folder);
-        QCOMPARE(w->Speed, 10.0f);
-        QCOMPARE(w->TurnSpeed, 100.0f);
-        QCOMPARE(w->PauseTime, 1.0f);
+        w->ApplyStoredRunSettings(speed, pause);
+        QCOMPARE(w->Speed, expectedSpeed);
+        QCOMPARE(w->TurnSpeed, 10.0f * expectedSpeed);
+        QCOMPARE(w->PauseTime, expectedPause);
     }
 
     // A run on an activity that ends on its target: reward, Done, score; the

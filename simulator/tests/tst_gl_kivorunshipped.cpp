@@ -81,6 +81,11 @@ private slots:
         const QRect pic = w.RewardPic->geometry();
         QVERIFY(pic.width() > 0 && pic.height() > 0);
         QCOMPARE(w.ScoreLabel->text(), QString::asprintf("Score: 1/%d", int(mat->ActivityCount())));
+        auto *player = dynamic_cast<TFakeMediaPlayer *>(w.MediaPlayer());
+        QVERIFY(player);
+        QCOMPARE(player->Log.size(), w.sndWelldone->isChecked() ? 1 : 0);
+        if (w.sndWelldone->isChecked())
+            QVERIFY(player->Log.value(0).endsWith(QStringLiteral("audio/welldone.mp3")));
         QTRY_VERIFY_WITH_TIMEOUT(!w.RewardPic->isVisible(), 5000); // the timer hides it
     }
 };

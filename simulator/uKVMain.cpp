@@ -119,6 +119,7 @@ void TKivoFrm::FormCreate()
     // 19.
     HomeBtn->setEnabled(false);
     LoadCaptions();
+    ConnectRunControls();
     // 20.
     const QString printPage = FindShippedFile(ProgramFolder, QStringLiteral("html/print.html"));
     if (QFile::exists(printPage))
@@ -380,17 +381,6 @@ void TKivoFrm::FillCommandList()
         return;
     for (int32_t i = 0; i < mat->CommandCount(); ++i)
         Listbox->addItem(mat->CommandCaption(i));
-}
-
-void TKivoFrm::EnableControls(bool enable)
-{
-    const TKVMat *mat = CurrentMat();
-    const bool any = mat && mat->CommandCount() > 0;
-    for (QToolButton *b : {MoveFwdBtn, MoveBackBtn, TurnLeftBtn, TurnRightBtn, PauseBtn})
-        b->setEnabled(enable);
-    ClearListBtn->setEnabled(enable && any);
-    Execute2btn->setEnabled(enable && any);
-    ExecuteBtn->setEnabled(enable && any);
 }
 
 void TKivoFrm::NextActClick()

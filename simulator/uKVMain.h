@@ -43,12 +43,7 @@ public:
     virtual bool HasUnsavedWork() const = 0;
 };
 
-// A robot pose with the code of the command that starts from it.
-struct TRunPose {
-    TVector Position;
-    int32_t Heading = 0;
-    int32_t Code = 0;
-};
+#include "uKVRunPose.h"
 
 // Where the window finds its files.
 struct TKivoStartup {
@@ -216,9 +211,9 @@ public:
     // Shows the command list of the current mat.
     virtual void FillCommandList();
     virtual void EnableControls(bool enable);
-    virtual void UpdateCommandStatus() {}
-    virtual void StopAnimation() {}
-    virtual void HideReward() {}
+    virtual void UpdateCommandStatus();
+    virtual void StopAnimation();
+    virtual void HideReward();
     virtual void ApplyView() {}
     virtual void ClearObjectSelection();
     virtual void NextActClick();
@@ -258,6 +253,9 @@ public:
     void KivoResetClick();
     // The mesh objects that are the robot's buttons (6..12 and 18..21).
     static bool IsButtonMesh(int index);
+
+public:
+#include "uKVMain_RunDecl.h"
 
 private:
     void ReadIni();

@@ -1,0 +1,439 @@
+// Running the robot: the pose arithmetic over the list box, Go, Stop and
+// Home, the cadencer tick, the collision stop, the activity check with the
+// score and the reward, the controls around a run and the speed dialogs.
+
+#include "uKVMain.h"
+
+#include "kv_StrConstants.h"
+#include "uEditHome.h"
+#include "uFileUtils.h"
+#include "uKVActivityCheck.h"
+#include "uKVCmdDialogs.h"
+#include "uKVListPics.h"
+#include "uKVRunTick.h"
+#include "media/kivo_media.h"
+#include "ui/kivo_ui.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QShortcut>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#if __has_include("scene/kivo_scene.h")
+#include "scene/kivo_scene.h"
+#include "scene/kivo_viewer.h"
+#define KIVO_HAVE_SCENE 1
+#endif
+
+namespace {
+// The reward picture: a click hides it as the timer does.
+class TRewardLabel : public QLabel {
+public:
+    explicit TRewardLabel(TKivoFrm *owner) : QLabel(owner), m_owner(owner) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { m_owner->Timer1Timer(); }
+
+private:
+    TKivoFrm *m_owner;
+};
+} // namespace
+
+void TKivoFrm::ConnectRunControls()
+{
+    for (QToolButton *b : {MoveFwdBtn, MoveBackBtn, TurnLeftBtn, TurnRightBtn, PauseBtn})
+        connect(b, &QToolButton::clicked, this, [this, b] { MoveFwdBtnClick(b); });
+    connect(ClearListBtn, &QToolButton::clicked, this, &TKivoFrm::ClearListBtnClick);
+    connect(Execute2btn, &QToolButton::clicked, this, &TKivoFrm::ExecuteBtnClick);
+    connect(ExecuteBtn, &QAction::triggered, this, &TKivoFrm::ExecuteBtnClick);
+    connect(StopBtn, &QAction::triggered, this, &TKivoFrm::StopBtnClick);
+    connect(HomeBtn, &QAction::triggered, this, &TKivoFrm::HomeBtnClick);
+    connect(InsertBtn, &QAction::triggered, this, &TKivoFrm::InsertBtnClick);
+    connect(EditBtn, &QAction::triggered, this, &TKivoFrm::EditBtnClick);
+    connect(DeleteBtn, &QAction::triggered, this, &TKivoFrm::DeleteBtnClick);
+    Listbox->setItemDelegate(new TCommandLineDelegate(LoadListPics(ProgramFolder), Listbox));
+    connect(Listbox, &QListWidget::itemClicked, this, [this] { ListboxClick(); });
+    connect(Steps1, &QAction::triggered, this, [this] {
+        // The menu item toggles the toolbar button (its own check follows it).
+        Steps1->setChecked(!Steps1->isChecked());
+        Steps1Click();
+    });
+    connect(StepBtn, &QAction::toggled, this, [this](bool on) { Steps1->setChecked(on); });
+    connect(SetSpeed1, &QAction::triggered, this, &TKivoFrm::Speed1Click);
+    connect(SetPause1, &QAction::triggered, this, &TKivoFrm::Pause1Click);
+    connect(SetHome1, &QAction::triggered, this, &TKivoFrm::SetHome1Click);
+#ifdef KIVO_HAVE_SCENE
+    if (Cadencer)
+        Cadencer->OnProgress = [this](double dt, double) { CadencerProgress(dt); };
+#endif
+    for (const QKeySequence &key : {QKeySequence(Qt::KeypadModifier | Qt::Key_8),
+                                    QKeySequence(Qt::KeypadModifier | Qt::Key_2),
+                                    QKeySequence(Qt::KeypadModifier | Qt::Key_6),
+                                    QKeySequence(Qt::KeypadModifier | Qt::Key_4), QKeySequence(Qt::Key_Pause)}) {
+        auto *shortcut = new QShortcut(key, this);
+        const QKeyCombination combination = key[0];
+        connect(shortcut, &QShortcut::activated, this, [this, combination] {
+            CommandKey(combination.key(), combination.keyboardModifiers());
+        });
+    }
+    RewardPic = new TRewardLabel(this);
+    RewardPic->setObjectName(QStringLiteral("RewardPic"));
+    const QString picture = FindShippedFile(ProgramFolder, QStringLiteral("HTML/images/welldone.png"));
+    if (QFile::exists(picture)) {
+        RewardPic->setPixmap(QPixmap(picture));
+        RewardPic->resize(RewardPic->pixmap().size());
+    }
+    RewardPic->setVisible(false);
+}
+
+bool TKivoFrm::Running() const
+{
+#ifdef KIVO_HAVE_SCENE
+    return Cadencer && Cadencer->Enabled();
+#else
+    return false;
+#endif
+}
+
+TRunPose TKivoFrm::PoseAfter(int32_t n) const
+{
+    return ::PoseAfter(CurrentMat(), n, Listbox->count(), RunPose);
+}
+
+void TKivoFrm::ShowPoseAfterCommand(int32_t n)
+{
+    const TKVMat *mat = CurrentMat();
+    if (Running() || !mat || mat->CommandCount() <= n || n < 0)
+        return;
+    RunPose = PoseAfter(n);
+    TVector pos = RunPose.Position;
+    int32_t heading = RunPose.Heading;
+    ApplyWholeStep(pos, heading, RunPose.Code);
+    PlaceRobot(pos, heading);
+}
+
+void TKivoFrm::ExecuteBtnClick()
+{
+    const TKVMat *mat = CurrentMat();
+    if (Listbox->count() == 0 || !mat || mat->CommandCount() == 0)
+        return;
+    const int last = Listbox->count() - 1;
+    if (!(StoppedMidRun && Listbox->currentRow() >= 0 && Listbox->currentRow() != last)) {
+        Listbox->setCurrentRow(0);
+        Progress = 0;
+    }
+    StoppedMidRun = false;
+    RunPose = PoseAfter(Listbox->currentRow());
+    PlaceRobot(RunPose.Position, RunPose.Heading);
+    UpdateCommandStatus();
+    StartAnimation();
+    EnableControls(false);
+    UpdateFileButtons();
+}
+
+void TKivoFrm::StartAnimation()
+{
+#ifdef KIVO_HAVE_SCENE
+    if (Cadencer)
+        Cadencer->SetEnabled(true);
+#endif
+}
+
+void TKivoFrm::StopAnimation()
+{
+#ifdef KIVO_HAVE_SCENE
+    if (Cadencer)
+        Cadencer->SetEnabled(false);
+#endif
+}
+
+void TKivoFrm::StopBtnClick()
+{
+    StopAnimation();
+    EnableControls(true);
+    UpdateFileButtons();
+    StoppedMidRun = true;
+}
+
+void TKivoFrm::HomeBtnClick()
+{
+    if (!MatList || MatList->empty())
+        return;
+    StoppedMidRun = false;
+    const TKVMat *mat = CurrentMat();
+    if (!mat)
+        return;
+    TVector pos;
+    int32_t heading = 0;
+    StartPose(*mat, pos, heading);
+    PlaceRobot(pos, heading);
+    HomeBtn->setEnabled(false);
+    if (Listbox->count() > 0) {
+        Listbox->setCurrentRow(0);
+        RunPose = PoseAfter(0);
+    }
+}
+
+void TKivoFrm::ResetRun()
+{
+    if (!MatList || MatList->empty())
+        return;
+    MouseMode = -1;
+    StopAnimation();
+    ShowReward(false);
+    FillCommandList();
+    if (Listbox->count() > 0)
+        Listbox->setCurrentRow(0);
+    EnableControls(true);
+    UpdateFileButtons();
+    HomeBtnClick();
+    UpdateCommandStatus();
+}
+
+void TKivoFrm::CadencerProgress(double deltaTime)
+{
+    if (!GLViewer || m_closing)
+        return;
+    const int i = Listbox->currentRow();
+    if (i < 0) {
+        StopAnimation();
+        return;
+    }
+    const TRunSpeeds speeds{Speed, TurnSpeed, PauseTime};
+    const TTickResult r = RunTick(RunPose, Progress, deltaTime, speeds, i == Listbox->count() - 1);
+#ifdef KIVO_HAVE_SCENE
+    if (KivoDC) {
+        KivoDC->SetPosition(r.Position.X, KivoDC->Position().y(), r.Position.Z);
+        KivoDC->SetTurnAngle(r.Angle);
+    }
+#endif
+    if (r.Done) {
+        Progress = 0;
+        RunPose = PoseAfter(i + 1);
+        UpdateCommandStatus();
+        if (i + 1 >= Listbox->count()) {
+            StopAnimation();
+            EnableControls(true);
+            UpdateFileButtons();
+            CheckActivity();
+        } else {
+            Listbox->setCurrentRow(i + 1);
+        }
+    }
+    CheckCollision();
+}
+
+void TKivoFrm::CheckCollision()
+{
+#ifdef KIVO_HAVE_SCENE
+    if (!ExtraDC || !KivoFF || !KivoDC)
+        return;
+    if (!KivoFF->HasOctree())
+        KivoFF->BuildOctree(3);
+    const QVector3D robot = KivoDC->Position();
+    bool hit = false;
+    for (int c = 0; c < ExtraDC->Count() && !hit; ++c) {
+        kscene::Node *child = ExtraDC->Child(c);
+        if (child->TagFloat > 0)
+            continue;
+        hit = KivoFF->IntersectsNodeBox(*child, true) ||
+              WithinContactSquare(robot.x(), robot.z(), child->Position().x(), child->Position().z());
+    }
+    if (!hit)
+        return;
+    if (ObjectHeld) {
+        if (HeldObject)
+            HeldObject->SetPosition(HeldObjectStart.X, HeldObjectStart.Y, HeldObjectStart.Z);
+        if (PickBox)
+            PickBox->SetPosition(HeldObjectStart.X, HeldObjectStart.Y, HeldObjectStart.Z);
+        return;
+    }
+    StopAnimation();
+    const int sel = Listbox->currentRow();
+    TKVMat *mat = CurrentMat();
+    if (sel >= 0 && sel == Listbox->count() - 1 && mat && mat->CommandCount() > 0) {
+        delete Listbox->takeItem(sel);
+        mat->DeleteCommand(mat->CommandCount() - 1);
+        if (sel - 1 >= 0) {
+            Listbox->setCurrentRow(sel - 1);
+            RunPose = PoseAfter(sel - 1);
+        } else {
+            Listbox->setCurrentRow(-1);
+        }
+        // The program changed: the work is to be saved again.
+        SetModified();
+        UpdateCaption();
+    }
+    EnableControls(true);
+    UpdateFileButtons();
+    UpdateCommandStatus();
+#endif
+}
+
+void TKivoFrm::CheckActivity()
+{
+    TKVMat *mat = CurrentMat();
+    TActivity *activity = mat ? mat->CurrentActivity() : nullptr;
+    if (!activity)
+        return;
+    const TCheckOutcome outcome = ::CheckActivity(mat);
+    if (outcome == TCheckOutcome::NotJudged)
+        return;
+    if (outcome == TCheckOutcome::Succeeded)
+        ShowReward(true);
+    ApplyCheckOutcome(*activity, outcome);
+    if (mat->CompletedCount() >= 1)
+        ScoreLabel->setText(QString::asprintf(rsScoreNN.toUtf8().constData(), int(mat->CompletedCount()),
+                                              int(mat->ActivityCount())));
+    else
+        ScoreLabel->setText(QString());
+}
+
+void TKivoFrm::ShowReward(bool show)
+{
+    if (!RewardPic)
+        return;
+    if (!show) {
+        RewardPic->setVisible(false);
+        Timer1->stop();
+        return;
+    }
+    QRect viewer = centralWidget() ? centralWidget()->geometry() : rect();
+#ifdef KIVO_HAVE_SCENE
+    if (GLViewer && GLViewer->parentWidget())
+        viewer = QRect(GLViewer->mapTo(this, QPoint(0, 0)), GLViewer->size());
+#endif
+    const QSize size = RewardPic->pixmap().size();
+    const int left = (viewer.left() + viewer.left() + viewer.width() - size.width()) / 2;
+    const int top = (viewer.top() + viewer.top() + viewer.height() - size.height()) / 2;
+    RewardPic->setGeometry(left, top, size.width(), size.height());
+    RewardPic->raise();
+    RewardPic->setVisible(true);
+    // Paint the picture now, without running other queued handlers in the
+    // middle of the check.
+    RewardPic->repaint();
+    if (sndWelldone && sndWelldone->isChecked()) {
+        const QString sound = FindShippedFile(ProgramFolder, QStringLiteral("audio/welldone.mp3"));
+        if (QFile::exists(sound))
+            MediaPlayer()->Play(sound);
+    }
+    Timer1->setInterval(1500);
+    Timer1->start();
+}
+
+void TKivoFrm::HideReward()
+{
+    ShowReward(false);
+}
+
+void TKivoFrm::UpdateCommandStatus()
+{
+    if (Listbox->count() > 0)
+        CommandDP->setWindowTitle(QString::asprintf(rsCommandNOfN.toUtf8().constData(), Listbox->currentRow() + 1,
+                                                    Listbox->count()));
+    else
+        CommandDP->setWindowTitle(rsCommands);
+}
+
+void TKivoFrm::EnableControls(bool enable)
+{
+    const TKVMat *mat = CurrentMat();
+    const bool any = mat && mat->CommandCount() > 0;
+    const bool selected = Listbox->currentRow() >= 0;
+    ClearListBtn->setEnabled(enable && any);
+    ExecuteBtn->setEnabled(enable && any);
+    Execute2btn->setEnabled(enable && any);
+    HomeBtn->setEnabled(enable);
+    StopBtn->setEnabled(!enable);
+    CommandDP->setEnabled(enable);
+    NavDP->setEnabled(enable);
+    for (QToolButton *b : {MoveFwdBtn, MoveBackBtn, TurnLeftBtn, TurnRightBtn, PauseBtn})
+        b->setEnabled(enable);
+    CmdPrintBtn->setEnabled(any);
+    DeleteBtn->setEnabled(enable && selected);
+    EditBtn->setEnabled(enable && selected);
+    InsertBtn->setEnabled(enable && selected);
+    UpdateActivityButtons(mat);
+}
+
+void TKivoFrm::UpdateActivityButtons(const TKVMat *mat)
+{
+    if (!mat)
+        return;
+    const TActivity *activity = mat->CurrentActivity();
+    NextAct->setEnabled(mat->ActivityCount() > 0 && mat->ActivityIndex < mat->ActivityCount() - 1);
+    PrevAct->setEnabled(mat->ActivityCount() > 0 && mat->ActivityIndex >= 1);
+    ResetAct->setEnabled(activity != nullptr);
+    sndPause->setEnabled(false);
+    sndStop->setEnabled(false);
+}
+
+void TKivoFrm::UpdateFileButtons()
+{
+    if (Running()) {
+        FileSaveBtn->setEnabled(false);
+        NewMatBtn->setEnabled(false);
+        return;
+    }
+    NewMatBtn->setEnabled(true);
+    FileSaveBtn->setEnabled(FileState == 1 || FileState == 3);
+}
+
+void TKivoFrm::Speed1Click()
+{
+    TSpeedFrm dlg(this);
+    dlg.setWindowTitle(rsSetSpeed);
+    dlg.Label1->setText(rsSpeed);
+    dlg.SpeedSE->setRange(1.0, 10.0);
+    dlg.SpeedSE->setSuffix(QString());
+    dlg.SpeedSE->setValue(Speed * 0.5);
+    if (ShowModal(&dlg) != mrOk)
+        return;
+    Speed = float(dlg.SpeedSE->value() * 2.0);
+    TurnSpeed = 10.0f * Speed;
+}
+
+void TKivoFrm::Pause1Click()
+{
+    TSpeedFrm dlg(this);
+    dlg.setWindowTitle(rsSetPauseTime);
+    dlg.Label1->setText(rsPauseTime);
+    dlg.SpeedSE->setRange(0.0, 5.0);
+    dlg.SpeedSE->setSuffix(QStringLiteral(" ") + rsS);
+    dlg.SpeedSE->setValue(PauseTime);
+    if (ShowModal(&dlg) != mrOk)
+        return;
+    PauseTime = float(dlg.SpeedSE->value());
+}
+
+void TKivoFrm::ApplyStoredRunSettings(double speed, double pauseTime)
+{
+    // The speed dialog's range is 2..20 units a second, the pause dialog's
+    // 0..5 seconds; anything else read back gives the start value.
+    Speed = ValidRunSetting(speed, 2.0f, 20.0f, 10.0f);
+    TurnSpeed = 10.0f * Speed;
+    PauseTime = ValidRunSetting(pauseTime, 0.0f, 5.0f, 1.0f);
+}
+
+void TKivoFrm::SetHome1Click()
+{
+    TKVMat *mat = CurrentMat();
+    if (!mat || !QFile::exists(mat->PicturePath()))
+        return;
+    const QImage robot(FindShippedFile(ProgramFolder, QStringLiteral("bitmaps/kivotop.png")));
+    TEditHomeFrm dlg(this, mat, mat->ActivityIndex, robot);
+    if (dlg.Run() != mrOk)
+        return;
+    HomeBtnClick();
+    SetModified();
+    UpdateCaption();
+    UpdateFileButtons();
+}

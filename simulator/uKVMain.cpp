@@ -385,20 +385,43 @@ void TKivoFrm::FillCommandList()
 
 void TKivoFrm::NextActClick()
 {
-    TKVMat *mat = CurrentMat();
-    if (!mat || mat->ActivityCount() == 0)
-        return;
-    mat->ActivityIndex = mat->ActivityIndex + 1 < mat->ActivityCount() ? mat->ActivityIndex + 1 : -1;
-    FillCommandList();
-    LoadActivityScene(mat);
+    ActivityButtonClick(NextAct);
+}
+
+void TKivoFrm::PrevActClick()
+{
+    ActivityButtonClick(PrevAct);
 }
 
 void TKivoFrm::ResetActClick()
 {
+    ActivityButtonClick(ResetAct);
+}
+
+// The three activity buttons: the next or previous activity, or back to
+// the mat itself; the index never leaves -1 .. ActivityCount - 1.
+void TKivoFrm::ActivityButtonClick(const QAction *sender)
+{
     TKVMat *mat = CurrentMat();
     if (!mat)
         return;
-    mat->ActivityIndex = -1;
-    FillCommandList();
-    LoadActivityScene(mat);
+    const int32_t i = mat->ActivityIndex;
+    const int32_t last = mat->ActivityCount() - 1;
+    int32_t j = -1;
+    if (sender == NextAct)
+        j = last > i ? i + 1 : i;
+    else if (sender == PrevAct)
+        j = i > -1 ? i - 1 : i;
+    if (j != i) {
+        mat->ActivityIndex = j;
+        LoadActivityScene(mat);
+        BuildSceneObjects(mat);
+        ResetRun();
+    }
+    UpdateActivityButtons(mat);
+    if (MediaState != 0) {
+        if (m_player)
+            m_player->Stop();
+        MediaState = 0;
+    }
 }

@@ -217,7 +217,9 @@ public:
     virtual void ApplyView() {}
     virtual void ClearObjectSelection();
     virtual void NextActClick();
+    virtual void PrevActClick();
     virtual void ResetActClick();
+    void ActivityButtonClick(const QAction *sender);
     virtual void ImportOldShells() {}
     // The exit dialog when the designer holds unsaved work: 6 save and close,
     // 7 close without saving, anything else stays; saveFile says whether the

@@ -456,6 +456,7 @@ void TKivoFrm::CreatePanels()
     InfoEWB->DocumentComplete = [this] { InfoEWBDocumentComplete(); };
     connect(btnMarker, &QAction::triggered, this, &TKivoFrm::btnMarkerClick);
     connect(NextAct, &QAction::triggered, this, &TKivoFrm::NextActClick);
+    connect(PrevAct, &QAction::triggered, this, &TKivoFrm::PrevActClick);
     connect(ResetAct, &QAction::triggered, this, &TKivoFrm::ResetActClick);
     connect(UserListbox, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (auto *mat = static_cast<TKVMat *>(item->data(Qt::UserRole).value<void *>()))

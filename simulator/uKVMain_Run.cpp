@@ -368,10 +368,9 @@ void TKivoFrm::UpdateActivityButtons(const TKVMat *mat)
 {
     if (!mat)
         return;
-    const TActivity *activity = mat->CurrentActivity();
-    NextAct->setEnabled(mat->ActivityCount() > 0 && mat->ActivityIndex < mat->ActivityCount() - 1);
-    PrevAct->setEnabled(mat->ActivityCount() > 0 && mat->ActivityIndex >= 1);
-    ResetAct->setEnabled(activity != nullptr);
+    NextAct->setEnabled(mat->ActivityIndex < mat->ActivityCount() - 1);
+    PrevAct->setEnabled(mat->ActivityIndex >= 0);
+    ResetAct->setEnabled(mat->ActivityIndex >= 0);
     sndPause->setEnabled(false);
     sndStop->setEnabled(false);
 }

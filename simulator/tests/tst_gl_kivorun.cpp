@@ -107,6 +107,45 @@ private slots:
         QCOMPARE(w->RunPose.Code, ccPause);
     }
 
+    // The activity buttons move the index inside -1 .. last and never wrap.
+    void activityButtons_data()
+    {
+        QTest::addColumn<QString>("presses"); // N next, P previous, R reset
+        QTest::addColumn<int>("index");
+        QTest::newRow("none") << QString() << -1;
+        QTest::newRow("next") << "N" << 0;
+        QTest::newRow("next twice") << "NN" << 1;
+        QTest::newRow("next past the last stays") << "NNN" << 1;
+        QTest::newRow("previous on the mat stays") << "P" << -1;
+        QTest::newRow("previous from the first goes to the mat") << "NP" << -1;
+        QTest::newRow("previous") << "NNP" << 0;
+        QTest::newRow("reset") << "NNR" << -1;
+    }
+    void activityButtons()
+    {
+        QFETCH(QString, presses);
+        QFETCH(int, index);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        TKVMat *mat = w->CurrentMat();
+        QVERIFY(mat);
+        mat->ActivityIndex = -1;
+        while (mat->ActivityCount() > 0)
+            mat->DeleteActivity(0);
+        mat->AddActivity(std::make_unique<TActivity>());
+        mat->AddActivity(std::make_unique<TActivity>());
+        Press(*w, QStringLiteral("F")); // on the mat's own list
+        for (const QChar c : presses)
+            (c == u'N' ? w->NextAct : c == u'P' ? w->PrevAct : w->ResetAct)->trigger();
+        QCOMPARE(mat->ActivityIndex, index);
+        QCOMPARE(w->NextAct->isEnabled(), index < 1);
+        QCOMPARE(w->PrevAct->isEnabled(), index >= 0);
+        QCOMPARE(w->ResetAct->isEnabled(), index >= 0);
+        // The list shown is the current one: the mat's command only on the mat.
+        QCOMPARE(w->Listbox->count(), index == -1 ? 1 : 0);
+        QCOMPARE(int(mat->Commands.size()), 1);
+    }
+
     void commandKeys_data()
     {
         QTest::addColumn<int>("key");

@@ -7,19 +7,25 @@
 // uKVMain_Pages.cpp (index and activity pages), uKVMain_Scene.cpp (the mat
 // scene) and uKVMain_Robot.cpp (the robot model and its shell).
 
+#include "NFListbox.h"
 #include "uBoardFrm.h"
 #include "uKVCommands.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <functional>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QPainter;
 class QDockWidget;
 class QLabel;
 class QListWidget;
@@ -191,7 +197,8 @@ public:
     QDockWidget *NavDP = nullptr, *CommandDP = nullptr, *InfoDP = nullptr, *IndexDP = nullptr;
     QToolButton *MoveFwdBtn = nullptr, *MoveBackBtn = nullptr, *TurnLeftBtn = nullptr, *TurnRightBtn = nullptr,
                 *PauseBtn = nullptr, *ClearListBtn = nullptr, *Execute2btn = nullptr;
-    QListWidget *Listbox = nullptr, *LibListBox = nullptr, *UserListbox = nullptr;
+    TNFListbox *Listbox = nullptr, *UserListbox = nullptr;
+    QListWidget *LibListBox = nullptr;
     QComboBox *LibCombo = nullptr;
     QWidget *IndexPanel = nullptr, *TabPanel = nullptr;
     THtmlView *IndexEWB = nullptr, *InfoEWB = nullptr, *PrintEWB = nullptr;
@@ -206,8 +213,8 @@ public:
     // ---- Hooks that later parts of the simulator fill in. The window works
     // without them.
     // The stored per-user settings; True when they held a window position.
-    virtual bool LoadSettings() { return false; }
-    virtual void SaveSettings() {}
+    virtual bool LoadSettings();
+    virtual void SaveSettings();
     // Shows the command list of the current mat.
     virtual void FillCommandList();
     virtual void EnableControls(bool enable);
@@ -258,6 +265,28 @@ public:
 
 public:
 #include "uKVMain_RunDecl.h"
+
+    // ---- Settings, skins, toolbar placement, the Options menu
+    // (uKVMain_Settings.cpp).
+    // The skin in use: "Office 2007 Blue", "Leopard" or "Dream"; any other
+    // stored name looks like the first.
+    QString SkinName;
+    void SetSkin(const QString &skin);
+    static QString SkinOfTag(int tag);
+    static int TagOfSkin(const QString &skin);
+    void BuildAppearanceMenu() override;
+    void Theme1Click();
+    void AppearanceItemClick(QAction *item);
+    void TBTop1Click(QAction *sender);
+    bool ToolbarsAtTop() const;
+    void Options1Click();
+    // The stored forms of the settings: a double as its 8 bytes, a window
+    // rectangle as left, top, right, bottom (4 bytes each), little-endian.
+    // Anything else read back gives no value.
+    static QByteArray DoubleBytes(double value);
+    static std::optional<double> BytesDouble(const QVariant &stored);
+    static QByteArray RectBytes(const TRectI &r);
+    static std::optional<TRectI> BytesRect(const QVariant &stored);
 
 private:
     void ReadIni();

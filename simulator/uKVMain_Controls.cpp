@@ -3,6 +3,8 @@
 
 #include "uKVMain.h"
 
+#include "NFListbox.h"
+
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
 #include "uFileUtils.h"
@@ -224,6 +226,9 @@ void TKivoFrm::CreateMenus()
     Opengl1 = item(Help1, QStringLiteral("Opengl1"));
 
     connect(File1, &QMenu::aboutToShow, this, &TKivoFrm::File1Click);
+    connect(Options1, &QMenu::aboutToShow, this, &TKivoFrm::Options1Click);
+    connect(TBTop1, &QAction::triggered, this, [this] { TBTop1Click(TBTop1); });
+    connect(TBBottom1, &QAction::triggered, this, [this] { TBTop1Click(TBBottom1); });
     connect(FileNew1, &QAction::triggered, this, &TKivoFrm::FileNew1Click);
     connect(Open1, &QAction::triggered, this, &TKivoFrm::Open1Click);
     connect(SaveAs1, &QAction::triggered, this, [this] { SaveAs1Click(); });
@@ -349,7 +354,8 @@ void TKivoFrm::CreatePanels()
         a->setIcon(ButtonIcon(a->objectName()));
         CommandTB->addAction(a);
     }
-    Listbox = new QListWidget(cmd);
+    Listbox = new TNFListbox(cmd);
+    Listbox->SetItemHeight(24);
     Listbox->setObjectName(QStringLiteral("Listbox"));
     cmdLayout->addWidget(CommandTB);
     cmdLayout->addWidget(Listbox);
@@ -430,7 +436,7 @@ void TKivoFrm::CreatePanels()
     LibCombo->setObjectName(QStringLiteral("LibCombo"));
     LibListBox = new QListWidget(indexW);
     LibListBox->setObjectName(QStringLiteral("LibListBox"));
-    UserListbox = new QListWidget(indexW);
+    UserListbox = new TNFListbox(indexW);
     UserListbox->setObjectName(QStringLiteral("UserListbox"));
     UserListbox->setIconSize(QSize(128, 96));
     indexLayout->addWidget(TabPanel);

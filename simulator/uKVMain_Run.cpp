@@ -59,7 +59,8 @@ void TKivoFrm::ConnectRunControls()
     connect(InsertBtn, &QAction::triggered, this, &TKivoFrm::InsertBtnClick);
     connect(EditBtn, &QAction::triggered, this, &TKivoFrm::EditBtnClick);
     connect(DeleteBtn, &QAction::triggered, this, &TKivoFrm::DeleteBtnClick);
-    Listbox->setItemDelegate(new TCommandLineDelegate(LoadListPics(ProgramFolder), Listbox));
+    ListPics = LoadListPics(ProgramFolder);
+    Listbox->OnDrawItem = [this](QPainter &painter, int index, QRect &rect) { ListboxDrawItem(painter, index, rect); };
     connect(Listbox, &QListWidget::itemClicked, this, [this] { ListboxClick(); });
     connect(Steps1, &QAction::triggered, this, [this] {
         // The menu item toggles the toolbar button (its own check follows it).

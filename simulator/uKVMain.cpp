@@ -120,6 +120,7 @@ void TKivoFrm::FormCreate()
     HomeBtn->setEnabled(false);
     LoadCaptions();
     ConnectRunControls();
+    ConnectHelpMenu();
     // 20.
     const QString printPage = FindShippedFile(ProgramFolder, QStringLiteral("html/print.html"));
     if (QFile::exists(printPage))

@@ -179,7 +179,7 @@ public:
             *ShowAxes1 = nullptr, *sndWelldone = nullptr, *ShowIndexPics = nullptr, *TBTop1 = nullptr,
             *TBBottom1 = nullptr, *NewPicMat1 = nullptr, *NewCollageMat1 = nullptr, *EditMatPic1 = nullptr,
             *DeleteMat1 = nullptr, *Contents1 = nullptr, *Search1 = nullptr, *ShellDesigner1 = nullptr,
-            *About1 = nullptr, *Opengl1 = nullptr;
+            *About1 = nullptr, *Opengl1 = nullptr, *VideoTutorial1 = nullptr;
     QWidget *GridColorPalette = nullptr;
     QToolBar *MainToolbar = nullptr, *IndexTB = nullptr, *CommandTB = nullptr, *ActivityTB = nullptr,
              *TabDock = nullptr;
@@ -280,6 +280,29 @@ public:
     void TBTop1Click(QAction *sender);
     bool ToolbarsAtTop() const;
     void Options1Click();
+    // ---- Help, the information boxes, copying the view, sounds
+    // (uKVMain_Help.cpp).
+    void InitHelp() override;
+    void ConnectHelpMenu();
+    void Contents1Click();
+    void SearchClick();
+    void ShellDesignerClick();
+    void ShowHelpTopic(const QString &topic);
+    void Help1Click();
+    void VideoTutorialClick();
+    static QString VideoTutorialsAddress();
+    void About1Click();
+    void Opengl1Click();
+    void CopyKivo1Click();
+    // Plays a spoken help sound of the audio folder (a bare name); a missing
+    // file plays nothing.
+    void PlayHelpSound(const QString &name);
+    void sndPlayClick();
+    void sndPauseClick();
+    void sndStopClick();
+    void MediaPlayerNotify();
+    void SetAudioButtons(bool playing);
+
     // The stored forms of the settings: a double as its 8 bytes, a window
     // rectangle as left, top, right, bottom (4 bytes each), little-endian.
     // Anything else read back gives no value.

@@ -221,6 +221,7 @@ void TKivoFrm::CreateMenus()
     Contents1 = item(Help1, QStringLiteral("Contents1"));
     Search1 = item(Help1, QStringLiteral("Search"));
     ShellDesigner1 = item(Help1, QStringLiteral("ShellDesigner"));
+    VideoTutorial1 = item(Help1, QStringLiteral("VideoTutorial"));
     Help1->addSeparator();
     About1 = item(Help1, QStringLiteral("About1"));
     Opengl1 = item(Help1, QStringLiteral("Opengl1"));
@@ -515,6 +516,7 @@ void TKivoFrm::LoadCaptions()
     Contents1->setText(rsHelpContents);
     Search1->setText(rsHelpIndex);
     ShellDesigner1->setText(rsKivoShellDesigner);
+    VideoTutorial1->setText(rsOnLineVideoTutorials);
     About1->setText(rsAbout);
     Opengl1->setText(rsOpenGLInfo);
 

@@ -321,11 +321,8 @@ void TKivoFrm::ShowReward(bool show)
     // Paint the picture now, without running other queued handlers in the
     // middle of the check.
     RewardPic->repaint();
-    if (sndWelldone && sndWelldone->isChecked()) {
-        const QString sound = FindShippedFile(ProgramFolder, QStringLiteral("audio/welldone.mp3"));
-        if (QFile::exists(sound))
-            MediaPlayer()->Play(sound);
-    }
+    if (sndWelldone && sndWelldone->isChecked())
+        PlayHelpSound(QStringLiteral("welldone.mp3"));
     Timer1->setInterval(1500);
     Timer1->start();
 }

@@ -6,9 +6,7 @@
 #include "kv_StrConstants.h"
 #include "system/kivo_settings.h"
 
-#ifdef KIVO_HAVE_SCENE
 #include "scene/kivo_viewer.h"
-#endif
 
 #include <QAction>
 #include <QActionGroup>
@@ -136,11 +134,9 @@ bool TKivoFrm::LoadSettings()
         const uint colour = settings->value(kGLColor).toUInt(&ok);
         if (ok) {
             ViewBackground = colour & 0xFFFFFF;
-#ifdef KIVO_HAVE_SCENE
             if (GLViewer)
                 GLViewer->SetBackgroundColor(
                     QColor(ColorRed(ViewBackground), ColorGreen(ViewBackground), ColorBlue(ViewBackground)));
-#endif
         }
     }
     if (has(kNoWarning))

@@ -5,6 +5,7 @@
 
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
+#include "scene/kivo_viewer.h"
 #include "system/kivo_settings.h"
 #include "ui/kivo_ui.h"
 #include "uKVMain.h"
@@ -245,6 +246,7 @@ private slots:
         TProgramFolder folder;
         auto w = MakeWindow(folder);
         QCOMPARE(w->ViewBackground, 0x00FF00u);
+        QCOMPARE(w->GLViewer->BackgroundColor(), QColor(0, 255, 0));
         w->Background3DClick();
         QVERIFY(w->BackColor->isChecked());
         QVERIFY(!w->Black3D->isChecked());

@@ -121,6 +121,7 @@ void TKivoFrm::FormCreate()
     LoadCaptions();
     ConnectRunControls();
     ConnectHelpMenu();
+    ConnectPrintMenu();
     // 20.
     const QString printPage = FindShippedFile(ProgramFolder, QStringLiteral("html/print.html"));
     if (QFile::exists(printPage))

@@ -311,6 +311,30 @@ public:
     static QByteArray RectBytes(const TRectI &r);
     static std::optional<TRectI> BytesRect(const QVariant &stored);
 
+    // ---- Printing and print previews (uKVMain_Print.cpp).
+    void ConnectPrintMenu();
+    void Print1Click();
+    void PrintMap1Click();
+    void PrintList1Click();
+    void PrintMapList1Click();
+    void PrintKV1Click();
+    void PrinterSetUp1Click();
+    // Asks for the name that titles prints when NamePrompt wants it; False
+    // means the print is abandoned.
+    bool AskPrintName();
+    // One picture on one page, fitted and centred, with the title.
+    void PrintBitmap(const QImage &bitmap, const QString &title);
+    // The mat picture with the current activity's markers, the robot on its
+    // start square and the grid; null when the picture file does not exist.
+    // Throws EReadError when the file cannot be read as a picture.
+    QImage RenderMatPicture(const TKVMat *mat) const;
+    void DrawMatGrid(QImage &bitmap, const TKVMat *mat) const;
+    // RenderMatPicture stored as a PNG file; False (and no file left there)
+    // when the mat has no picture. Throws EWriteError.
+    bool SaveMatPicturePng(const TKVMat *mat, const QString &fileName) const;
+    void PrintCommandList(TKVMat *mat, bool NoPicture);
+    QIcon PrintButtonIcon(const QString &form, const QString &control) const;
+
 private:
     void ReadIni();
     QStringList m_mru;

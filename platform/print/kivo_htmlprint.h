@@ -1,0 +1,54 @@
+#pragma once
+// Printing of an HTML page (a QTextDocument, as the page view holds it) the
+// way a browser prints: the page broken into sheets inside margins given in
+// millimetres, with an optional header line and a footer whose left and
+// right parts may carry the page number ("&p") and the page count ("&P").
+
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QString>
+
+class QPrinter;
+class QTextDocument;
+class QWidget;
+
+struct THtmlPageSetup {
+    QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+    QMarginsF Margins; // millimetres: left, top, right, bottom
+    QString Header;    // "" for no header
+    QString FooterLeft;
+    QString FooterRight;
+};
+
+// The text with "&p" replaced by the page number, "&P" by the page count and
+// "&&" by "&"; any other "&" is kept.
+QString ExpandPageText(const QString &text, int page, int pages);
+
+// The browser's own printer (the system's default printer, or a PDF file
+// when there is none), made on first use.
+QPrinter &HtmlPrinter();
+
+// Puts the setup's orientation and margins on the printer (full-page mode,
+// so the margins are exactly those given).
+void ApplyHtmlPageSetup(QPrinter &printer, const THtmlPageSetup &setup);
+
+// Prints the document on the printer's pages inside the printer's margins
+// with the setup's header and footer. The number of sheets printed, or -1 when
+// the printer cannot start.
+int PrintHtmlDocument(const QTextDocument &doc, QPrinter &printer, const THtmlPageSetup &setup);
+
+// The sheets as they would print on paper of that layout at dpi.
+QList<QImage> RenderHtmlPages(const QTextDocument &doc, const QPageLayout &layout, int dpi,
+                              const THtmlPageSetup &setup);
+
+// The modal print preview of the document on the printer, laid out by the
+// setup first; printing goes on from there under the preview's control.
+// Returns the preview's modal result.
+int PreviewHtmlDocument(const QTextDocument &doc, QPrinter &printer, const THtmlPageSetup &setup,
+                        QWidget *parent);
+
+// Replaces what the page source's body element holds with html. False when
+// the source has no body element.
+bool SetBodyInnerHtml(QString &source, const QString &html);

@@ -1,0 +1,977 @@
+// Printing from the main window: the name prompt, the "Print.." submenu, the
+// mat picture with markers, robot and grid, the mat and 3D-view prints with
+// their previews through the printing kit (pages kept as pictures, or a PDF
+// file), the abort dialog, the failures, and the two command-list prints
+// through the print page and its preview.
+
+#include "KivoTestFolder.h"
+
+#include "bitmap/kivo_imageview.h"
+#include "html/kivo_htmlview.h"
+#include "kv_StrConstants.h"
+#include "media/kivo_media.h"
+#include "print/kivo_htmlprint.h"
+#include "print/kivo_printkit.h"
+#include "scene/kivo_viewer.h"
+#include "system/kivo_settings.h"
+#include "ui/kivo_ui.h"
+#include "uKVMain.h"
+#include "uKVPrint.h"
+#include "uPrintName.h"
+#include "uPrintPreview.h"
+#include "UserNameUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kt;
+
+namespace {
+
+constexpr QRgb RobotTop = 0xFFFF0000;    // the robot picture's front half
+constexpr QRgb RobotBottom = 0xFF00FF00; // and its back half
+
+// The abort dialogs the window makes, and what they were shown.
+struct TAbortLog {
+    int Created = 0;
+    bool Fail = false;      // the dialog cannot be made
+    int CancelAfter = -1;   // cancelled once this many texts were shown
+    QStringList Texts;
+    QList<bool> WindowEnabled;
+};
+TAbortLog Abort;
+QWidget *Window = nullptr;
+
+class TLoggedAbort : public TAbortDialog {
+public:
+    void SetCaption(const QString &text) override
+    {
+        Abort.Texts << text;
+        Abort.WindowEnabled << (Window && Window->isEnabled());
+    }
+    QString Caption() const override { return Abort.Texts.isEmpty() ? QString() : Abort.Texts.last(); }
+    bool Cancelled() override { return Abort.CancelAfter >= 0 && Abort.Texts.size() >= Abort.CancelAfter; }
+};
+
+std::unique_ptr<TKivoFrm> MakeWindow(const TProgramFolder &folder)
+{
+    TKivoStartup s;
+    s.ProgramFolder = folder.Path();
+    auto w = std::make_unique<TKivoFrm>(s);
+    Window = w.get();
+    return w;
+}
+
+// The robot picture: 60 x 80, facing up, its front half red.
+void WriteRobot(const TProgramFolder &folder)
+{
+    QImage robot(60, 80, QImage::Format_ARGB32);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 60; ++x)
+            robot.setPixel(x, y, y < 40 ? RobotTop : RobotBottom);
+    QDir().mkpath(folder.Path() + QStringLiteral("bitmaps"));
+    QVERIFY(robot.save(folder.Path() + QStringLiteral("bitmaps/kivotop.png")));
+}
+
+void WritePrintPage(const TProgramFolder &folder)
+{
+    WriteText(folder.Path() + QStringLiteral("HTML/print.html"),
+              QStringLiteral("<html><head><title>Kivo 3</title></head><body class=\"print\"><p>&nbsp;</p></body></html>"));
+}
+
+// A mat of the shipped kind with a one-colour picture of w x h.
+TKVMat *AddMat(int32_t id, int32_t cols, int32_t rows, int w, int h, QRgb colour = 0xFFFFFFFF)
+{
+    auto m = Mat(id, mkBuiltIn, cols, rows, QStringLiteral("Mat %1").arg(id));
+    m->GridVisible = false;
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.save(MatsFolder + m->Picture);
+    MatList->push_back(std::move(m));
+    return MatList->back().get();
+}
+
+void Press(TKivoFrm &w, const QString &codes)
+{
+    for (const QChar c : codes) {
+        QToolButton *b = c == u'F' ? w.MoveFwdBtn : c == u'B' ? w.MoveBackBtn : c == u'R' ? w.TurnRightBtn
+                       : c == u'L' ? w.TurnLeftBtn : w.PauseBtn;
+        b->click();
+    }
+}
+
+QStringList Texts()
+{
+    QStringList out;
+    for (const auto &m : UiScript::Messages())
+        out << m.Text;
+    return out;
+}
+
+int CountPixels(const QImage &img, const std::function<bool(QRgb)> &test, const QRect &area = QRect())
+{
+    const QRect r = area.isNull() ? img.rect() : area.intersected(img.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (test(img.pixel(x, y)))
+                ++n;
+    return n;
+}
+
+bool Near(QRgb a, QRgb b, int tolerance = 40)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The preview filler: presses print, then OK in the print dialog.
+void QueuePreviewThenPrint(const std::function<void(QDialog *)> &look = {})
+{
+    UiScript::QueueDialog([look](QDialog *d) {
+        if (look)
+            look(d);
+        auto *preview = qobject_cast<TPrintPreviewFrm *>(d);
+        if (!preview)
+            return mrCancel;
+        preview->printBtn->trigger();
+        return -1;
+    });
+    UiScript::QueueDialog([](QDialog *d) { return qobject_cast<QPrintDialog *>(d) ? mrOk : mrCancel; });
+}
+
+QList<QSizeF> PdfPageSizes(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QSizeF> out;
+    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
+    auto it = box.globalMatch(QString::fromLatin1(f.readAll()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return out;
+}
+
+} // namespace
+
+class TestKivoPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        UiScript::Enable();
+        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
+        SetAbortDialogFactory([](QWidget *) -> std::unique_ptr<TAbortDialog> {
+            ++Abort.Created;
+            if (Abort.Fail)
+                return nullptr;
+            return std::make_unique<TLoggedAbort>();
+        });
+    }
+    void init()
+    {
+        UiScript::Reset();
+        OpenUserSettings()->clear();
+        Abort = TAbortLog();
+        TKivoPrinter &printer = TKivoPrinter::Instance();
+        if (printer.Printing())
+            printer.Abort();
+        printer.Printer().setOutputFormat(QPrinter::PdfFormat);
+        printer.Printer().setOutputFileName(QString());
+        printer.Printer().setPageSize(QPageSize(QPageSize::A4));
+        printer.SetOrientation(QPageLayout::Portrait);
+        printer.SetPictureOutput(100);
+        printer.ClearPrintedPages();
+        HtmlPrinter().setOutputFormat(QPrinter::PdfFormat);
+        HtmlPrinter().setOutputFileName(QString());
+        // The scratch picture of the command-list print, from an earlier run.
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                      QStringLiteral("/kivotemp.png"));
+    }
+    void cleanup()
+    {
+        Window = nullptr;
+        QCOMPARE(UiScript::Pending(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // ---------------------------------------------------------------- the name
+
+    void nameAskedAsSet_data()
+    {
+        QTest::addColumn<int>("prompt");
+        QTest::addColumn<int>("prompts"); // over two prints
+        QTest::newRow("0 never") << 0 << 0;
+        QTest::newRow("1 while empty") << 1 << 1;
+        QTest::newRow("2 every time") << 2 << 2;
+        QTest::newRow("7 every time") << 7 << 2;
+    }
+    void nameAskedAsSet()
+    {
+        QFETCH(int, prompt);
+        QFETCH(int, prompts);
+        TProgramFolder folder(QStringLiteral("[printing]\nnameprompt=%1\n").arg(prompt), true);
+        auto w = MakeWindow(folder);
+        QCOMPARE(w->PrintUserName, prompt == 0 ? CurrentUserName() : QString());
+        QStringList typed{QStringLiteral("Ann"), QStringLiteral("Ben")};
+        for (int i = 0; i < prompts; ++i)
+            UiScript::QueueDialog([&typed, i](QDialog *d) {
+                auto *name = qobject_cast<TNameFrm *>(d);
+                if (!name)
+                    return mrCancel;
+                // The edit starts empty every time.
+                if (!name->NameEdit->text().isEmpty())
+                    return mrCancel;
+                name->NameEdit->setText(typed[i]);
+                name->OKBtn->click();
+                return -1;
+            });
+        QVERIFY(w->AskPrintName());
+        QVERIFY(w->AskPrintName());
+        QCOMPARE(UiScript::Dialogs().size(), prompts);
+        QCOMPARE(w->PrintUserName, prompts == 0 ? CurrentUserName() : typed[prompts - 1]);
+    }
+    void cancelledNamePrintsNothing_data()
+    {
+        QTest::addColumn<int>("print"); // 0 mat, 1 list + activity, 2 list + mat, 3 3D view
+        QTest::newRow("mat") << 0;
+        QTest::newRow("command list + activity") << 1;
+        QTest::newRow("command list + mat") << 2;
+        QTest::newRow("Kivo") << 3;
+    }
+    void cancelledNamePrintsNothing()
+    {
+        QFETCH(int, print);
+        TProgramFolder folder(QStringLiteral("[printing]\nnameprompt=2\n"), true);
+        WritePrintPage(folder);
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->PrintUserName = QStringLiteral("Old");
+        w->SelectMat(12);
+        w->CurrentMat()->ActivityIndex = 0;
+        UiScript::QueueDialog([](QDialog *d) {
+            auto *name = qobject_cast<TNameFrm *>(d);
+            if (name)
+                name->NameEdit->setText(QStringLiteral("New"));
+            return mrCancel;
+        });
+        switch (print) {
+        case 0: w->PrintMap1Click(); break;
+        case 1: w->PrintList1Click(); break;
+        case 2: w->PrintMapList1Click(); break;
+        default: w->PrintKV1Click(); break;
+        }
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TNameFrm")});
+        QVERIFY(UiScript::Messages().isEmpty());
+        QCOMPARE(w->PrintUserName, QStringLiteral("Old"));
+        QVERIFY(TKivoPrinter::Instance().PrintedPages().isEmpty());
+        QVERIFY(!QFile::exists(w->TempPicture));
+    }
+
+    // ---------------------------------------------------------------- the submenu
+
+    void submenuEnablesTheActivityList_data()
+    {
+        QTest::addColumn<bool>("mat");
+        QTest::addColumn<int>("activity");
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no activity, no commands") << true << -1 << "" << false;
+        QTest::newRow("an activity") << true << 0 << "" << true;
+        QTest::newRow("a command") << true << -1 << "F" << true;
+        QTest::newRow("no current mat") << false << -1 << "" << false;
+    }
+    void submenuEnablesTheActivityList()
+    {
+        QFETCH(bool, mat);
+        QFETCH(int, activity);
+        QFETCH(QString, commands);
+        QFETCH(bool, enabled);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        w->CurrentMat()->ActivityIndex = activity;
+        Press(*w, commands);
+        if (!mat)
+            w->CurrentMatId = 999;
+        w->PrintCmdAct1->setEnabled(!enabled);
+        w->PrintMat1->setEnabled(false);
+        emit w->Print1->aboutToShow();
+        QCOMPARE(w->PrintCmdAct1->isEnabled(), enabled);
+        for (QAction *a : {w->PrintMat1, w->PrintCmdMat1, w->PrintKivo1})
+            QVERIFY(a->isEnabled());
+        QCOMPARE(w->Print1->title(), rsPrint);
+        QCOMPARE(w->PrinterSetup1->text(), rsPrinterSetup);
+    }
+
+    // ---------------------------------------------------------------- the mat picture
+
+    void robotStandsOnTheStartSquare_data()
+    {
+        QTest::addColumn<int>("heading");
+        QTest::addColumn<QRect>("robot");   // where it is drawn
+        QTest::addColumn<QPoint>("front");  // a point of its front half
+        QTest::addColumn<QPoint>("back");
+        // Start square (2, 1) of a 7 x 5 mat on 100-pixel squares: centre (250, 350).
+        QTest::newRow("90 faces up") << 90 << QRect(220, 310, 60, 80) << QPoint(250, 320) << QPoint(250, 380);
+        QTest::newRow("0 faces right") << 0 << QRect(210, 320, 80, 60) << QPoint(280, 350) << QPoint(220, 350);
+        QTest::newRow("180 faces left") << 180 << QRect(210, 320, 80, 60) << QPoint(220, 350) << QPoint(280, 350);
+        QTest::newRow("270 faces down") << 270 << QRect(220, 310, 60, 80) << QPoint(250, 380) << QPoint(250, 320);
+    }
+    void robotStandsOnTheStartSquare()
+    {
+        QFETCH(int, heading);
+        QFETCH(QRect, robot);
+        QFETCH(QPoint, front);
+        QFETCH(QPoint, back);
+        TProgramFolder folder;
+        WriteRobot(folder);
+        auto w = MakeWindow(folder);
+        TKVMat *mat = AddMat(2001, 7, 5, 700, 500);
+        mat->HomePos = SquareToWorld(7, 5, 2, 1);
+        mat->Heading = heading;
+        const QImage pic = w->RenderMatPicture(mat);
+        QCOMPARE(pic.size(), QSize(700, 500));
+        QCOMPARE(pic.pixel(front), RobotTop);
+        QCOMPARE(pic.pixel(back), RobotBottom);
+        // Natural size on 100-pixel squares, nothing outside.
+        QCOMPARE(CountPixels(pic, [](QRgb c) { return c != 0xFFFFFFFF; }), robot.width() * robot.height());
+        QCOMPARE(CountPixels(pic, [](QRgb c) { return c != 0xFFFFFFFF; }, robot), robot.width() * robot.height());
+    }
+    void robotScalesWithTheSquares()
+    {
+        TProgramFolder folder;
+        WriteRobot(folder);
+        auto w = MakeWindow(folder);
+        // 50-pixel squares: the robot is half size.
+        TKVMat *mat = AddMat(2002, 4, 4, 200, 200);
+        mat->HomePos = SquareToWorld(4, 4, 0, 0);
+        const QImage pic = w->RenderMatPicture(mat);
+        const QRect square(0, 150, 50, 50);
+        const int drawn = CountPixels(pic, [](QRgb c) { return !Near(c, 0xFFFFFFFF, 10); });
+        QVERIFY2(std::abs(drawn - 30 * 40) < 120, qPrintable(QString::number(drawn)));
+        QVERIFY(Near(pic.pixel(25, 165), RobotTop));
+        QVERIFY(Near(pic.pixel(25, 185), RobotBottom));
+        QCOMPARE(CountPixels(pic, [](QRgb c) { return !Near(c, 0xFFFFFFFF, 10); }, square), drawn);
+    }
+    void activityMarkersAndStart()
+    {
+        TProgramFolder folder;
+        WriteRobot(folder);
+        auto w = MakeWindow(folder);
+        TKVMat *mat = AddMat(2003, 7, 5, 700, 500);
+        mat->HomePos = SquareToWorld(7, 5, 6, 4);
+        auto a = std::make_unique<TActivity>();
+        auto s = std::make_unique<TSquare>();
+        s->Col = 0;
+        s->Row = 0; // bottom row: picture rows 400..499
+        s->Marker = msSquare;
+        s->Colour = TVector(0, 0, 1, 1);
+        a->AddSquare(std::move(s));
+        a->HomePos = SquareToWorld(7, 5, 3, 2);
+        a->Heading = 90;
+        mat->AddActivity(std::move(a));
+
+        // The mat alone: no markers, the robot on the mat's home (6, 4).
+        QImage pic = w->RenderMatPicture(mat);
+        QCOMPARE(pic.pixel(4, 450), qRgb(255, 255, 255));
+        QCOMPARE(pic.pixel(650, 40), RobotTop);
+
+        // With the activity: its marker (a frame Round(96 x 0.05) = 5 wide
+        // inside the square shrunk by 2) and the robot on its start (3, 2).
+        mat->ActivityIndex = 0;
+        pic = w->RenderMatPicture(mat);
+        QCOMPARE(pic.pixel(2, 450), qRgb(0, 0, 255));
+        QCOMPARE(pic.pixel(6, 450), qRgb(0, 0, 255));
+        QCOMPARE(pic.pixel(7, 450), qRgb(255, 255, 255));
+        QCOMPARE(pic.pixel(1, 450), qRgb(255, 255, 255));
+        QCOMPARE(pic.pixel(50, 450), qRgb(255, 255, 255));
+        QCOMPARE(pic.pixel(650, 40), qRgb(255, 255, 255));
+        QCOMPARE(pic.pixel(350, 220), RobotTop);
+    }
+    void gridLinesStayInsideThePicture()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        TKVMat *mat = AddMat(2004, 7, 5, 700, 500);
+        mat->GridVisible = true;
+        mat->GridColour = TVector(0, 0, 1, 0.2f); // drawn opaque
+        const QImage pic = w->RenderMatPicture(mat);
+        QList<int> columns, rows;
+        for (int x = 0; x < pic.width(); ++x)
+            if (pic.pixel(x, 50) == qRgb(0, 0, 255))
+                columns << x;
+        for (int y = 0; y < pic.height(); ++y)
+            if (pic.pixel(50, y) == qRgb(0, 0, 255))
+                rows << y;
+        QCOMPARE(columns, (QList<int>{0, 100, 200, 300, 400, 500, 600, 699}));
+        QCOMPARE(rows, (QList<int>{0, 100, 200, 300, 400, 499}));
+        // Full height and width.
+        QCOMPARE(pic.pixel(699, 0), qRgb(0, 0, 255));
+        QCOMPARE(pic.pixel(699, 499), qRgb(0, 0, 255));
+        QCOMPARE(pic.pixel(0, 499), qRgb(0, 0, 255));
+        // Hidden grid: no lines.
+        mat->GridVisible = false;
+        QCOMPARE(w->RenderMatPicture(mat).pixel(0, 50), qRgb(255, 255, 255));
+    }
+    void unsafeGridSizes_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("no columns") << 0 << 5;
+        QTest::newRow("no rows") << 5 << 0;
+        QTest::newRow("more columns than pixels") << 5000 << 3;
+        QTest::newRow("huge") << std::numeric_limits<int32_t>::max() << std::numeric_limits<int32_t>::max();
+    }
+    void unsafeGridSizes()
+    {
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        TProgramFolder folder;
+        WriteRobot(folder);
+        auto w = MakeWindow(folder);
+        TKVMat *mat = AddMat(2005, 1, 1, 70, 50);
+        mat->Cols = cols;
+        mat->Rows = rows;
+        mat->GridVisible = true;
+        auto a = std::make_unique<TActivity>();
+        auto s = std::make_unique<TSquare>();
+        s->Marker = msRing;
+        a->AddSquare(std::move(s));
+        mat->Activities.push_back(std::move(a));
+        mat->ActivityIndex = 0;
+        const QImage pic = w->RenderMatPicture(mat);
+        QCOMPARE(pic.size(), QSize(70, 50));
+    }
+    void missingPictureGivesNone()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        TKVMat *mat = AddMat(2006, 2, 2, 20, 20);
+        QFile::remove(mat->PicturePath());
+        QVERIFY(w->RenderMatPicture(mat).isNull());
+        QVERIFY(w->RenderMatPicture(nullptr).isNull());
+        // Nothing saved, and an old file of that name is gone.
+        const QString png = QDir(folder.Path()).filePath(QStringLiteral("old.png"));
+        WriteText(png, QStringLiteral("old"));
+        QVERIFY(!w->SaveMatPicturePng(mat, png));
+        QVERIFY(!QFile::exists(png));
+    }
+    void savedPictureIsTheRenderedOne()
+    {
+        TProgramFolder folder;
+        WriteRobot(folder);
+        auto w = MakeWindow(folder);
+        TKVMat *mat = AddMat(2007, 7, 5, 700, 500, qRgb(200, 220, 240));
+        mat->GridVisible = true;
+        const QString png = QDir(folder.Path()).filePath(QStringLiteral("saved.png"));
+        QVERIFY(w->SaveMatPicturePng(mat, png));
+        const QImage saved(png);
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
+                 w->RenderMatPicture(mat).convertToFormat(QImage::Format_RGB32));
+        QVERIFY_THROWS_EXCEPTION(EWriteError,
+                                 w->SaveMatPicturePng(mat, QStringLiteral("/nonexistent-folder/x.png")));
+    }
+
+    // ---------------------------------------------------------------- the mat print
+
+    void matPrintedThroughItsPreview_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("portrait") << false;
+        QTest::newRow("landscape") << true;
+    }
+    void matPrintedThroughItsPreview()
+    {
+        QFETCH(bool, landscape);
+        TProgramFolder folder(QStringLiteral("[printing]\nnameprompt=1\n"), true);
+        WriteRobot(folder);
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TKVMat *mat = AddMat(2008, 7, 5, 700, 500);
+        mat->HomePos = SquareToWorld(7, 5, 2, 1);
+        w->CurrentMatId = mat->Id;
+        UiScript::QueueDialog([](QDialog *d) {
+            if (auto *name = qobject_cast<TNameFrm *>(d))
+                name->NameEdit->setText(QStringLiteral("Ann"));
+            return mrOk;
+        });
+        QRect geometry;
+        QSize shown;
+        QueuePreviewThenPrint([&](QDialog *d) {
+            auto *preview = qobject_cast<TMatPPFrm *>(d);
+            if (!preview)
+                return;
+            geometry = preview->geometry();
+            shown = preview->pic->Bitmap().size();
+            if (landscape)
+                preview->LandscapeBtn->trigger();
+        });
+        w->PrintMap1Click();
+        QCOMPARE(UiScript::Dialogs(),
+                 (QStringList{QStringLiteral("TNameFrm"), QStringLiteral("TMatPPFrm"), QStringLiteral("QPrintDialog")}));
+        QVERIFY2(UiScript::Messages().isEmpty(), qPrintable(Texts().join(QLatin1Char('|'))));
+        QCOMPARE(geometry, w->geometry().adjusted(50, 50, -50, -50));
+        QCOMPARE(shown, QSize(700, 500));
+
+        const auto pages = TKivoPrinter::Instance().PrintedPages();
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].Title, QStringLiteral("Ann"));
+        const QImage page = pages[0].Picture;
+        QCOMPARE(page.width() > page.height(), landscape);
+        const QRect dest = BitmapPrintRect(page.width(), page.height(), 700, 500);
+        const double k = dest.width() / 700.0;
+        auto at = [&](double x, double y) { return page.pixel(dest.x() + int(x * k), dest.y() + int(y * k)); };
+        // The robot on its square, facing up, the picture white around it.
+        QVERIFY(Near(at(250, 325), RobotTop));
+        QVERIFY(Near(at(250, 375), RobotBottom));
+        QVERIFY(Near(at(100, 100), qRgb(255, 255, 255), 5));
+        // The abort dialog counted the single tile from 0 to 100 while the
+        // window was disabled; the window is enabled again.
+        QCOMPARE(Abort.Texts.first(), QStringLiteral("Printing Page 1:1 - 0%"));
+        QCOMPARE(Abort.Texts.last(), QStringLiteral("Printing Page 1:1 - 100%"));
+        QVERIFY(!Abort.WindowEnabled.contains(true));
+        QVERIFY(w->isEnabled());
+        // The name was asked once: the next print takes it as it is.
+        UiScript::Reset();
+        UiScript::QueueDialog([](QDialog *d) { return qobject_cast<TMatPPFrm *>(d) ? mrCancel : mrOk; });
+        w->PrintMap1Click();
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TMatPPFrm")});
+    }
+    void titleOverTheTopOfATallPicture()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QImage tall(500, 1000, QImage::Format_RGB32);
+        tall.fill(qRgb(255, 255, 0));
+        w->PrintBitmap(tall, QStringLiteral("Ann"));
+        const auto pages = TKivoPrinter::Instance().PrintedPages();
+        QCOMPARE(pages.size(), 1);
+        const QImage page = pages[0].Picture;
+        const QRect dest = BitmapPrintRect(page.width(), page.height(), 500, 1000);
+        QCOMPARE(dest.top(), 0);
+        // Dark title pixels at the top left, inside the picture when it starts there.
+        auto dark = [](QRgb c) { return qGray(c) < 100; };
+        QVERIFY(CountPixels(page, dark, QRect(0, 0, 150, 20)) > 10);
+        QCOMPARE(CountPixels(page, dark, QRect(0, 40, page.width(), page.height() - 40)), 0);
+        QVERIFY(Near(page.pixel(dest.center()), qRgb(255, 255, 0), 5));
+        QVERIFY(Near(page.pixel(dest.left() - 2, page.height() / 2), qRgb(255, 255, 255), 5));
+    }
+    void titleAboveAWidePicture()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        QImage wide(1000, 500, QImage::Format_RGB32);
+        wide.fill(qRgb(0, 128, 255));
+        w->PrintBitmap(wide, QStringLiteral("Bea"));
+        const auto pages = TKivoPrinter::Instance().PrintedPages();
+        QCOMPARE(pages.size(), 1);
+        const QImage page = pages[0].Picture;
+        const QRect dest = BitmapPrintRect(page.width(), page.height(), 1000, 500);
+        QVERIFY(dest.top() > 30);
+        auto dark = [](QRgb c) { return qGray(c) < 100; };
+        // 10 points at 100 dpi: the title lies in the first 20 rows.
+        QVERIFY(CountPixels(page, dark, QRect(0, 0, 100, 20)) > 10);
+        QCOMPARE(CountPixels(page, dark, QRect(0, 20, page.width(), dest.top() - 20)), 0);
+        QCOMPARE(CountPixels(page, [](QRgb c) { return Near(c, qRgb(0, 128, 255), 8); }),
+                 dest.width() * dest.height());
+    }
+    void cancelInThePreviewPrintsNothing_data()
+    {
+        QTest::addColumn<bool>("mat");
+        QTest::addColumn<bool>("closeButton"); // else the print dialog is cancelled, then the preview closed
+        QTest::newRow("mat, close") << true << true;
+        QTest::newRow("mat, print dialog cancelled") << true << false;
+        QTest::newRow("Kivo, close") << false << true;
+        QTest::newRow("Kivo, print dialog cancelled") << false << false;
+    }
+    void cancelInThePreviewPrintsNothing()
+    {
+        QFETCH(bool, mat);
+        QFETCH(bool, closeButton);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        bool stillOpen = false;
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *preview = qobject_cast<TPrintPreviewFrm *>(d);
+            if (!preview)
+                return mrOk;
+            if (!closeButton) {
+                preview->printBtn->trigger();
+                stillOpen = preview->isVisible();
+            }
+            preview->CancelBtn->trigger();
+            return -1;
+        });
+        if (!closeButton)
+            UiScript::QueueDialog([](QDialog *) { return mrCancel; });
+        if (mat)
+            w->PrintMap1Click();
+        else
+            w->PrintKV1Click();
+        QCOMPARE(UiScript::Dialogs().first(), mat ? QStringLiteral("TMatPPFrm") : QStringLiteral("TBitmapPPFrm"));
+        QCOMPARE(stillOpen, !closeButton);
+        QVERIFY(UiScript::Messages().isEmpty());
+        QVERIFY(TKivoPrinter::Instance().PrintedPages().isEmpty());
+        QCOMPARE(Abort.Created, 0);
+    }
+
+    // ---------------------------------------------------------------- failures
+
+    void noCurrentMatPrintsNothing()
+    {
+        TProgramFolder folder;
+        WritePrintPage(folder);
+        auto w = MakeWindow(folder);
+        w->CurrentMatId = 999;
+        w->PrintMap1Click();
+        w->PrintList1Click();
+        w->PrintMapList1Click();
+        QVERIFY(UiScript::Dialogs().isEmpty());
+        QVERIFY(UiScript::Messages().isEmpty());
+        QVERIFY(TKivoPrinter::Instance().PrintedPages().isEmpty());
+    }
+    void missingMatPicturePrintsNothing()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        QVERIFY(QFile::remove(w->CurrentMat()->PicturePath()));
+        w->PrintMap1Click();
+        QVERIFY(UiScript::Dialogs().isEmpty());
+        QVERIFY(UiScript::Messages().isEmpty());
+        QVERIFY(TKivoPrinter::Instance().PrintedPages().isEmpty());
+    }
+    void unreadableMatPictureIsReported()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        WriteText(w->CurrentMat()->PicturePath(), QStringLiteral("not a picture"));
+        UiScript::QueueAnswer(mrOk);
+        w->PrintMap1Click();
+        QVERIFY(UiScript::Dialogs().isEmpty());
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
+        QVERIFY(UiScript::Messages()[0].Text.contains(QStringLiteral("Cannot read the picture")));
+        QVERIFY(TKivoPrinter::Instance().PrintedPages().isEmpty());
+        QVERIFY(w->isEnabled());
+    }
+    void printerBusy()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        TKivoPrinter &printer = TKivoPrinter::Instance();
+        QVERIFY(printer.BeginDoc());
+        UiScript::QueueAnswer(mrOk);
+        w->PrintBitmap(QImage(10, 10, QImage::Format_RGB32), QStringLiteral("x"));
+        printer.Abort();
+        QCOMPARE(Texts(), QStringList{rsPrinterBusyPleaseTryAgainLater});
+        QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtInformation);
+        QCOMPARE(Abort.Created, 0);
+        QCOMPARE(printer.AbortedDocuments(), 1); // the test's own document only
+        QVERIFY(w->isEnabled());
+    }
+    void emptyBitmap()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        UiScript::QueueAnswer(mrOk);
+        w->PrintBitmap(QImage(), QStringLiteral("x"));
+        QCOMPARE(Texts(), QStringList{rsBitmapLoadError});
+        QCOMPARE(Abort.Created, 0);
+        QVERIFY(w->isEnabled());
+    }
+    void printerThatCannotStart()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        TKivoPrinter &printer = TKivoPrinter::Instance();
+        printer.SetPrinterOutput();
+        printer.Printer().setOutputFileName(QStringLiteral("/nonexistent-folder/out.pdf"));
+        UiScript::QueueAnswer(mrOk);
+        w->PrintBitmap(QImage(10, 10, QImage::Format_RGB32), QStringLiteral("x"));
+        QCOMPARE(Texts(), QStringList{rsPrinterCorruptOrNotInstalled});
+        QCOMPARE(Abort.Created, 0);
+        QVERIFY(!printer.Printing());
+        QVERIFY(w->isEnabled());
+    }
+    void abortDialogThatCannotBeMade()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        Abort.Fail = true;
+        UiScript::QueueAnswer(mrOk);
+        w->PrintBitmap(QImage(10, 10, QImage::Format_RGB32), QStringLiteral("x"));
+        QCOMPARE(Texts(), QStringList{rsAbortDialogCouldNotBeCreated});
+        QCOMPARE(TKivoPrinter::Instance().AbortedDocuments(), 1);
+        QVERIFY(TKivoPrinter::Instance().PrintedPages().isEmpty());
+        QVERIFY(!TKivoPrinter::Instance().Printing());
+        QVERIFY(w->isEnabled());
+    }
+    void cancelInTheAbortDialog_data()
+    {
+        QTest::addColumn<int>("cancelAfter");
+        QTest::newRow("before the tile") << 1;
+        QTest::newRow("during the tile") << 2;
+    }
+    void cancelInTheAbortDialog()
+    {
+        QFETCH(int, cancelAfter);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        Abort.CancelAfter = cancelAfter;
+        UiScript::QueueAnswer(mrOk);
+        w->PrintBitmap(QImage(100, 3000, QImage::Format_RGB32), QStringLiteral("x"));
+        QCOMPARE(Texts(), QStringList{rsPrintingAborted});
+        QCOMPARE(Abort.Texts.size(), cancelAfter);
+        QCOMPARE(TKivoPrinter::Instance().AbortedDocuments(), 1);
+        QVERIFY(TKivoPrinter::Instance().PrintedPages().isEmpty());
+        QVERIFY(w->isEnabled());
+    }
+    void printedToAFile_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("portrait") << false;
+        QTest::newRow("landscape") << true;
+    }
+    void printedToAFile()
+    {
+        QFETCH(bool, landscape);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TKivoPrinter &printer = TKivoPrinter::Instance();
+        printer.SetPrinterOutput();
+        const QString pdf = QDir(folder.Path()).filePath(QStringLiteral("mat.pdf"));
+        printer.Printer().setOutputFileName(pdf);
+        QueuePreviewThenPrint([&](QDialog *d) {
+            if (landscape)
+                static_cast<TPrintPreviewFrm *>(d)->LandscapeBtn->trigger();
+        });
+        w->PrintMap1Click();
+        QVERIFY2(UiScript::Messages().isEmpty(), qPrintable(Texts().join(QLatin1Char('|'))));
+        const auto sizes = PdfPageSizes(pdf);
+        QCOMPARE(sizes.size(), 1);
+        QCOMPARE(sizes[0].width() > sizes[0].height(), landscape);
+        QCOMPARE(printer.Printer().docName(), w->PrintUserName);
+    }
+
+    // ---------------------------------------------------------------- Kivo
+
+    void kivoPrintsTheView()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->resize(900, 700);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::qWait(50);
+        QSize shown;
+        QueuePreviewThenPrint([&](QDialog *d) {
+            if (auto *preview = qobject_cast<TBitmapPPFrm *>(d))
+                shown = preview->Picture().size();
+        });
+        w->PrintKV1Click();
+        QCOMPARE(UiScript::Dialogs(), (QStringList{QStringLiteral("TBitmapPPFrm"), QStringLiteral("QPrintDialog")}));
+        QVERIFY2(UiScript::Messages().isEmpty(), qPrintable(Texts().join(QLatin1Char('|'))));
+        QCOMPARE(shown, w->GLViewer->size() * w->GLViewer->devicePixelRatio());
+        const auto pages = TKivoPrinter::Instance().PrintedPages();
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].Title, w->PrintUserName);
+        // The snapshot fills its rectangle: the view is not white paper.
+        const QImage page = pages[0].Picture;
+        const QRect dest = BitmapPrintRect(page.width(), page.height(), shown.width(), shown.height());
+        const QImage shot = w->GLViewer->Snapshot();
+        const QRgb expected = shot.pixel(shot.width() / 2, shot.height() / 2);
+        QVERIFY(Near(page.pixel(dest.center()), expected, 30));
+        QVERIFY(CountPixels(page, [](QRgb c) { return !Near(c, qRgb(255, 255, 255), 5); }, dest) >
+                dest.width() * dest.height() / 2);
+    }
+
+    // ---------------------------------------------------------------- command lists
+
+    void commandListWithTheActivity()
+    {
+        TProgramFolder folder(QStringLiteral("[printing]\nnameprompt=1\n"), true);
+        WritePrintPage(folder);
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->SelectMat(12);
+        w->CurrentMat()->ActivityIndex = 0;
+        Press(*w, QStringLiteral("FFRL"));
+        UiScript::QueueDialog([](QDialog *d) {
+            if (auto *name = qobject_cast<TNameFrm *>(d))
+                name->NameEdit->setText(QStringLiteral("Cleo"));
+            return mrOk;
+        });
+        QString docName;
+        int pages = 0;
+        QPageLayout::Orientation orientation = QPageLayout::Landscape;
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(d);
+            auto *preview = d->findChild<QPrintPreviewWidget *>();
+            if (!dialog || !preview)
+                return mrOk;
+            docName = dialog->printer()->docName();
+            pages = preview->pageCount();
+            orientation = preview->orientation();
+            return mrCancel;
+        });
+        w->PrintList1Click();
+        QCOMPARE(UiScript::Dialogs(),
+                 (QStringList{QStringLiteral("TNameFrm"), QStringLiteral("QPrintPreviewDialog")}));
+        QVERIFY(UiScript::Messages().isEmpty());
+        QCOMPARE(docName, QStringLiteral("Cleo"));
+        QCOMPARE(pages, 1);
+        QCOMPARE(orientation, QPageLayout::Portrait);
+        QTextDocument *doc = w->PrintEWB->document();
+        QCOMPARE(doc->metaInformation(QTextDocument::DocumentTitle), QStringLiteral("Cleo"));
+        const QString text = doc->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("Farm")));
+        QVERIFY(text.contains(QStringLiteral("Visit the red cross")));
+        QVERIFY(text.contains(QStringLiteral("1. ")));
+        QVERIFY(text.contains(rsMoveForward));
+        QVERIFY(text.contains(QStringLiteral("3. ")));
+        QVERIFY(text.contains(rsTurnRight));
+        QVERIFY(text.contains(QStringLiteral("4. ")));
+        QVERIFY(text.contains(rsTurnLeft));
+        // No picture of the mat, and none written.
+        QVERIFY(!doc->toHtml().contains(QStringLiteral("kivotemp")));
+        QVERIFY(!QFile::exists(w->TempPicture));
+    }
+    void commandListWithTheMatPicture()
+    {
+        TProgramFolder folder;
+        WritePrintPage(folder);
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QString never = QDir(folder.Path()).filePath(QStringLiteral("never.pdf"));
+        HtmlPrinter().setOutputFileName(never);
+        w->SelectMat(12);
+        w->CurrentMat()->ActivityIndex = 1;
+        Press(*w, QStringLiteral("F"));
+        QVERIFY(w->CmdPrintBtn->isEnabled());
+        QList<QImage> sheets;
+        auto look = [&](QDialog *d) {
+            if (!qobject_cast<QPrintPreviewDialog *>(d))
+                return mrOk;
+            sheets = RenderHtmlPages(*w->PrintEWB->document(), HtmlPrinter().pageLayout(), 60,
+                                     CommandListPageSetup());
+            return mrCancel;
+        };
+        UiScript::QueueDialog(look);
+        // The toolbar button prints the command list with the mat.
+        w->CmdPrintBtn->trigger();
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("QPrintPreviewDialog")});
+        QVERIFY(UiScript::Messages().isEmpty());
+        QVERIFY(!QFile::exists(never));
+        const QString text = w->PrintEWB->document()->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("Line one")));
+        QVERIFY(text.contains(QStringLiteral("Line two")));
+        QVERIFY(text.contains(rsMoveForward));
+        // The mat picture as rendered, saved and shown on the sheet.
+        const QImage saved(w->TempPicture);
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
+                 w->RenderMatPicture(w->CurrentMat()).convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(sheets.size(), 1);
+        // Square (0, 0) of the farm picture is (0, 0, 200).
+        auto farmBlue = [](QRgb c) { return Near(c, qRgb(0, 0, 200), 12); };
+        QVERIFY(CountPixels(sheets[0], farmBlue) > 200);
+
+        // Another mat: its own picture, not the last one kept from before.
+        QImage red(48, 48, QImage::Format_RGB32);
+        red.fill(qRgb(230, 0, 0));
+        QVERIFY(red.save(MatsFolder + QStringLiteral("mat30.png")));
+        w->SelectMat(30);
+        UiScript::QueueDialog(look);
+        w->PrintMapList1Click();
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(CountPixels(sheets[0], farmBlue), 0);
+        QVERIFY(CountPixels(sheets[0], [](QRgb c) { return Near(c, qRgb(230, 0, 0), 12); }) > 200);
+        QVERIFY(w->PrintEWB->document()->toPlainText().contains(QStringLiteral("Zoo")));
+    }
+    void commandListWithAMissingMatPicture()
+    {
+        TProgramFolder folder;
+        WritePrintPage(folder);
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        WriteText(w->TempPicture, QStringLiteral("an old picture"));
+        QVERIFY(QFile::remove(w->CurrentMat()->PicturePath()));
+        UiScript::QueueDialog([](QDialog *) { return mrCancel; });
+        w->PrintMapList1Click();
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("QPrintPreviewDialog")});
+        QVERIFY(!QFile::exists(w->TempPicture));
+        QVERIFY(!w->PrintEWB->document()->toHtml().contains(QStringLiteral("kivotemp")));
+        QVERIFY(w->PrintEWB->document()->toPlainText().contains(QStringLiteral("Farm")));
+    }
+    void commandListWithoutThePrintPage()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        w->CurrentMat()->ActivityIndex = 0;
+        w->PrintList1Click();
+        w->PrintMapList1Click();
+        QVERIFY(UiScript::Dialogs().isEmpty());
+        QVERIFY(UiScript::Messages().isEmpty());
+    }
+    void tempPictureGoesWhenTheWindowCloses()
+    {
+        TProgramFolder folder;
+        WritePrintPage(folder);
+        auto w = MakeWindow(folder);
+        w->show();
+        UiScript::QueueDialog([](QDialog *) { return mrCancel; });
+        w->PrintMapList1Click();
+        QVERIFY(QFile::exists(w->TempPicture));
+        UiScript::QueueAnswer(mrYes);
+        QVERIFY(w->close());
+        QVERIFY(!QFile::exists(w->TempPicture));
+    }
+
+    // ---------------------------------------------------------------- printer setup
+
+    void printerSetupDialog()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        QPrinter *edited = nullptr;
+        UiScript::QueueDialog([&](QDialog *d) {
+            if (auto *setup = qobject_cast<QPageSetupDialog *>(d))
+                edited = setup->printer();
+            return mrOk;
+        });
+        w->PrinterSetup1->trigger();
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("QPageSetupDialog")});
+        // The printer the pictures print on.
+        QCOMPARE(edited, &TKivoPrinter::Instance().Printer());
+    }
+};
+
+QTEST_MAIN(TestKivoPrint)
+#include "tst_gl_kivoprint.moc"

@@ -1,0 +1,53 @@
+#include "uKVPrint.h"
+
+#include "kv_StrConstants.h"
+#include "print/kivo_htmlprint.h"
+#include "print/kivo_printkit.h"
+
+#include <cstdint>
+
+QRect BitmapPrintRect(int pageWidth, int pageHeight, int width, int height)
+{
+    if (pageWidth < 1 || pageHeight < 1 || width < 1 || height < 1)
+        return QRect();
+    // sy = H / h against sx = W / w, and the scaled sides truncated, in
+    // whole numbers so no rounding of the quotients can lose a pixel.
+    const int64_t W = pageWidth, H = pageHeight, w = width, h = height;
+    if (H * w <= W * h) {
+        const int printedWidth = int(w * H / h);
+        return QRect(pageWidth / 2 - printedWidth / 2, 0, printedWidth, pageHeight);
+    }
+    const int printedHeight = int(h * W / w);
+    return QRect(0, pageHeight / 2 - printedHeight / 2, pageWidth, printedHeight);
+}
+
+bool PrintProgressCallback(int done, int total, TPrintProgressData &data)
+{
+    if (!data.AbortDialog)
+        return true;
+    const int percent = total > 0 ? int(int64_t(done) * 100 / total) : 0;
+    data.AbortDialog->SetCaption(PrintingPageText(rsPrintingPage, data.Column, data.Row, percent));
+    return !data.AbortDialog->Cancelled();
+}
+
+QString PrintResultText(int code)
+{
+    switch (code) {
+    case pdBadParameter: return rsBadParameter;
+    case pdMemoryAllocFailed: return rsMemoryAllocFailed;
+    case pdMemoryReadFailed: return rsMemoryReadFailed;
+    case pdMemoryWriteFailed: return rsMemoryWriteFailed;
+    case pdUserAbort: return rsUserAbortOrOtherError;
+    default: return QString();
+    }
+}
+
+THtmlPageSetup CommandListPageSetup()
+{
+    THtmlPageSetup setup;
+    setup.Orientation = QPageLayout::Portrait;
+    // left, top, right, bottom in millimetres
+    setup.Margins = QMarginsF(24.99995, 19.99996, 21.999956, 18.999962);
+    setup.FooterRight = rsPagePOfP;
+    return setup;
+}

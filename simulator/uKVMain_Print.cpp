@@ -407,7 +407,7 @@ void TKivoFrm::PrintCommandList(TKVMat *mat, bool NoPicture)
         noPicture = !SaveMatPicturePng(mat, TempPicture);
     // 3. The picture as a file address, whatever characters its folder holds.
     const QUrl pictureUrl = QUrl::fromLocalFile(TempPicture);
-    const QString html = mat->BuildHtml(pictureUrl.toString(), noPicture);
+    const QString html = PrintableMatHtml(mat->BuildHtml(pictureUrl.toString(), noPicture));
     // 4.
     QString page = PrintEWB->PageSource();
     if (!SetBodyInnerHtml(page, html))

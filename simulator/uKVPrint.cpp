@@ -4,6 +4,8 @@
 #include "print/kivo_htmlprint.h"
 #include "print/kivo_printkit.h"
 
+#include <QRegularExpression>
+
 #include <cstdint>
 
 QRect BitmapPrintRect(int pageWidth, int pageHeight, int width, int height)
@@ -50,4 +52,24 @@ THtmlPageSetup CommandListPageSetup()
     setup.Margins = QMarginsF(24.99995, 19.99996, 21.999956, 18.999962);
     setup.FooterRight = rsPagePOfP;
     return setup;
+}
+
+QString PrintableMatHtml(const QString &html)
+{
+    static const QRegularExpression picture(QStringLiteral("<img\\s[^>]*\\bclass=\"picleft\"[^>]*>"));
+    static const QRegularExpression cleared(QStringLiteral("<div\\s+style=\"clear:\\s*(left|both)\"\\s*>"));
+    const auto p = picture.match(html);
+    if (!p.hasMatch())
+        return html;
+    // The command table comes last, after any text of the activity.
+    qsizetype besideEnd = -1;
+    for (auto it = cleared.globalMatch(html, p.capturedEnd(0)); it.hasNext();)
+        besideEnd = it.next().capturedStart(0);
+    if (besideEnd < 0)
+        return html;
+    const qsizetype besideStart = p.capturedEnd(0);
+    return html.left(p.capturedStart(0)) +
+           QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\"><tr><td valign=\"top\">") + p.captured(0) +
+           QStringLiteral("</td><td valign=\"top\" style=\"padding-left: 12px\">") + html.mid(besideStart, besideEnd - besideStart) +
+           QStringLiteral("</td></tr></table>") + html.mid(besideEnd);
 }

@@ -23,6 +23,12 @@ bool PrintProgressCallback(int done, int total, TPrintProgressData &data);
 // codes -1 to -5; "" for any other code.
 QString PrintResultText(int code);
 
+// The mat's command-list HTML as the page view can lay it out: the view
+// floats a picture but knows no "clear", so the picture and the text that
+// flows beside it go into one table row, and the block that clears the
+// picture follows below it.
+QString PrintableMatHtml(const QString &html);
+
 // Portrait, the browser's margins, no header, "Page &p of &P" at the right
 // of the footer.
 THtmlPageSetup CommandListPageSetup();

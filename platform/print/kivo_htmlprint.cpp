@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <cmath>
 #include <functional>
@@ -28,6 +29,11 @@ public:
         // sheets load as the page's do.
         m_copy.reset(doc.clone(const_cast<QTextDocument *>(&doc)));
         m_copy->setBaseUrl(doc.baseUrl());
+        // Paper stays white, as browsers print: the page's background colour
+        // is for the screen.
+        QTextFrameFormat root = m_copy->rootFrame()->frameFormat();
+        root.clearBackground();
+        m_copy->rootFrame()->setFrameFormat(root);
         m_copy->documentLayout()->setPaintDevice(device);
         m_copy->setPageSize(body.size());
         m_font = QFont(QStringLiteral("Arial"));

@@ -92,6 +92,19 @@ void WritePrintPage(const TProgramFolder &folder)
               QStringLiteral("<html><head><title>Kivo 3</title></head><body class=\"print\"><p>&nbsp;</p></body></html>"));
 }
 
+// The shipped print page with its style sheet and command pictures.
+void CopyShippedPrintPage(const TProgramFolder &folder)
+{
+    const QString from = QStringLiteral(KIVO_PROGRAM_DIR "/HTML/");
+    const QString to = folder.Path() + QStringLiteral("HTML/");
+    QDir().mkpath(to + QStringLiteral("images"));
+    for (const char *name : {"print.html", "kivo.css", "images/forward.png", "images/back.png", "images/right.png",
+                             "images/left.png", "images/pause.png"}) {
+        QFile::remove(to + QLatin1String(name));
+        QVERIFY2(QFile::copy(from + QLatin1String(name), to + QLatin1String(name)), name);
+    }
+}
+
 // A mat of the shipped kind with a one-colour picture of w x h.
 TKVMat *AddMat(int32_t id, int32_t cols, int32_t rows, int w, int h, QRgb colour = 0xFFFFFFFF)
 {
@@ -913,6 +926,52 @@ private slots:
         QCOMPARE(CountPixels(sheets[0], farmBlue), 0);
         QVERIFY(CountPixels(sheets[0], [](QRgb c) { return Near(c, qRgb(230, 0, 0), 12); }) > 200);
         QVERIFY(w->PrintEWB->document()->toPlainText().contains(QStringLiteral("Zoo")));
+    }
+    void commandListOnTheShippedPage()
+    {
+        TProgramFolder folder;
+        CopyShippedPrintPage(folder);
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        w->CurrentMat()->ActivityIndex = 0;
+        Press(*w, QStringLiteral("FFFF"));
+        QList<QImage> sheets;
+        UiScript::QueueDialog([&](QDialog *) {
+            sheets = RenderHtmlPages(*w->PrintEWB->document(), HtmlPrinter().pageLayout(), 60,
+                                     CommandListPageSetup());
+            return mrCancel;
+        });
+        w->PrintMapList1Click();
+        QCOMPARE(sheets.size(), 1);
+        const QImage &sheet = sheets[0];
+        // White paper, whatever colour the page has on screen.
+        QCOMPARE(sheet.pixel(sheet.width() / 2, sheet.height() - 5), qRgb(255, 255, 255));
+        QCOMPARE(sheet.pixel(5, 5), qRgb(255, 255, 255));
+        const int left = int(25 * 60 / 25.4), top = int(20 * 60 / 25.4);
+        // The mat picture at the top left of the body, below the title: its
+        // first square (0, 0, 200) is there.
+        auto farmBlue = [](QRgb c) { return Near(c, qRgb(0, 0, 200), 12); };
+        QVERIFY(CountPixels(sheet, farmBlue, QRect(left, top, 60, 80)) > 400);
+        // Where the picture ends (all its squares are strongly blue).
+        auto pictureColour = [](QRgb c) { return qBlue(c) > 150 && qBlue(c) - qRed(c) >= 30; };
+        int bottom = 0, right = 0;
+        for (int y = top; y < sheet.height(); ++y)
+            if (pictureColour(sheet.pixel(left + 5, y)))
+                bottom = y;
+        for (int x = left; x < sheet.width(); ++x)
+            if (pictureColour(sheet.pixel(x, (top + bottom) / 2)))
+                right = x;
+        QVERIFY(bottom > top + 100);
+        QVERIFY(right > left + 100);
+        auto ink = [](QRgb c) { return qGray(c) < 160; };
+        // The activity text beside the picture, with room between them (past
+        // the grid line on the picture's edge).
+        QVERIFY(CountPixels(sheet, ink, QRect(right + 1, top, sheet.width() - left - right, bottom - top)) > 50);
+        QCOMPARE(CountPixels(sheet, ink, QRect(right + 4, top, 3, bottom - top)), 0);
+        // The command table below the picture, its third column to the right
+        // of it; the command pictures are drawn (the forward arrow is blue).
+        QVERIFY(CountPixels(sheet, ink, QRect(right + 1, bottom + 1, sheet.width() - left - right, 60)) > 50);
+        QVERIFY(CountPixels(sheet, pictureColour, QRect(left, bottom + 3, sheet.width() - 2 * left, 60)) > 40);
     }
     void commandListWithAMissingMatPicture()
     {

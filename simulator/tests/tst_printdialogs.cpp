@@ -144,6 +144,32 @@ private slots:
         QCOMPARE(ExpandPageText(s.FooterRight, 1, 2), QStringLiteral("Page 1 of 2"));
     }
 
+    void matHtmlForThePageView_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        const QString img = QStringLiteral("<img class=\"picleft\" src=\"file:///t/kivotemp.png\" width=\"300\" height=\"225\">");
+        const QString row = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\"><tr><td valign=\"top\">");
+        const QString cell = QStringLiteral("</td><td valign=\"top\" style=\"padding-left: 12px\">");
+        const QString end = QStringLiteral("</td></tr></table>");
+        const QString list = QStringLiteral("<div style=\"clear:left\"><table width=\"90%\"><tr><td>1.</td></tr></table></div>");
+        QTest::newRow("picture, text, list") << "<h1>Farm</h1>" + img + "<p>Go</p>" + list
+                                             << "<h1>Farm</h1>" + row + img + cell + "<p>Go</p>" + end + list;
+        QTest::newRow("picture and list") << "<h1>Farm</h1>" + img + list
+                                          << "<h1>Farm</h1>" + row + img + cell + end + list;
+        QTest::newRow("the activity's own cleared block stays beside the picture")
+            << img + "<p><div style=\"clear:left\">x</div></p>" + list
+            << row + img + cell + "<p><div style=\"clear:left\">x</div></p>" + end + list;
+        QTest::newRow("no list: the text flows beside the picture") << img + "<p>Go</p>" << img + "<p>Go</p>";
+        QTest::newRow("no picture") << "<h1>Farm</h1><p>Go</p>" + list << "<h1>Farm</h1><p>Go</p>" + list;
+    }
+    void matHtmlForThePageView()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(PrintableMatHtml(html), expected);
+    }
+
     // ---------------------------------------------------------------- layouts
 
     void bitmapLayout_data()

@@ -7,6 +7,7 @@
 #include "uKVCommands.h"
 #include "uKVTypes.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QMainWindow>
 #include <memory>
@@ -14,6 +15,12 @@
 #include <vector>
 
 class TKVLibObject;
+class QComboBox;
+class QListWidget;
+class QMimeData;
+class QPainter;
+class QDragMoveEvent;
+class QDropEvent;
 namespace kscene {
 class Scene;
 class SceneViewer;
@@ -99,6 +106,40 @@ public:
     // Moves the robot to position, facing heading.
     void PlaceRobot(const TVector &position, int32_t heading);
 
+    // ---- The object library panel (uBoardFrm_Library.cpp): a category box
+    // and a list of the chosen category's objects, dragged onto the 3D view.
+    // The window provides the two controls and its folders (below).
+    // Cursor 100 over the list and 101 while dragging from it.
+    QCursor HandFlatCursor{Qt::OpenHandCursor};
+    QCursor HandGrabCursor{Qt::ClosedHandCursor};
+    // Fills ObjectLibrary: the landmarks of the landmark list, then the arrows.
+    void BuildObjectLibrary();
+    // The 26 category names, each item's data its number; item 0 selected.
+    void FillLibraryCategories();
+    // The objects of one category, with item heights of 30 (arrows) or 70.
+    void FillLibraryList(int32_t category);
+    void LibComboClick();
+    // Draws list item index into rect with canvas.
+    void LibListboxDrawItem(int index, const TRectI &rect, QPainter &canvas);
+    // Any button: the drag begins at once (QDrag runs until the drop).
+    void LibListboxMouseDown(Qt::MouseButton button, const QPoint &pos);
+    // Whether a drag over the list or the 3D view is accepted there.
+    bool LibListboxDragOver(const QMimeData *data, const QObject *source) const;
+    bool GLViewerDragOver(const QMimeData *data, const QObject *source) const;
+    // The drop of the selected entry at viewer point (x, y), y from the top.
+    void GLViewerDragDrop(float x, float y);
+    // The item height the list draws with.
+    int32_t LibItemHeight() const { return m_libItemHeight; }
+    // The entry of a list item (nullptr for none).
+    TKVLibObject *LibItemEntry(int index) const;
+    // The drag's data: a private type whose payload names this window's list.
+    static const QString LibraryDragMimeType;
+    QMimeData *NewLibraryDragData() const;
+    bool IsLibraryDrag(const QMimeData *data, const QObject *source) const;
+    // A shipped cursor (cursors/cursors.txt: name, picture, hot spot), or
+    // fallback when it is missing.
+    static QCursor LoadShippedCursor(const QString &programFolder, const QString &name, const QCursor &fallback);
+
 protected:
     // Builds the fixed scene, with the viewer as the central widget.
     void CreateBoardScene();
@@ -108,7 +149,22 @@ protected:
     // The pick state the placed-object rebuild resets.
     virtual void ResetPickState() {}
 
+    // The library panel's controls and folders, provided by the window.
+    virtual QComboBox *LibraryCategoryBox() const { return nullptr; }
+    virtual QListWidget *LibraryListBox() const { return nullptr; }
+    // The landmark pictures, ending with "/".
+    virtual QString LibraryTextureFolder() const { return QString(); }
+    // The program folder (arrow thumbnails, landmark list, cursors), ending with "/".
+    virtual QString LibraryProgramFolder() const { return QString(); }
+    // Once the controls and the scene exist: fonts, cursors, drawing, the
+    // press that starts a drag and the drag and drop handlers.
+    void ConnectLibraryPanel();
+
     // Help and the appearance menu: filled in by the settings of each program.
     virtual void InitHelp() {}
     virtual void BuildAppearanceMenu() {}
+
+private:
+    int32_t m_libItemHeight = 70;
+    QObject *m_libFilter = nullptr;
 };

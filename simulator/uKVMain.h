@@ -241,12 +241,16 @@ protected:
     // Scene and robot: uKVMain_Scene.cpp, uKVMain_Robot.cpp.
     void CreateScene();
     void LoadRobotModel();
-    void BuildObjectLibrary();
     void FormResize();
     void DestroyScene();
 
     void SetMarkerButtonEnabled(bool enabled) override;
     void ResetPickState() override;
+    // The object library panel's controls and folders.
+    QComboBox *LibraryCategoryBox() const override { return LibCombo; }
+    QListWidget *LibraryListBox() const override { return LibListBox; }
+    QString LibraryTextureFolder() const override { return TextureFolder; }
+    QString LibraryProgramFolder() const override { return ProgramFolder; }
 
 public:
     // The robot's look: a shell, or the default colours.

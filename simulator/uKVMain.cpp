@@ -79,6 +79,8 @@ void TKivoFrm::FormCreate()
     BuildLabelMaterials();
     LoadRobotModel();
     BuildObjectLibrary();
+    MakePickBox();
+    ConnectViewControls();
     // 11.
     for (QAction *a : {ExecuteBtn, FlipBtn, StopBtn, EditBtn, DeleteBtn, InsertBtn})
         a->setEnabled(false);

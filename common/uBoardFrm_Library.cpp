@@ -24,6 +24,9 @@
 #include <QStyledItemDelegate>
 #include <QTextStream>
 
+#include <cmath>
+#include <exception>
+
 namespace {
 
 constexpr int32_t ArrowCategory = 25;
@@ -374,6 +377,54 @@ void TBoardFrm::ConnectLibraryPanel()
 
 void TBoardFrm::GLViewerDragDrop(float x, float y)
 {
-    Q_UNUSED(x);
-    Q_UNUSED(y);
+    // 1. Only the selected entry is dropped, and only onto a mat: without
+    // one the object would belong to nothing and be lost with the scene.
+    QListWidget *list = LibraryListBox();
+    if (!list || !GLViewer || !SceneBase || !ExtraDC)
+        return;
+    QListWidgetItem *item = list->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const TKVLibObject *entry = LibItemEntry(list->row(item));
+    if (!entry || !entry->Template)
+        return;
+    TKVMat *mat = MatList ? BoardMat() : nullptr;
+    if (!mat)
+        return;
+    // 2. The drop point on the board's plane; its centre when the ray misses.
+    // (x, y) are the viewer's own pixels, the unit it casts rays in.
+    const QVector3D base = SceneBase->Position();
+    TVector p(0, 0, 0, 1);
+    QVector3D hit;
+    if (GLViewer->ScreenVectorIntersectWithPlaneXZ(QVector3D(x, float(GLViewer->height()) - y, 0.0f), base.y(), hit) &&
+        std::isfinite(hit.x()) && std::isfinite(hit.z())) {
+        p = TVector(hit.x() - base.x(), 0.0f, hit.z() - base.z(), 1.0f);
+        ClampToBoard(p);
+    }
+    // 3.
+    if (SnapChecked())
+        SnapToGrid(p);
+    // 4. The placed object on screen.
+    kscene::Node *proxy = nullptr;
+    try {
+        proxy = ExtraDC->AddChild(MakeLibraryProxy(*entry, p));
+    } catch (const std::exception &) {
+        return;
+    }
+    if (!proxy)
+        return;
+    // 5. Never left standing on the robot: one square from it towards the
+    // middle of the board.
+    if (proxy->TagFloat <= 0 && KivoDC && RobotOverlaps(*proxy)) {
+        QVector3D r = KivoDC->Position();
+        r.setX(r.x() <= 0.0f ? r.x() + SquareSize : r.x() - SquareSize);
+        proxy->SetPosition(r);
+    }
+    // 6. Picked, ready to be moved.
+    PickObject(proxy);
+    GLViewer->setFocus();
+    // 7. It belongs to the current activity, or to the mat in free play.
+    proxy->TagObject = mat->AddSceneObject(entry->Id, entry->Flat, FromScene(proxy->Position(), 1.0f));
+    // 8.
+    ObjectChanged();
 }

@@ -81,6 +81,8 @@ void TKivoFrm::FormCreate()
     BuildObjectLibrary();
     FillLibraryList(0);
     FillLibraryCategories();
+    MakePickBox();
+    ConnectViewControls();
     // 11.
     for (QAction *a : {ExecuteBtn, FlipBtn, StopBtn, EditBtn, DeleteBtn, InsertBtn})
         a->setEnabled(false);

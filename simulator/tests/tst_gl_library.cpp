@@ -2,7 +2,7 @@
 // its item heights, the drawn items, the cursors, which drags are accepted,
 // and dropping an object on the 3D view (by the handlers and by a real drag).
 
-#include "KivoTestFolder.h"
+#include "LibraryTestFolder.h"
 
 #include "KV_Library.h"
 #include "kv_StrConstants.h"
@@ -26,113 +26,6 @@
 
 using namespace kt;
 using namespace kscene;
-
-namespace {
-
-struct LandmarkRecord {
-    int32_t Id;
-    uint8_t Kind;
-    QString Name, Picture;
-};
-
-void WriteLandmarks(const QString &file, const std::vector<LandmarkRecord> &records)
-{
-    QDir().mkpath(QFileInfo(file).path());
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    TStreamWriter w(f);
-    w.WriteInt32(int32_t(records.size()));
-    for (const LandmarkRecord &r : records) {
-        w.WriteInt32(r.Id);
-        w.WriteByte(r.Kind);
-        w.WriteString(r.Name);
-        w.WriteString(r.Picture);
-        w.WriteString(QString());
-    }
-}
-
-// A landmark picture: the front half red, the back half blue.
-void WriteFrontBack(const QString &file)
-{
-    QImage img(64, 32, QImage::Format_ARGB32);
-    img.fill(QColor(0, 0, 255));
-    QPainter p(&img);
-    p.fillRect(0, 0, 32, 32, QColor(255, 0, 0));
-    p.end();
-    QVERIFY(img.save(file));
-}
-
-// The program folder of the tests, with its own landmarks (two birds, one of
-// them without a picture, and two African animals), arrow thumbnails of
-// 40 x 16 green pixels and the shipped cursors.
-struct TLibraryFolder : TProgramFolder {
-    explicit TLibraryFolder(bool landmarks = true)
-    {
-        const QString p = Path();
-        QDir().mkpath(p + QStringLiteral("Texture"));
-        QDir().mkpath(p + QStringLiteral("IndexPics"));
-        for (int i = 1; i <= 9; ++i) {
-            QImage thumb(40, 16, QImage::Format_ARGB32);
-            thumb.fill(QColor(0, 200, 0));
-            thumb.save(p + QStringLiteral("IndexPics/arrow%1.png").arg(i));
-        }
-        if (landmarks) {
-            WriteFrontBack(p + QStringLiteral("Texture/robin.png"));
-            WriteFrontBack(p + QStringLiteral("Texture/lion.png"));
-            WriteFrontBack(p + QStringLiteral("Texture/zebra.png"));
-            WriteLandmarks(p + QStringLiteral("landmarks/landmarks.ldmk"),
-                           {{12, 3, QStringLiteral("Robin"), QStringLiteral("robin.png")},
-                            {20, 0, QStringLiteral("Lion"), QStringLiteral("lion.png")},
-                            {13, 3, QStringLiteral("Owl"), QStringLiteral("owl.png")},
-                            {21, 0, QStringLiteral("Zebra"), QStringLiteral("zebra.png")}});
-        }
-        const QString cursors = QStringLiteral(KIVO_PROGRAM_DIR "/cursors");
-        if (QFileInfo(cursors).isDir())
-            QFile::link(cursors, p + QStringLiteral("cursors"));
-    }
-};
-
-std::unique_ptr<TKivoFrm> MakeWindow(const TProgramFolder &folder)
-{
-    TKivoStartup s;
-    s.ProgramFolder = folder.Path();
-    auto w = std::make_unique<TKivoFrm>(s);
-    w->resize(1280, 900);
-    w->Cadencer->SetInterval(1000000);
-    return w;
-}
-
-QList<int> Ids(const TKivoFrm &w)
-{
-    QList<int> ids;
-    for (int i = 0; i < w.LibListBox->count(); ++i)
-        ids << (w.LibItemEntry(i) ? w.LibItemEntry(i)->Id : -1);
-    return ids;
-}
-
-// Chooses a category as the user does: the combo box's activation.
-void ChooseCategory(TKivoFrm &w, int index)
-{
-    w.LibCombo->setCurrentIndex(index);
-    emit w.LibCombo->activated(index);
-}
-
-bool SameColour(QRgb a, QColor b, int tolerance = 8)
-{
-    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
-           std::abs(qBlue(a) - b.blue()) <= tolerance;
-}
-
-int CountColour(const QImage &img, const QRect &r, QColor c, int tolerance = 40)
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += SameColour(img.pixel(x, y), c, tolerance) ? 1 : 0;
-    return n;
-}
-
-} // namespace
 
 class TestLibrary : public QObject {
     Q_OBJECT
@@ -388,35 +281,267 @@ private slots:
 
         // The viewer's drag events: the library's data is accepted as a copy,
         // anything else refused.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(w->GLViewer, &refused);
+        QVERIFY(!refused.isAccepted());
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, own.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(w->GLViewer, &enter);
         QVERIFY(enter.isAccepted());
         QCOMPARE(enter.dropAction(), Qt::CopyAction);
-        QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(w->GLViewer, &refused);
-        QVERIFY(!refused.isAccepted());
         QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction, own.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(w->GLViewer, &move);
         QVERIFY(move.isAccepted());
         // The list takes the library's drags over itself too.
-        QDragMoveEvent overList(QPoint(5, 5), Qt::CopyAction, own.get(), Qt::LeftButton, {});
-        QCoreApplication::sendEvent(w->LibListBox->viewport(), &overList);
-        QVERIFY(overList.isAccepted());
-        QDragMoveEvent textOverList(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(w->LibListBox->viewport(), &textOverList);
+        w->ShowIndexTab(2);
+        QWidget *viewport = w->LibListBox->viewport();
+        QDragEnterEvent textOverList(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &textOverList);
         QVERIFY(!textOverList.isAccepted());
+        QDragEnterEvent overList(QPoint(5, 5), Qt::CopyAction, own.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &overList);
+        QVERIFY(overList.isAccepted());
+    }
+
+    void snappedDrop_data()
+    {
+        QTest::addColumn<bool>("snap");
+        QTest::addColumn<QVector3D>("at");
+        QTest::addColumn<QVector3D>("expected");
+        QTest::newRow("snapped") << true << QVector3D(4.9f, 0, -1.6f) << QVector3D(3.5f, 0, 0.0f);
+        QTest::newRow("snapped up") << true << QVector3D(5.3f, 0, 1.75f) << QVector3D(7.0f, 0, 0.0f);
+        QTest::newRow("not snapped") << false << QVector3D(4.9f, 0, -1.6f) << QVector3D(4.9f, 0, -1.6f);
+    }
+    void snappedDrop()
+    {
+        QFETCH(bool, snap);
+        QFETCH(QVector3D, at);
+        QFETCH(QVector3D, expected);
+        TLibraryFolder folder;
+        auto w = DropWindow(folder, 3, 0);
+        QVERIFY(w);
+        w->SnapBtn->setChecked(snap);
+        TKVMat *mat = w->CurrentMat();
+        const int before = int(mat->SceneObjects.size());
+        const QPointF p = ViewerPoint(*w, at);
+        w->GLViewerDragDrop(float(p.x()), float(p.y()));
+        Node *placed = LastPlaced(*w);
+        QVERIFY(placed);
+        QVERIFY2(Near(placed->Position(), expected, snap ? 1e-4f : 0.02f), qPrintable(QString("%1 %2 %3")
+                     .arg(placed->Position().x()).arg(placed->Position().y()).arg(placed->Position().z())));
+        // Free play: the mat's own list has it, where the proxy stands.
+        QCOMPARE(int(mat->SceneObjects.size()), before + 1);
+        const TKVSceneObject *stored = mat->SceneObjects.back().get();
+        QCOMPARE(placed->TagObject, static_cast<const void *>(stored));
+        QCOMPARE(stored->Id, 12);
+        QCOMPARE(stored->Flat, 0);
+        QVERIFY(Near(stored->Position, placed->Position()));
+    }
+
+    void droppedProxy()
+    {
+        TLibraryFolder folder;
+        auto w = DropWindow(folder, 25, 2);
+        QVERIFY(w);
+        const TKVLibObject *entry = w->LibItemEntry(2);
+        QCOMPARE(entry->Id, 602);
+        const int before = w->ExtraDC->Count();
+        const QPointF p = ViewerPoint(*w, QVector3D(7, 0, 7));
+        w->GLViewerDragDrop(float(p.x()), float(p.y()));
+        QCOMPARE(w->ExtraDC->Count(), before + 1);
+        auto *proxy = dynamic_cast<Proxy *>(LastPlaced(*w));
+        QVERIFY(proxy);
+        QCOMPARE(proxy->Master(), entry->Template.get());
+        QCOMPARE(proxy->Tag, 602);
+        QCOMPARE(proxy->TagFloat, 1.0f);
+        QCOMPARE(proxy->Scale(), entry->Template->Scale());
+        QCOMPARE(w->CurrentMat()->SceneObjects.back()->Flat, 1);
+        // Picked and ready to be moved.
+        QCOMPARE(w->HeldObject, static_cast<Node *>(proxy));
+        QVERIFY(w->PickBox->Visible());
+        QVERIFY(Near(w->PickBox->Position(), proxy->Position()));
+        QVERIFY(w->DeleteObjBtn->isEnabled());
+        QVERIFY(w->RotateObjBtn->isEnabled());
+        QVERIFY(w->FlipBtn->isEnabled());
+        QTRY_VERIFY(w->GLViewer->hasFocus());
+    }
+
+    void dropOnTheRobot_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QVector3D>("robot");
+        QTest::addColumn<QVector3D>("dropAt");
+        QTest::addColumn<QVector3D>("expected");
+        // A landmark goes one square from the robot towards the middle.
+        QTest::newRow("landmark, robot at x 0") << 3 << QVector3D(0, 0, 7) << QVector3D(0, 0, 7) << QVector3D(7, 0, 7);
+        QTest::newRow("landmark, robot at x 3.5") << 3 << QVector3D(3.5f, 0, -3.5f) << QVector3D(3.5f, 0, -3.5f)
+                                                  << QVector3D(-3.5f, 0, -3.5f);
+        QTest::newRow("landmark, robot at x -14") << 0 << QVector3D(-14, 0, 14) << QVector3D(-14, 0, 14)
+                                                  << QVector3D(-7, 0, 14);
+        QTest::newRow("landmark beside the robot") << 3 << QVector3D(0, 0, 7) << QVector3D(1.5f, 0, 7)
+                                                   << QVector3D(7, 0, 7);
+        // A flat arrow stays where it was dropped.
+        QTest::newRow("arrow") << 25 << QVector3D(0, 0, 7) << QVector3D(0, 0, 7) << QVector3D(0, 0, 7);
+        // Away from the robot nothing moves.
+        QTest::newRow("landmark away") << 3 << QVector3D(0, 0, 7) << QVector3D(0, 0, -7) << QVector3D(0, 0, -7);
+    }
+    void dropOnTheRobot()
+    {
+        QFETCH(int, category);
+        QFETCH(QVector3D, robot);
+        QFETCH(QVector3D, dropAt);
+        QFETCH(QVector3D, expected);
+        TLibraryFolder folder;
+        auto w = DropWindow(folder, category, 0);
+        QVERIFY(w);
+        w->SnapBtn->setChecked(false);
+        // In the first activity: it receives the object, the mat does not.
+        w->NextActClick();
+        TKVMat *mat = w->CurrentMat();
+        QCOMPARE(mat->ActivityIndex, 0);
+        const int matOwn = int(mat->SceneObjects.size());
+        w->PlaceRobot(TVector(robot.x(), 0, robot.z(), 1), 0);
+        QVERIFY(Near(w->KivoDC->Position(), robot));
+        const QPointF p = ViewerPoint(*w, dropAt);
+        w->GLViewerDragDrop(float(p.x()), float(p.y()));
+        Node *placed = LastPlaced(*w);
+        QVERIFY(placed);
+        QVERIFY2(Near(placed->Position(), expected, 0.02f), qPrintable(QString("%1 %2 %3")
+                     .arg(placed->Position().x()).arg(placed->Position().y()).arg(placed->Position().z())));
+        const TActivity *activity = mat->GetActivity(0);
+        QCOMPARE(int(activity->SceneObjects.size()), 1);
+        QVERIFY(Near(activity->SceneObjects.back()->Position, placed->Position()));
+        QCOMPARE(placed->TagObject, static_cast<const void *>(activity->SceneObjects.back().get()));
+        QCOMPARE(int(mat->SceneObjects.size()), matOwn);
+    }
+
+    void freePlayObjectsStayWithTheMat()
+    {
+        TLibraryFolder folder;
+        auto w = DropWindow(folder, 25, 0);
+        QVERIFY(w);
+        TKVMat *mat = w->CurrentMat();
+        QCOMPARE(mat->ActivityIndex, -1);
+        const QPointF p = ViewerPoint(*w, QVector3D(7, 0, -7));
+        w->GLViewerDragDrop(float(p.x()), float(p.y()));
+        QCOMPARE(int(mat->SceneObjects.size()), 2);
+        QCOMPARE(w->ExtraDC->Count(), 2);
+        // The first activity shows its own objects (none) instead.
+        w->NextActClick();
+        QCOMPARE(w->ExtraDC->Count(), 0);
+        QCOMPARE(int(mat->GetActivity(0)->SceneObjects.size()), 0);
+        w->PrevActClick();
+        QCOMPARE(w->ExtraDC->Count(), 2);
+        QCOMPARE(w->ExtraDC->Child(1)->Tag, 600);
+        QVERIFY(Near(w->ExtraDC->Child(1)->Position(), QVector3D(7, 0, -7)));
+    }
+
+    void dropMarksTheWorkChanged()
+    {
+        TLibraryFolder folder;
+        auto w = DropWindow(folder, 25, 0);
+        QVERIFY(w);
+        QCOMPARE(int(w->FileState), 0);
+        QVERIFY(!w->FileSaveBtn->isEnabled());
+        const QPointF p = ViewerPoint(*w, QVector3D(0, 0, 0));
+        w->GLViewerDragDrop(float(p.x()), float(p.y()));
+        QCOMPARE(int(w->FileState), 1);
+        QVERIFY(w->FileSaveBtn->isEnabled());
+    }
+
+    void dropsThatDoNothing_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no selected item") << "selection";
+        QTest::newRow("no current mat") << "mat";
+    }
+    void dropsThatDoNothing()
+    {
+        QFETCH(QString, why);
+        TLibraryFolder folder;
+        auto w = DropWindow(folder, 3, 0);
+        QVERIFY(w);
+        TKVMat *mat = w->CurrentMat();
+        if (why == QLatin1String("selection"))
+            w->LibListBox->clearSelection();
+        else
+            w->CurrentMatId = -1;
+        const int shown = w->ExtraDC->Count();
+        const size_t own = mat->SceneObjects.size();
+        Node *held = w->HeldObject;
+        const QPointF p = ViewerPoint(*w, QVector3D(7, 0, 0));
+        w->GLViewerDragDrop(float(p.x()), float(p.y()));
+        QCOMPARE(w->ExtraDC->Count(), shown);
+        QCOMPARE(mat->SceneObjects.size(), own);
+        QCOMPARE(w->HeldObject, held);
+        QCOMPARE(int(w->FileState), 0);
+        QVERIFY(!w->FileSaveBtn->isEnabled());
+    }
+
+    void dropPointMissesOrLeavesTheBoard()
+    {
+        TLibraryFolder folder;
+        auto w = DropWindow(folder, 25, 0);
+        QVERIFY(w);
+        w->SnapBtn->setChecked(false);
+        // A camera looking almost level: the top of the view sees the sky.
+        w->SceneBase->SetPosition(0, 0, 0);
+        w->GLCamera->SetPosition(0, 3, 100);
+        const float top = 2, middle = float(w->GLViewer->height()) / 2;
+        QVector3D hit;
+        QVERIFY(!w->GLViewer->ScreenVectorIntersectWithPlaneXZ(
+            QVector3D(float(w->GLViewer->width()) / 2, float(w->GLViewer->height()) - top, 0), 0, hit));
+        w->GLViewerDragDrop(float(w->GLViewer->width()) / 2, top);
+        QVERIFY(Near(LastPlaced(*w)->Position(), QVector3D(0, 0, 0)));
+        QVERIFY(Near(w->CurrentMat()->SceneObjects.back()->Position, QVector3D(0, 0, 0)));
+        // Beyond the board's edge: held half a square outside a 5 x 5 board.
+        w->GLCamera->SetPosition(0, 100, 150);
+        const float right = float(w->GLViewer->width()) - 2;
+        QVERIFY(w->GLViewer->ScreenVectorIntersectWithPlaneXZ(
+            QVector3D(right, float(w->GLViewer->height()) - middle, 0), 0, hit));
+        QVERIFY(hit.x() > 21.0f);
+        w->GLViewerDragDrop(right, middle);
+        QCOMPARE(LastPlaced(*w)->Position().x(), 21.0f);
+    }
+
+    void dropEventOnTheViewer()
+    {
+        TLibraryFolder folder;
+        auto w = DropWindow(folder, 25, 3);
+        QVERIFY(w);
+        const int before = w->ExtraDC->Count();
+        QMimeData text;
+        text.setText(QStringLiteral("603"));
+        const QPointF p = ViewerPoint(*w, QVector3D(-7, 0, 0));
+        // Other data is refused on entering (Qt then sends it no drop).
+        QDragEnterEvent foreignEnter(p.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(w->GLViewer, &foreignEnter);
+        QVERIFY(!foreignEnter.isAccepted());
+        QCOMPARE(w->ExtraDC->Count(), before);
+        // As a drag delivers them: entering, then the drop.
+        std::unique_ptr<QMimeData> own(w->NewLibraryDragData());
+        QDragEnterEvent enter(p.toPoint(), Qt::CopyAction, own.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(w->GLViewer, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(p, Qt::CopyAction, own.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(w->GLViewer, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(w->ExtraDC->Count(), before + 1);
+        QCOMPARE(LastPlaced(*w)->Tag, 603);
+        QVERIFY(Near(LastPlaced(*w)->Position(), QVector3D(-7, 0, 0)));
     }
 
     void realDragFromTheList()
     {
+        // The press on an item starts Qt's drag; the timer, run by the drag's
+        // own loop, moves the pointer onto the 3D view and lets go there.
         TLibraryFolder folder;
-        auto w = MakeWindow(folder);
-        w->show();
-        w->ShowIndexTab(2);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->SelectMat(12);
+        auto w = DropWindow(folder, 3, 0);
+        QVERIFY(w);
         QTRY_COMPARE(w->MouseMode, 0);
         QListWidget *list = w->LibListBox;
+        list->clearSelection();
         const QPoint itemPoint = list->visualItemRect(list->item(1)).center();
         bool dropped = false;
         QPointF dropAt;
@@ -425,7 +550,7 @@ private slots:
             dropAt = e->position();
         });
         int modeDuringDrag = 99;
-        const QPoint target = w->GLViewer->rect().center();
+        const QPoint target = ViewerPoint(*w, QVector3D(7, 0, -7)).toPoint();
         QTimer::singleShot(100, this, [&] {
             modeDuringDrag = w->MouseMode;
             QWidget *viewer = w->GLViewer;
@@ -438,6 +563,34 @@ private slots:
         QCOMPARE(dropAt.toPoint(), target);
         QCOMPARE(list->currentRow(), 1);
         QCOMPARE(modeDuringDrag, -1);
+        // The owl stands at the drop point, snapped, and belongs to the mat.
+        Node *placed = LastPlaced(*w);
+        QVERIFY(placed);
+        QCOMPARE(placed->Tag, 13);
+        QVERIFY(Near(placed->Position(), QVector3D(7, 0, -7)));
+        QCOMPARE(w->CurrentMat()->SceneObjects.back()->Id, 13);
+        QCOMPARE(w->HeldObject, placed);
+        // The 3D view hears its mouse again once the scene has been drawn.
+        QTRY_COMPARE(w->MouseMode, 0);
+    }
+
+    void cancelledDragGivesTheMouseBack()
+    {
+        TLibraryFolder folder;
+        auto w = DropWindow(folder, 3, 0);
+        QVERIFY(w);
+        QTRY_COMPARE(w->MouseMode, 0);
+        QListWidget *list = w->LibListBox;
+        const int before = w->ExtraDC->Count();
+        QTimer::singleShot(100, this, [&] {
+            // Let go over the list itself: dropping there does nothing.
+            QTest::mouseMove(list->viewport(), QPoint(20, 100));
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(20, 100));
+        });
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(w->ExtraDC->Count(), before);
+        QCOMPARE(int(w->FileState), 0);
+        QTRY_COMPARE(w->MouseMode, 0);
     }
 };
 

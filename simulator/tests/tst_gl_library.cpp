@@ -132,6 +132,9 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         w->GLViewer->setFocus();
+        // Start-up: category 0, 70 high.
+        QCOMPARE(w->LibListBox->count(), 2);
+        QCOMPARE(w->LibListBox->visualItemRect(w->LibListBox->item(0)).height(), 70);
         ChooseCategory(*w, 25);
         QCOMPARE(w->LibListBox->visualItemRect(w->LibListBox->item(0)).height(), 30);
         QCOMPARE(w->LibListBox->visualItemRect(w->LibListBox->item(8)).top(), 8 * 30);
@@ -550,12 +553,15 @@ private slots:
             dropAt = e->position();
         });
         int modeDuringDrag = 99;
+        QImage dragCursor;
         const QPoint target = ViewerPoint(*w, QVector3D(7, 0, -7)).toPoint();
         QTimer::singleShot(100, this, [&] {
             modeDuringDrag = w->MouseMode;
             QWidget *viewer = w->GLViewer;
             QTest::mouseMove(viewer, target - QPoint(20, 20));
             QTest::mouseMove(viewer, target);
+            if (const QCursor *c = QGuiApplication::overrideCursor())
+                dragCursor = c->pixmap().toImage();
             QTest::mouseRelease(viewer, Qt::LeftButton, {}, target);
         });
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, itemPoint);
@@ -563,6 +569,12 @@ private slots:
         QCOMPARE(dropAt.toPoint(), target);
         QCOMPARE(list->currentRow(), 1);
         QCOMPARE(modeDuringDrag, -1);
+        // Over the 3D view the pointer was cursor 101, the grabbing hand, with
+        // its hot spot (16, 12) in the middle of the picture.
+        const QImage grab = w->HandGrabCursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(grab.size(), QSize(32, 32));
+        QCOMPARE(dragCursor.size(), QSize(32, 40));
+        QCOMPARE(dragCursor.convertToFormat(QImage::Format_ARGB32).copy(0, 8, 32, 32), grab);
         // The owl stands at the drop point, snapped, and belongs to the mat.
         Node *placed = LastPlaced(*w);
         QVERIFY(placed);

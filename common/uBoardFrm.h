@@ -166,8 +166,10 @@ public:
     // (right button), the flip button flips it. True when the press was on
     // one of the two buttons.
     bool MainToolbarMouseDown(Qt::MouseButton button, int x, int y);
-    // Lets the toolbar's presses on the rotate and flip buttons reach
-    // MainToolbarMouseDown (once the toolbar exists).
+    // A press on the rotate or the flip button (another action does nothing).
+    void ObjectButtonPress(const QAction *action, Qt::MouseButton button);
+    // Lets the presses on the toolbar's rotate and flip buttons do their
+    // work (once the toolbar exists).
     void ConnectObjectToolbar();
     // Writes the held object's position, up and direction back to its
     // placed object in the current mat or activity.

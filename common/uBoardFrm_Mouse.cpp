@@ -21,32 +21,35 @@ using namespace kscene;
 
 namespace {
 
-// Passes the presses on the rotate and flip buttons to the window. The
-// buttons have no click action of their own; the press does the work, so a
+// Passes the presses on the rotate or the flip button to the window. The
+// buttons have no click action of their own: the press does the work. A
 // left press on an enabled button still goes on to the button (it shows
-// itself pressed), every other handled press ends here.
+// itself pressed); any other left or right press ends here, so that it is
+// not passed on to the toolbar as well.
 class TObjectButtonFilter : public QObject {
 public:
-    explicit TObjectButtonFilter(TBoardFrm *owner) : QObject(owner), m_owner(owner) {}
+    TObjectButtonFilter(TBoardFrm *owner, QWidget *button, QAction *action)
+        : QObject(button), m_owner(owner), m_action(action)
+    {
+        button->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
             return false;
-        auto *widget = qobject_cast<QWidget *>(watched);
-        QToolBar *bar = m_owner->ObjectToolbar();
-        if (!widget || !bar)
-            return false;
         auto *me = static_cast<QMouseEvent *>(event);
-        const QPoint at = bar->mapFromGlobal(widget->mapToGlobal(me->position().toPoint()));
-        if (!m_owner->MainToolbarMouseDown(me->button(), at.x(), at.y()))
+        if (me->button() != Qt::LeftButton && me->button() != Qt::RightButton)
             return false;
-        return !(me->button() == Qt::LeftButton && widget->isEnabled());
+        m_owner->ObjectButtonPress(m_action, me->button());
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        return !(me->button() == Qt::LeftButton && widget && widget->isEnabled());
     }
 
 private:
     TBoardFrm *m_owner;
+    QAction *m_action;
 };
 
 } // namespace
@@ -280,25 +283,25 @@ bool TBoardFrm::MainToolbarMouseDown(Qt::MouseButton button, int x, int y)
     QToolBar *bar = ObjectToolbar();
     if (!bar)
         return false;
-    auto inside = [&](QAction *a) {
+    for (QAction *a : {RotateObjButton(), FlipObjButton()}) {
         const QWidget *w = a ? bar->widgetForAction(a) : nullptr;
-        return w && w->geometry().contains(x, y);
-    };
-    if (inside(RotateObjButton())) {
-        if (button == Qt::LeftButton)
-            RotateHeldObject(float(std::numbers::pi / 4));
-        else if (button == Qt::RightButton)
-            RotateHeldObject(float(-std::numbers::pi / 4));
-        return true;
-    }
-    if (inside(FlipObjButton())) {
-        if (button == Qt::LeftButton)
-            FlipHeldObject(1);
-        else if (button == Qt::RightButton)
-            FlipHeldObject(-1);
-        return true;
+        if (w && w->geometry().contains(x, y)) {
+            ObjectButtonPress(a, button);
+            return true;
+        }
     }
     return false;
+}
+
+void TBoardFrm::ObjectButtonPress(const QAction *action, Qt::MouseButton button)
+{
+    if (!action || (button != Qt::LeftButton && button != Qt::RightButton))
+        return;
+    const bool left = button == Qt::LeftButton;
+    if (action == RotateObjButton())
+        RotateHeldObject(float(left ? std::numbers::pi / 4 : -std::numbers::pi / 4));
+    else if (action == FlipObjButton())
+        FlipHeldObject(left ? 1 : -1);
 }
 
 void TBoardFrm::ConnectObjectToolbar()
@@ -306,8 +309,7 @@ void TBoardFrm::ConnectObjectToolbar()
     QToolBar *bar = ObjectToolbar();
     if (!bar)
         return;
-    auto *filter = new TObjectButtonFilter(this);
     for (QAction *a : {RotateObjButton(), FlipObjButton()})
         if (QWidget *w = a ? bar->widgetForAction(a) : nullptr)
-            w->installEventFilter(filter);
+            new TObjectButtonFilter(this, w, a);
 }

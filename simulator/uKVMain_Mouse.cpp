@@ -263,8 +263,13 @@ void TKivoFrm::GLViewerMouseMove(Qt::MouseButtons buttons, float x, float y)
 
 void TKivoFrm::GLViewerMouseUp(float x, float y)
 {
-    if (MouseMode == -1)
+    if (MouseMode == -1) {
+        // The scene is being rebuilt: the release is not used, but it still
+        // ends a hold that began before.
+        if (ObjectHeld)
+            EndObjectHold();
         return;
+    }
     const bool holding = MouseMode == 2 && HeldObject != nullptr;
     TVector p;
     if (holding && ObjectHeld && !IsZero(DragPoint) && GroundPoint(x, y, p)) {

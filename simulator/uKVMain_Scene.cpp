@@ -62,8 +62,14 @@ void TKivoFrm::SelectMat(int32_t id)
     HideReward();
     // 3.
     TKVMat *mat = FindMat(id);
-    if (!mat)
+    if (!mat) {
+#ifdef KIVO_HAVE_SCENE
+        // Nothing is rebuilt: one more frame lets the mouse in again.
+        if (GLViewer)
+            GLViewer->update();
+#endif
         return;
+    }
     // 4.
     mat->ShowAxes = ShowAxes1->isChecked();
     // 5.

@@ -3,6 +3,8 @@
 
 #include "uKVMain.h"
 
+#include "uButtonImages.h"
+
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"

@@ -39,7 +39,7 @@ class THtmlView;
 class TMediaPlayer;
 class TKVColorScheme;
 class TSplashFrm;
-class TDataMod;
+class TButtonImages;
 
 // What the main window needs of the shell designer: whether it holds an
 // unsaved shell or a changed drawing. Set by the designer when it exists.
@@ -317,7 +317,7 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     std::unique_ptr<TMediaPlayer> m_player;
-    QHash<QString, QString> m_buttonIcons;
+    std::unique_ptr<TButtonImages> m_buttonImages;
 };
 
 // The main window of the running program; nullptr before it is made.

@@ -3,6 +3,8 @@
 
 #include "uKVMain.h"
 
+#include "uButtonImages.h"
+
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
@@ -79,6 +81,10 @@ void TKivoFrm::FormCreate()
     BuildLabelMaterials();
     LoadRobotModel();
     BuildObjectLibrary();
+    FillLibraryList(0);
+    FillLibraryCategories();
+    MakePickBox();
+    ConnectViewControls();
     // 11.
     for (QAction *a : {ExecuteBtn, FlipBtn, StopBtn, EditBtn, DeleteBtn, InsertBtn})
         a->setEnabled(false);
@@ -96,7 +102,8 @@ void TKivoFrm::FormCreate()
     resizeDocks({NavDP, CommandDP}, {210, 210}, Qt::Horizontal);
     LibListBox->setVisible(false);
     UserListbox->setVisible(false);
-    // 13. The hand cursors belong to the object library panel.
+    // 13. The hand cursors, the list's drawing and the drag and drop.
+    ConnectLibraryPanel();
     // 14.
     FileSaveBtn->setEnabled(false);
     InitHelp();
@@ -121,6 +128,7 @@ void TKivoFrm::FormCreate()
     LoadCaptions();
     ConnectRunControls();
     ConnectHelpMenu();
+    ConnectShellButtons();
     ConnectPrintMenu();
     // 20.
     const QString printPage = FindShippedFile(ProgramFolder, QStringLiteral("html/print.html"));
@@ -144,8 +152,13 @@ void TKivoFrm::FormCreate()
     // 22. The media player is made when a sound is first played; the dialog
     // filter is rsWorkFileFilter.
     KivoReset->setEnabled(false);
-    // 23.
-    ImportOldShells();
+    // 23. An older shell that cannot be read is reported; the import is
+    // tried again at the next start.
+    try {
+        ImportShellFiles();
+    } catch (const std::exception &e) {
+        MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, this);
+    }
     // 24.
     if (Speed < 2.0f)
         Speed = 2.0f;
@@ -250,12 +263,6 @@ bool TKivoFrm::ConfirmExit()
         MediaState = 0;
     }
     return close;
-}
-
-int TKivoFrm::ShowExitDialog(bool, bool &saveFile)
-{
-    saveFile = false;
-    return mrNo;
 }
 
 void TKivoFrm::closeEvent(QCloseEvent *event)

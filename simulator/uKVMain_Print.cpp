@@ -10,6 +10,7 @@
 #include "print/kivo_htmlprint.h"
 #include "print/kivo_printkit.h"
 #include "scene/kivo_viewer.h"
+#include "uButtonImages.h"
 #include "uFileUtils.h"
 #include "uKVCommands_Pictures.h"
 #include "uKVPrint.h"
@@ -89,17 +90,7 @@ void TKivoFrm::ConnectPrintMenu()
 
 QIcon TKivoFrm::PrintButtonIcon(const QString &form, const QString &control) const
 {
-    const QString icon = m_buttonIcons.value(form + QLatin1Char('.') + control);
-    QIcon result;
-    if (icon.isEmpty())
-        return result;
-    for (const char *size : {"20", "24", "48"}) {
-        const QString f =
-            FindShippedFile(ProgramFolder, QStringLiteral("buttons/%1/%2.png").arg(QLatin1String(size), icon));
-        if (QFile::exists(f))
-            result.addFile(f);
-    }
-    return result;
+    return m_buttonImages->Icon(form + QLatin1Char('.') + control);
 }
 
 // ---------------------------------------------------------------- the menu

@@ -1,6 +1,7 @@
 #include "uBezierPatterns.h"
 
 #include "kvPictureBox.h"
+#include "uButtonImages.h"
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/ui/kivo_colorpalette.h"
@@ -52,10 +53,18 @@ private:
     TbzPatternFrm *m_form;
 };
 
-void PlaceButton(QToolButton *b, const char *name, QStyle::StandardPixmap icon, int iconSize)
+// The shipped picture of a control, or the style's when none is shipped.
+QIcon ButtonIcon(const TButtonImages &images, QWidget *control, QStyle::StandardPixmap fallback)
+{
+    const QIcon icon = images.Icon(QStringLiteral("TbzPatternFrm.") + control->objectName());
+    return icon.isNull() ? control->style()->standardIcon(fallback) : icon;
+}
+
+void PlaceButton(const TButtonImages &images, QToolButton *b, const char *name, QStyle::StandardPixmap icon,
+                 int iconSize)
 {
     b->setObjectName(name);
-    b->setIcon(b->style()->standardIcon(icon));
+    b->setIcon(ButtonIcon(images, b, icon));
     b->setIconSize(QSize(iconSize, iconSize));
     b->setAutoRaise(true);
 }
@@ -80,8 +89,9 @@ const std::vector<uint32_t> &TbzPatternFrm::PaletteColors()
     return colours;
 }
 
-TbzPatternFrm::TbzPatternFrm(QWidget *owner) : QDialog(owner)
+TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDialog(owner)
 {
+    const TButtonImages images(programFolder);
     setFixedSize(ClientWidth, ClientHeight);
     constexpr int bottomHeight = 40;
     const int bodyHeight = ClientHeight - bottomHeight;
@@ -94,11 +104,11 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner) : QDialog(owner)
     ListToolbar->setObjectName("ListToolbar");
     ListToolbar->setGeometry(0, 0, 112, 32);
     MoveUp = new QToolButton(ListToolbar);
-    PlaceButton(MoveUp, "MoveUp", QStyle::SP_ArrowUp, 24);
+    PlaceButton(images, MoveUp, "MoveUp", QStyle::SP_ArrowUp, 24);
     MoveDn = new QToolButton(ListToolbar);
-    PlaceButton(MoveDn, "MoveDn", QStyle::SP_ArrowDown, 24);
+    PlaceButton(images, MoveDn, "MoveDn", QStyle::SP_ArrowDown, 24);
     DeleteBtn = new QToolButton(ListToolbar);
-    PlaceButton(DeleteBtn, "DeleteBtn", QStyle::SP_DialogDiscardButton, 24);
+    PlaceButton(images, DeleteBtn, "DeleteBtn", QStyle::SP_DialogDiscardButton, 24);
     int x = 4;
     for (QToolButton *b : {MoveUp, MoveDn, DeleteBtn}) {
         b->setGeometry(x, 2, 30, 28);
@@ -129,11 +139,11 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner) : QDialog(owner)
     RightToolbar->setObjectName("RightToolbar");
     RightToolbar->setGeometry(rx, 212, 210, 60);
     NewBtn = new QToolButton(RightToolbar);
-    PlaceButton(NewBtn, "NewBtn", QStyle::SP_FileIcon, 48);
+    PlaceButton(images, NewBtn, "NewBtn", QStyle::SP_FileIcon, 48);
     BgndBtn = new QToolButton(RightToolbar);
-    PlaceButton(BgndBtn, "BgndBtn", QStyle::SP_DesktopIcon, 48);
+    PlaceButton(images, BgndBtn, "BgndBtn", QStyle::SP_DesktopIcon, 48);
     ClearBtn = new QToolButton(RightToolbar);
-    PlaceButton(ClearBtn, "ClearBtn", QStyle::SP_TrashIcon, 48);
+    PlaceButton(images, ClearBtn, "ClearBtn", QStyle::SP_TrashIcon, 48);
     x = 4;
     for (QToolButton *b : {NewBtn, BgndBtn, ClearBtn}) {
         b->setGeometry(x, 2, 56, 56);
@@ -197,7 +207,12 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner) : QDialog(owner)
     for (QPushButton *b : {CancelBtn, OKBtn, OKBgndBtn}) {
         b->setFont(comic);
         b->setAutoDefault(false);
+        b->setIconSize(QSize(24, 24));
     }
+    CancelBtn->setIcon(ButtonIcon(images, CancelBtn, QStyle::SP_DialogCancelButton));
+    OKBtn->setIcon(ButtonIcon(images, OKBtn, QStyle::SP_DialogOkButton));
+    OKBgndBtn->setIcon(ButtonIcon(images, OKBgndBtn, QStyle::SP_DialogApplyButton));
+    m_bgndImage = BgndBtn->icon();
 
     // 1. No drag.
     m_dragKind = -1;
@@ -402,7 +417,7 @@ void TbzPatternFrm::UpdateBgndBtn()
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
-        p.drawPixmap(0, 0, BgndBtn->style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(side, side));
+        p.drawPixmap(0, 0, m_bgndImage.pixmap(side, side));
         const int o = (side - 34) / 2;
         p.fillRect(o, o, 34, 34, QColor::fromRgba(m_backgroundColor));
         p.setPen(QColor::fromRgba(FrameColour));

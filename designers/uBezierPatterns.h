@@ -12,6 +12,7 @@
 #include "bzPatterns.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QImage>
 
 #include <cstdint>
@@ -30,7 +31,8 @@ class TPictureBox;
 class TbzPatternFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TbzPatternFrm(QWidget *owner = nullptr);
+    // programFolder holds the shipped button pictures.
+    explicit TbzPatternFrm(QWidget *owner = nullptr, const QString &programFolder = QString());
     ~TbzPatternFrm() override;
 
     // Side of the square preview, in pixels: also the pattern's Size.
@@ -114,6 +116,7 @@ private:
     bool m_confined = false;
     QRgb m_currentLineColor = 0xFF000000u;
     QRgb m_backgroundColor = 0xFFFFFFFFu;
+    QIcon m_bgndImage; // BgndBtn's picture, under the swatch
     TBzPattern m_pattern;
 };
 

@@ -1,6 +1,7 @@
 #include "uKVJacket.h"
 
 #include "kvPictureBox.h"
+#include "uButtonImages.h"
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/ui/kivo_ui.h"
@@ -84,7 +85,7 @@ QPolygonF ShellFlapLine(qreal scale)
 
 // ---- TKVJacketFrm
 
-TKVJacketFrm::TKVJacketFrm(QWidget *owner, const QImage &picture) : QDialog(owner)
+TKVJacketFrm::TKVJacketFrm(QWidget *owner, const QImage &picture, const QString &programFolder) : QDialog(owner)
 {
     constexpr int margin = 8;
     // 1. The preview, white.
@@ -124,8 +125,12 @@ TKVJacketFrm::TKVJacketFrm(QWidget *owner, const QImage &picture) : QDialog(owne
     btnCancel = new QPushButton(this);
     btnCancel->setObjectName("btnCancel");
     btnCancel->setGeometry(rx, margin + 140, 180, 40);
-    for (QPushButton *b : {btnPrint, btnCancel})
+    const TButtonImages images(programFolder);
+    for (QPushButton *b : {btnPrint, btnCancel}) {
         b->setAutoDefault(false);
+        b->setIconSize(QSize(24, 24));
+        b->setIcon(images.Icon(QStringLiteral("TKVJacketFrm.") + b->objectName()));
+    }
 
     // 3. Texts.
     RepeatGB->setTitle(rsPatternRepeat);
@@ -149,9 +154,10 @@ TKVJacketFrm::TKVJacketFrm(QWidget *owner, const QImage &picture) : QDialog(owne
         move(screen->availableGeometry().center() - rect().center());
 }
 
-std::unique_ptr<TKVJacketFrm> TKVJacketFrm::CreateForPicture(QWidget *owner, const QImage &picture)
+std::unique_ptr<TKVJacketFrm> TKVJacketFrm::CreateForPicture(QWidget *owner, const QImage &picture,
+                                                             const QString &programFolder)
 {
-    return std::make_unique<TKVJacketFrm>(owner, picture);
+    return std::make_unique<TKVJacketFrm>(owner, picture, programFolder);
 }
 
 TKVJacketFrm::~TKVJacketFrm() = default;

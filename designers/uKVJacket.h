@@ -40,8 +40,10 @@ public:
     static constexpr int PreviewWidth = 438;
 
     // picture: the designer's drawing; the dialog keeps its own copy.
-    TKVJacketFrm(QWidget *owner, const QImage &picture);
-    static std::unique_ptr<TKVJacketFrm> CreateForPicture(QWidget *owner, const QImage &picture);
+    // programFolder holds the shipped button pictures.
+    TKVJacketFrm(QWidget *owner, const QImage &picture, const QString &programFolder = QString());
+    static std::unique_ptr<TKVJacketFrm> CreateForPicture(QWidget *owner, const QImage &picture,
+                                                          const QString &programFolder = QString());
     ~TKVJacketFrm() override;
 
     void SetRepeat(int n);

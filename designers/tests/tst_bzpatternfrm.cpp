@@ -10,6 +10,7 @@
 #include "platform/ui/kivo_ui.h"
 #include "uBezierPatterns.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -62,6 +63,8 @@ private slots:
     void cleanup();
     void creation();
     void paletteColours();
+    void shippedButtonPictures_data();
+    void shippedButtonPictures();
     void firstPreview();
     void dragVertexWithMouse();
     void dragCurveWithMouse();
@@ -116,7 +119,7 @@ void TestBzPatternFrm::initTestCase()
 void TestBzPatternFrm::init()
 {
     UiScript::Reset();
-    m_frm = std::make_unique<TbzPatternFrm>();
+    m_frm = std::make_unique<TbzPatternFrm>(nullptr, QStringLiteral(KIVO_PROGRAM_DIR));
     m_frm->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
 }
@@ -198,6 +201,35 @@ void TestBzPatternFrm::paletteColours()
     QCOMPARE(m_frm->ColorPalette->CellAt(QPoint(199, 199)), 99);
     QCOMPARE(m_frm->ColorPalette->CellAt(QPoint(20, 0)), 1);
     QCOMPARE(m_frm->ColorPalette->CellAt(QPoint(0, 20)), 10);
+}
+
+void TestBzPatternFrm::shippedButtonPictures_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<int>("size");
+    QTest::newRow("NewBtn") << "NewBtn" << "newshape" << 48;
+    QTest::newRow("ClearBtn") << "ClearBtn" << "clear" << 48;
+    QTest::newRow("MoveUp") << "MoveUp" << "up" << 24;
+    QTest::newRow("MoveDn") << "MoveDn" << "down" << 24;
+    QTest::newRow("DeleteBtn") << "DeleteBtn" << "delete" << 24;
+    QTest::newRow("OKBtn") << "OKBtn" << "ok" << 24;
+    QTest::newRow("OKBgndBtn") << "OKBgndBtn" << "background" << 24;
+    QTest::newRow("CancelBtn") << "CancelBtn" << "cancel" << 24;
+}
+
+void TestBzPatternFrm::shippedButtonPictures()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, picture);
+    QFETCH(int, size);
+    auto *b = m_frm->findChild<QAbstractButton *>(control);
+    QVERIFY(b);
+    QCOMPARE(b->iconSize(), QSize(size, size));
+    const QImage shipped(QStringLiteral(KIVO_PROGRAM_DIR "/buttons/%1/%2.png").arg(size).arg(picture));
+    QVERIFY(!shipped.isNull());
+    QCOMPARE(b->icon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32),
+             shipped.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestBzPatternFrm::firstPreview()

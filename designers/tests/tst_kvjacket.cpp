@@ -217,6 +217,13 @@ void TestKVJacket::creation()
     QCOMPARE(dlg->YOffsetHsb->y(), dlg->pic->y());
     QCOMPARE(dlg->YOffsetHsb->height(), dlg->pic->height());
     QCOMPARE(dlg->Picture().size(), QSize(256, 256));
+    // The shipped button pictures.
+    auto shipped = TKVJacketFrm::CreateForPicture(nullptr, Halves(), QStringLiteral(KIVO_PROGRAM_DIR));
+    const QImage print(QStringLiteral(KIVO_PROGRAM_DIR "/buttons/24/print.png"));
+    QVERIFY(!print.isNull());
+    QCOMPARE(shipped->btnPrint->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32),
+             print.convertToFormat(QImage::Format_ARGB32));
+    QVERIFY(!shipped->btnCancel->icon().isNull());
 }
 
 void TestKVJacket::repeatAndOffset_data()

@@ -365,3 +365,18 @@ inline const QString rsTheCurrentFileHasChangesDoYouWantToSaveTheChan = QStringL
 inline const QString rsClickOnThePictureToSetTheStartSquare = QStringLiteral("Click on the picture to set the start square");
 inline const QString rsLeftClickOnThePictureToSelectOrDeSelectASquare = QStringLiteral("Left click on the picture to select or de-select a square. Right click to add a marker. Control + Left click to set home square");
 
+
+// Fixed texts of the pattern generator.
+inline const QString rsDragTheSmallBlueBoxesToCreateThePattern = QStringLiteral("Drag the small blue boxes to create the pattern");
+inline const QString rsMoveUpInTheList = QStringLiteral("Move up in the list");
+inline const QString rsMoveDownInTheList = QStringLiteral("Move down in the list");
+inline const QString rsDeleteSelectedShape = QStringLiteral("Delete selected shape");
+inline const QString rsAddANewShape = QStringLiteral("Add a new shape");
+inline const QString rsDeleteAllShapes = QStringLiteral("Delete all shapes");
+inline const QString rsLeftClickForLineColourRightClickForFillColour = QStringLiteral("Left click for line colour; right click for fill colour");
+inline const QString rsChangeTheBackgroundColour = QStringLiteral("Change the background colour");
+inline const QString rsSetTheSymmetry = QStringLiteral("Set the symmetry");
+inline const QString rsSetTheLineWidth = QStringLiteral("Set the line width");
+inline const QString rsClickToEditOrDeleteAShape = QStringLiteral("Click to edit or delete a shape");
+inline const QString rsPatternOnly = QStringLiteral("Pattern only");
+inline const QString rsPatternBackground = QStringLiteral("Pattern + background");

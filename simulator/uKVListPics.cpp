@@ -33,29 +33,12 @@ std::vector<QPixmap> LoadListPics(const QString &programFolder)
     return out;
 }
 
-void TCommandLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                 const QModelIndex &index) const
+void DrawCommandLine(QPainter &painter, const std::vector<QPixmap> &pictures, const QString &text, QRect &rect)
 {
-    QStyleOptionViewItem opt(option);
-    opt.state &= ~QStyle::State_HasFocus; // no keyboard-cue frame
-    const int picture = ListPictureIndex(index.data(Qt::DisplayRole).toString());
-    // The line's background and selection, then the picture and the caption
-    // 30 pixels to the right.
-    QStyleOptionViewItem back(opt);
-    back.text.clear();
-    QStyledItemDelegate::paint(painter, back, QModelIndex());
-    initStyleOption(&opt, index);
-    opt.state &= ~QStyle::State_HasFocus;
-    if (size_t(picture) < m_pictures.size() && !m_pictures[size_t(picture)].isNull())
-        painter->drawPixmap(opt.rect.left() + 2, (opt.rect.top() + opt.rect.bottom()) / 2 - 10,
-                            m_pictures[size_t(picture)]);
-    opt.rect.setLeft(opt.rect.left() + 30);
-    QStyledItemDelegate::paint(painter, opt, index);
-}
-
-QSize TCommandLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    QSize s = QStyledItemDelegate::sizeHint(option, index);
-    s.setHeight(24);
-    return s;
+    const size_t picture = size_t(ListPictureIndex(text));
+    // The middle of the line, its bottom taken as top + height.
+    const int y = (rect.top() + rect.top() + rect.height()) / 2 - 10;
+    if (picture < pictures.size() && !pictures[picture].isNull())
+        painter.drawPixmap(rect.left() + 2, y, pictures[picture]);
+    rect.setLeft(rect.left() + 30);
 }

@@ -3,6 +3,8 @@
 
 #include "uKVMain.h"
 
+#include "uButtonImages.h"
+
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
@@ -122,6 +124,7 @@ void TKivoFrm::FormCreate()
     HomeBtn->setEnabled(false);
     LoadCaptions();
     ConnectRunControls();
+    ConnectHelpMenu();
     // 20.
     const QString printPage = FindShippedFile(ProgramFolder, QStringLiteral("html/print.html"));
     if (QFile::exists(printPage))

@@ -7,19 +7,25 @@
 // uKVMain_Pages.cpp (index and activity pages), uKVMain_Scene.cpp (the mat
 // scene) and uKVMain_Robot.cpp (the robot model and its shell).
 
+#include "NFListbox.h"
 #include "uBoardFrm.h"
 #include "uKVCommands.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <functional>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QPainter;
 class QDockWidget;
 class QLabel;
 class QListWidget;
@@ -33,7 +39,7 @@ class THtmlView;
 class TMediaPlayer;
 class TKVColorScheme;
 class TSplashFrm;
-class TDataMod;
+class TButtonImages;
 
 // What the main window needs of the shell designer: whether it holds an
 // unsaved shell or a changed drawing. Set by the designer when it exists.
@@ -210,7 +216,7 @@ public:
             *ShowAxes1 = nullptr, *sndWelldone = nullptr, *ShowIndexPics = nullptr, *TBTop1 = nullptr,
             *TBBottom1 = nullptr, *NewPicMat1 = nullptr, *NewCollageMat1 = nullptr, *EditMatPic1 = nullptr,
             *DeleteMat1 = nullptr, *Contents1 = nullptr, *Search1 = nullptr, *ShellDesigner1 = nullptr,
-            *About1 = nullptr, *Opengl1 = nullptr;
+            *About1 = nullptr, *Opengl1 = nullptr, *VideoTutorial1 = nullptr;
     QWidget *GridColorPalette = nullptr;
     QToolBar *MainToolbar = nullptr, *IndexTB = nullptr, *CommandTB = nullptr, *ActivityTB = nullptr,
              *TabDock = nullptr;
@@ -228,7 +234,8 @@ public:
     QDockWidget *NavDP = nullptr, *CommandDP = nullptr, *InfoDP = nullptr, *IndexDP = nullptr;
     QToolButton *MoveFwdBtn = nullptr, *MoveBackBtn = nullptr, *TurnLeftBtn = nullptr, *TurnRightBtn = nullptr,
                 *PauseBtn = nullptr, *ClearListBtn = nullptr, *Execute2btn = nullptr;
-    QListWidget *Listbox = nullptr, *LibListBox = nullptr, *UserListbox = nullptr;
+    TNFListbox *Listbox = nullptr, *UserListbox = nullptr;
+    QListWidget *LibListBox = nullptr;
     QComboBox *LibCombo = nullptr;
     QWidget *IndexPanel = nullptr, *TabPanel = nullptr;
     THtmlView *IndexEWB = nullptr, *InfoEWB = nullptr, *PrintEWB = nullptr;
@@ -243,8 +250,8 @@ public:
     // ---- Hooks that later parts of the simulator fill in. The window works
     // without them.
     // The stored per-user settings; True when they held a window position.
-    virtual bool LoadSettings() { return false; }
-    virtual void SaveSettings() {}
+    virtual bool LoadSettings();
+    virtual void SaveSettings();
     // Shows the command list of the current mat.
     virtual void FillCommandList();
     virtual void EnableControls(bool enable);
@@ -304,13 +311,58 @@ public:
 public:
 #include "uKVMain_RunDecl.h"
 
+    // ---- Settings, skins, toolbar placement, the Options menu
+    // (uKVMain_Settings.cpp).
+    // The skin in use: "Office 2007 Blue", "Leopard" or "Dream"; any other
+    // stored name looks like the first.
+    QString SkinName;
+    void SetSkin(const QString &skin);
+    static QString SkinOfTag(int tag);
+    static int TagOfSkin(const QString &skin);
+    void BuildAppearanceMenu() override;
+    void Theme1Click();
+    void AppearanceItemClick(QAction *item);
+    void TBTop1Click(QAction *sender);
+    bool ToolbarsAtTop() const;
+    void Options1Click();
+    // ---- Help, the information boxes, copying the view, sounds
+    // (uKVMain_Help.cpp).
+    void InitHelp() override;
+    void ConnectHelpMenu();
+    void Contents1Click();
+    void SearchClick();
+    void ShellDesignerClick();
+    void ShowHelpTopic(const QString &topic);
+    void Help1Click();
+    void VideoTutorialClick();
+    static QString VideoTutorialsAddress();
+    void About1Click();
+    void Opengl1Click();
+    void CopyKivo1Click();
+    // Plays a spoken help sound of the audio folder (a bare name); a missing
+    // file plays nothing.
+    void PlayHelpSound(const QString &name);
+    void sndPlayClick();
+    void sndPauseClick();
+    void sndStopClick();
+    void MediaPlayerNotify();
+    void SetAudioButtons(bool playing);
+
+    // The stored forms of the settings: a double as its 8 bytes, a window
+    // rectangle as left, top, right, bottom (4 bytes each), little-endian.
+    // Anything else read back gives no value.
+    static QByteArray DoubleBytes(double value);
+    static std::optional<double> BytesDouble(const QVariant &stored);
+    static QByteArray RectBytes(const TRectI &r);
+    static std::optional<TRectI> BytesRect(const QVariant &stored);
+
 private:
     void ReadIni();
     QStringList m_mru;
     bool m_shown = false;
     bool m_closing = false;
     std::unique_ptr<TMediaPlayer> m_player;
-    QHash<QString, QString> m_buttonIcons;
+    std::unique_ptr<TButtonImages> m_buttonImages;
 };
 
 // The main window of the running program; nullptr before it is made.

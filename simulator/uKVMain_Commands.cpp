@@ -5,10 +5,12 @@
 
 #include "kv_StrConstants.h"
 #include "uKVCmdDialogs.h"
+#include "uKVListPics.h"
 #include "ui/kivo_ui.h"
 #include "uFileUtils.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 
 #include <QAction>
@@ -174,6 +176,12 @@ void TKivoFrm::ListboxClick()
         ShowPoseAfterCommand(sel);
     HomeBtn->setEnabled(sel >= 0);
     UpdateCommandStatus();
+}
+
+void TKivoFrm::ListboxDrawItem(QPainter &painter, int index, QRect &rect)
+{
+    const QListWidgetItem *line = Listbox->item(index);
+    DrawCommandLine(painter, ListPics, line ? line->text() : QString(), rect);
 }
 
 void TKivoFrm::Steps1Click()

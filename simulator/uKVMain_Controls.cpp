@@ -3,6 +3,10 @@
 
 #include "uKVMain.h"
 
+#include "uButtonImages.h"
+
+#include "NFListbox.h"
+
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
 #include "uFileUtils.h"
@@ -67,33 +71,12 @@ void SetHint(QWidget *w, const QString &hint)
 
 QIcon TKivoFrm::ButtonIcon(const QString &control) const
 {
-    const QString icon = m_buttonIcons.value(QStringLiteral("TKivoFrm.") + control);
-    QIcon result;
-    if (icon.isEmpty())
-        return result;
-    for (const char *size : {"20", "24", "48"}) {
-        const QString f = FindShippedFile(ProgramFolder, QStringLiteral("buttons/%1/%2.png").arg(QLatin1String(size), icon));
-        if (QFile::exists(f))
-            result.addFile(f);
-    }
-    return result;
+    return m_buttonImages->Icon(QStringLiteral("TKivoFrm.") + control);
 }
 
 void TKivoFrm::CreateControls()
 {
-    // The button pictures: "window.control<TAB>icon" lines.
-    QFile list(FindShippedFile(ProgramFolder, QStringLiteral("buttons/controls.txt")));
-    if (list.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&list);
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            if (line.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList parts = line.split(QLatin1Char('\t'));
-            if (parts.size() == 2)
-                m_buttonIcons.insert(parts[0].trimmed(), BareFileName(parts[1].trimmed()));
-        }
-    }
+    m_buttonImages = std::make_unique<TButtonImages>(ProgramFolder);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     CreateMenus();
     CreateToolbars();
@@ -219,11 +202,15 @@ void TKivoFrm::CreateMenus()
     Contents1 = item(Help1, QStringLiteral("Contents1"));
     Search1 = item(Help1, QStringLiteral("Search"));
     ShellDesigner1 = item(Help1, QStringLiteral("ShellDesigner"));
+    VideoTutorial1 = item(Help1, QStringLiteral("VideoTutorial"));
     Help1->addSeparator();
     About1 = item(Help1, QStringLiteral("About1"));
     Opengl1 = item(Help1, QStringLiteral("Opengl1"));
 
     connect(File1, &QMenu::aboutToShow, this, &TKivoFrm::File1Click);
+    connect(Options1, &QMenu::aboutToShow, this, &TKivoFrm::Options1Click);
+    connect(TBTop1, &QAction::triggered, this, [this] { TBTop1Click(TBTop1); });
+    connect(TBBottom1, &QAction::triggered, this, [this] { TBTop1Click(TBBottom1); });
     connect(FileNew1, &QAction::triggered, this, &TKivoFrm::FileNew1Click);
     connect(Open1, &QAction::triggered, this, &TKivoFrm::Open1Click);
     connect(SaveAs1, &QAction::triggered, this, [this] { SaveAs1Click(); });
@@ -349,7 +336,8 @@ void TKivoFrm::CreatePanels()
         a->setIcon(ButtonIcon(a->objectName()));
         CommandTB->addAction(a);
     }
-    Listbox = new QListWidget(cmd);
+    Listbox = new TNFListbox(cmd);
+    Listbox->SetItemHeight(24);
     Listbox->setObjectName(QStringLiteral("Listbox"));
     cmdLayout->addWidget(CommandTB);
     cmdLayout->addWidget(Listbox);
@@ -430,7 +418,7 @@ void TKivoFrm::CreatePanels()
     LibCombo->setObjectName(QStringLiteral("LibCombo"));
     LibListBox = new QListWidget(indexW);
     LibListBox->setObjectName(QStringLiteral("LibListBox"));
-    UserListbox = new QListWidget(indexW);
+    UserListbox = new TNFListbox(indexW);
     UserListbox->setObjectName(QStringLiteral("UserListbox"));
     UserListbox->setIconSize(QSize(128, 96));
     indexLayout->addWidget(TabPanel);
@@ -509,6 +497,7 @@ void TKivoFrm::LoadCaptions()
     Contents1->setText(rsHelpContents);
     Search1->setText(rsHelpIndex);
     ShellDesigner1->setText(rsKivoShellDesigner);
+    VideoTutorial1->setText(rsOnLineVideoTutorials);
     About1->setText(rsAbout);
     Opengl1->setText(rsOpenGLInfo);
 

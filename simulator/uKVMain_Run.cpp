@@ -59,7 +59,8 @@ void TKivoFrm::ConnectRunControls()
     connect(InsertBtn, &QAction::triggered, this, &TKivoFrm::InsertBtnClick);
     connect(EditBtn, &QAction::triggered, this, &TKivoFrm::EditBtnClick);
     connect(DeleteBtn, &QAction::triggered, this, &TKivoFrm::DeleteBtnClick);
-    Listbox->setItemDelegate(new TCommandLineDelegate(LoadListPics(ProgramFolder), Listbox));
+    ListPics = LoadListPics(ProgramFolder);
+    Listbox->OnDrawItem = [this](QPainter &painter, int index, QRect &rect) { ListboxDrawItem(painter, index, rect); };
     connect(Listbox, &QListWidget::itemClicked, this, [this] { ListboxClick(); });
     connect(Steps1, &QAction::triggered, this, [this] {
         // The menu item toggles the toolbar button (its own check follows it).
@@ -312,11 +313,8 @@ void TKivoFrm::ShowReward(bool show)
     // Paint the picture now, without running other queued handlers in the
     // middle of the check.
     RewardPic->repaint();
-    if (sndWelldone && sndWelldone->isChecked()) {
-        const QString sound = FindShippedFile(ProgramFolder, QStringLiteral("audio/welldone.mp3"));
-        if (QFile::exists(sound))
-            MediaPlayer()->Play(sound);
-    }
+    if (sndWelldone && sndWelldone->isChecked())
+        PlayHelpSound(QStringLiteral("welldone.mp3"));
     Timer1->setInterval(1500);
     Timer1->start();
 }

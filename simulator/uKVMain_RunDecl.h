@@ -14,6 +14,10 @@
     // The 40-command warning; its modal result.
     int ConfirmCommandLimit();
     void ListboxClick();
+    // Draws line index's picture and moves the rectangle past it.
+    void ListboxDrawItem(QPainter &painter, int index, QRect &rect);
+    // The 20 x 20 command pictures of the list.
+    std::vector<QPixmap> ListPics;
     void Steps1Click();
     // The navigation button of a command key (keypad 8, 2, 6, 4 and Pause),
     // nullptr for any other key.

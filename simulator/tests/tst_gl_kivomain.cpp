@@ -7,6 +7,7 @@
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
+#include "system/kivo_settings.h"
 #include "ui/kivo_ui.h"
 #include "uKVMain.h"
 #include "uWhatsNew.h"
@@ -71,7 +72,12 @@ private slots:
         UiScript::Enable();
         SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
     }
-    void init() { UiScript::Reset(); }
+    void init()
+    {
+        UiScript::Reset();
+        // Every test starts as a first start: no stored settings.
+        OpenUserSettings()->clear();
+    }
     void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
 
     // ---------------------------------------------------------------- Kivo.ini

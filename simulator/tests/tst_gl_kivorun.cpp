@@ -9,6 +9,7 @@
 #include "media/kivo_media.h"
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
+#include "system/kivo_settings.h"
 #include "ui/kivo_ui.h"
 #include "uKVCmdDialogs.h"
 #include "uKVMain.h"
@@ -87,7 +88,12 @@ private slots:
         UiScript::Enable();
         SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
     }
-    void init() { UiScript::Reset(); }
+    void init()
+    {
+        UiScript::Reset();
+        // Every test starts as a first start: no stored settings.
+        OpenUserSettings()->clear();
+    }
     void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
 
     void buttonsAppendAndMarkChanged()

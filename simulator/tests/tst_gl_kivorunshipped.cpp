@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestKivoRunShipped : public QObject {
@@ -83,9 +84,10 @@ private slots:
         QCOMPARE(w.ScoreLabel->text(), QString::asprintf("Score: 1/%d", int(mat->ActivityCount())));
         auto *player = dynamic_cast<TFakeMediaPlayer *>(w.MediaPlayer());
         QVERIFY(player);
-        QCOMPARE(player->Log.size(), w.sndWelldone->isChecked() ? 1 : 0);
+        const QStringList played = player->Log.filter(QRegularExpression(QStringLiteral("^play ")));
+        QCOMPARE(played.size(), w.sndWelldone->isChecked() ? 1 : 0);
         if (w.sndWelldone->isChecked())
-            QVERIFY(player->Log.value(0).endsWith(QStringLiteral("audio/welldone.mp3")));
+            QVERIFY(played.value(0).endsWith(QStringLiteral("audio/welldone.mp3")));
         QTRY_VERIFY_WITH_TIMEOUT(!w.RewardPic->isVisible(), 5000); // the timer hides it
     }
 };

@@ -8,6 +8,7 @@
 #include "scene/kivo_viewer.h"
 #include "designers/kvDesignerObj.h"
 #include "media/kivo_media.h"
+#include "system/kivo_settings.h"
 #include "ui/kivo_ui.h"
 #include "uKVMain.h"
 #include "uWorkFile.h"
@@ -78,7 +79,12 @@ private slots:
         UiScript::Enable();
         SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
     }
-    void init() { UiScript::Reset(); }
+    void init()
+    {
+        UiScript::Reset();
+        // Every test starts as a first start: no stored settings.
+        OpenUserSettings()->clear();
+    }
 
     void fixedScene()
     {

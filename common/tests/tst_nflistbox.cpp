@@ -1,0 +1,150 @@
+// The list box without the keyboard-cue frame: its fixed line height, the
+// hook before a line's default painting and the highlight of a selected line.
+
+#include "NFListbox.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+// The rendered rectangle of line row.
+QImage Line(QListWidget &list, int row)
+{
+    const QRect r = list.visualItemRect(list.item(row));
+    return list.viewport()->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int DarkPixelsIn(const QImage &img, int x0, int x1)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = x0; x < std::min(x1, img.width()); ++x)
+            if (qGray(img.pixel(x, y)) < 100)
+                ++n;
+    return n;
+}
+
+void Fill(QListWidget &list)
+{
+    list.addItems({QStringLiteral("Move forward"), QStringLiteral("Turn left"), QStringLiteral("Pause")});
+    list.resize(200, 120);
+}
+
+// The current line without a selection, with the keyboard focus on the list.
+void FocusCurrentLine(QListWidget &list, int row)
+{
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.activateWindow();
+    list.setFocus();
+    QTRY_VERIFY(list.hasFocus());
+    list.clearSelection();
+    list.selectionModel()->setCurrentIndex(list.model()->index(row, 0), QItemSelectionModel::NoUpdate);
+    QVERIFY(list.selectedItems().isEmpty());
+}
+
+} // namespace
+
+class TestNFListbox : public QObject {
+    Q_OBJECT
+private slots:
+    void noKeyboardCueFrame()
+    {
+        // A plain list shows which line is current; ours draws the current
+        // line exactly like any other.
+        QListWidget plain;
+        Fill(plain);
+        FocusCurrentLine(plain, 1);
+        const QImage plainCurrent = Line(plain, 1);
+        plain.selectionModel()->setCurrentIndex(plain.model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        const QImage plainOther = Line(plain, 1);
+        if (plainCurrent == plainOther)
+            QSKIP("this style draws no frame around the current line");
+
+        TNFListbox list;
+        Fill(list);
+        FocusCurrentLine(list, 1);
+        const QImage current = Line(list, 1);
+        list.selectionModel()->setCurrentIndex(list.model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        QCOMPARE(Line(list, 1), current);
+    }
+
+    void fixedLineHeight_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("beforeItems");
+        QTest::newRow("24, set first") << 24 << true;
+        QTest::newRow("70, set after the lines") << 70 << false;
+        QTest::newRow("30") << 30 << true;
+    }
+    void fixedLineHeight()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, beforeItems);
+        TNFListbox list;
+        if (beforeItems)
+            list.SetItemHeight(height);
+        Fill(list);
+        if (!beforeItems) {
+            list.SetItemHeight(24);
+            list.SetItemHeight(height);
+        }
+        for (int i = 0; i < list.count(); ++i)
+            QCOMPARE(list.visualItemRect(list.item(i)).height(), height);
+        QCOMPARE(list.visualItemRect(list.item(1)).top(), height);
+    }
+
+    void hookDrawsBeforeTheText()
+    {
+        TNFListbox list;
+        list.SetItemHeight(24);
+        Fill(list);
+        QList<QPair<int, QRect>> calls;
+        list.OnDrawItem = [&](QPainter &p, int index, QRect &rect) {
+            calls << qMakePair(index, rect);
+            p.fillRect(rect.left() + 2, rect.top() + 2, 20, 20, Qt::red);
+            rect.setLeft(rect.left() + 30);
+        };
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QImage line = Line(list, 2);
+        QVERIFY(!calls.isEmpty());
+        bool sawLine2 = false;
+        for (const auto &c : calls)
+            if (c.first == 2) {
+                sawLine2 = true;
+                QCOMPARE(c.second.height(), 24);
+                QCOMPARE(c.second.left(), 0);
+            }
+        QVERIFY(sawLine2);
+        // The picture, then the text starting past the moved edge.
+        QCOMPARE(QColor(line.pixel(10, 12)), QColor(Qt::red));
+        QCOMPARE(DarkPixelsIn(line, 22, 30), 0);
+        QVERIFY(DarkPixelsIn(line, 30, line.width()) > 0);
+    }
+
+    void selectedLineIsHighlighted()
+    {
+        TNFListbox list;
+        list.SetItemHeight(24);
+        Fill(list);
+        list.OnDrawItem = [](QPainter &, int, QRect &rect) { rect.setLeft(rect.left() + 30); };
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setCurrentRow(1);
+        const QImage line = Line(list, 1);
+        const QColor highlight = list.palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor inactive = list.palette().color(QPalette::Inactive, QPalette::Highlight);
+        const QColor right(line.pixel(line.width() - 3, 12));
+        const QColor left(line.pixel(3, 12));
+        QVERIFY2(right == highlight || right == inactive, qPrintable(right.name()));
+        // The whole line, also under the picture.
+        QCOMPARE(left, right);
+    }
+};
+
+QTEST_MAIN(TestNFListbox)
+#include "tst_nflistbox.moc"

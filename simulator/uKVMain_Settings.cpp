@@ -1,0 +1,313 @@
+// The main window's stored per-user settings, its skins, the toolbar
+// placement and the Options menu's states.
+
+#include "uKVMain.h"
+
+#include "kv_StrConstants.h"
+#include "system/kivo_settings.h"
+
+#include "scene/kivo_viewer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QPalette>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const QString kSkinBlue = QStringLiteral("Office 2007 Blue");
+const QString kSkinBlack = QStringLiteral("Leopard");
+const QString kSkinSilver = QStringLiteral("Dream");
+
+// The value names of the settings key, in the order they are written.
+const QString kTBTop = QStringLiteral("TBTop");
+const QString kSkin = QStringLiteral("Skin");
+const QString kSpeed = QStringLiteral("Speed");
+const QString kPause = QStringLiteral("Pause");
+const QString kGLColor = QStringLiteral("GLColor");
+const QString kNoWarning = QStringLiteral("cmdNoWarning");
+const QString kMaximised = QStringLiteral("maximised");
+const QString kPosition = QStringLiteral("position");
+const QString kIndexImages = QStringLiteral("IndexImages");
+const QString kWellDone = QStringLiteral("WellDone");
+const QString kShowInfo = QStringLiteral("showinfo");
+
+QString SettingsKey()
+{
+    return SettingsGroup(rsSoftwareVornellKivo4English);
+}
+
+} // namespace
+
+QByteArray TKivoFrm::DoubleBytes(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray out(8, '\0');
+    qToLittleEndian(bits, out.data());
+    return out;
+}
+
+std::optional<double> TKivoFrm::BytesDouble(const QVariant &stored)
+{
+    if (stored.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    const QByteArray b = stored.toByteArray();
+    if (b.size() != 8)
+        return std::nullopt;
+    const quint64 bits = qFromLittleEndian<quint64>(b.constData());
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+QByteArray TKivoFrm::RectBytes(const TRectI &r)
+{
+    QByteArray out(16, '\0');
+    qToLittleEndian<qint32>(r.Left, out.data());
+    qToLittleEndian<qint32>(r.Top, out.data() + 4);
+    qToLittleEndian<qint32>(r.Right, out.data() + 8);
+    qToLittleEndian<qint32>(r.Bottom, out.data() + 12);
+    return out;
+}
+
+std::optional<TRectI> TKivoFrm::BytesRect(const QVariant &stored)
+{
+    if (stored.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    const QByteArray b = stored.toByteArray();
+    if (b.size() != 16)
+        return std::nullopt;
+    TRectI r;
+    r.Left = qFromLittleEndian<qint32>(b.constData());
+    r.Top = qFromLittleEndian<qint32>(b.constData() + 4);
+    r.Right = qFromLittleEndian<qint32>(b.constData() + 8);
+    r.Bottom = qFromLittleEndian<qint32>(b.constData() + 12);
+    // A window of no size, or one no screen could show, is not a position.
+    constexpr int32_t limit = 1 << 15;
+    if (r.IsEmpty() || r.Left < -limit || r.Top < -limit || r.Right > limit || r.Bottom > limit)
+        return std::nullopt;
+    return r;
+}
+
+bool TKivoFrm::LoadSettings()
+{
+    auto settings = OpenUserSettings();
+    const QString key = SettingsKey();
+    // The key exists when any of its values (or its recent-files list) does.
+    settings->beginGroup(key);
+    const bool keyExists = !settings->childKeys().isEmpty() || !settings->childGroups().isEmpty();
+    if (!keyExists) {
+        settings->endGroup();
+        SetSkin(kSkinBlue);
+        return false;
+    }
+    auto has = [&](const QString &name) { return settings->contains(name); };
+    auto flag = [&](const QString &name) { return settings->value(name).toInt() != 0; };
+
+    if (has(kTBTop) && !flag(kTBTop)) {
+        TBBottom1->setChecked(true);
+        TBTop1Click(TBBottom1);
+    }
+    SetSkin(has(kSkin) ? settings->value(kSkin).toString() : kSkinBlue);
+    double speed = Speed, pause = PauseTime;
+    if (has(kSpeed))
+        speed = BytesDouble(settings->value(kSpeed)).value_or(std::nan(""));
+    if (has(kPause))
+        pause = BytesDouble(settings->value(kPause)).value_or(std::nan(""));
+    if (has(kSpeed) || has(kPause))
+        ApplyStoredRunSettings(speed, pause);
+    if (has(kGLColor)) {
+        bool ok = false;
+        const uint colour = settings->value(kGLColor).toUInt(&ok);
+        if (ok) {
+            ViewBackground = colour & 0xFFFFFF;
+            if (GLViewer)
+                GLViewer->SetBackgroundColor(
+                    QColor(ColorRed(ViewBackground), ColorGreen(ViewBackground), ColorBlue(ViewBackground)));
+        }
+    }
+    if (has(kNoWarning))
+        cmdNoWarning = flag(kNoWarning);
+    bool placed = false;
+    if (has(kPosition)) {
+        if (const auto r = BytesRect(settings->value(kPosition))) {
+            setGeometry(r->Left, r->Top, r->Width(), r->Height());
+            if (has(kMaximised) && flag(kMaximised))
+                setWindowState(windowState() | Qt::WindowMaximized);
+            placed = true;
+        }
+    }
+    if (has(kIndexImages))
+        ShowIndexPics->setChecked(flag(kIndexImages));
+    if (has(kWellDone))
+        sndWelldone->setChecked(flag(kWellDone));
+    showinfo = has(kShowInfo) ? flag(kShowInfo) : true;
+    settings->endGroup();
+    return placed;
+}
+
+void TKivoFrm::SaveSettings()
+{
+    auto settings = OpenUserSettings();
+    if (!settings->isWritable())
+        return;
+    settings->beginGroup(SettingsKey());
+    settings->setValue(kTBTop, int(TBTop1->isChecked()));
+    settings->setValue(kSkin, SkinName);
+    settings->setValue(kSpeed, DoubleBytes(Speed));
+    settings->setValue(kPause, DoubleBytes(PauseTime));
+    settings->setValue(kGLColor, uint(ViewBackground));
+    settings->setValue(kNoWarning, int(cmdNoWarning));
+    TRectI bounds;
+    const bool maximised = isMaximized();
+    if (maximised) {
+        // A later restore from maximised gets the default rectangle.
+        GetDefaultWindowRect(bounds);
+    } else {
+        const QRect g = geometry();
+        bounds = TRectI{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+    settings->setValue(kMaximised, int(maximised));
+    settings->setValue(kPosition, RectBytes(bounds));
+    settings->setValue(kIndexImages, int(ShowIndexPics->isChecked()));
+    settings->setValue(kWellDone, int(sndWelldone->isChecked()));
+    settings->setValue(kShowInfo, int(showinfo));
+    settings->endGroup();
+    settings->sync();
+}
+
+// ---------------------------------------------------------------- skins
+
+QString TKivoFrm::SkinOfTag(int tag)
+{
+    return tag == 1 ? kSkinBlack : tag == 2 ? kSkinSilver : kSkinBlue;
+}
+
+int TKivoFrm::TagOfSkin(const QString &skin)
+{
+    return skin == kSkinBlack ? 1 : skin == kSkinSilver ? 2 : 0;
+}
+
+void TKivoFrm::SetSkin(const QString &skin)
+{
+    SkinName = skin;
+    // The three looks: light blue, dark and silver grey, as window palettes.
+    QPalette p = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
+    switch (TagOfSkin(skin)) {
+    case 1:
+        p.setColor(QPalette::Window, QColor(0x3A, 0x3A, 0x3C));
+        p.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2C));
+        p.setColor(QPalette::AlternateBase, QColor(0x34, 0x34, 0x36));
+        p.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::Button, QColor(0x48, 0x48, 0x4A));
+        p.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::Highlight, QColor(0x8A, 0x8A, 0x90));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        break;
+    case 2:
+        p.setColor(QPalette::Window, QColor(0xE4, 0xE6, 0xE9));
+        p.setColor(QPalette::Button, QColor(0xD6, 0xD9, 0xDE));
+        p.setColor(QPalette::Highlight, QColor(0x8C, 0x96, 0xA5));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        break;
+    default:
+        p.setColor(QPalette::Window, QColor(0xD5, 0xE4, 0xF2));
+        p.setColor(QPalette::Button, QColor(0xC9, 0xDB, 0xEF));
+        p.setColor(QPalette::Highlight, QColor(0x33, 0x66, 0xCC));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        break;
+    }
+    setPalette(p);
+}
+
+void TKivoFrm::BuildAppearanceMenu()
+{
+    Theme1->clear();
+    auto *group = new QActionGroup(Theme1);
+    const QString captions[3] = {rsBlue, rsBlack, rsSilver};
+    for (int tag = 0; tag < 3; ++tag) {
+        QAction *a = Theme1->addAction(captions[tag]);
+        a->setObjectName(QStringLiteral("Skin%1").arg(tag));
+        a->setCheckable(true);
+        a->setData(tag);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { AppearanceItemClick(a); });
+    }
+    connect(Theme1, &QMenu::aboutToShow, this, &TKivoFrm::Theme1Click, Qt::UniqueConnection);
+}
+
+void TKivoFrm::Theme1Click()
+{
+    const int current = TagOfSkin(SkinName);
+    for (QAction *a : Theme1->actions())
+        a->setChecked(a->data().toInt() == current);
+}
+
+void TKivoFrm::AppearanceItemClick(QAction *item)
+{
+    const int tag = item->data().toInt();
+    // Choosing the skin in use changes nothing.
+    if (tag == TagOfSkin(SkinName))
+        return;
+    SetSkin(SkinOfTag(tag));
+}
+
+// ---------------------------------------------------------------- toolbars
+
+void TKivoFrm::TBTop1Click(QAction *sender)
+{
+    if (!sender->isChecked())
+        sender->setChecked(true);
+    const bool top = sender == TBTop1;
+    // The command panel's toolbar goes to the top or the bottom of its panel.
+    if (auto *box = qobject_cast<QBoxLayout *>(CommandTB->parentWidget()->layout())) {
+        box->removeWidget(CommandTB);
+        box->insertWidget(top ? 0 : box->count(), CommandTB);
+    }
+    // The navigation panel goes first or last in the left dock.
+    if (dockWidgetArea(NavDP) == Qt::LeftDockWidgetArea && dockWidgetArea(CommandDP) == Qt::LeftDockWidgetArea) {
+        if (top)
+            splitDockWidget(NavDP, CommandDP, Qt::Vertical);
+        else
+            splitDockWidget(CommandDP, NavDP, Qt::Vertical);
+    }
+    const Qt::ToolBarArea area = top ? Qt::TopToolBarArea : Qt::BottomToolBarArea;
+    addToolBar(area, MainToolbar);
+    addToolBar(area, IndexTB);
+}
+
+bool TKivoFrm::ToolbarsAtTop() const
+{
+    return toolBarArea(MainToolbar) == Qt::TopToolBarArea;
+}
+
+// ---------------------------------------------------------------- Options menu
+
+void TKivoFrm::Options1Click()
+{
+    Steps1->setChecked(StepBtn->isChecked());
+    // Nothing that changes the run may be set while the robot moves.
+    const bool running = Running();
+    SetPause1->setEnabled(!running);
+    SetHome1->setEnabled(!running);
+    TKVMat *mat = CurrentMat();
+    if (!mat)
+        return;
+    SetHome1->setVisible(mat->CurrentActivity() == nullptr);
+    Grid2->setChecked(mat->GridVisible);
+    mat->ShowAxes = ShowAxes1->isChecked();
+}

@@ -227,16 +227,16 @@ void TSeedFill::BuildMask()
         return;
     }
     const int64_t scale = m_high != m_low ? 0xFFFFFF / (m_high - m_low) : 0xFFFFFF;
-    for (size_t i = 0; i < n; ++i) {
-        if (!(f[i] & sfInArea)) {
-            m[i] = 0;
-            continue;
-        }
-        const int64_t v = std::max(0, int(m[i]) - m_low);
-        // The seed is in the area whatever its distance (its colour may have
-        // changed since it was taken), so the value is kept in range.
-        m[i] = uint8_t(std::clamp<int64_t>(255 - ((v * scale) >> 16), 0, 255));
+    // The mask of each distance. The seed is in the area whatever its
+    // distance (its colour may have changed since it was taken), so every
+    // value is kept in range.
+    uint8_t grade[256];
+    for (int d = 0; d < 256; ++d) {
+        const int64_t v = std::max(0, d - m_low);
+        grade[d] = uint8_t(std::clamp<int64_t>(255 - ((v * scale) >> 16), 0, 255));
     }
+    for (size_t i = 0; i < n; ++i)
+        m[i] = (f[i] & sfInArea) ? grade[m[i]] : 0;
 }
 
 void TSeedFill::Outline()

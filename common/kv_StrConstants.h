@@ -245,6 +245,7 @@ inline const QString rsHelp2 = QStringLiteral("Help");
 inline const QString rsHelpContents = QStringLiteral("Help contents");
 inline const QString rsHelpIndex = QStringLiteral("Help index");
 inline const QString rsOnLineVideoTutorials = QStringLiteral("On-line video tutorials");
+inline const QString rsNoColourSchemesAvailable = QStringLiteral("No colour schemes available");
 inline const QString rsAbout = QStringLiteral("About");
 inline const QString rsOpenGLInfo = QStringLiteral("OpenGL info");
 inline const QString rsShellDesigner = QStringLiteral("Shell designer");

@@ -3,6 +3,8 @@
 
 #include "uKVMain.h"
 
+#include "uButtonImages.h"
+
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
@@ -121,6 +123,7 @@ void TKivoFrm::FormCreate()
     LoadCaptions();
     ConnectRunControls();
     ConnectHelpMenu();
+    ConnectShellButtons();
     // 20.
     const QString printPage = FindShippedFile(ProgramFolder, QStringLiteral("html/print.html"));
     if (QFile::exists(printPage))
@@ -143,8 +146,13 @@ void TKivoFrm::FormCreate()
     // 22. The media player is made when a sound is first played; the dialog
     // filter is rsWorkFileFilter.
     KivoReset->setEnabled(false);
-    // 23.
-    ImportOldShells();
+    // 23. An older shell that cannot be read is reported; the import is
+    // tried again at the next start.
+    try {
+        ImportShellFiles();
+    } catch (const std::exception &e) {
+        MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, this);
+    }
     // 24.
     if (Speed < 2.0f)
         Speed = 2.0f;
@@ -249,12 +257,6 @@ bool TKivoFrm::ConfirmExit()
         MediaState = 0;
     }
     return close;
-}
-
-int TKivoFrm::ShowExitDialog(bool, bool &saveFile)
-{
-    saveFile = false;
-    return mrNo;
 }
 
 void TKivoFrm::closeEvent(QCloseEvent *event)

@@ -9,6 +9,7 @@
 
 #include "NFListbox.h"
 #include "uBoardFrm.h"
+#include "designers/uKVDesignerHost.h"
 #include "uKVCommands.h"
 
 #include <QHash>
@@ -39,15 +40,8 @@ class THtmlView;
 class TMediaPlayer;
 class TKVColorScheme;
 class TSplashFrm;
-class TDataMod;
+class TButtonImages;
 
-// What the main window needs of the shell designer: whether it holds an
-// unsaved shell or a changed drawing. Set by the designer when it exists.
-class IKivoDesigner {
-public:
-    virtual ~IKivoDesigner() = default;
-    virtual bool HasUnsavedWork() const = 0;
-};
 
 #include "uKVRunPose.h"
 
@@ -227,7 +221,13 @@ public:
     virtual void PrevActClick();
     virtual void ResetActClick();
     void ActivityButtonClick(const QAction *sender);
-    virtual void ImportOldShells() {}
+    // The one-time import of the older single-shell files into the user's
+    // gallery. Throws when one of them cannot be read (the import then runs
+    // again at the next start).
+    void ImportShellFiles();
+    void KVCustomiserBtnClick();
+    void ConnectShellButtons();
+    void GalleryBtnClick();
     // The exit dialog when the designer holds unsaved work: 6 save and close,
     // 7 close without saving, anything else stays; saveFile says whether the
     // work file is to be saved first.
@@ -317,7 +317,7 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     std::unique_ptr<TMediaPlayer> m_player;
-    QHash<QString, QString> m_buttonIcons;
+    std::unique_ptr<TButtonImages> m_buttonImages;
 };
 
 // The main window of the running program; nullptr before it is made.

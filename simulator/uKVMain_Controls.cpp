@@ -3,6 +3,8 @@
 
 #include "uKVMain.h"
 
+#include "uButtonImages.h"
+
 #include "NFListbox.h"
 
 #include "html/kivo_htmlview.h"
@@ -69,33 +71,12 @@ void SetHint(QWidget *w, const QString &hint)
 
 QIcon TKivoFrm::ButtonIcon(const QString &control) const
 {
-    const QString icon = m_buttonIcons.value(QStringLiteral("TKivoFrm.") + control);
-    QIcon result;
-    if (icon.isEmpty())
-        return result;
-    for (const char *size : {"20", "24", "48"}) {
-        const QString f = FindShippedFile(ProgramFolder, QStringLiteral("buttons/%1/%2.png").arg(QLatin1String(size), icon));
-        if (QFile::exists(f))
-            result.addFile(f);
-    }
-    return result;
+    return m_buttonImages->Icon(QStringLiteral("TKivoFrm.") + control);
 }
 
 void TKivoFrm::CreateControls()
 {
-    // The button pictures: "window.control<TAB>icon" lines.
-    QFile list(FindShippedFile(ProgramFolder, QStringLiteral("buttons/controls.txt")));
-    if (list.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&list);
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            if (line.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList parts = line.split(QLatin1Char('\t'));
-            if (parts.size() == 2)
-                m_buttonIcons.insert(parts[0].trimmed(), BareFileName(parts[1].trimmed()));
-        }
-    }
+    m_buttonImages = std::make_unique<TButtonImages>(ProgramFolder);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     CreateMenus();
     CreateToolbars();

@@ -31,7 +31,15 @@ std::unique_ptr<TKivoFrm> MakeWindow(const QString &programFolder)
     return std::make_unique<TKivoFrm>(s);
 }
 
-const QString kShipped = QStringLiteral(KIVO_PROGRAM_DIR "/");
+// A small program folder with the shipped help pages and sounds (the
+// shipped mats would only make the window slower to build).
+struct THelpProgramFolder : TProgramFolder {
+    THelpProgramFolder()
+    {
+        for (const char *sub : {"Help", "audio", "buttons"})
+            QFile::link(QStringLiteral(KIVO_PROGRAM_DIR "/") + QLatin1String(sub), Path() + QLatin1String(sub));
+    }
+};
 
 TFakeMediaPlayer *Player(TKivoFrm &w)
 {
@@ -59,7 +67,8 @@ private slots:
 
     void helpMenuWithTheShippedHelp()
     {
-        auto w = MakeWindow(kShipped);
+        THelpProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
         QVERIFY(w->Contents1->isEnabled());
         QVERIFY(w->Search1->isEnabled());
         w->Contents1->trigger();
@@ -99,7 +108,8 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, context);
         QFETCH(QString, page);
-        auto w = MakeWindow(kShipped);
+        THelpProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
         QWidget *c = control.isEmpty() ? w.get() : w->findChild<QWidget *>(control);
         QVERIFY(c);
         QCOMPARE(THelpRouter::ContextOf(c), context);
@@ -109,7 +119,8 @@ private slots:
 
     void actionContexts()
     {
-        auto w = MakeWindow(kShipped);
+        THelpProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
         const QList<QPair<QAction *, int>> table = {
             {w->Open1, 3800},     {w->FileOpenBtn, 3800}, {w->SaveAs1, 3700},      {w->Save1, 3700},
             {w->FileSaveBtn, 3700}, {w->PrintMat1, 3600}, {w->PrintCmdAct1, 3600}, {w->PrintCmdMat1, 3600},
@@ -120,7 +131,8 @@ private slots:
 
     void f1InADialogShowsItsContext()
     {
-        auto w = MakeWindow(kShipped);
+        THelpProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QDialog dlg(w.get());
@@ -147,7 +159,8 @@ private slots:
 
     void openGlInfoOnlyWithTheView()
     {
-        auto w = MakeWindow(kShipped);
+        THelpProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         emit w->Help1->aboutToShow();
@@ -165,7 +178,8 @@ private slots:
 
     void videoTutorialsOpenTheWebPage()
     {
-        auto w = MakeWindow(kShipped);
+        THelpProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
         QList<QUrl> opened;
         SetWebLinkOpener([&](const QUrl &u) {
             opened << u;
@@ -179,7 +193,8 @@ private slots:
 
     void copy3DDisplay()
     {
-        auto w = MakeWindow(kShipped);
+        THelpProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QApplication::clipboard()->clear();
@@ -193,7 +208,8 @@ private slots:
 
     void helpSounds()
     {
-        auto w = MakeWindow(kShipped);
+        THelpProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
         TFakeMediaPlayer *player = Player(*w);
         w->MediaState = 1;
         player->Log.clear();

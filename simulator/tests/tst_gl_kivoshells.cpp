@@ -1,0 +1,420 @@
+// The robot's shell from the designer and the gallery, the one-time import
+// of older shell files and the exit dialog.
+
+#include "KivoTestFolder.h"
+
+#include "designers/uKVGallery.h"
+#include "kv_StrConstants.h"
+#include "media/kivo_media.h"
+#include "system/kivo_settings.h"
+#include "uExitFrm.h"
+#include "ui/kivo_ui.h"
+#include "uKVMain.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kt;
+
+namespace {
+
+std::unique_ptr<TKivoFrm> MakeWindow(const QString &programFolder)
+{
+    TKivoStartup s;
+    s.ProgramFolder = programFolder;
+    return std::make_unique<TKivoFrm>(s);
+}
+
+QString Documents()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString OldShellFolder()
+{
+    return Documents() + QStringLiteral("/kivo/");
+}
+
+QString UserGalleryFile()
+{
+    return Documents() + QLatin1Char('/') + rsUserSubFolder + QStringLiteral("/gallery/usergallery.ksg");
+}
+
+// An older shell file whose body colour is body: the shipped fixture with
+// its first colour changed.
+void WriteOldShell(const QString &name, TColor body)
+{
+    QFile in(QStringLiteral(KIVO_SOURCE_DIR "/designers/tests/data/shell_pictures.kvx"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = char((body >> (8 * i)) & 0xFF);
+    QDir().mkpath(OldShellFolder());
+    QFile out(OldShellFolder() + name);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+}
+
+void WriteUserGallery(std::initializer_list<TColor> bodies)
+{
+    QDir().mkpath(QFileInfo(UserGalleryFile()).path());
+    TKVGallery g;
+    for (TColor b : bodies) {
+        auto s = std::make_unique<TKVColorScheme>();
+        s->Body = b;
+        g.Add(std::move(s));
+    }
+    g.SaveToFile(UserGalleryFile());
+}
+
+QList<TColor> UserGalleryBodies()
+{
+    TKVGallery g;
+    g.LoadFromFile(UserGalleryFile());
+    QList<TColor> out;
+    for (int i = 0; i < g.Count(); ++i)
+        out << g.Items(i)->Body;
+    return out;
+}
+
+bool ImportFlag()
+{
+    return OpenUserSettings()->value(SettingsGroup(rsSoftwareVornellKivoCommon) + QStringLiteral("/KVXImported"))
+               .toInt() != 0;
+}
+
+class TFakeDesigner : public IKivoDesigner {
+public:
+    int Result = 1;
+    bool Drawing = false, Unsaved = false;
+    bool FailSaving = false;
+    QStringList Log;
+    int ShowDesigner() override
+    {
+        Log << QStringLiteral("show");
+        return Result;
+    }
+    bool DrawingChanged() const override { return Drawing; }
+    bool SchemeUnsaved() const override { return Unsaved; }
+    std::unique_ptr<TKVColorScheme> GetColorScheme() const override
+    {
+        auto s = std::make_unique<TKVColorScheme>();
+        s->Body = 0x123456;
+        s->Head = 0x654321;
+        return s;
+    }
+    QImage MakeThumbnail() const override
+    {
+        QImage img(64, 64, QImage::Format_ARGB32);
+        img.fill(Qt::blue);
+        return img;
+    }
+    QImage Canvas() const override
+    {
+        QImage img(256, 256, QImage::Format_ARGB32);
+        img.fill(Qt::green);
+        return img;
+    }
+    void SaveSchemeToGallery(const QString &fileName) override
+    {
+        if (FailSaving)
+            throw EWriteError(QStringLiteral("The shell could not be saved."));
+        Log << QStringLiteral("shell ") + QFileInfo(fileName).fileName();
+    }
+    void SaveDrawing() override
+    {
+        if (FailSaving)
+            throw EWriteError(QStringLiteral("The drawing could not be saved."));
+        Log << QStringLiteral("drawing");
+    }
+};
+
+} // namespace
+
+class TestKivoShells : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        UiScript::Enable();
+        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
+    }
+    void init()
+    {
+        UiScript::Reset();
+        OpenUserSettings()->clear();
+        QDir(OldShellFolder()).removeRecursively();
+        QFile::remove(UserGalleryFile());
+    }
+    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+
+    // ---------------------------------------------------------------- import
+
+    void importWritesTheOldShellsOnce()
+    {
+        WriteOldShell(QStringLiteral("a.kvx"), 0x0A);
+        WriteOldShell(QStringLiteral("b.kvx"), 0x0B);
+        WriteOldShell(QStringLiteral("c.kvx"), 0x0C);
+        WriteOldShell(QStringLiteral("notes.txt"), 0x0D);
+        TProgramFolder folder;
+        {
+            auto w = MakeWindow(folder.Path());
+        }
+        QCOMPARE(UserGalleryBodies(), (QList<TColor>{0x0A, 0x0B, 0x0C}));
+        QVERIFY(ImportFlag());
+        // Once done, never again.
+        WriteOldShell(QStringLiteral("d.kvx"), 0x0D);
+        auto w = MakeWindow(folder.Path());
+        QCOMPARE(UserGalleryBodies().size(), 3);
+    }
+
+    void importAppendsToTheUsersGallery()
+    {
+        WriteUserGallery({0x01, 0x02});
+        WriteOldShell(QStringLiteral("a.kvx"), 0x0A);
+        WriteOldShell(QStringLiteral("b.kvx"), 0x0B);
+        WriteOldShell(QStringLiteral("c.kvx"), 0x0C);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
+        QCOMPARE(UserGalleryBodies(), (QList<TColor>{0x01, 0x02, 0x0A, 0x0B, 0x0C}));
+    }
+
+    void withoutOldFolderOnlyTheFlag()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
+        QVERIFY(ImportFlag());
+        QVERIFY(!QFile::exists(UserGalleryFile()));
+    }
+
+    void damagedOldShellStopsTheImport()
+    {
+        WriteOldShell(QStringLiteral("a.kvx"), 0x0A);
+        QFile bad(OldShellFolder() + QStringLiteral("b.kvx"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("\x01\x02");
+        bad.close();
+        WriteUserGallery({0x01});
+        TProgramFolder folder;
+        UiScript::QueueAnswer(mrOk);
+        auto w = MakeWindow(folder.Path());
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
+        QVERIFY(UiScript::Messages()[0].Text.contains(QStringLiteral("b.kvx")));
+        // Nothing written: the gallery as it was, and the import runs again.
+        QCOMPARE(UserGalleryBodies(), QList<TColor>{0x01});
+        QVERIFY(!ImportFlag());
+    }
+
+    // ---------------------------------------------------------------- gallery and designer
+
+    void galleryWithNoShells()
+    {
+        TProgramFolder folder; // ships no gallery
+        auto w = MakeWindow(folder.Path());
+        UiScript::QueueAnswer(mrOk);
+        w->GalleryBtn->trigger();
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages()[0].Text, rsNoColourSchemesAvailable);
+        QVERIFY(UiScript::Dialogs().isEmpty());
+    }
+
+    void galleryAppliesTheChosenShell_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("OK with a shell") << 1 << true << true;
+        QTest::newRow("OK without a selection") << 1 << false << false;
+        QTest::newRow("Cancel") << 2 << true << false;
+    }
+    void galleryAppliesTheChosenShell()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, select);
+        QFETCH(bool, applied);
+        WriteUserGallery({0x01, 0x0000FF});
+        TProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
+        w->MouseMode = 0;
+        const uint8_t stateBefore = w->FileState;
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *g = static_cast<TGalleryFrm *>(d);
+            if (select)
+                g->UserGrid->item(0, 1)->setSelected(true);
+            return result;
+        });
+        w->GalleryBtn->trigger();
+        QCOMPARE(UiScript::Dialogs(), QStringList{"TGalleryFrm"});
+        QCOMPARE(w->DefaultShell, !applied);
+        if (applied) {
+            QVERIFY(w->ColorScheme);
+            QCOMPARE(w->ColorScheme->Body, TColor(0x0000FF));
+            QVERIFY(w->FileState != stateBefore);
+        }
+        QCOMPARE(w->MouseMode, result == 1 ? -1 : 0);
+    }
+
+    void designerHandsItsShellOver()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
+        w->KVColorBtn->trigger(); // no designer: nothing
+        QVERIFY(w->DefaultShell);
+        TFakeDesigner designer;
+        w->Designer = &designer;
+        designer.Result = 2;
+        w->KVColorBtn->trigger();
+        QVERIFY(w->DefaultShell);
+        designer.Result = 1;
+        w->KVColorBtn->trigger();
+        QCOMPARE(designer.Log, (QStringList{"show", "show"}));
+        QVERIFY(!w->DefaultShell);
+        QCOMPARE(w->ColorScheme->Body, TColor(0x123456));
+        QCOMPARE(w->ColorScheme->Head, TColor(0x654321));
+        QCOMPARE(w->FileState, uint8_t(1));
+        w->Designer = nullptr;
+    }
+
+    // ---------------------------------------------------------------- exit dialog
+
+    void exitDialogPanels_data()
+    {
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<bool>("shell");
+        QTest::addColumn<bool>("drawing");
+        QTest::addColumn<bool>("fileTicked");
+        QTest::addColumn<bool>("shellTicked");
+        QTest::addColumn<bool>("drawingTicked");
+        QTest::newRow("only a drawing") << false << false << true << false << false << true;
+        QTest::newRow("only a shell") << false << true << false << false << true << false;
+        QTest::newRow("work and shell") << true << true << false << true << false << false;
+        QTest::newRow("everything") << true << true << true << true << false << false;
+    }
+    void exitDialogPanels()
+    {
+        QFETCH(bool, file);
+        QFETCH(bool, shell);
+        QFETCH(bool, drawing);
+        QFETCH(bool, fileTicked);
+        QFETCH(bool, shellTicked);
+        QFETCH(bool, drawingTicked);
+        TFakeDesigner designer;
+        designer.Unsaved = shell;
+        designer.Drawing = drawing;
+        TExitFrm dlg(nullptr, QStringLiteral(KIVO_PROGRAM_DIR "/"), &designer);
+        dlg.Prepare(file);
+        QCOMPARE(dlg.windowTitle(), rsExitProgram);
+        QCOMPARE(!dlg.FilePanel->isHidden(), file);
+        QCOMPARE(!dlg.ShellPanel->isHidden(), shell);
+        QCOMPARE(!dlg.DrawingPanel->isHidden(), drawing);
+        QCOMPARE(dlg.ChkSaveFile->isChecked(), fileTicked);
+        QCOMPARE(dlg.ChkShell->isChecked(), shellTicked);
+        QCOMPARE(dlg.ChkDrawing->isChecked(), drawingTicked);
+        QVERIFY(dlg.btnYes->isEnabled());
+        if (file)
+            QVERIFY(!dlg.FilePic->pixmap().isNull());
+        if (shell)
+            QCOMPARE(dlg.ShellPic->pixmap().toImage().pixelColor(30, 30), QColor(Qt::blue));
+        if (drawing) {
+            const QImage pic = dlg.DrawPic->pixmap().toImage();
+            QCOMPARE(pic.size(), QSize(64, 64));
+            QCOMPARE(pic.pixelColor(30, 30), QColor(Qt::green));
+            QCOMPARE(pic.pixelColor(0, 0), QColor(0x7F, 0x7F, 0x7F));
+            QCOMPARE(pic.pixelColor(63, 40), QColor(0x7F, 0x7F, 0x7F));
+        }
+        // Unticking every box leaves nothing to save.
+        for (QCheckBox *c : {dlg.ChkSaveFile, dlg.ChkShell, dlg.ChkDrawing})
+            if (c->isChecked())
+                c->click();
+        QVERIFY(!dlg.btnYes->isEnabled());
+        dlg.ChkShell->click();
+        QVERIFY(dlg.btnYes->isEnabled());
+    }
+
+    void exitDialogSounds()
+    {
+        TExitFrm dlg(nullptr, QStringLiteral(KIVO_PROGRAM_DIR "/"), nullptr);
+        QStringList played;
+        dlg.PlaySound = [&](const QString &n) { played << n; };
+        for (QToolButton *b : {dlg.sndInfo, dlg.sndSaveFile, dlg.sndShell, dlg.sndDrawing})
+            b->click();
+        dlg.sndSaveFileClick(5);
+        QCOMPARE(played, (QStringList{"closedialog-1.mp3", "closedialog-2.mp3", "closedialog-3.mp3",
+                                      "closedialog-4.mp3"}));
+    }
+
+    void closingWithTheDesignersWork_data()
+    {
+        QTest::addColumn<bool>("workChanged");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<bool>("workSaved");
+        QTest::newRow("drawing, save and close") << false << "btnYes" << true << QStringList{"drawing"} << false;
+        QTest::newRow("work and drawing, save and close")
+            << true << "btnYes" << true << QStringList{} << true;
+        QTest::newRow("close without saving") << true << "btnNo" << true << QStringList{} << false;
+        QTest::newRow("cancel") << true << "btnCancel" << false << QStringList{} << false;
+    }
+    void closingWithTheDesignersWork()
+    {
+        QFETCH(bool, workChanged);
+        QFETCH(QString, button);
+        QFETCH(bool, closes);
+        QFETCH(QStringList, stored);
+        QFETCH(bool, workSaved);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
+        TFakeDesigner designer;
+        designer.Drawing = true;
+        w->Designer = &designer;
+        const QString target = folder.Path() + QStringLiteral("work");
+        w->GetSaveFileName = [&](const QString &) { return target; };
+        if (workChanged) {
+            w->CurrentMat()->AddCommand(std::make_unique<TKVCommand>(ccMoveForward));
+            w->SetModified();
+        }
+        UiScript::QueueDialog([&](QDialog *d) {
+            d->findChild<QToolButton *>(button)->click();
+            return -1;
+        });
+        QCOMPARE(w->close(), closes);
+        QCOMPARE(UiScript::Dialogs(), QStringList{"TExitFrm"});
+        QCOMPARE(designer.Log, stored);
+        QCOMPARE(QFileInfo::exists(target + QStringLiteral(".kv4")), workSaved);
+        w->Designer = nullptr;
+    }
+
+    void failedStoreKeepsTheProgramOpen()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
+        TFakeDesigner designer;
+        designer.Drawing = true;
+        designer.FailSaving = true;
+        w->Designer = &designer;
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *dlg = static_cast<TExitFrm *>(d);
+            UiScript::QueueAnswer(mrOk);
+            dlg->btnYes->click();
+            // Still open after the error; the user cancels.
+            if (!dlg->isVisible())
+                return 99;
+            dlg->btnCancel->click();
+            return -1;
+        });
+        QVERIFY(!w->close());
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
+        w->Designer = nullptr;
+    }
+};
+
+QTEST_MAIN(TestKivoShells)
+#include "tst_gl_kivoshells.moc"

@@ -1,0 +1,99 @@
+// The robot's shell from the shell designer and the shell gallery, the
+// one-time import of older shell files and the exit dialog.
+
+#include "uKVMain.h"
+
+#include "designers/uKVGallery.h"
+#include "kv_StrConstants.h"
+#include "system/kivo_settings.h"
+#include "uExitFrm.h"
+#include "uFileUtils.h"
+#include "ui/kivo_ui.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QDir>
+#include <QFile>
+
+void TKivoFrm::ConnectShellButtons()
+{
+    connect(KVColorBtn, &QAction::triggered, this, &TKivoFrm::KVCustomiserBtnClick);
+    connect(GalleryBtn, &QAction::triggered, this, &TKivoFrm::GalleryBtnClick);
+}
+
+void TKivoFrm::KVCustomiserBtnClick()
+{
+    if (!Designer || Designer->ShowDesigner() != 1)
+        return;
+    std::unique_ptr<TKVColorScheme> scheme = Designer->GetColorScheme();
+    if (!scheme)
+        return;
+    ApplyColorScheme(*scheme);
+    if (!ColorScheme)
+        ColorScheme = std::make_unique<TKVColorScheme>();
+    ColorScheme->Assign(*scheme);
+    SetModified();
+    UpdateCaption();
+    UpdateFileButtons();
+}
+
+void TKivoFrm::GalleryBtnClick()
+{
+    TGalleryFrm dlg(this, ProgramFolder);
+    if (dlg.SchemeCount() < 1) {
+        MessageDlg(rsNoColourSchemesAvailable, TMsgDlgType::mtInformation, mbOK, this);
+        return;
+    }
+    if (ShowModal(&dlg) != mrOk)
+        return;
+    MouseMode = -1;
+    const TKVColorScheme *scheme = dlg.SelectedScheme();
+    if (!scheme)
+        return;
+    ApplyColorScheme(*scheme);
+    if (!ColorScheme)
+        ColorScheme = std::make_unique<TKVColorScheme>();
+    ColorScheme->Assign(*scheme);
+    UpdateCaption();
+    UpdateFileButtons();
+}
+
+void TKivoFrm::ImportShellFiles()
+{
+    const QString key = SettingsGroup(rsSoftwareVornellKivoCommon) + QStringLiteral("/KVXImported");
+    {
+        auto settings = OpenUserSettings();
+        if (settings->contains(key) && settings->value(key).toInt() != 0)
+            return;
+    }
+    QStringList names;
+    if (ListFiles(DocKivoFolder, QStringLiteral("*.kvx"), names)) {
+        TKVGallery gallery;
+        const QString userGallery = TGalleryFrm::UserGalleryFile();
+        if (QFile::exists(userGallery))
+            gallery.LoadFromFile(userGallery);
+        for (const QString &name : names) {
+            const QString file = DocKivoFolder + BareFileName(name);
+            if (!QFile::exists(file))
+                continue;
+            auto scheme = std::make_unique<TKVColorScheme>();
+            scheme->LoadFromFile(file);
+            gallery.Add(std::move(scheme));
+        }
+        QDir().mkpath(UserFolder + QStringLiteral("gallery"));
+        gallery.SaveToFile(userGallery);
+    }
+    auto settings = OpenUserSettings();
+    settings->setValue(key, 1);
+    settings->sync();
+}
+
+int TKivoFrm::ShowExitDialog(bool workChanged, bool &saveFile)
+{
+    TExitFrm dlg(this, ProgramFolder, Designer);
+    dlg.Prepare(workChanged);
+    const int result = ShowModal(&dlg);
+    saveFile = dlg.ChkSaveFile->isChecked() && !dlg.FilePanel->isHidden();
+    return result;
+}

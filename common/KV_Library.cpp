@@ -68,11 +68,17 @@ void DrawLibItemNatural(const TKVLibObject &item, QPainter &canvas, const TRectI
 
 std::unique_ptr<kscene::Proxy> MakeLibraryProxy(const TKVLibObject &entry, const TVector &position)
 {
-    auto proxy = std::make_unique<kscene::Proxy>(entry.Template.get());
+    return MakeLibraryProxy(entry.Template.get(), entry.Id, entry.Flat, position);
+}
+
+std::unique_ptr<kscene::Proxy> MakeLibraryProxy(kscene::Node *templ, int32_t id, int32_t flat,
+                                                const TVector &position)
+{
+    auto proxy = std::make_unique<kscene::Proxy>(templ);
     proxy->SetPosition(ToScene(position));
-    proxy->Tag = entry.Id;
-    proxy->TagFloat = float(entry.Flat);
-    if (entry.Template)
-        proxy->SetScale(entry.Template->Scale());
+    proxy->Tag = id;
+    proxy->TagFloat = float(flat);
+    if (templ)
+        proxy->SetScale(templ->Scale());
     return proxy;
 }

@@ -45,6 +45,9 @@ inline TVector FromScene(const QVector3D &v, float w) { return TVector(v.x(), v.
 // A proxy of the entry's template as a placed object shows it: tag = the
 // entry's Id, tag float = its Flat flag, the template's scale; at position p.
 std::unique_ptr<kscene::Proxy> MakeLibraryProxy(const TKVLibObject &entry, const TVector &position);
+// The same of a template with the identity and flat flag of its entry.
+std::unique_ptr<kscene::Proxy> MakeLibraryProxy(kscene::Node *templ, int32_t id, int32_t flat,
+                                                const TVector &position);
 
 // What the model reads back from a placed object's scene node (a proxy whose
 // TagObject is its TKVSceneObject): position (w 1), up and direction (w 0).

@@ -28,6 +28,8 @@ inline const QString rsUserSubFolder = QStringLiteral("MyKivo/English");
 inline const QString rsWorkFileExt = QStringLiteral(".kv4");
 // The open and save dialogs' filter ("Kivo files (*.kv4)|*.kv4" in Qt's form).
 inline const QString rsWorkFileFilter = QStringLiteral("Kivo files (*.kv4)");
+// The open-picture dialog's filter, in Qt's form.
+inline const QString rsPictureFileFilter = QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)");
 
 // Registry keys as settings groups: the stored texts use "\", QSettings "/".
 QString SettingsGroup(const QString &registryKey);
@@ -64,6 +66,7 @@ inline const QString rsPasteSquare = QStringLiteral("Paste square");
 inline const QString rsPasteIntoSelectedSquare = QStringLiteral("Paste into selected square");
 inline const QString rsClearSquare = QStringLiteral("Clear square");
 inline const QString rsClearSelectedSquare = QStringLiteral("Clear selected square");
+inline const QString rsThePictureIsTooSmallForTheGrid = QStringLiteral("The picture is too small for the grid");
 inline const QString rsSetBrushSize = QStringLiteral("Set brush size");
 inline const QString rsWarp = QStringLiteral("Warp");
 inline const QString rsZoom = QStringLiteral("Zoom");

@@ -7,6 +7,7 @@
 #include "uKVCommands.h"
 #include "uKVTypes.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QMainWindow>
 #include <memory>
@@ -14,6 +15,12 @@
 #include <vector>
 
 class TKVLibObject;
+class QComboBox;
+class QListWidget;
+class QMimeData;
+class QPainter;
+class QDragMoveEvent;
+class QDropEvent;
 namespace kscene {
 class Scene;
 class SceneViewer;
@@ -31,6 +38,15 @@ class FreeFormMesh;
 class MaterialLibrary;
 class Cadencer;
 } // namespace kscene
+
+// Types of the mouse routines below.
+#include <QVector3D>
+#include <array>
+class QAction;
+class QToolBar;
+namespace kscene {
+struct AABB;
+}
 
 class TBoardFrm : public QMainWindow {
     Q_OBJECT
@@ -80,6 +96,102 @@ public:
     TVector CameraPos3D;
     TVector SceneBasePos;
 
+    // ---- Placed objects under the mouse (uBoardFrm_Mouse.cpp): the outline
+    // of the picked object, the board limits, snapping, the ground point
+    // under the pointer, turning, flipping and deleting the held object, the
+    // robot-overlap test and the toolbar's presses.
+    //
+    // Pointer positions are the viewer's own (logical) pixels, x from the
+    // left, y from the top: the unit Qt's pointer events come in, and the
+    // unit the viewer picks and casts rays in (it maps them onto its device
+    // pixels by its devicePixelRatio itself). They are used as they come.
+
+    // The half extents in x and z within which placed objects stand: half a
+    // square beyond the board on each side; 7.0 each without a current mat.
+    void BoardHalfExtent(float &hx, float &hz) const;
+    // Keeps p.x within +-hx and p.z within +-hz.
+    void ClampToBoard(TVector &p) const;
+    // Moves p.x and p.z to the nearest half square (3.5), halves to even.
+    static void SnapToGrid(TVector &p);
+    // Prepares PickBox once: a red outline of 16 nodes, slightly enlarged.
+    void MakePickBox();
+    // Lays PickBox's nodes along the twelve edges of the box with these
+    // corners (see BoxCorners), lifted by half the box's height.
+    void SetPickBox(const std::array<QVector3D, 8> &corners);
+    // The corners c0..c7 of a box: c0 (max x, max y, max z), c1 (max x,
+    // min y, max z), c2 (max x, min y, min z), c3 (max x, max y, min z), c4
+    // (min x, max y, max z), c5 (min x, min y, max z), c6 (min x, min y,
+    // min z), c7 (min x, max y, min z).
+    static std::array<QVector3D, 8> BoxCorners(const kscene::AABB &box);
+    // The point of the board under the pointer (x, y from the top) at the
+    // held object's height, in board coordinates with y 0 and w 1, clamped
+    // to the board. False and the zero vector without a held object or when
+    // the pointer's ray does not meet that plane.
+    bool GroundPoint(float x, float y, TVector &p);
+    // Whether a placed object stands on the robot: never for a flat object
+    // (tag float above 0); else when the robot mesh meets the object's box
+    // (reaching down to its ground), or when the object's centre lies
+    // strictly inside the contact square around the robot. The object must
+    // be in the scene.
+    bool RobotOverlaps(const kscene::Node &object);
+    // Half-width of the square around the robot inside which an object's
+    // centre counts as touching it, and the test (y is not compared).
+    static constexpr float ContactHalfWidth = 2.0f;
+    static bool WithinContactSquare(float rx, float rz, float cx, float cz)
+    {
+        return rx - ContactHalfWidth < cx && cx < rx + ContactHalfWidth && rz - ContactHalfWidth < cz &&
+               cz < rz + ContactHalfWidth;
+    }
+    // The scene object drawn under the pointer (nullptr for none): the pixel
+    // that holds the position.
+    kscene::Node *ObjectAt(float x, float y) const;
+    // Whether objects snap to the grid (the window's snap button is checked).
+    bool SnapChecked() const;
+    // Makes object the picked one: HeldObject, the pick box around it
+    // (rotations reset, nodes from its box, its position, up and direction,
+    // shown) and the three object buttons enabled. nullptr clears the pick:
+    // no held object, the pick box hidden and reset, the buttons disabled.
+    void PickObject(kscene::Node *object);
+    // Turns the held object by angle (radians) about its up vector when it
+    // stands upright, else about its direction; then stores it.
+    void RotateHeldObject(float angle);
+    // Lays an upright held object on its back (sign 1) or front (-1), or
+    // stands a lying one up again; then stores it.
+    void FlipHeldObject(int sign);
+    // Deletes the held placed object from the scene and from the current
+    // mat or activity.
+    void DeleteHeldObject();
+    // A press on the toolbar at (x, y) in its own coordinates: the rotate
+    // button turns the held object by 45 degrees (left button) or back
+    // (right button), the flip button flips it. True when the press was on
+    // one of the two buttons.
+    bool MainToolbarMouseDown(Qt::MouseButton button, int x, int y);
+    // A press on the rotate or the flip button (another action does nothing).
+    void ObjectButtonPress(const QAction *action, Qt::MouseButton button);
+    // Lets the presses on the toolbar's rotate and flip buttons do their
+    // work (once the toolbar exists).
+    void ConnectObjectToolbar();
+    // Writes the held object's position, up and direction back to its
+    // placed object in the current mat or activity.
+    void StoreHeldObject();
+
+    // What the routines above need of the window (the simulator's and the
+    // editor's windows provide them).
+    // The mat the board shows (nullptr for none).
+    virtual TKVMat *BoardMat() const { return nullptr; }
+    // A placed object was moved, turned, flipped or deleted: the work is
+    // marked as changed, Save enabled and the caption refreshed.
+    virtual void ObjectChanged() {}
+    // The toolbar with the object buttons, and the buttons.
+    virtual QToolBar *ObjectToolbar() const { return nullptr; }
+    virtual QAction *DeleteObjButton() const { return nullptr; }
+    virtual QAction *RotateObjButton() const { return nullptr; }
+    virtual QAction *FlipObjButton() const { return nullptr; }
+    virtual QAction *SnapObjButton() const { return nullptr; }
+    // Opens the help at a topic (the window's help, once it has one).
+    virtual void ShowHelpTopic(const QString &topic) { (void)topic; }
+    void EnableObjectButtons(bool enable);
+
     // Biggest grid the board shows; larger (or empty) grids are drawn
     // clamped to 1..MaxGridSize.
     static constexpr int32_t MaxGridSize = 10;
@@ -99,6 +211,40 @@ public:
     // Moves the robot to position, facing heading.
     void PlaceRobot(const TVector &position, int32_t heading);
 
+    // ---- The object library panel (uBoardFrm_Library.cpp): a category box
+    // and a list of the chosen category's objects, dragged onto the 3D view.
+    // The window provides the two controls and its folders (below).
+    // Cursor 100 over the list and 101 while dragging from it.
+    QCursor HandFlatCursor{Qt::OpenHandCursor};
+    QCursor HandGrabCursor{Qt::ClosedHandCursor};
+    // Fills ObjectLibrary: the landmarks of the landmark list, then the arrows.
+    void BuildObjectLibrary();
+    // The 26 category names, each item's data its number; item 0 selected.
+    void FillLibraryCategories();
+    // The objects of one category, with item heights of 30 (arrows) or 70.
+    void FillLibraryList(int32_t category);
+    void LibComboClick();
+    // Draws list item index into rect with canvas.
+    void LibListboxDrawItem(int index, const TRectI &rect, QPainter &canvas);
+    // Any button: the drag begins at once (QDrag runs until the drop).
+    void LibListboxMouseDown(Qt::MouseButton button, const QPoint &pos);
+    // Whether a drag over the list or the 3D view is accepted there.
+    bool LibListboxDragOver(const QMimeData *data, const QObject *source) const;
+    bool GLViewerDragOver(const QMimeData *data, const QObject *source) const;
+    // The drop of the selected entry at viewer point (x, y), y from the top.
+    void GLViewerDragDrop(float x, float y);
+    // The item height the list draws with.
+    int32_t LibItemHeight() const { return m_libItemHeight; }
+    // The entry of a list item (nullptr for none).
+    TKVLibObject *LibItemEntry(int index) const;
+    // The drag's data: a private type whose payload names this window's list.
+    static const QString LibraryDragMimeType;
+    QMimeData *NewLibraryDragData() const;
+    bool IsLibraryDrag(const QMimeData *data, const QObject *source) const;
+    // A shipped cursor (cursors/cursors.txt: name, picture, hot spot), or
+    // fallback when it is missing.
+    static QCursor LoadShippedCursor(const QString &programFolder, const QString &name, const QCursor &fallback);
+
 protected:
     // Builds the fixed scene, with the viewer as the central widget.
     void CreateBoardScene();
@@ -108,7 +254,22 @@ protected:
     // The pick state the placed-object rebuild resets.
     virtual void ResetPickState() {}
 
+    // The library panel's controls and folders, provided by the window.
+    virtual QComboBox *LibraryCategoryBox() const { return nullptr; }
+    virtual QListWidget *LibraryListBox() const { return nullptr; }
+    // The landmark pictures, ending with "/".
+    virtual QString LibraryTextureFolder() const { return QString(); }
+    // The program folder (arrow thumbnails, landmark list, cursors), ending with "/".
+    virtual QString LibraryProgramFolder() const { return QString(); }
+    // Once the controls and the scene exist: fonts, cursors, drawing, the
+    // press that starts a drag and the drag and drop handlers.
+    void ConnectLibraryPanel();
+
     // Help and the appearance menu: filled in by the settings of each program.
     virtual void InitHelp() {}
     virtual void BuildAppearanceMenu() {}
+
+private:
+    int32_t m_libItemHeight = 70;
+    QObject *m_libFilter = nullptr;
 };

@@ -414,13 +414,9 @@ void TBoardFrm::BuildSceneObjects(const TKVMat *mat)
                 Node *tmpl = FindLibObject(obj->Id);
                 if (!tmpl)
                     continue;
-                auto proxy = std::make_unique<Proxy>(tmpl);
-                proxy->SetPosition(Q3(obj->Position));
-                proxy->Tag = obj->Id;
-                proxy->TagFloat = float(obj->Flat);
+                auto proxy = MakeLibraryProxy(tmpl, obj->Id, obj->Flat, obj->Position);
                 proxy->SetUp(Q3(obj->Up));
                 proxy->SetDirection(Q3(obj->Direction));
-                proxy->SetScale(tmpl->Scale());
                 proxy->TagObject = obj.get();
                 ExtraDC->AddChild(std::move(proxy));
             }

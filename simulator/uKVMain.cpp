@@ -81,6 +81,10 @@ void TKivoFrm::FormCreate()
     BuildLabelMaterials();
     LoadRobotModel();
     BuildObjectLibrary();
+    FillLibraryList(0);
+    FillLibraryCategories();
+    MakePickBox();
+    ConnectViewControls();
     // 11.
     for (QAction *a : {ExecuteBtn, FlipBtn, StopBtn, EditBtn, DeleteBtn, InsertBtn})
         a->setEnabled(false);
@@ -98,7 +102,8 @@ void TKivoFrm::FormCreate()
     resizeDocks({NavDP, CommandDP}, {210, 210}, Qt::Horizontal);
     LibListBox->setVisible(false);
     UserListbox->setVisible(false);
-    // 13. The hand cursors belong to the object library panel.
+    // 13. The hand cursors, the list's drawing and the drag and drop.
+    ConnectLibraryPanel();
     // 14.
     FileSaveBtn->setEnabled(false);
     InitHelp();

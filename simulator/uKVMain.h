@@ -151,6 +151,43 @@ public:
     void BackColorClick(QAction *sender);
     void Background3DClick();
 
+    // ---- Views, camera and mouse (uKVMain_Mouse.cpp).
+    // The robot's own camera, on its head looking ahead.
+    kscene::Camera *KivoCamera = nullptr;
+    // The pointer at the last press or move, in viewer pixels.
+    float LastMouseX = 0, LastMouseY = 0;
+    // The board point under the pointer at the last press or move of a held
+    // object; the zero vector when none was found.
+    TVector DragPoint;
+    // What a drag with no held object does: 0 nothing, 1 turn the camera,
+    // 2 shift the view. Set by a press, cleared by the release.
+    int32_t CameraMode = 0;
+    // Zoom factors of the zoom buttons: 1.05 to the power -3 and 3.
+    static float ZoomFactor(bool zoomIn);
+    // The distance factor of a wheel turn: 1.05 to the power delta / 120.
+    static float WheelFactor(int delta);
+    // The view shift of a pointer move (dx, dy) for a camera at c whose
+    // distance to its target is distance, with that focal length.
+    static QVector3D PanOffset(const QVector3D &c, float distance, float focalLength, float dx, float dy);
+    void SetPlanView(int32_t id);
+    void ZoomInBtnClick(QAction *sender);
+    // The viewer's mouse: the pressed button, the buttons held during a move,
+    // and positions in viewer pixels from the top left.
+    void GLViewerMouseDown(Qt::MouseButton button, float x, float y);
+    void GLViewerMouseMove(Qt::MouseButtons buttons, float x, float y);
+    void GLViewerMouseUp(float x, float y);
+    // True when the wheel turn was used.
+    bool GLViewerMouseWheel(int delta);
+    void DeleteObjBtnClick();
+    // The hook overrides of the board for its mouse routines.
+    TKVMat *BoardMat() const override { return CurrentMat(); }
+    void ObjectChanged() override;
+    QToolBar *ObjectToolbar() const override { return MainToolbar; }
+    QAction *DeleteObjButton() const override { return DeleteObjBtn; }
+    QAction *RotateObjButton() const override { return RotateObjBtn; }
+    QAction *FlipObjButton() const override { return FlipBtn; }
+    QAction *SnapObjButton() const override { return SnapBtn; }
+
     // ---- Pages.
     void ShowIndexTab(int tab);
     void DoTabButtonChange(QAction *sender);
@@ -215,7 +252,7 @@ public:
     virtual void UpdateCommandStatus();
     virtual void StopAnimation();
     virtual void HideReward();
-    virtual void ApplyView() {}
+    virtual void ApplyView();
     virtual void ClearObjectSelection();
     virtual void NextActClick();
     virtual void PrevActClick();
@@ -248,12 +285,24 @@ protected:
     // Scene and robot: uKVMain_Scene.cpp, uKVMain_Robot.cpp.
     void CreateScene();
     void LoadRobotModel();
-    void BuildObjectLibrary();
     void FormResize();
     void DestroyScene();
 
     void SetMarkerButtonEnabled(bool enabled) override;
     void ResetPickState() override;
+    // The object library panel's controls and folders.
+    QComboBox *LibraryCategoryBox() const override { return LibCombo; }
+    QListWidget *LibraryListBox() const override { return LibListBox; }
+    QString LibraryTextureFolder() const override { return TextureFolder; }
+    QString LibraryProgramFolder() const override { return ProgramFolder; }
+    // Views, the viewer's mouse, zooming, the object keys (uKVMain_Mouse.cpp).
+    void ConnectViewControls();
+    // Ends the hold of a placed object where it stands (off the robot) and
+    // stores it.
+    void EndObjectHold();
+    QActionGroup *MouseGroup = nullptr;
+    bool m_cursorPickPending = false;
+    float m_cursorX = 0, m_cursorY = 0;
 
 public:
     // The robot's look: a shell, or the default colours.

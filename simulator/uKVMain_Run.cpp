@@ -237,17 +237,9 @@ void TKivoFrm::CheckCollision()
 #ifdef KIVO_HAVE_SCENE
     if (!ExtraDC || !KivoFF || !KivoDC)
         return;
-    if (!KivoFF->HasOctree())
-        KivoFF->BuildOctree(3);
-    const QVector3D robot = KivoDC->Position();
     bool hit = false;
-    for (int c = 0; c < ExtraDC->Count() && !hit; ++c) {
-        kscene::Node *child = ExtraDC->Child(c);
-        if (child->TagFloat > 0)
-            continue;
-        hit = KivoFF->IntersectsNodeBox(*child, true) ||
-              WithinContactSquare(robot.x(), robot.z(), child->Position().x(), child->Position().z());
-    }
+    for (int c = 0; c < ExtraDC->Count() && !hit; ++c)
+        hit = RobotOverlaps(*ExtraDC->Child(c));
     if (!hit)
         return;
     if (ObjectHeld) {

@@ -19,7 +19,6 @@
 #if __has_include("scene/kivo_scene.h")
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
-#include "uObjectLibrary.h"
 #define KIVO_HAVE_SCENE 1
 #endif
 
@@ -34,22 +33,6 @@ void TKivoFrm::CreateScene()
     SkyDome->SetVisible(false);
     Ground->SetVisible(false);
     connect(GLViewer, &kscene::SceneViewer::Clicked, this, [this] { GLViewer->setFocus(); });
-#endif
-}
-
-void TKivoFrm::BuildObjectLibrary()
-{
-#ifdef KIVO_HAVE_SCENE
-    // The catalogue of placeable objects; its list panel is filled by the
-    // library panel.
-    GenLib->TexturePath = TextureFolder;
-    TObjectLibrary builder;
-    builder.Items = ObjectLibrary;
-    builder.MaterialLibrary = GenLib;
-    builder.TextureFolder = TextureFolder;
-    builder.ThumbnailFolder = FindShippedFile(ProgramFolder, QStringLiteral("IndexPics")) + QLatin1Char('/');
-    builder.LandmarkFile = FindShippedFile(ProgramFolder, QStringLiteral("landmarks/landmarks.ldmk"));
-    builder.Build();
 #endif
 }
 
@@ -79,8 +62,14 @@ void TKivoFrm::SelectMat(int32_t id)
     HideReward();
     // 3.
     TKVMat *mat = FindMat(id);
-    if (!mat)
+    if (!mat) {
+#ifdef KIVO_HAVE_SCENE
+        // Nothing is rebuilt: one more frame lets the mouse in again.
+        if (GLViewer)
+            GLViewer->update();
+#endif
         return;
+    }
     // 4.
     mat->ShowAxes = ShowAxes1->isChecked();
     // 5.

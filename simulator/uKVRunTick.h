@@ -31,15 +31,3 @@ TTickResult RunTick(const TRunPose &pose, float &progress, double deltaTime, con
 // Reads a stored speed or pause time: a value that is not a finite number
 // within [lo, hi] gives startValue.
 float ValidRunSetting(double value, float lo, float hi, float startValue);
-
-// Half-width of the square around the robot inside which an object's centre
-// counts as a contact.
-inline constexpr float ContactHalfWidth = 2.0f;
-
-// True when the centre (cx, cz) lies strictly inside the contact square
-// around the robot at (rx, rz); y is not compared.
-inline bool WithinContactSquare(float rx, float rz, float cx, float cz)
-{
-    return rx - ContactHalfWidth < cx && cx < rx + ContactHalfWidth && rz - ContactHalfWidth < cz &&
-           cz < rz + ContactHalfWidth;
-}

@@ -1,9 +1,11 @@
 #include "LandmarkTable.h"
 
 namespace {
-// Identity = category × 20 + number in the category, so every category keeps
-// room for more and no identity comes near the arrows (600 to 608).
-#define LM(cat, n, name, emoji) TLandmarkSource{(cat) * 20 + (n), (cat), name, emoji}
+// Identity = category × 20 + number in the category + 1, so every category
+// keeps room for more, no identity comes near the arrows (600 to 608) and
+// none is below 2 (the 3D view takes tags below 2 for the robot and the
+// board, never for a placed object).
+#define LM(cat, n, name, emoji) TLandmarkSource{(cat) * 20 + (n) + 1, (cat), name, emoji}
 
 const std::vector<TLandmarkSource> Table = {
     // 0 African Wildlife

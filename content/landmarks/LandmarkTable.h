@@ -7,7 +7,7 @@
 #include <vector>
 
 struct TLandmarkSource {
-    int32_t Id;         // library identity (never 600..608, the arrows)
+    int32_t Id;         // library identity: 2 or more, never 600..608 (the arrows)
     uint8_t Kind;       // category index 0..24
     const char *Name;   // caption in the library list
     const char *Emoji;  // the picture, as colour emoji text (UTF-8)

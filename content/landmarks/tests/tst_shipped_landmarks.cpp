@@ -146,7 +146,7 @@ private slots:
         for (const TLandmarkSource &lm : ShippedLandmarks()) {
             QVERIFY2(!ids.contains(lm.Id), qPrintable(QString::number(lm.Id)));
             ids.insert(lm.Id);
-            QVERIFY2(lm.Id > 0 && (lm.Id < 600 || lm.Id > 608), lm.Name);
+            QVERIFY2(lm.Id >= 2 && (lm.Id < 600 || lm.Id > 608), lm.Name);
             QVERIFY2(lm.Kind < LandmarkCategoryCount, lm.Name);
             ++perKind[lm.Kind];
             const QString pic = LandmarkPictureName(lm);

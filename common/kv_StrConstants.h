@@ -28,6 +28,8 @@ inline const QString rsUserSubFolder = QStringLiteral("MyKivo/English");
 inline const QString rsWorkFileExt = QStringLiteral(".kv4");
 // The open and save dialogs' filter ("Kivo files (*.kv4)|*.kv4" in Qt's form).
 inline const QString rsWorkFileFilter = QStringLiteral("Kivo files (*.kv4)");
+// The open-picture dialog's filter, in Qt's form.
+inline const QString rsPictureFileFilter = QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)");
 
 // Registry keys as settings groups: the stored texts use "\", QSettings "/".
 QString SettingsGroup(const QString &registryKey);
@@ -64,6 +66,7 @@ inline const QString rsPasteSquare = QStringLiteral("Paste square");
 inline const QString rsPasteIntoSelectedSquare = QStringLiteral("Paste into selected square");
 inline const QString rsClearSquare = QStringLiteral("Clear square");
 inline const QString rsClearSelectedSquare = QStringLiteral("Clear selected square");
+inline const QString rsThePictureIsTooSmallForTheGrid = QStringLiteral("The picture is too small for the grid");
 inline const QString rsSetBrushSize = QStringLiteral("Set brush size");
 inline const QString rsWarp = QStringLiteral("Warp");
 inline const QString rsZoom = QStringLiteral("Zoom");
@@ -373,3 +376,18 @@ inline const QString rsTheCurrentFileHasChangesDoYouWantToSaveTheChan = QStringL
 inline const QString rsClickOnThePictureToSetTheStartSquare = QStringLiteral("Click on the picture to set the start square");
 inline const QString rsLeftClickOnThePictureToSelectOrDeSelectASquare = QStringLiteral("Left click on the picture to select or de-select a square. Right click to add a marker. Control + Left click to set home square");
 
+
+// Fixed texts of the pattern generator.
+inline const QString rsDragTheSmallBlueBoxesToCreateThePattern = QStringLiteral("Drag the small blue boxes to create the pattern");
+inline const QString rsMoveUpInTheList = QStringLiteral("Move up in the list");
+inline const QString rsMoveDownInTheList = QStringLiteral("Move down in the list");
+inline const QString rsDeleteSelectedShape = QStringLiteral("Delete selected shape");
+inline const QString rsAddANewShape = QStringLiteral("Add a new shape");
+inline const QString rsDeleteAllShapes = QStringLiteral("Delete all shapes");
+inline const QString rsLeftClickForLineColourRightClickForFillColour = QStringLiteral("Left click for line colour; right click for fill colour");
+inline const QString rsChangeTheBackgroundColour = QStringLiteral("Change the background colour");
+inline const QString rsSetTheSymmetry = QStringLiteral("Set the symmetry");
+inline const QString rsSetTheLineWidth = QStringLiteral("Set the line width");
+inline const QString rsClickToEditOrDeleteAShape = QStringLiteral("Click to edit or delete a shape");
+inline const QString rsPatternOnly = QStringLiteral("Pattern only");
+inline const QString rsPatternBackground = QStringLiteral("Pattern + background");

@@ -188,7 +188,7 @@ public:
     virtual QAction *RotateObjButton() const { return nullptr; }
     virtual QAction *FlipObjButton() const { return nullptr; }
     virtual QAction *SnapObjButton() const { return nullptr; }
-    // Opens the help at a topic (the window's help, once it has one).
+    // Opens the window's help at a topic (F1 in the 3D view's window: "screen").
     virtual void ShowHelpTopic(const QString &topic) { (void)topic; }
     void EnableObjectButtons(bool enable);
 

@@ -336,7 +336,7 @@ public:
     void Contents1Click();
     void SearchClick();
     void ShellDesignerClick();
-    void ShowHelpTopic(const QString &topic);
+    void ShowHelpTopic(const QString &topic) override;
     void Help1Click();
     void VideoTutorialClick();
     static QString VideoTutorialsAddress();

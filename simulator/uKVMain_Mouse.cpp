@@ -236,7 +236,8 @@ void TKivoFrm::GLViewerMouseMove(Qt::MouseButtons buttons, float x, float y)
         if (!GroundPoint(x, y, p))
             return;
         ClampToBoard(p);
-        const QVector3D moved = HeldObject->Position() + QVector3D(p.X - DragPoint.X, p.Y - DragPoint.Y, p.Z - DragPoint.Z);
+        const QVector3D moved =
+            HeldObject->Position() + QVector3D(p.X - DragPoint.X, p.Y - DragPoint.Y, p.Z - DragPoint.Z);
         HeldObject->SetPosition(moved);
         PickBox->SetPosition(moved);
         DragPoint = p;

@@ -162,6 +162,8 @@ QRectF TImageView::BitmapRect() const
     }
     case TScaleMode::Normal:
         return QRectF(std::floor((vw - bw) / 2), std::floor((vh - bh) / 2), bw, bh);
+    case TScaleMode::TopLeft:
+        return QRectF(0, 0, bw, bh);
     }
     return QRectF();
 }

@@ -90,8 +90,8 @@ class TImageView : public QWidget {
 public:
     // Stretch: the picture fills the view. Resize: the picture is scaled to
     // fit the view keeping its aspect and is centred. Normal: unscaled,
-    // centred.
-    enum class TScaleMode { Stretch, Resize, Normal };
+    // centred. TopLeft: unscaled, at the view's top-left corner.
+    enum class TScaleMode { Stretch, Resize, Normal, TopLeft };
 
     explicit TImageView(QWidget *parent = nullptr);
     ~TImageView() override;

@@ -11,6 +11,7 @@
 #include "scene/kivo_viewer.h"
 #include "uKVMain.h"
 
+#include <QApplication>
 #include <QtTest>
 #include <cmath>
 #include <optional>
@@ -59,6 +60,14 @@ inline bool ShowAndDraw(TKivoFrm &w, int32_t mat = 12)
     if (mat >= 0)
         w.SelectMat(mat);
     return QTest::qWaitFor([&] { return w.MouseMode == 0; });
+}
+
+// Makes the window the one that takes the keys now (other test programs may
+// share the X server and its keyboard focus), with the keyboard on widget.
+inline void KeysTo(TKivoFrm &w, QWidget *widget)
+{
+    QApplication::setActiveWindow(&w);
+    widget->setFocus();
 }
 
 // The 3D camera of a mat's default view, whatever the viewer's size; or a

@@ -1,0 +1,144 @@
+// The fill tool and the warp tool at the speeds a user feels.
+//
+// SeedFill: one pass (seed, execute, paint) on a 1024 x 1024 picture whose
+// white area, bounded by a grid of black rings, covers most of it; the
+// object is made once, as the designer reuses it for the rotated copies of a
+// click. SeedFillCreate adds making the object for each pass.
+//
+// WarpStep: one step of a stroke on a 256 x 256 picture, for each tool and
+// the smallest, default and largest brush: the field update and the
+// re-render of the brush square. WarpStepAndView adds composing the dialog's
+// 256 x 256 view, which is what the user waits for between two mouse moves.
+
+#include "designers/GR32_SeedFill.h"
+#include "designers/uWarp.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QSlider>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+QImage FillPicture(int n)
+{
+    QImage img(n, n, QImage::Format_ARGB32);
+    img.fill(0xFFFFFFFFu);
+    QPainter p(&img);
+    p.setPen(QPen(Qt::black, 3));
+    for (int y = 32; y < n; y += 96)
+        for (int x = 32; x < n; x += 96)
+            p.drawEllipse(QPoint(x, y), 20, 20);
+    p.end();
+    return img;
+}
+
+QImage Drawing(int n)
+{
+    QImage img(n, n, QImage::Format_ARGB32);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            img.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
+    return img;
+}
+
+void SeedFill(benchmark::State &state)
+{
+    QImage img = FillPicture(1024);
+    TSeedFill fill(&img);
+    const QRgb colours[2] = {0xFFFF0000u, 0xFFFFFFFFu};
+    int i = 0;
+    for (auto _ : state) {
+        fill.SetSeed(0, 0);
+        fill.Execute();
+        fill.FillMasked(colours[i++ & 1]);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(SeedFill)->Unit(benchmark::kMillisecond);
+
+void SeedFillCreate(benchmark::State &state)
+{
+    QImage img = FillPicture(1024);
+    const QRgb colours[2] = {0xFFFF0000u, 0xFFFFFFFFu};
+    int i = 0;
+    for (auto _ : state) {
+        TSeedFill fill(&img);
+        fill.SetSeed(0, 0);
+        fill.Execute();
+        fill.FillMasked(colours[i++ & 1]);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(SeedFillCreate)->Unit(benchmark::kMillisecond);
+
+void SeedFillHue(benchmark::State &state)
+{
+    QImage img = FillPicture(1024);
+    TSeedFill fill(&img);
+    fill.SetMode(TSeedFill::dmHue);
+    fill.SetHigh(10);
+    for (auto _ : state) {
+        fill.SetSeed(0, 0);
+        fill.Execute();
+        benchmark::DoNotOptimize(fill.Mask().data());
+    }
+}
+BENCHMARK(SeedFillHue)->Unit(benchmark::kMillisecond);
+
+// A stroke step back and forth across the middle, so the field keeps
+// changing.
+void WarpStep(benchmark::State &state)
+{
+    const QImage pic = Drawing(256);
+    TWarpModel model(pic);
+    model.UpdateBrush(TWarpTool(state.range(0)), int(state.range(1)));
+    QImage dst = pic.copy();
+    model.BeginStroke({128, 128});
+    int i = 0;
+    for (auto _ : state) {
+        const int x = 128 + int(std::lround(30 * std::sin(i++ * 0.3)));
+        model.StrokeTo({x, 128 + (i % 3)}, dst);
+        benchmark::DoNotOptimize(dst.constBits());
+    }
+}
+BENCHMARK(WarpStep)
+    ->ArgsProduct({{0, 1, 2, 3}, {10, 50, 200}})
+    ->ArgNames({"tool", "size"})
+    ->Unit(benchmark::kMicrosecond);
+
+void WarpStepAndView(benchmark::State &state)
+{
+    const QImage pic = Drawing(256);
+    TWarpFrm dlg(nullptr, pic);
+    dlg.SetToolIndex(int(state.range(0)));
+    dlg.SizeBar->setValue(int(state.range(1)));
+    dlg.DstImgMouseDown(Qt::LeftButton, {128, 128});
+    int i = 0;
+    for (auto _ : state) {
+        const int x = 128 + int(std::lround(30 * std::sin(i++ * 0.3)));
+        dlg.DstImgMouseMove(Qt::LeftButton, {x, 128 + (i % 3)});
+        benchmark::DoNotOptimize(dlg.DstImg->Buffer().constBits());
+    }
+}
+BENCHMARK(WarpStepAndView)
+    ->ArgsProduct({{0, 1}, {50, 200}})
+    ->ArgNames({"tool", "size"})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A displacement field and the remap through it: every destination pixel p
+// takes the source picture at p plus the field's vector at p, sampled
+// bilinearly. Vectors are 16.16 fixed-point pairs (n stands for n / 65536
+// pixels). Outside the source picture all is transparent black, so the
+// picture fades out past its edge pixels.
+
+#include "platform/bitmap/kivo_bitmap.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <vector>
+
+class TVectorMap {
+public:
+    // Vectors are kept within +-MaxVector (16384 pixels): far past any
+    // picture, and far from overflowing while strokes add up.
+    static constexpr int32_t MaxVector = 1 << 30;
+
+    // A width x height field, all zero (empty when either is below 1).
+    void SetSize(int width, int height);
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    bool Empty() const { return m_vectors.empty(); }
+    QRect BoundsRect() const { return QRect(0, 0, m_width, m_height); }
+    void Clear();
+
+    // The vector at a pixel; (0, 0) outside the field.
+    TFixedPoint At(int x, int y) const;
+    void Set(int x, int y, TFixedPoint v);
+    TFixedPoint *Row(int y) { return m_vectors.data() + size_t(y) * m_width; }
+    const TFixedPoint *Row(int y) const { return m_vectors.data() + size_t(y) * m_width; }
+
+    // The field sampled bilinearly at a 16.16 position; pixels outside the
+    // field count as (0, 0).
+    TFixedPoint FixedVectorBilinear(int64_t fx, int64_t fy) const;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<TFixedPoint> m_vectors;
+};
+
+// The source picture sampled bilinearly at a 16.16 position (pixel (i, j) at
+// the position (i, j)), colours weighted by their alpha; pixels outside the
+// picture count as transparent black. An ARGB32 picture.
+QRgb SampleBilinear(const QImage &src, int64_t fx, int64_t fy);
+
+// Renders the area of dst (clipped to dst and the field) from src through the
+// field: each pixel p becomes src sampled at p + field(p). dst and src are
+// ARGB32; their pixels correspond one to one.
+void RemapRender(QImage &dst, const QImage &src, const TVectorMap &field, const QRect &area);

@@ -1,0 +1,554 @@
+// The warp tool without its window: the brush weight profile, the brush
+// vectors of each tool, the displacement field and its sampling, and stroke
+// steps on a fixture picture with known results.
+
+#include "designers/BrushAuxiliaries.h"
+#include "designers/VectorMap.h"
+#include "designers/uWarp_Model.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// Red rises by 4 a column, green by 4 a row: the colour of a pixel tells
+// where it was taken from, and bilinear sampling of it is exact.
+QImage Ramp(int w = 64, int h = 64)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(4 * x, 4 * y, 128));
+    return img;
+}
+
+bool FieldIsZero(const TVectorMap &f)
+{
+    for (int y = 0; y < f.Height(); ++y)
+        for (int x = 0; x < f.Width(); ++x)
+            if (!(f.At(x, y) == TFixedPoint{}))
+                return false;
+    return true;
+}
+
+// The bounding box of the pixels that differ.
+QRect Changed(const QImage &a, const QImage &b)
+{
+    QRect r;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+} // namespace
+
+class TestWarp : public QObject {
+    Q_OBJECT
+private slots:
+    void superEllipseFalloff_data();
+    void superEllipseFalloff();
+    void featherFalloff_data();
+    void featherFalloff();
+    void brushWeight_data();
+    void brushWeight();
+    void brushSettersClamp();
+    void brushAtCreation();
+    void pointFunctions();
+    void brushField_data();
+    void brushField();
+    void fieldSampling();
+    void pictureSampling();
+    void remapOutsideIsTransparent();
+    void modelStartsLikeThePicture();
+    void warpPressWithoutMoveChangesNothing();
+    void warpDragsThePicture();
+    void warpStrokesAccumulate();
+    void zoomKeepsMagnifying();
+    void twirlsTurn_data();
+    void twirlsTurn();
+    void brushPartlyOutside_data();
+    void brushPartlyOutside();
+    void nextStrokeUsesNewSize();
+    void brushSizeBounded();
+    void resetRestoresExactly();
+    void sourceNeverChanges();
+    void emptyPicture();
+    void outlineSegments();
+};
+
+void TestWarp::superEllipseFalloff_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("pinch");
+    QTest::addColumn<float>("expected");
+    QTest::newRow("linear, centre") << 0.0f << 0.0f << 1.0f;
+    QTest::newRow("linear, half") << 0.5f << 0.0f << 0.5f;
+    QTest::newRow("linear, negative side") << -0.25f << 0.0f << 0.75f;
+    QTest::newRow("rim") << 1.0f << 0.0f << 0.0f;
+    QTest::newRow("outside") << 1.5f << 0.0f << 0.0f;
+    QTest::newRow("outside, negative") << -1.0f << 0.5f << 0.0f;
+    QTest::newRow("pinch 1 flat") << 0.999f << 1.0f << 1.0f;
+    QTest::newRow("pinch 1 rim") << 1.0f << 1.0f << 0.0f;
+    QTest::newRow("pinch -1 centre") << 0.0f << -1.0f << 1.0f;
+    QTest::newRow("pinch -1 below a step") << 0.000005f << -1.0f << 1.0f;
+    QTest::newRow("pinch -1 off centre") << 0.5f << -1.0f << 0.0f;
+    QTest::newRow("pinch 0.5 circle") << 0.6f << 0.5f << 0.8f;
+    QTest::newRow("pinch -0.5") << 0.25f << -0.5f << 0.25f;
+    QTest::newRow("pinch -0.5 negative x") << -0.25f << -0.5f << 0.25f;
+}
+
+void TestWarp::superEllipseFalloff()
+{
+    QFETCH(float, x);
+    QFETCH(float, pinch);
+    QFETCH(float, expected);
+    QVERIFY2(std::fabs(SuperEllipseFalloff(x, pinch) - expected) < 1e-5f,
+             qPrintable(QString::number(SuperEllipseFalloff(x, pinch))));
+}
+
+void TestWarp::featherFalloff_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("feather");
+    QTest::addColumn<float>("expected");
+    QTest::newRow("no feather") << 0.99f << 0.0f << 1.0f;
+    QTest::newRow("negative feather") << 0.99f << -0.5f << 1.0f;
+    QTest::newRow("inside the rim") << 0.5f << 0.12f << 1.0f;
+    QTest::newRow("in the rim") << 0.94f << 0.12f << 0.5f;
+    QTest::newRow("at the edge") << 1.0f << 0.12f << 0.0f;
+    QTest::newRow("past the edge") << 1.3f << 0.12f << 0.0f;
+}
+
+void TestWarp::featherFalloff()
+{
+    QFETCH(float, x);
+    QFETCH(float, feather);
+    QFETCH(float, expected);
+    QVERIFY(std::fabs(FeatherFalloff(x, feather) - expected) < 1e-5f);
+}
+
+void TestWarp::brushWeight_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+    QTest::addColumn<float>("expected");
+    // The warp dialog's brush: pressure 0.5, pinch 0, feather 0.12.
+    QTest::newRow("centre") << 0.0f << 0.0f << 0.5f;
+    QTest::newRow("half way") << 0.3f << 0.4f << 0.25f;
+    QTest::newRow("0.94 in the rim") << 0.94f << 0.0f << 0.015f;
+    QTest::newRow("0.94 diagonal") << 0.94f * 0.6f << -0.94f * 0.8f << 0.015f;
+    QTest::newRow("inscribed circle") << 0.0f << -1.0f << 0.0f;
+    QTest::newRow("corner") << 1.0f << 1.0f << 0.0f;
+}
+
+void TestWarp::brushWeight()
+{
+    QFETCH(float, x);
+    QFETCH(float, y);
+    QFETCH(float, expected);
+    TGenericBrush brush;
+    brush.SetPressure(0.5f);
+    brush.SetPinch(0.0f);
+    brush.SetFeather(0.12f);
+    QVERIFY2(std::fabs(brush.Weight(x, y) - expected) < 1e-5f, qPrintable(QString::number(brush.Weight(x, y))));
+}
+
+void TestWarp::brushSettersClamp()
+{
+    TGenericBrush brush;
+    brush.SetPressure(2.0f);
+    QCOMPARE(brush.Pressure(), 1.0f);
+    brush.SetPressure(-1.0f);
+    QCOMPARE(brush.Pressure(), 0.0f);
+    QCOMPARE(brush.Weight(0, 0), 0.0f);
+    brush.SetPinch(-3.0f);
+    QCOMPARE(brush.Pinch(), -1.0f);
+    brush.SetPinch(3.0f);
+    QCOMPARE(brush.Pinch(), 1.0f);
+    brush.SetFeather(5.0f);
+    QCOMPARE(brush.Feather(), 1.0f);
+    brush.SetFeather(-5.0f);
+    QCOMPARE(brush.Feather(), 0.0f);
+}
+
+void TestWarp::brushAtCreation()
+{
+    TGenericBrush brush;
+    QCOMPARE(brush.Pressure(), 1.0f);
+    QCOMPARE(brush.Pinch(), 0.0f);
+    QCOMPARE(brush.Feather(), 0.0f);
+    QCOMPARE(brush.Weight(0, 0), 1.0f);
+    QVERIFY(std::fabs(brush.Weight(0.6f, 0.0f) - 0.4f) < 1e-6f);
+}
+
+void TestWarp::pointFunctions()
+{
+    QCOMPARE(ToolParameter(TWarpTool::Zoom), 0.8f);
+    QCOMPARE(ToolParameter(TWarpTool::TwirlRight), 0.2f);
+    QCOMPARE(ToolParameter(TWarpTool::TwirlLeft), 0.2f);
+    struct {
+        float R, Expected;
+    } const zoom[] = {{0.5f, 0.44f}, {1.0f, 0.9f}, {0.0f, -0.02f}};
+    for (const auto &z : zoom) {
+        float r = z.R, a = 1.0f;
+        ZoomPoint(r, a, 0.8f);
+        QVERIFY(std::fabs(r - z.Expected) < 1e-6f);
+        QCOMPARE(a, 1.0f);
+    }
+    float r = 0.5f, a = 1.0f;
+    TwirlRightPoint(r, a, 0.2f);
+    QVERIFY(std::fabs(a - 0.8f) < 1e-6f);
+    TwirlLeftPoint(r, a, 0.2f);
+    TwirlLeftPoint(r, a, 0.2f);
+    QVERIFY(std::fabs(a - 1.2f) < 1e-6f);
+    QCOMPARE(r, 0.5f);
+}
+
+void TestWarp::brushField_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QPoint>("vector");
+    // An 11-pixel brush: pixel 5 is the centre, 0 and 10 the rim.
+    QTest::newRow("warp centre") << 0 << QPoint(5, 5) << QPoint(32768, 32768);
+    QTest::newRow("warp 0.6 out") << 0 << QPoint(2, 5) << QPoint(13107, 13107);
+    QTest::newRow("warp rim") << 0 << QPoint(5, 0) << QPoint(0, 0);
+    QTest::newRow("warp corner") << 0 << QPoint(0, 0) << QPoint(0, 0);
+    QTest::newRow("zoom centre") << 1 << QPoint(5, 5) << QPoint(-3277, 0);
+    QTest::newRow("zoom right of centre") << 1 << QPoint(7, 5) << QPoint(-5112, 0);
+    QTest::newRow("zoom above centre") << 1 << QPoint(5, 3) << QPoint(0, 5112);
+    QTest::newRow("zoom rim") << 1 << QPoint(10, 5) << QPoint(0, 0);
+    QTest::newRow("twirl right, right of centre") << 2 << QPoint(7, 5) << QPoint(-784, -7812);
+    QTest::newRow("twirl left, right of centre") << 3 << QPoint(7, 5) << QPoint(-784, 7812);
+    QTest::newRow("twirl right centre") << 2 << QPoint(5, 5) << QPoint(0, 0);
+    QTest::newRow("twirl left corner") << 3 << QPoint(0, 10) << QPoint(0, 0);
+}
+
+void TestWarp::brushField()
+{
+    QFETCH(int, tool);
+    QFETCH(QPoint, pixel);
+    QFETCH(QPoint, vector);
+    TGenericBrush brush;
+    brush.SetPressure(0.5f);
+    brush.SetFeather(0.12f);
+    TVectorMap field;
+    BuildBrushField(field, 11, TWarpTool(tool), brush);
+    QCOMPARE(field.Width(), 11);
+    QCOMPARE(field.Height(), 11);
+    const TFixedPoint v = field.At(pixel.x(), pixel.y());
+    // Within one 65536th of a pixel.
+    QVERIFY2(std::abs(v.X - vector.x()) <= 1 && std::abs(v.Y - vector.y()) <= 1,
+             qPrintable(QString("%1, %2").arg(v.X).arg(v.Y)));
+}
+
+void TestWarp::fieldSampling()
+{
+    TVectorMap f;
+    f.SetSize(3, 2);
+    f.Set(0, 0, {0, 100});
+    f.Set(1, 0, {65536, -100});
+    f.Set(0, 1, {65536, 300});
+    f.Set(2, 1, {-65536, 0});
+    QCOMPARE(f.FixedVectorBilinear(1 << 16, 0), (TFixedPoint{65536, -100}));
+    QCOMPARE(f.FixedVectorBilinear(32768, 0), (TFixedPoint{32768, 0}));
+    QCOMPARE(f.FixedVectorBilinear(0, 32768), (TFixedPoint{32768, 200}));
+    QCOMPARE(f.FixedVectorBilinear(32768, 32768), (TFixedPoint{32768, 75}));
+    // Past the edge the field fades to zero, and is zero a pixel out.
+    QCOMPARE(f.FixedVectorBilinear(2 << 16, (1 << 16) + 32768), (TFixedPoint{-32768, 0}));
+    QCOMPARE(f.FixedVectorBilinear(3 << 16, 1 << 16), (TFixedPoint{}));
+    QCOMPARE(f.FixedVectorBilinear(-(1 << 16), 0), (TFixedPoint{}));
+    QCOMPARE(f.FixedVectorBilinear(0, -(5 << 16)), (TFixedPoint{}));
+    QCOMPARE(f.FixedVectorBilinear(int64_t(1) << 40, 0), (TFixedPoint{}));
+    QCOMPARE(f.At(-1, 0), (TFixedPoint{}));
+    QCOMPARE(f.At(3, 0), (TFixedPoint{}));
+}
+
+void TestWarp::pictureSampling()
+{
+    QImage img(2, 2, QImage::Format_ARGB32);
+    img.setPixel(0, 0, 0xFFFF0000u);
+    img.setPixel(1, 0, 0xFF0000FFu);
+    img.setPixel(0, 1, 0xFFFFFFFFu);
+    img.setPixel(1, 1, 0x00000000u);
+    QCOMPARE(SampleBilinear(img, 0, 0), QRgb(0xFFFF0000u));
+    QCOMPARE(SampleBilinear(img, 1 << 16, 0), QRgb(0xFF0000FFu));
+    QCOMPARE(SampleBilinear(img, 32768, 0), QRgb(0xFF800080u));
+    // Opaque white half over transparent: white at half alpha, no dark fringe.
+    QCOMPARE(SampleBilinear(img, 32768, 1 << 16), QRgb(0x80FFFFFFu));
+    // Past the picture's edge it fades out, and is transparent black a pixel
+    // out.
+    QCOMPARE(SampleBilinear(img, -32768, 0), QRgb(0x80FF0000u));
+    QCOMPARE(SampleBilinear(img, -(1 << 16), 0), QRgb(0));
+    QCOMPARE(SampleBilinear(img, 0, 2 << 16), QRgb(0));
+    QCOMPARE(SampleBilinear(img, int64_t(-1) << 40, 0), QRgb(0));
+}
+
+void TestWarp::remapOutsideIsTransparent()
+{
+    const QImage src = Ramp(8, 8);
+    QImage dst = src.copy();
+    TVectorMap f;
+    f.SetSize(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            f.Set(x, y, {65536, 0});
+    RemapRender(dst, src, f, QRect(0, 0, 8, 8));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 7; ++x)
+            QCOMPARE(dst.pixel(x, y), src.pixel(x + 1, y));
+        QCOMPARE(dst.pixel(7, y), QRgb(0));
+    }
+    // A field pointing far away leaves nothing.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            f.Set(x, y, {-100 * 65536, 3 * 65536});
+    RemapRender(dst, src, f, QRect(-5, -5, 100, 100));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            QCOMPARE(dst.pixel(x, y), QRgb(0));
+}
+
+void TestWarp::modelStartsLikeThePicture()
+{
+    const QImage pic = Ramp();
+    TWarpModel m(pic);
+    QCOMPARE(m.SourceBitmap(), pic);
+    QCOMPARE(m.Field().Width(), 64);
+    QCOMPARE(m.Field().Height(), 64);
+    QVERIFY(FieldIsZero(m.Field()));
+    QCOMPARE(m.Tool(), TWarpTool::Warp);
+    QCOMPARE(m.BrushSize(), 50);
+    QCOMPARE(m.Brush().Pressure(), 0.5f);
+    QCOMPARE(m.Brush().Pinch(), 0.0f);
+    QCOMPARE(m.Brush().Feather(), 0.12f);
+}
+
+void TestWarp::warpPressWithoutMoveChangesNothing()
+{
+    const QImage pic = Ramp();
+    TWarpModel m(pic);
+    QImage dst = pic.copy();
+    m.BeginStroke({30, 30});
+    m.StrokeTo({30, 30}, dst);
+    m.StrokeTo({30, 30}, dst);
+    QCOMPARE(m.Motion(), TFixedPoint{});
+    QVERIFY(FieldIsZero(m.Field()));
+    QCOMPARE(dst, pic);
+}
+
+void TestWarp::warpDragsThePicture()
+{
+    const QImage pic = Ramp();
+    TWarpModel m(pic);
+    m.UpdateBrush(TWarpTool::Warp, 11);
+    QImage dst = pic.copy();
+    m.BeginStroke({20, 32});
+    QCOMPARE(m.LastPos(), QPoint(15, 27));
+    m.StrokeTo({24, 32}, dst);
+    // Half the 4-pixel step, pointing back: 2 pixels; the centre weighs 0.5.
+    QCOMPARE(m.Motion(), (TFixedPoint{-131072, 0}));
+    QCOMPARE(m.LastPos(), QPoint(19, 27));
+    QCOMPARE(m.Field().At(24, 32), (TFixedPoint{-65536, 0}));
+    QCOMPARE(dst.pixel(24, 32), qRgb(92, 128, 128));
+    // 0.6 of the way to the rim: weight 0.2, 0.4 pixels.
+    QCOMPARE(dst.pixel(21, 32), qRgb(82, 128, 128));
+    // Only the brush square is touched.
+    QVERIFY(QRect(19, 27, 11, 11).contains(Changed(dst, pic)));
+}
+
+void TestWarp::warpStrokesAccumulate()
+{
+    const QImage pic = Ramp();
+    TWarpModel m(pic);
+    m.UpdateBrush(TWarpTool::Warp, 11);
+    QImage dst = pic.copy();
+    m.BeginStroke({20, 32});
+    m.StrokeTo({24, 32}, dst);
+    m.BeginStroke({20, 32});
+    m.StrokeTo({24, 32}, dst);
+    // The second stroke takes the field 1 pixel to the left, where the first
+    // left 0.8 pixels, and adds its own 1 pixel.
+    QCOMPARE(m.Field().At(24, 32), (TFixedPoint{-117964, 0}));
+    QCOMPARE(dst.pixel(24, 32), qRgb(89, 128, 128));
+}
+
+void TestWarp::zoomKeepsMagnifying()
+{
+    const QImage pic = Ramp();
+    TWarpModel m(pic);
+    m.UpdateBrush(TWarpTool::Zoom, 50);
+    QImage dst = pic.copy();
+    m.BeginStroke({32, 32});
+    int spread = qRed(dst.pixel(42, 32)) - qRed(dst.pixel(22, 32));
+    QCOMPARE(spread, 80);
+    for (int i = 0; i < 4; ++i) {
+        m.StrokeTo({32 + i % 2, 32}, dst);
+        const int now = qRed(dst.pixel(42, 32)) - qRed(dst.pixel(22, 32));
+        QVERIFY2(now < spread, qPrintable(QString("step %1: %2 after %3").arg(i).arg(now).arg(spread)));
+        spread = now;
+    }
+}
+
+void TestWarp::twirlsTurn_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("sign");
+    QTest::newRow("twirl right turns clockwise") << 2 << 1;
+    QTest::newRow("twirl left turns anticlockwise") << 3 << -1;
+}
+
+void TestWarp::twirlsTurn()
+{
+    QFETCH(int, tool);
+    QFETCH(int, sign);
+    const QImage pic = Ramp();
+    TWarpModel m(pic);
+    m.UpdateBrush(TWarpTool(tool), 41);
+    QImage dst = pic.copy();
+    m.BeginStroke({32, 32});
+    m.StrokeTo({32, 32}, dst);
+    // Clockwise on the screen (y down): right of the centre the picture comes
+    // from above, below it from the right, left of it from below, above it
+    // from the left.
+    auto dg = [&](int x, int y) { return qGreen(dst.pixel(x, y)) - qGreen(pic.pixel(x, y)); };
+    auto dr = [&](int x, int y) { return qRed(dst.pixel(x, y)) - qRed(pic.pixel(x, y)); };
+    QVERIFY(sign * dg(40, 32) < 0);
+    QVERIFY(sign * dr(32, 40) > 0);
+    QVERIFY(sign * dg(24, 32) > 0);
+    QVERIFY(sign * dr(32, 24) < 0);
+}
+
+void TestWarp::brushPartlyOutside_data()
+{
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<int>("tool");
+    QTest::newRow("top left") << QPoint(-20, -20) << 1;
+    QTest::newRow("top") << QPoint(10, -30) << 2;
+    QTest::newRow("right") << QPoint(40, 5) << 3;
+    QTest::newRow("bottom right") << QPoint(50, 55) << 1;
+    QTest::newRow("warp bottom left") << QPoint(-30, 40) << 0;
+    QTest::newRow("all outside right") << QPoint(1000, 10) << 1;
+    QTest::newRow("all outside left") << QPoint(-1000, -1000) << 2;
+    QTest::newRow("just outside") << QPoint(-50, 0) << 1;
+}
+
+void TestWarp::brushPartlyOutside()
+{
+    QFETCH(QPoint, corner);
+    QFETCH(int, tool);
+    const QImage pic = Ramp();
+    TWarpModel m(pic);
+    m.UpdateBrush(TWarpTool(tool), 50);
+    QImage dst = pic.copy();
+    m.BeginStroke(corner + QPoint(30, 30));
+    const QRect inside = QRect(corner, QSize(50, 50)) & pic.rect();
+    QCOMPARE(m.ApplyBrush(corner.x(), corner.y(), dst), inside);
+    QCOMPARE(dst.size(), pic.size());
+    const QRect changed = Changed(dst, pic);
+    QVERIFY(changed.isEmpty() || inside.contains(changed));
+    if (tool != 0 && inside.width() > 30 && inside.height() > 30)
+        QVERIFY(!changed.isEmpty());
+    // The field changed only under the brush.
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (!inside.contains(x, y))
+                QCOMPARE(m.Field().At(x, y), TFixedPoint{});
+}
+
+void TestWarp::nextStrokeUsesNewSize()
+{
+    const QImage pic = Ramp(128, 128);
+    TWarpModel m(pic);
+    m.UpdateBrush(TWarpTool::Zoom, 20);
+    QCOMPARE(m.BrushSize(), 20);
+    QImage dst = pic.copy();
+    m.BeginStroke({64, 64});
+    m.StrokeTo({64, 64}, dst);
+    QVERIFY(QRect(54, 54, 20, 20).contains(Changed(dst, pic)));
+    m.UpdateBrush(TWarpTool::Zoom, 100);
+    m.BeginStroke({64, 64});
+    m.StrokeTo({64, 64}, dst);
+    const QRect changed = Changed(dst, pic);
+    QVERIFY(QRect(14, 14, 100, 100).contains(changed));
+    QVERIFY(changed.width() > 60 && changed.height() > 60);
+}
+
+void TestWarp::brushSizeBounded()
+{
+    TWarpModel m(Ramp());
+    m.UpdateBrush(TWarpTool::Warp, 3);
+    QCOMPARE(m.BrushSize(), 10);
+    m.UpdateBrush(TWarpTool::Warp, 5000);
+    QCOMPARE(m.BrushSize(), 200);
+    QCOMPARE(m.BrushField().Width(), 200);
+}
+
+void TestWarp::resetRestoresExactly()
+{
+    const QImage pic = Ramp();
+    TWarpModel m(pic);
+    QImage dst = pic.copy();
+    for (int tool = 0; tool < 4; ++tool) {
+        m.UpdateBrush(TWarpTool(tool), 30 + tool * 10);
+        m.BeginStroke({20, 20});
+        for (int i = 0; i < 10; ++i)
+            m.StrokeTo({20 + 3 * i, 22 + i}, dst);
+    }
+    QVERIFY(dst != pic);
+    QVERIFY(!FieldIsZero(m.Field()));
+    m.Reset(dst);
+    QCOMPARE(dst, pic);
+    QVERIFY(FieldIsZero(m.Field()));
+    // The brush stays as it was.
+    QCOMPARE(m.Tool(), TWarpTool::TwirlLeft);
+    QCOMPARE(m.BrushSize(), 60);
+}
+
+void TestWarp::sourceNeverChanges()
+{
+    QImage pic = Ramp();
+    const QImage original = pic.copy();
+    TWarpModel m(pic);
+    QImage dst = pic; // shares the caller's pixels until written
+    m.UpdateBrush(TWarpTool::Zoom, 40);
+    m.BeginStroke({32, 32});
+    m.StrokeTo({32, 32}, dst);
+    QVERIFY(dst != original);
+    QCOMPARE(pic, original);
+    QCOMPARE(m.SourceBitmap(), original);
+}
+
+void TestWarp::emptyPicture()
+{
+    TWarpModel m{QImage()};
+    QVERIFY(m.Field().Empty());
+    QImage dst;
+    m.BeginStroke({5, 5});
+    QVERIFY(m.ApplyBrush(0, 0, dst).isEmpty());
+    m.StrokeTo({10, 10}, dst);
+    m.Reset(dst);
+    QVERIFY(dst.isNull());
+}
+
+void TestWarp::outlineSegments()
+{
+    // Radius 25: 29 + 1 = 30 segments, closed, all on the circle.
+    const auto segs = BrushOutlineSegments({100, 50}, 25);
+    QCOMPARE(int(segs.size()), 30);
+    QCOMPARE(segs.front().p1(), QPointF(125, 50));
+    QVERIFY(std::fabs(segs.back().p2().x() - 125) < 1e-4 && std::fabs(segs.back().p2().y() - 50) < 1e-4);
+    for (size_t i = 0; i < segs.size(); ++i) {
+        QCOMPARE(segs[i].p1(), i == 0 ? QPointF(125, 50) : segs[i - 1].p2());
+        QVERIFY(std::fabs(QLineF(QPointF(100, 50), segs[i].p2()).length() - 25) < 1e-4);
+        QCOMPARE(BrushOutlineColor(int(i)), i % 2 == 0 ? QRgb(0xA0000000u) : QRgb(0xA0FFFFFFu));
+    }
+    QCOMPARE(int(BrushOutlineSegments({0, 0}, 24).size()), 28);
+    QCOMPARE(int(BrushOutlineSegments({0, 0}, 5).size()), 10);
+}
+
+QTEST_GUILESS_MAIN(TestWarp)
+#include "tst_warp.moc"

@@ -1,0 +1,169 @@
+#include "uWarp_Model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+inline int32_t Nearest(double v)
+{
+    return int32_t(std::nearbyint(v));
+}
+
+inline int32_t ClampVector(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, -TVectorMap::MaxVector, TVectorMap::MaxVector));
+}
+
+} // namespace
+
+float ToolParameter(TWarpTool tool)
+{
+    switch (tool) {
+    case TWarpTool::Zoom: return 0.8f;
+    case TWarpTool::TwirlRight:
+    case TWarpTool::TwirlLeft: return 0.2f;
+    case TWarpTool::Warp: break;
+    }
+    return 0.0f;
+}
+
+void ZoomPoint(float &r, float &, float t)
+{
+    r = r - (1.0f - (1.0f - r) * t) * 0.1f;
+}
+
+void TwirlRightPoint(float &, float &a, float t)
+{
+    a = a - t;
+}
+
+void TwirlLeftPoint(float &, float &a, float t)
+{
+    a = a + t;
+}
+
+void BuildBrushField(TVectorMap &field, int size, TWarpTool tool, const TGenericBrush &brush)
+{
+    field.SetSize(size, size);
+    if (field.Empty())
+        return;
+    const float t = ToolParameter(tool);
+    const float side = size > 1 ? float(size - 1) : 1.0f;
+    for (int y = 0; y < size; ++y) {
+        TFixedPoint *row = field.Row(y);
+        const float v = float(y) * 2.0f / side - 1.0f;
+        for (int x = 0; x < size; ++x) {
+            const float u = float(x) * 2.0f / side - 1.0f;
+            const float w = brush.Weight(u, v);
+            if (tool == TWarpTool::Warp) {
+                const int32_t f = Nearest(w * 65536.0f);
+                row[x] = {f, f};
+                continue;
+            }
+            float r = std::sqrt(u * u + v * v);
+            float a = std::atan2(v, u);
+            switch (tool) {
+            case TWarpTool::Zoom: ZoomPoint(r, a, t); break;
+            case TWarpTool::TwirlRight: TwirlRightPoint(r, a, t); break;
+            case TWarpTool::TwirlLeft: TwirlLeftPoint(r, a, t); break;
+            case TWarpTool::Warp: break;
+            }
+            const float u2 = r * std::cos(a), v2 = r * std::sin(a);
+            const float dx = (u2 + 1.0f) * side * 0.5f - float(x);
+            const float dy = (v2 + 1.0f) * side * 0.5f - float(y);
+            row[x] = {Nearest(dx * w * 65536.0f), Nearest(dy * w * 65536.0f)};
+        }
+    }
+}
+
+TWarpModel::TWarpModel(const QImage &picture) : m_source(ToBitmap32(picture).copy())
+{
+    m_field.SetSize(m_source.width(), m_source.height());
+    m_brush.SetPressure(0.5f);
+    m_brush.SetPinch(0.0f);
+    m_brush.SetFeather(0.12f);
+    UpdateBrush(TWarpTool::Warp, DefaultBrushSize);
+}
+
+void TWarpModel::UpdateBrush(TWarpTool tool, int size)
+{
+    m_tool = tool;
+    size = std::clamp(size, MinBrushSize, MaxBrushSize);
+    BuildBrushField(m_brushField, size, tool, m_brush);
+    m_scratchField.SetSize(size, size);
+}
+
+void TWarpModel::BeginStroke(QPoint p)
+{
+    const int half = BrushSize() / 2;
+    m_lastPos = QPoint(p.x() - half, p.y() - half);
+    m_motion = {};
+}
+
+void TWarpModel::StrokeTo(QPoint p, QImage &dst)
+{
+    const int half = BrushSize() / 2;
+    ApplyBrush(p.x() - half, p.y() - half, dst);
+}
+
+QRect TWarpModel::ApplyBrush(int x0, int y0, QImage &dst)
+{
+    const int s = BrushSize();
+    // 1. The brush pixels whose picture pixel lies in the field.
+    const int xa = std::max(0, -x0), xb = std::min(x0 + s - 1, m_field.Width() - 1) - x0;
+    const int ya = std::max(0, -y0), yb = std::min(y0 + s - 1, m_field.Height() - 1) - y0;
+
+    // 2. The motion factor: Warp drags by half the step just moved plus half
+    // the factor before; the other tools apply their vectors in full.
+    int64_t mx = FixedOne, my = FixedOne;
+    if (m_tool == TWarpTool::Warp) {
+        mx = Nearest(((int64_t(m_lastPos.x()) - x0) * 65536 + m_motion.X) / 2.0);
+        my = Nearest(((int64_t(m_lastPos.y()) - y0) * 65536 + m_motion.Y) / 2.0);
+        m_motion = {ClampVector(mx), ClampVector(my)};
+        mx = m_motion.X;
+        my = m_motion.Y;
+    }
+
+    if (xa <= xb && ya <= yb) {
+        // 3. New values from the field as it was before this step ...
+        for (int y = ya; y <= yb; ++y) {
+            const TFixedPoint *brush = m_brushField.Row(y);
+            TFixedPoint *scratch = m_scratchField.Row(y);
+            const int64_t py = int64_t(y0 + y) << 16;
+            for (int x = xa; x <= xb; ++x) {
+                const int64_t bx = (int64_t(brush[x].X) * mx) >> 16;
+                const int64_t by = (int64_t(brush[x].Y) * my) >> 16;
+                const TFixedPoint sample = m_field.FixedVectorBilinear((int64_t(x0 + x) << 16) + bx, py + by);
+                scratch[x] = {ClampVector(sample.X + bx), ClampVector(sample.Y + by)};
+            }
+        }
+        // 4. ... then written back.
+        for (int y = ya; y <= yb; ++y) {
+            const TFixedPoint *scratch = m_scratchField.Row(y);
+            std::copy(scratch + xa, scratch + xb + 1, m_field.Row(y0 + y) + (x0 + xa));
+        }
+    }
+
+    // 5. Only the brush square is drawn again.
+    if (!dst.isNull() && dst.format() != QImage::Format_ARGB32)
+        dst = dst.convertToFormat(QImage::Format_ARGB32);
+    const QRect square = QRect(x0, y0, s, s) & dst.rect();
+    if (!square.isEmpty()) {
+        for (int y = square.top(); y <= square.bottom(); ++y) {
+            uint32_t *row = reinterpret_cast<uint32_t *>(dst.scanLine(y));
+            std::fill(row + square.left(), row + square.right() + 1, 0u);
+        }
+        RemapRender(dst, m_source, m_field, square);
+    }
+
+    // 6.
+    m_lastPos = QPoint(x0, y0);
+    return square;
+}
+
+void TWarpModel::Reset(QImage &dst)
+{
+    m_field.Clear();
+    dst = m_source.copy();
+}

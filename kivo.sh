@@ -6,6 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
 jobs=$(nproc)
+# One compiler cache for every build tree; paths below the checkout are
+# hashed relative to it, so another checkout of the same commit hits too.
+export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 install_packages() {
   local wanted missing=()
@@ -24,7 +29,7 @@ install_packages() {
 
 configure_build() { # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   # moc misses headers that joined a library's glob since the last build:
   # make every autogen step look again (it only runs moc where needed).
   find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true

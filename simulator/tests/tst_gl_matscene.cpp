@@ -244,10 +244,6 @@ private slots:
         QFETCH(int, points);
         TProgramFolder folder;
         auto w = MakeWindow(folder);
-#if !__has_include("GL_BezierUtils.h")
-        if (shape == msTick)
-            QSKIP("The tick outline comes with the picture routines");
-#endif
         w->MarkerDC->DeleteChildren();
         TSquare sq;
         sq.Marker = TMarkerShape(shape);

@@ -1,6 +1,7 @@
 #include "kivo_help.h"
 
 #include "html/kivo_htmlview.h"
+#include "system/kivo_shippedfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,36 +129,6 @@ THelpRouter &THelpRouter::Instance()
     return router;
 }
 
-namespace {
-
-// The entry of dir named name, found ignoring case; "" when none.
-QString FindIgnoringCase(const QString &dir, const QString &name)
-{
-    const QDir d(dir);
-    if (d.exists(name))
-        return d.filePath(name);
-    for (const QString &e : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return d.filePath(e);
-    return QString();
-}
-
-// The path with each missing part found ignoring case; "" when a part is
-// not there in any case.
-QString ResolveIgnoringCase(const QString &path)
-{
-    if (path.isEmpty() || QFileInfo::exists(path))
-        return path;
-    const QFileInfo info(path);
-    const QString parent = info.path();
-    if (parent == path)
-        return QString();
-    const QString resolved = ResolveIgnoringCase(parent);
-    return resolved.isEmpty() ? QString() : FindIgnoringCase(resolved, info.fileName());
-}
-
-} // namespace
-
 bool THelpRouter::SetHelpFile(const QString &helpFile)
 {
     m_helpFile = helpFile;
@@ -165,10 +136,10 @@ bool THelpRouter::SetHelpFile(const QString &helpFile)
     m_pages.clear();
     const QFileInfo info(helpFile);
     const QString dir = ResolveIgnoringCase(info.path());
-    const QString folder = dir.isEmpty() ? QString() : FindIgnoringCase(dir, info.completeBaseName());
+    const QString folder = dir.isEmpty() ? QString() : FindEntryIgnoringCase(dir, info.completeBaseName());
     if (folder.isEmpty())
         return false;
-    QFile list(FindIgnoringCase(folder, QStringLiteral("contexts.txt")));
+    QFile list(FindEntryIgnoringCase(folder, QStringLiteral("contexts.txt")));
     if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     m_folder = folder;
@@ -194,7 +165,7 @@ QString THelpRouter::PageFor(const QString &key) const
     const QString page = m_pages.value(key.toLower());
     if (page.isEmpty())
         return QString();
-    const QString file = FindIgnoringCase(m_folder, page);
+    const QString file = FindEntryIgnoringCase(m_folder, page);
     return QFileInfo(file).isFile() ? file : QString();
 }
 

@@ -2,7 +2,8 @@
 
 #include "kivo_scene.h"
 
-#include <QDir>
+#include "system/kivo_shippedfiles.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -206,22 +207,6 @@ LibMaterial *MaterialLibrary::Add(const QString &name)
     m->Owner = this;
     m_items.push_back(std::move(m));
     return m_items.back().get();
-}
-
-static QString FindIgnoringCase(const QString &folder, const QString &name)
-{
-    if (name.isEmpty())
-        return {};
-    const QString direct = folder.isEmpty() ? name : QDir(folder).filePath(name);
-    if (QFileInfo::exists(direct))
-        return direct;
-    const QFileInfo fi(direct);
-    QDir dir(fi.absolutePath());
-    const QStringList entries = dir.entryList(QDir::Files);
-    for (const QString &e : entries)
-        if (e.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
-            return dir.filePath(e);
-    return {};
 }
 
 LibMaterial *MaterialLibrary::AddTextureMaterial(const QString &name, const QString &fileName)

@@ -3,6 +3,8 @@
 
 #include "kivo_scene.h"
 
+#include "system/kivo_shippedfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,14 +53,7 @@ static QString TextureFile(const QString &folder, const QString &stored)
     name = name.section(QLatin1Char('/'), -1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
-    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (dir.exists(name))
-        return dir.filePath(name);
-    const QStringList entries = dir.entryList(QDir::Files);
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(e);
-    return {};
+    return FindEntryIgnoringCase(folder, name);
 }
 
 bool FreeFormMesh::LoadFromFile(const QString &fileName)

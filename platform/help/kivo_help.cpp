@@ -2,6 +2,7 @@
 
 #include "html/kivo_htmlview.h"
 #include "system/kivo_shippedfiles.h"
+#include "system/kivo_tablist.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,9 +12,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -139,21 +138,16 @@ bool THelpRouter::SetHelpFile(const QString &helpFile)
     const QString folder = dir.isEmpty() ? QString() : FindEntryIgnoringCase(dir, info.completeBaseName());
     if (folder.isEmpty())
         return false;
-    QFile list(FindEntryIgnoringCase(folder, QStringLiteral("contexts.txt")));
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+    QList<QStringList> rows;
+    if (!ReadTabList(FindEntryIgnoringCase(folder, QStringLiteral("contexts.txt")), rows))
         return false;
     m_folder = folder;
-    QTextStream in(&list);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+    for (const QStringList &fields : rows) {
+        if (fields.size() < 2)
             continue;
-        const int tab = line.indexOf(QLatin1Char('\t'));
-        if (tab <= 0)
-            continue;
-        const QString key = line.left(tab).trimmed();
+        const QString key = fields[0].trimmed();
         // A page is a bare name inside the help folder.
-        const QString page = QFileInfo(line.mid(tab + 1).trimmed()).fileName();
+        const QString page = QFileInfo(fields.mid(1).join(QLatin1Char('\t')).trimmed()).fileName();
         if (!key.isEmpty() && !page.isEmpty())
             m_pages.insert(key.toLower(), page);
     }

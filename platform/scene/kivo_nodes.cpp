@@ -137,39 +137,33 @@ void Node::SetScale(const QVector3D &s)
     NotifyChange();
 }
 
-void Node::SetTurnAngle(float degrees)
+void Node::RotateToAngle(float &angle, float degrees, QVector3D axis, float sign, bool moveDirection, bool moveUp)
 {
-    const float delta = degrees - m_turn;
+    const float delta = degrees - angle;
     if (delta == 0.0f)
         return;
-    const float a = qDegreesToRadians(delta);
-    m_direction = RotateVector(m_direction, m_up, a).normalized();
-    m_turn = degrees;
+    const float a = sign * qDegreesToRadians(delta);
+    if (moveDirection)
+        m_direction = RotateVector(m_direction, axis, a).normalized();
+    if (moveUp)
+        m_up = RotateVector(m_up, axis, a).normalized();
+    angle = degrees;
     NotifyChange();
+}
+
+void Node::SetTurnAngle(float degrees)
+{
+    RotateToAngle(m_turn, degrees, m_up, 1.0f, true, false);
 }
 
 void Node::SetPitchAngle(float degrees)
 {
-    const float delta = degrees - m_pitch;
-    if (delta == 0.0f)
-        return;
-    const QVector3D right = QVector3D::crossProduct(m_up, m_direction).normalized();
-    const float a = -qDegreesToRadians(delta);
-    m_direction = RotateVector(m_direction, right, a).normalized();
-    m_up = RotateVector(m_up, right, a).normalized();
-    m_pitch = degrees;
-    NotifyChange();
+    RotateToAngle(m_pitch, degrees, QVector3D::crossProduct(m_up, m_direction).normalized(), -1.0f, true, true);
 }
 
 void Node::SetRollAngle(float degrees)
 {
-    const float delta = degrees - m_roll;
-    if (delta == 0.0f)
-        return;
-    const float a = qDegreesToRadians(delta);
-    m_up = RotateVector(m_up, m_direction, a).normalized();
-    m_roll = degrees;
-    NotifyChange();
+    RotateToAngle(m_roll, degrees, m_direction, 1.0f, false, true);
 }
 
 void Node::ResetRotations()

@@ -299,6 +299,10 @@ private:
     friend class Scene;
     void SetScene(Scene *scene);
     void AnglesFromVectors();
+    // Sets one of the three angles, turning the frame about axis by the
+    // difference (times sign); the direction and the up vector follow as
+    // asked.
+    void RotateToAngle(float &angle, float degrees, QVector3D axis, float sign, bool moveDirection, bool moveUp);
     Node *m_parent = nullptr;
     Scene *m_scene = nullptr;
     std::vector<std::unique_ptr<Node>> m_children;

@@ -206,16 +206,8 @@ void FreeFormMesh::StructureChanged()
 
 void FreeFormMesh::Render(RenderContext &ctx)
 {
-    if (!Visible())
+    if (!BeginRender(ctx))
         return;
-    if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && !Pickable)
-        return;
-    glPushMatrix();
-    glMultMatrixf(LocalMatrix().constData());
-    if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && ctx.Names) {
-        ctx.Names->push_back(this);
-        glLoadName(GLuint(ctx.Names->size()));
-    }
     for (auto &mo : MeshObjects) {
         if (!mo->Visible)
             continue;

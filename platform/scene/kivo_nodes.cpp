@@ -300,18 +300,25 @@ void Node::ReleaseList()
     m_listValid = false;
 }
 
-void Node::Render(RenderContext &ctx)
+bool Node::BeginRender(RenderContext &ctx)
 {
     if (!m_visible)
-        return;
+        return false;
     if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && !Pickable)
-        return;
+        return false;
     glPushMatrix();
     glMultMatrixf(LocalMatrix().constData());
     if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && ctx.Names) {
         ctx.Names->push_back(this);
         glLoadName(GLuint(ctx.Names->size()));
     }
+    return true;
+}
+
+void Node::Render(RenderContext &ctx)
+{
+    if (!BeginRender(ctx))
+        return;
     RenderContents(ctx);
     glPopMatrix();
 }
@@ -389,16 +396,8 @@ AABB Proxy::BoundingBox(bool includeChildren) const
 
 void Proxy::Render(RenderContext &ctx)
 {
-    if (!Visible())
+    if (!BeginRender(ctx))
         return;
-    if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && !Pickable)
-        return;
-    glPushMatrix();
-    glMultMatrixf(LocalMatrix().constData());
-    if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && ctx.Names) {
-        ctx.Names->push_back(this);
-        glLoadName(GLuint(ctx.Names->size()));
-    }
     if (m_master) {
         ++ctx.ProxyDepth;
         m_master->RenderContents(ctx);

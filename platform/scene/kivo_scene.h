@@ -289,6 +289,10 @@ public:
     virtual void ApplyMaterial(RenderContext &ctx);
 
 protected:
+    // The start of every node's Render: false when the node is hidden, or
+    // not pickable in a pick pass; else its matrix is pushed and applied and,
+    // in a pick pass, its name loaded. The caller pops the matrix.
+    bool BeginRender(RenderContext &ctx);
     void DrawOwn(RenderContext &ctx);
     void ReleaseList();
     unsigned m_list = 0;

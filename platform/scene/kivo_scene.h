@@ -33,6 +33,14 @@
 // Nodes are owned by their parent; templates outside the scene by whoever
 // made them (they must outlive their proxies). A camera's TargetObject and a
 // proxy's master are plain pointers.
+//
+// Where it lives: kivo_nodes.cpp (the node tree, transforms, proxies, lights,
+// cameras, the scene), kivo_shapes.cpp (the geometry kinds and the
+// tessellator), kivo_materials.cpp (materials, textures, the material
+// library), kivo_mesh.cpp (3DS meshes), kivo_octree.cpp (box tests and the
+// mesh octree), kivo_maths.cpp (bounds, rotation, the camera frustum),
+// kivo_glresources.cpp (GL objects per context); kivo_viewer.cpp and
+// kivo_picking.cpp hold the viewer, its picking and its rays.
 
 #include <QImage>
 #include <QMatrix4x4>

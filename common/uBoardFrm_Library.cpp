@@ -8,6 +8,7 @@
 #include "kv_StrConstants.h"
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
+#include "system/kivo_tablist.h"
 #include "uFileUtils.h"
 #include "uObjectLibrary.h"
 
@@ -16,13 +17,11 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTextStream>
 
 #include <cmath>
 #include <exception>
@@ -150,15 +149,9 @@ const QString TBoardFrm::LibraryDragMimeType = QStringLiteral("application/x-kiv
 
 QCursor TBoardFrm::LoadShippedCursor(const QString &programFolder, const QString &name, const QCursor &fallback)
 {
-    QFile list(FindShippedFile(programFolder, QStringLiteral("cursors/cursors.txt")));
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
-        return fallback;
-    QTextStream in(&list);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList f = line.split(QLatin1Char('\t'));
+    QList<QStringList> rows;
+    ReadTabList(FindShippedFile(programFolder, QStringLiteral("cursors/cursors.txt")), rows);
+    for (const QStringList &f : rows) {
         if (f.size() < 4 || f[0].compare(name, Qt::CaseInsensitive) != 0)
             continue;
         const QString picture = BareFileName(f[1]);

@@ -5,14 +5,11 @@
 
 #include "kv_StrConstants.h"
 
-#if __has_include("scene/kivo_scene.h")
 #include "GLKivoText.h"
 #include "KV_Library.h"
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
-#if __has_include("GL_BezierUtils.h")
 #include "GL_BezierUtils.h"
-#endif
 
 #include <QFont>
 #include <cmath>
@@ -362,7 +359,6 @@ void TBoardFrm::MakeTargetMarker(int32_t cols, int32_t rows, const TSquare *squa
         break;
     }
     case msTick: {
-#if __has_include("GL_BezierUtils.h")
         std::vector<QVector3D> contour;
         for (const TTickSegment &seg : TickOutline) {
             TBezierPoints p = seg.Points;
@@ -374,7 +370,6 @@ void TBoardFrm::MakeTargetMarker(int32_t cols, int32_t rows, const TSquare *squa
                 contour.emplace_back(v.X, v.Y, v.Z);
         }
         marker->Contours = {contour};
-#endif
         break;
     }
     default:
@@ -433,28 +428,3 @@ void TBoardFrm::PlaceRobot(const TVector &position, int32_t heading)
     KivoDC->SetTurnAngle(float(heading));
 }
 
-#else // no scene layer in this build: the board routines do nothing
-#include <QWidget>
-
-int32_t TBoardFrm::ShownGridSize(int32_t n)
-{
-    return std::clamp(n, 1, MaxGridSize);
-}
-void TBoardFrm::CreateBoardScene()
-{
-    auto *viewer = new QWidget(this);
-    viewer->setObjectName(QStringLiteral("GLViewer"));
-    setCentralWidget(viewer);
-}
-void TBoardFrm::DestroyBoardScene() {}
-TRectI TBoardFrm::ViewerRect() const { return TRectI{0, 0, width(), height()}; }
-void TBoardFrm::BuildSquareMaterials(const QImage &, const TKVMat *) {}
-void TBoardFrm::BuildBoard(TKVMat *, bool) {}
-void TBoardFrm::BuildLabelMaterials() {}
-void TBoardFrm::ShowAxisLabels(int32_t, int32_t) {}
-void TBoardFrm::BuildMarkers(const TKVMat *, const TActivity *) {}
-void TBoardFrm::MakeTargetMarker(int32_t, int32_t, const TSquare *) {}
-kscene::Node *TBoardFrm::FindLibObject(int32_t) const { return nullptr; }
-void TBoardFrm::BuildSceneObjects(const TKVMat *) {}
-void TBoardFrm::PlaceRobot(const TVector &, int32_t) {}
-#endif

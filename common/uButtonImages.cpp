@@ -2,24 +2,17 @@
 
 #include "uFileUtils.h"
 
+#include "system/kivo_tablist.h"
+
 #include <QFile>
-#include <QStringList>
-#include <QTextStream>
 
 TButtonImages::TButtonImages(const QString &programFolder) : m_folder(programFolder)
 {
-    QFile list(FindShippedFile(programFolder, QStringLiteral("buttons/controls.txt")));
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream in(&list);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList parts = line.split(QLatin1Char('\t'));
+    QList<QStringList> rows;
+    ReadTabList(FindShippedFile(programFolder, QStringLiteral("buttons/controls.txt")), rows);
+    for (const QStringList &parts : rows)
         if (parts.size() == 2)
             m_names.insert(parts[0].trimmed(), BareFileName(parts[1].trimmed()));
-    }
 }
 
 QIcon TButtonImages::Icon(const QString &control) const

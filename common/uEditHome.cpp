@@ -9,12 +9,9 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 #include <cmath>
@@ -31,15 +28,13 @@ struct TFormLayout {
     QSize Panel;
     QColor PanelColour;
     QSize Button;
-    QString Font;
-    int FontPixels;
 };
 
 TFormLayout LayoutFor(TEditHomeFrm::TBuild build)
 {
     if (build == TEditHomeFrm::TBuild::Editor)
-        return {QSize(504, 495), QColor(0xF0, 0xF0, 0xF0), QSize(87, 42), QStringLiteral("Tahoma"), 11};
-    return {QSize(497, 491), Qt::white, QSize(125, 52), QStringLiteral("Comic Sans MS"), 16};
+        return {QSize(504, 495), QColor(0xF0, 0xF0, 0xF0), QSize(87, 42)};
+    return {QSize(497, 491), Qt::white, QSize(125, 52)};
 }
 
 // A round arrow turning clockwise or anticlockwise, for the rotate buttons.
@@ -93,13 +88,10 @@ void TPaintBox::paintEvent(QPaintEvent *)
 
 TEditHomeFrm::TEditHomeFrm(QWidget *owner, TKVMat *mat, int activityIndex, const QImage &robotPicture,
                            TBuild build)
-    : QDialog(owner), m_build(build), m_mat(mat)
+    : TPictureDlg(owner, build), m_mat(mat)
 {
     const TFormLayout form = LayoutFor(build);
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont font(form.Font);
-    font.setPixelSize(form.FontPixels);
-    setFont(font);
 
     Panel = new QFrame(this);
     Panel->setObjectName("Panel");
@@ -119,25 +111,15 @@ TEditHomeFrm::TEditHomeFrm(QWidget *owner, TKVMat *mat, int activityIndex, const
     YPic = new TPaintBox(Panel);
     YPic->setObjectName("YPic");
 
-    auto button = [&](const char *name, int index) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setGeometry(form.Panel.width() + 8, 8 + index * (form.Button.height() + 8), form.Button.width(),
-                       form.Button.height());
-        return b;
-    };
-    RotateCW = button("RotateCW", 0);
-    RotateACW = button("RotateACW", 1);
-    ApplyBtn = button("ApplyBtn", 2);
-    CancelBtn = button("CancelBtn", 3);
     const int iconSize = build == TBuild::Editor ? 24 : 48;
-    RotateCW->setIcon(RotateIcon(true, iconSize));
-    RotateACW->setIcon(RotateIcon(false, iconSize));
-    ApplyBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    RotateCW = AddButton(this, "RotateCW", RotateIcon(true, iconSize), iconSize);
+    RotateACW = AddButton(this, "RotateACW", RotateIcon(false, iconSize), iconSize);
+    ApplyBtn = AddOkButton(this, "ApplyBtn", iconSize);
+    AddCancelButton(this, iconSize);
+    int index = 0;
     for (QToolButton *b : {RotateCW, RotateACW, ApplyBtn, CancelBtn})
-        b->setIconSize(QSize(iconSize, iconSize));
+        b->setGeometry(form.Panel.width() + 8, 8 + index++ * (form.Button.height() + 8), form.Button.width(),
+                       form.Button.height());
     ApplyBtn->move(ApplyBtn->x(), form.Panel.height() - 2 * (form.Button.height() + 8));
     CancelBtn->move(CancelBtn->x(), form.Panel.height() - (form.Button.height() + 8));
     setFixedSize(form.Panel.width() + form.Button.width() + 16, form.Panel.height());
@@ -156,8 +138,6 @@ TEditHomeFrm::TEditHomeFrm(QWidget *owner, TKVMat *mat, int activityIndex, const
         Pic->setToolTip(rsLeftClickOnThePictureToSelectOrDeSelectASquare);
     RotateCW->setText(rsRotate);
     RotateACW->setText(rsRotate);
-    ApplyBtn->setText(rsOK);
-    CancelBtn->setText(rsCancel);
 
     // A grid is needed to lay the picture out, and an activity index must
     // name an activity.
@@ -295,8 +275,7 @@ void TEditHomeFrm::MarkTargetSquares()
 void TEditHomeFrm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen();
     FormShow();
 }
 

@@ -9,8 +9,8 @@
 
 #include "platform/bitmap/kivo_imageview.h"
 #include "uKVCommands.h"
+#include "uPictureDlg.h"
 
-#include <QDialog>
 #include <QImage>
 #include <QSize>
 
@@ -34,12 +34,9 @@ private:
     QImage m_buffer;
 };
 
-class TEditHomeFrm : public QDialog {
+class TEditHomeFrm : public TPictureDlg {
     Q_OBJECT
 public:
-    // The simulator's and the editor's builds of the form.
-    enum class TBuild { Simulator, Editor };
-
     // For the mat's own start square (activityIndex -1) or for the mat's
     // activity at that index. robotPicture is the robot seen from above,
     // facing up (item 0 of the data module's bitmap list); it is copied.
@@ -76,8 +73,7 @@ public:
     TPaintBox *YPic = nullptr;
     QToolButton *RotateCW = nullptr;
     QToolButton *RotateACW = nullptr;
-    QToolButton *ApplyBtn = nullptr;
-    QToolButton *CancelBtn = nullptr;
+    QToolButton *ApplyBtn = nullptr; // OK; CancelBtn is the base's
 
     // State, for the callers and tests.
     TActivity *Scratch() const { return m_scratch.get(); }
@@ -92,9 +88,6 @@ public:
     void RotateACWClick();
     void ApplyBtnClick();
     void CancelBtnClick();
-
-    // Closing the window or Escape is Cancel: 2.
-    void reject() override { done(2); }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -111,7 +104,6 @@ private:
     void PaintRowNumbers();
     void Rotate(bool clockwise);
 
-    TBuild m_build;
     TKVMat *m_mat;
     TActivity *m_activity = nullptr; // the edited activity, or none for the mat
     std::unique_ptr<TActivity> m_scratch;

@@ -1,5 +1,7 @@
 #include "uFileUtils.h"
 
+#include "system/kivo_shippedfiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -66,28 +68,10 @@ QString BareFileName(const QString &name)
 
 QString FindShippedFile(const QString &folder, const QString &relative)
 {
+    const QString found = FindIgnoringCase(folder, relative);
+    if (!found.isEmpty())
+        return found;
     QString rel = relative;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = folder.isEmpty() ? QStringLiteral(".") : folder;
-    for (const QString &part : parts) {
-        if (part == QLatin1String(".."))
-            return AddTrailingBackslash(folder) + rel; // never leaves the folder by a search
-        QDir dir(current);
-        QString match;
-        if (dir.exists(part)) {
-            match = part;
-        } else {
-            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-            for (const QString &e : entries)
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    match = e;
-                    break;
-                }
-        }
-        if (match.isEmpty())
-            return AddTrailingBackslash(folder) + rel;
-        current = dir.filePath(match);
-    }
-    return current;
+    return AddTrailingBackslash(folder) + rel;
 }

@@ -4,8 +4,6 @@
 #include "platform/bitmap/kivo_resample.h"
 #include "uKVStream.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
@@ -23,20 +21,18 @@ struct TFormLayout {
     QSize View;
     int ToolbarHeight;
     int IconSize;
-    QString Font;
-    int FontPixels;
 };
 
 TFormLayout LayoutFor(TLoadPicFrm::TBuild build)
 {
     if (build == TLoadPicFrm::TBuild::Editor)
-        return {QSize(640, 504), 40, 24, QStringLiteral("Tahoma"), 11};
-    return {QSize(640, 480), 64, 48, QStringLiteral("Comic Sans MS"), 16};
+        return {QSize(640, 504), 40, 24};
+    return {QSize(640, 480), 64, 48};
 }
 
 } // namespace
 
-TLoadPicFrm::TLoadPicFrm(QWidget *owner, const QString &fileName, TBuild build) : QDialog(owner)
+TLoadPicFrm::TLoadPicFrm(QWidget *owner, const QString &fileName, TBuild build) : TPictureDlg(owner, build)
 {
     // 1. Load the file; nothing is made when it cannot be read.
     QString error;
@@ -45,9 +41,6 @@ TLoadPicFrm::TLoadPicFrm(QWidget *owner, const QString &fileName, TBuild build) 
         throw EReadError(error);
 
     const TFormLayout form = LayoutFor(build);
-    QFont font(form.Font);
-    font.setPixelSize(form.FontPixels);
-    setFont(font);
     setFixedSize(form.View.width(), form.View.height() + form.ToolbarHeight);
 
     Image32 = new TImageView(this);
@@ -63,18 +56,10 @@ TLoadPicFrm::TLoadPicFrm(QWidget *owner, const QString &fileName, TBuild build) 
     Toolbar->setObjectName("Toolbar");
     Toolbar->setGeometry(0, 0, form.View.width(), form.ToolbarHeight);
 
-    auto button = [&](const char *name, QStyle::StandardPixmap icon) {
-        auto *b = new QToolButton(Toolbar);
-        b->setObjectName(name);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setIcon(style()->standardIcon(icon));
-        b->setIconSize(QSize(form.IconSize, form.IconSize));
-        return b;
-    };
-    CancelBtn = button("CancelBtn", QStyle::SP_DialogCancelButton);
-    OkBtn = button("OkBtn", QStyle::SP_DialogOkButton);
-    CropBtn = button("CropBtn", QStyle::SP_DialogApplyButton);
-    ResetBtn = button("ResetBtn", QStyle::SP_BrowserReload);
+    AddCancelButton(Toolbar, form.IconSize);
+    OkBtn = AddOkButton(Toolbar, "OkBtn", form.IconSize);
+    CropBtn = AddButton(Toolbar, "CropBtn", style()->standardIcon(QStyle::SP_DialogApplyButton), form.IconSize);
+    ResetBtn = AddButton(Toolbar, "ResetBtn", style()->standardIcon(QStyle::SP_BrowserReload), form.IconSize);
 
     // 2, 3. The picture, and a copy of it as loaded.
     Image32->SetBitmap(picture);
@@ -102,8 +87,6 @@ TLoadPicFrm::TLoadPicFrm(QWidget *owner, const QString &fileName, TBuild build) 
 
     // 8. Captions.
     setWindowTitle(rsChooseThePartOfThePictureToUse);
-    CancelBtn->setText(rsCancel);
-    OkBtn->setText(rsOK);
     CropBtn->setText(rsCrop);
     ResetBtn->setText(rsResetToStart);
 
@@ -112,8 +95,7 @@ TLoadPicFrm::TLoadPicFrm(QWidget *owner, const QString &fileName, TBuild build) 
     connect(CropBtn, &QToolButton::clicked, this, &TLoadPicFrm::ApplyCropClick);
     connect(ResetBtn, &QToolButton::clicked, this, &TLoadPicFrm::ResetCropClick);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen();
 }
 
 std::unique_ptr<TLoadPicFrm> TLoadPicFrm::CreateForFile(QWidget *owner, const QString &fileName, TBuild build)

@@ -8,8 +8,8 @@
 // LanczosResample.
 
 #include "platform/bitmap/kivo_imageview.h"
+#include "uPictureDlg.h"
 
-#include <QDialog>
 #include <QImage>
 
 #include <memory>
@@ -17,12 +17,9 @@
 class QToolButton;
 class QWidget;
 
-class TLoadPicFrm : public QDialog {
+class TLoadPicFrm : public TPictureDlg {
     Q_OBJECT
 public:
-    // The simulator's and the editor's builds of the form.
-    enum class TBuild { Simulator, Editor };
-
     // Loads the file; a file the picture loader cannot read throws
     // EReadError with a message naming it, and no dialog is made.
     TLoadPicFrm(QWidget *owner, const QString &fileName, TBuild build = TBuild::Simulator);
@@ -39,8 +36,7 @@ public:
     TImageView *Image32 = nullptr;
     QWidget *SpTBXDock1 = nullptr;
     QWidget *Toolbar = nullptr;
-    QToolButton *CancelBtn = nullptr;
-    QToolButton *OkBtn = nullptr;
+    QToolButton *OkBtn = nullptr; // CancelBtn is the base's
     QToolButton *CropBtn = nullptr;
     QToolButton *ResetBtn = nullptr;
 
@@ -54,9 +50,6 @@ public:
     void ApplyCropClick();
     void ResetCropClick();
     void OkBtnClick();
-
-    // Closing the window or Escape is Cancel: 2.
-    void reject() override { done(2); }
 
 private:
     QImage m_loadedPicture;

@@ -265,6 +265,9 @@ public:
     void KVCustomiserBtnClick();
     void ConnectShellButtons();
     void GalleryBtnClick();
+    // Puts a shell from the designer or the gallery on the robot and keeps
+    // it as the work's shell; markModified says whether the work changed.
+    void TakeShell(const TKVColorScheme &scheme, bool markModified);
     // The exit dialog when the designer holds unsaved work: 6 save and close,
     // 7 close without saving, anything else stays; saveFile says whether the
     // work file is to be saved first.

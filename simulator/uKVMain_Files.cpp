@@ -42,11 +42,7 @@ void AddUserListItem(QListWidget *list, TKVMat *mat)
 
 void MakeThumbnail96(TKVMat &mat)
 {
-#if __has_include("uKVCommands_Pictures.h")
     mat.MakeThumbnail(96);
-#else
-    Q_UNUSED(mat);
-#endif
 }
 
 } // namespace

@@ -148,15 +148,7 @@ void TKivoFrm::ShowActivityText()
     const TActivity *activity = mat->CurrentActivity();
     if (!activity)
         return;
-#if __has_include("uKVCommands_Pictures.h")
     InfoEWB->SetElementInnerHtml(QStringLiteral("content"), activity->GetHtmlText());
-#else
-    QString text = activity->Text;
-    if (!activity->IsHtml)
-        text = text.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br />"))
-                   .replace(QLatin1Char('\n'), QStringLiteral("<br />"));
-    InfoEWB->SetElementInnerHtml(QStringLiteral("content"), text);
-#endif
 }
 
 void TKivoFrm::LoadMatScene(TKVMat *mat, bool keepCamera)

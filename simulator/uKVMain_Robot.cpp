@@ -8,10 +8,7 @@
 #include <QAction>
 #include <QFileInfo>
 
-#if __has_include("scene/kivo_scene.h")
 #include "scene/kivo_scene.h"
-#define KIVO_HAVE_SCENE 1
-#endif
 
 bool TKivoFrm::IsButtonMesh(int index)
 {
@@ -20,7 +17,6 @@ bool TKivoFrm::IsButtonMesh(int index)
 
 void TKivoFrm::LoadRobotModel()
 {
-#ifdef KIVO_HAVE_SCENE
     KivoLib->TexturePath = FindShippedFile(ProgramFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
     KivoFF->SetMaterialLibrary(KivoLib);
     const QString model = FindShippedFile(ProgramFolder, QStringLiteral("3ds/Kivo.3ds"));
@@ -32,11 +28,9 @@ void TKivoFrm::LoadRobotModel()
         m->Shininess = 20;
         m->Specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
     }
-#endif
 }
 
 namespace {
-#ifdef KIVO_HAVE_SCENE
 QVector4D Colour(TColor c)
 {
     return QVector4D(ColorRed(c) / 255.0f, ColorGreen(c) / 255.0f, ColorBlue(c) / 255.0f, 1.0f);
@@ -74,20 +68,15 @@ void ShowButtons(kscene::FreeFormMesh *mesh, bool visible)
     mesh->EndUpdate();
     mesh->StructureChanged();
 }
-#endif
 } // namespace
 
 void TKivoFrm::ApplyColorScheme(const TKVColorScheme &scheme)
 {
     MouseMode = -1;
-#ifdef KIVO_HAVE_SCENE
     SetPart(KivoLib->Find(QStringLiteral("yellow1")), scheme.BodyTextured, scheme.Texture.get(), scheme.Body);
     SetPart(KivoLib->Find(QStringLiteral("black1")), scheme.StripesTextured, scheme.Texture.get(), scheme.Stripe);
     SetPart(KivoLib->Find(QStringLiteral("yellow")), false, nullptr, scheme.Head);
     ShowButtons(KivoFF, scheme.ButtonsVisible);
-#else
-    Q_UNUSED(scheme);
-#endif
     DefaultShell = false;
     KivoReset->setEnabled(true);
     SetModified();
@@ -96,7 +85,6 @@ void TKivoFrm::ApplyColorScheme(const TKVColorScheme &scheme)
 void TKivoFrm::ResetRobotColours()
 {
     MouseMode = -1;
-#ifdef KIVO_HAVE_SCENE
     const QVector4D yellow = Colour(KivoYellow);
     for (const char *name : {"yellow1", "yellow", "black1"}) {
         kscene::LibMaterial *m = KivoLib->Find(QLatin1String(name));
@@ -106,7 +94,6 @@ void TKivoFrm::ResetRobotColours()
         m->TextureEnabled = false;
     }
     ShowButtons(KivoFF, true);
-#endif
     DefaultShell = true;
     SetModified();
     KivoReset->setEnabled(false);

@@ -27,11 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#if __has_include("scene/kivo_scene.h")
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
-#define KIVO_HAVE_SCENE 1
-#endif
 
 namespace {
 // The reward picture: a click hides it as the timer does.
@@ -71,10 +68,8 @@ void TKivoFrm::ConnectRunControls()
     connect(SetSpeed1, &QAction::triggered, this, &TKivoFrm::Speed1Click);
     connect(SetPause1, &QAction::triggered, this, &TKivoFrm::Pause1Click);
     connect(SetHome1, &QAction::triggered, this, &TKivoFrm::SetHome1Click);
-#ifdef KIVO_HAVE_SCENE
     if (Cadencer)
         Cadencer->OnProgress = [this](double dt, double) { CadencerProgress(dt); };
-#endif
     for (const QKeySequence &key : {QKeySequence(Qt::KeypadModifier | Qt::Key_8),
                                     QKeySequence(Qt::KeypadModifier | Qt::Key_2),
                                     QKeySequence(Qt::KeypadModifier | Qt::Key_6),
@@ -97,11 +92,7 @@ void TKivoFrm::ConnectRunControls()
 
 bool TKivoFrm::Running() const
 {
-#ifdef KIVO_HAVE_SCENE
     return Cadencer && Cadencer->Enabled();
-#else
-    return false;
-#endif
 }
 
 TRunPose TKivoFrm::PoseAfter(int32_t n) const
@@ -142,18 +133,14 @@ void TKivoFrm::ExecuteBtnClick()
 
 void TKivoFrm::StartAnimation()
 {
-#ifdef KIVO_HAVE_SCENE
     if (Cadencer)
         Cadencer->SetEnabled(true);
-#endif
 }
 
 void TKivoFrm::StopAnimation()
 {
-#ifdef KIVO_HAVE_SCENE
     if (Cadencer)
         Cadencer->SetEnabled(false);
-#endif
 }
 
 void TKivoFrm::StopBtnClick()
@@ -210,12 +197,10 @@ void TKivoFrm::CadencerProgress(double deltaTime)
     }
     const TRunSpeeds speeds{Speed, TurnSpeed, PauseTime};
     const TTickResult r = RunTick(RunPose, Progress, deltaTime, speeds, i == Listbox->count() - 1);
-#ifdef KIVO_HAVE_SCENE
     if (KivoDC) {
         KivoDC->SetPosition(r.Position.X, KivoDC->Position().y(), r.Position.Z);
         KivoDC->SetTurnAngle(r.Angle);
     }
-#endif
     if (r.Done) {
         Progress = 0;
         RunPose = PoseAfter(i + 1);
@@ -234,7 +219,6 @@ void TKivoFrm::CadencerProgress(double deltaTime)
 
 void TKivoFrm::CheckCollision()
 {
-#ifdef KIVO_HAVE_SCENE
     if (!ExtraDC || !KivoFF || !KivoDC)
         return;
     bool hit = false;
@@ -268,7 +252,6 @@ void TKivoFrm::CheckCollision()
     EnableControls(true);
     UpdateFileButtons();
     UpdateCommandStatus();
-#endif
 }
 
 void TKivoFrm::CheckActivity()
@@ -300,10 +283,8 @@ void TKivoFrm::ShowReward(bool show)
         return;
     }
     QRect viewer = centralWidget() ? centralWidget()->geometry() : rect();
-#ifdef KIVO_HAVE_SCENE
     if (GLViewer && GLViewer->parentWidget())
         viewer = QRect(GLViewer->mapTo(this, QPoint(0, 0)), GLViewer->size());
-#endif
     const QSize size = RewardPic->pixmap().size();
     const int left = (viewer.left() + viewer.left() + viewer.width() - size.width()) / 2;
     const int top = (viewer.top() + viewer.top() + viewer.height() - size.height()) / 2;

@@ -16,16 +16,12 @@
 #include <QMenu>
 #include <QToolBar>
 
-#if __has_include("scene/kivo_scene.h")
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
-#define KIVO_HAVE_SCENE 1
-#endif
 
 void TKivoFrm::CreateScene()
 {
     CreateBoardScene();
-#ifdef KIVO_HAVE_SCENE
     MatLib->TexturePath = MatsFolder;
     // Smooth edges where OpenGL offers multisampling: four samples.
     if (kscene::SceneViewer::MultisampleAvailable())
@@ -33,7 +29,6 @@ void TKivoFrm::CreateScene()
     SkyDome->SetVisible(false);
     Ground->SetVisible(false);
     connect(GLViewer, &kscene::SceneViewer::Clicked, this, [this] { GLViewer->setFocus(); });
-#endif
 }
 
 void TKivoFrm::DestroyScene()
@@ -63,11 +58,9 @@ void TKivoFrm::SelectMat(int32_t id)
     // 3.
     TKVMat *mat = FindMat(id);
     if (!mat) {
-#ifdef KIVO_HAVE_SCENE
         // Nothing is rebuilt: one more frame lets the mouse in again.
         if (GLViewer)
             GLViewer->update();
-#endif
         return;
     }
     // 4.
@@ -116,12 +109,8 @@ void TKivoFrm::BuildMatBoard(TKVMat *mat, bool keepCamera)
 
 void TKivoFrm::ShowAxes(bool show)
 {
-#ifdef KIVO_HAVE_SCENE
     if (AxisLabels)
         AxisLabels->SetVisible(show);
-#else
-    Q_UNUSED(show);
-#endif
 }
 
 void TKivoFrm::SetMarkerButtonEnabled(bool enabled)
@@ -141,18 +130,14 @@ void TKivoFrm::ClearObjectSelection()
 {
     HeldObject = nullptr;
     ObjectHeld = false;
-#ifdef KIVO_HAVE_SCENE
     if (PickBox)
         PickBox->SetVisible(false);
-#endif
 }
 
 void TKivoFrm::btnMarkerClick()
 {
-#ifdef KIVO_HAVE_SCENE
     if (MarkerDC)
         MarkerDC->SetVisible(btnMarker->isChecked());
-#endif
 }
 
 void TKivoFrm::ShowAxes1Click(QObject *sender)
@@ -160,28 +145,20 @@ void TKivoFrm::ShowAxes1Click(QObject *sender)
     TKVMat *mat = CurrentMatId == -1 ? nullptr : CurrentMat();
     if (!mat)
         return;
-#ifdef KIVO_HAVE_SCENE
     SceneBase->BeginUpdate();
-#endif
     if (sender == ShowAxes1) {
         ShowAxes(ShowAxes1->isChecked());
         mat->ShowAxes = ShowAxes1->isChecked();
     } else if (sender == Grid2) {
         mat->GridVisible = Grid2->isChecked();
-#ifdef KIVO_HAVE_SCENE
         Grid->SetVisible(mat->GridVisible);
-#endif
     } else if (sender == GridColorPalette) {
         const TColor c = GridColorPalette->property("colour").toUInt();
         mat->GridColour = TVector(ColorRed(c) / 255.0f, ColorGreen(c) / 255.0f, ColorBlue(c) / 255.0f, 1.0f);
-#ifdef KIVO_HAVE_SCENE
         Grid->LineColor = QVector4D(mat->GridColour.X, mat->GridColour.Y, mat->GridColour.Z, 1.0f);
         Grid->StructureChanged();
-#endif
     }
-#ifdef KIVO_HAVE_SCENE
     SceneBase->EndUpdate();
-#endif
     SetModified();
     UpdateCaption();
 }
@@ -216,9 +193,7 @@ void TKivoFrm::BackColorClick(QAction *sender)
         colour = RGBColor(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
     }
     ViewBackground = colour;
-#ifdef KIVO_HAVE_SCENE
     GLViewer->SetBackgroundColor(FromWindowsColour(colour));
-#endif
 }
 
 void TKivoFrm::FormResize()
@@ -228,12 +203,10 @@ void TKivoFrm::FormResize()
     const TKVMat *mat = FindMat(CurrentMatId);
     if (!mat)
         return;
-#ifdef KIVO_HAVE_SCENE
     if (!GLViewer || GLViewer->width() <= 0 || GLViewer->height() <= 0)
         return;
     CameraPos3D = mat->PerspectiveCamera(ViewerRect());
     GLCamera->SetPosition(CameraPos3D.X, CameraPos3D.Y, CameraPos3D.Z);
     SceneBase->SetPosition(SceneBasePos.X, SceneBasePos.Y, SceneBasePos.Z);
-#endif
     CameraFitPending = false;
 }

@@ -29,13 +29,7 @@ void TKivoFrm::KVCustomiserBtnClick()
     std::unique_ptr<TKVColorScheme> scheme = Designer->GetColorScheme();
     if (!scheme)
         return;
-    ApplyColorScheme(*scheme);
-    if (!ColorScheme)
-        ColorScheme = std::make_unique<TKVColorScheme>();
-    ColorScheme->Assign(*scheme);
-    SetModified();
-    UpdateCaption();
-    UpdateFileButtons();
+    TakeShell(*scheme, true);
 }
 
 void TKivoFrm::GalleryBtnClick()
@@ -51,10 +45,17 @@ void TKivoFrm::GalleryBtnClick()
     const TKVColorScheme *scheme = dlg.SelectedScheme();
     if (!scheme)
         return;
-    ApplyColorScheme(*scheme);
+    TakeShell(*scheme, false);
+}
+
+void TKivoFrm::TakeShell(const TKVColorScheme &scheme, bool markModified)
+{
+    ApplyColorScheme(scheme);
     if (!ColorScheme)
         ColorScheme = std::make_unique<TKVColorScheme>();
-    ColorScheme->Assign(*scheme);
+    ColorScheme->Assign(scheme);
+    if (markModified)
+        SetModified();
     UpdateCaption();
     UpdateFileButtons();
 }

@@ -1,6 +1,8 @@
 #include "kivo_help.h"
 
 #include "html/kivo_htmlview.h"
+#include "system/kivo_shippedfiles.h"
+#include "system/kivo_tablist.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,9 +12,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -128,36 +128,6 @@ THelpRouter &THelpRouter::Instance()
     return router;
 }
 
-namespace {
-
-// The entry of dir named name, found ignoring case; "" when none.
-QString FindIgnoringCase(const QString &dir, const QString &name)
-{
-    const QDir d(dir);
-    if (d.exists(name))
-        return d.filePath(name);
-    for (const QString &e : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return d.filePath(e);
-    return QString();
-}
-
-// The path with each missing part found ignoring case; "" when a part is
-// not there in any case.
-QString ResolveIgnoringCase(const QString &path)
-{
-    if (path.isEmpty() || QFileInfo::exists(path))
-        return path;
-    const QFileInfo info(path);
-    const QString parent = info.path();
-    if (parent == path)
-        return QString();
-    const QString resolved = ResolveIgnoringCase(parent);
-    return resolved.isEmpty() ? QString() : FindIgnoringCase(resolved, info.fileName());
-}
-
-} // namespace
-
 bool THelpRouter::SetHelpFile(const QString &helpFile)
 {
     m_helpFile = helpFile;
@@ -165,24 +135,19 @@ bool THelpRouter::SetHelpFile(const QString &helpFile)
     m_pages.clear();
     const QFileInfo info(helpFile);
     const QString dir = ResolveIgnoringCase(info.path());
-    const QString folder = dir.isEmpty() ? QString() : FindIgnoringCase(dir, info.completeBaseName());
+    const QString folder = dir.isEmpty() ? QString() : FindEntryIgnoringCase(dir, info.completeBaseName());
     if (folder.isEmpty())
         return false;
-    QFile list(FindIgnoringCase(folder, QStringLiteral("contexts.txt")));
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+    QList<QStringList> rows;
+    if (!ReadTabList(FindEntryIgnoringCase(folder, QStringLiteral("contexts.txt")), rows))
         return false;
     m_folder = folder;
-    QTextStream in(&list);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+    for (const QStringList &fields : rows) {
+        if (fields.size() < 2)
             continue;
-        const int tab = line.indexOf(QLatin1Char('\t'));
-        if (tab <= 0)
-            continue;
-        const QString key = line.left(tab).trimmed();
+        const QString key = fields[0].trimmed();
         // A page is a bare name inside the help folder.
-        const QString page = QFileInfo(line.mid(tab + 1).trimmed()).fileName();
+        const QString page = QFileInfo(fields.mid(1).join(QLatin1Char('\t')).trimmed()).fileName();
         if (!key.isEmpty() && !page.isEmpty())
             m_pages.insert(key.toLower(), page);
     }
@@ -194,7 +159,7 @@ QString THelpRouter::PageFor(const QString &key) const
     const QString page = m_pages.value(key.toLower());
     if (page.isEmpty())
         return QString();
-    const QString file = FindIgnoringCase(m_folder, page);
+    const QString file = FindEntryIgnoringCase(m_folder, page);
     return QFileInfo(file).isFile() ? file : QString();
 }
 

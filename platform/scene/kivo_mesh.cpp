@@ -1,7 +1,9 @@
-// Free-form meshes: 3DS reading through lib3ds, drawing from display lists,
-// and the octree for box tests.
+// Free-form meshes: 3DS reading through lib3ds and drawing from display lists
+// (the octree for box tests is in kivo_octree.cpp).
 
 #include "kivo_scene.h"
+
+#include "system/kivo_shippedfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 
 namespace kscene {
@@ -52,14 +53,7 @@ static QString TextureFile(const QString &folder, const QString &stored)
     name = name.section(QLatin1Char('/'), -1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
-    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (dir.exists(name))
-        return dir.filePath(name);
-    const QStringList entries = dir.entryList(QDir::Files);
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(e);
-    return {};
+    return FindEntryIgnoringCase(folder, name);
 }
 
 bool FreeFormMesh::LoadFromFile(const QString &fileName)
@@ -175,139 +169,6 @@ int FreeFormMesh::TriangleCount() const
     return int(n);
 }
 
-void FreeFormMesh::CollectTriangles(std::vector<Tri> &out) const
-{
-    out.clear();
-    for (const auto &mo : MeshObjects)
-        for (const auto &g : mo->Groups)
-            for (size_t i = 0; i + 8 < g.Positions.size(); i += 9) {
-                const float *p = &g.Positions[i];
-                out.push_back({QVector3D(p[0], p[1], p[2]), QVector3D(p[3], p[4], p[5]),
-                               QVector3D(p[6], p[7], p[8])});
-            }
-}
-
-static bool Overlap(const AABB &a, const AABB &b)
-{
-    return !(a.Empty || b.Empty || a.Max.x() < b.Min.x() || a.Min.x() > b.Max.x() ||
-             a.Max.y() < b.Min.y() || a.Min.y() > b.Max.y() || a.Max.z() < b.Min.z() ||
-             a.Min.z() > b.Max.z());
-}
-
-void FreeFormMesh::BuildOctree(int depth)
-{
-    m_octDepth = std::clamp(depth, 0, 6);
-    CollectTriangles(m_tris);
-    m_oct.clear();
-    m_meshBox = AABB();
-    for (const Tri &t : m_tris) {
-        m_meshBox.Add(t.a);
-        m_meshBox.Add(t.b);
-        m_meshBox.Add(t.c);
-    }
-    m_visitMark.assign(m_tris.size(), 0);
-    m_visitStamp = 0;
-    m_octreeBuilt = true;
-    if (m_tris.empty())
-        return;
-    const QVector3D pad = (m_meshBox.Max - m_meshBox.Min) * 0.001f + QVector3D(1e-4f, 1e-4f, 1e-4f);
-    m_oct.push_back({});
-    m_oct[0].box.Add(m_meshBox.Min - pad);
-    m_oct[0].box.Add(m_meshBox.Max + pad);
-    // Split every node down to the depth.
-    std::function<void(int, int)> split = [&](int index, int level) {
-        if (level >= m_octDepth)
-            return;
-        const AABB b = m_oct[size_t(index)].box;
-        const QVector3D c = b.Center();
-        const int first = int(m_oct.size());
-        m_oct[size_t(index)].child = first;
-        for (int i = 0; i < 8; ++i) {
-            OctNode n;
-            n.box.Add(QVector3D((i & 1) ? c.x() : b.Min.x(), (i & 2) ? c.y() : b.Min.y(), (i & 4) ? c.z() : b.Min.z()));
-            n.box.Add(QVector3D((i & 1) ? b.Max.x() : c.x(), (i & 2) ? b.Max.y() : c.y(), (i & 4) ? b.Max.z() : c.z()));
-            m_oct.push_back(n);
-        }
-        for (int i = 0; i < 8; ++i)
-            split(first + i, level + 1);
-    };
-    split(0, 0);
-    for (size_t t = 0; t < m_tris.size(); ++t) {
-        AABB tb;
-        tb.Add(m_tris[t].a);
-        tb.Add(m_tris[t].b);
-        tb.Add(m_tris[t].c);
-        std::function<void(int)> insert = [&](int index) {
-            OctNode &n = m_oct[size_t(index)];
-            if (!Overlap(n.box, tb))
-                return;
-            if (n.child < 0) {
-                n.tris.push_back(int(t));
-                return;
-            }
-            const int first = n.child;
-            for (int i = 0; i < 8; ++i)
-                insert(first + i);
-        };
-        insert(0);
-    }
-}
-
-bool FreeFormMesh::OctreeAABBIntersect(const AABB &box, const QMatrix4x4 &boxToWorld,
-                                       const QMatrix4x4 &worldToBox)
-{
-    if (box.Empty)
-        return false;
-    if (!m_octreeBuilt)
-        BuildOctree(3);
-    if (m_tris.empty() || m_oct.empty())
-        return false;
-    const QMatrix4x4 meshAbs = AbsoluteMatrix();
-    const QMatrix4x4 boxToMesh = meshAbs.inverted() * boxToWorld;
-    const QMatrix4x4 meshToBox = worldToBox * meshAbs;
-    const AABB query = box.Transformed(boxToMesh);
-    const QVector3D center = box.Center(), half = box.HalfExtents();
-    if (++m_visitStamp == 0) {
-        std::fill(m_visitMark.begin(), m_visitMark.end(), 0);
-        m_visitStamp = 1;
-    }
-    std::vector<int> stack{0};
-    while (!stack.empty()) {
-        const OctNode &n = m_oct[size_t(stack.back())];
-        stack.pop_back();
-        if (!Overlap(n.box, query))
-            continue;
-        if (n.child >= 0) {
-            for (int i = 0; i < 8; ++i)
-                stack.push_back(n.child + i);
-            continue;
-        }
-        for (int t : n.tris) {
-            if (m_visitMark[size_t(t)] == m_visitStamp)
-                continue;
-            m_visitMark[size_t(t)] = m_visitStamp;
-            const Tri &tr = m_tris[size_t(t)];
-            if (TriangleIntersectsBox(meshToBox.map(tr.a), meshToBox.map(tr.b), meshToBox.map(tr.c), center, half))
-                return true;
-        }
-    }
-    return false;
-}
-
-bool FreeFormMesh::IntersectsNodeBox(const Node &node, bool groundToZero)
-{
-    AABB box = node.BoundingBox(true);
-    if (box.Empty)
-        return false;
-    if (groundToZero) {
-        box.Min.setY(0.0f);
-        if (box.Max.y() < 0.0f)
-            box.Max.setY(0.0f);
-    }
-    const QMatrix4x4 m = node.AbsoluteMatrix();
-    return OctreeAABBIntersect(box, m, m.inverted());
-}
-
 QVector3D FreeFormMesh::AxisAlignedDimensions() const
 {
     AABB b;
@@ -345,16 +206,8 @@ void FreeFormMesh::StructureChanged()
 
 void FreeFormMesh::Render(RenderContext &ctx)
 {
-    if (!Visible())
+    if (!BeginRender(ctx))
         return;
-    if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && !Pickable)
-        return;
-    glPushMatrix();
-    glMultMatrixf(LocalMatrix().constData());
-    if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && ctx.Names) {
-        ctx.Names->push_back(this);
-        glLoadName(GLuint(ctx.Names->size()));
-    }
     for (auto &mo : MeshObjects) {
         if (!mo->Visible)
             continue;

@@ -33,6 +33,14 @@
 // Nodes are owned by their parent; templates outside the scene by whoever
 // made them (they must outlive their proxies). A camera's TargetObject and a
 // proxy's master are plain pointers.
+//
+// Where it lives: kivo_nodes.cpp (the node tree, transforms, proxies, lights,
+// cameras, the scene), kivo_shapes.cpp (the geometry kinds and the
+// tessellator), kivo_materials.cpp (materials, textures, the material
+// library), kivo_mesh.cpp (3DS meshes), kivo_octree.cpp (box tests and the
+// mesh octree), kivo_maths.cpp (bounds, rotation, the camera frustum),
+// kivo_glresources.cpp (GL objects per context); kivo_viewer.cpp and
+// kivo_picking.cpp hold the viewer, its picking and its rays.
 
 #include <QImage>
 #include <QMatrix4x4>
@@ -289,6 +297,10 @@ public:
     virtual void ApplyMaterial(RenderContext &ctx);
 
 protected:
+    // The start of every node's Render: false when the node is hidden, or
+    // not pickable in a pick pass; else its matrix is pushed and applied and,
+    // in a pick pass, its name loaded. The caller pops the matrix.
+    bool BeginRender(RenderContext &ctx);
     void DrawOwn(RenderContext &ctx);
     void ReleaseList();
     unsigned m_list = 0;
@@ -299,6 +311,10 @@ private:
     friend class Scene;
     void SetScene(Scene *scene);
     void AnglesFromVectors();
+    // Sets one of the three angles, turning the frame about axis by the
+    // difference (times sign); the direction and the up vector follow as
+    // asked.
+    void RotateToAngle(float &angle, float degrees, QVector3D axis, float sign, bool moveDirection, bool moveUp);
     Node *m_parent = nullptr;
     Scene *m_scene = nullptr;
     std::vector<std::unique_ptr<Node>> m_children;

@@ -4,6 +4,7 @@
 // window with a list entry selected, and board points on the viewer.
 
 #include "KivoTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "KV_Library.h"
 #include "scene/kivo_scene.h"
@@ -87,9 +88,7 @@ struct TLibraryFolder : TProgramFolder {
 
 inline std::unique_ptr<TKivoFrm> MakeWindow(const TProgramFolder &folder, QSize size = QSize(1280, 900))
 {
-    TKivoStartup s;
-    s.ProgramFolder = folder.Path();
-    auto w = std::make_unique<TKivoFrm>(s);
+    auto w = kt::MakeKivoWindow(folder.Path());
     w->resize(size);
     w->Cadencer->SetInterval(1000000);
     return w;

@@ -4,6 +4,7 @@
 // pixel showing a board point, placing a library object and dragging it.
 
 #include "KivoTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "KV_Library.h"
 
@@ -41,9 +42,7 @@ inline void LinkContent(const TProgramFolder &folder)
 
 inline std::unique_ptr<TMouseFrm> MakeWindow(const QString &programFolder)
 {
-    TKivoStartup s;
-    s.ProgramFolder = programFolder;
-    auto w = std::make_unique<TMouseFrm>(s);
+    auto w = kt::MakeKivoWindow<TMouseFrm>(programFolder);
     w->Cadencer->SetInterval(1000000);
     w->resize(1500, 950);
     return w;

@@ -2,6 +2,7 @@
 // copying the 3D view, the help sounds and the activity audio buttons.
 
 #include "KivoTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "help/kivo_help.h"
 #include "kv_StrConstants.h"
@@ -26,9 +27,7 @@ namespace {
 
 std::unique_ptr<TKivoFrm> MakeWindow(const QString &programFolder)
 {
-    TKivoStartup s;
-    s.ProgramFolder = programFolder;
-    return std::make_unique<TKivoFrm>(s);
+    return kt::MakeKivoWindow(programFolder);
 }
 
 // A small program folder with the shipped help pages and sounds (the
@@ -51,19 +50,14 @@ TFakeMediaPlayer *Player(TKivoFrm &w)
 class TestKivoHelp : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
     void init()
     {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
+        kt::TWindowTest::Init();
         THelpRouter::Instance().OnShow = [this](const QString &page) { m_shown << QFileInfo(page).fileName(); };
         m_shown.clear();
     }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+    void cleanup() { kt::TWindowTest::Cleanup(); }
 
     void helpMenuWithTheShippedHelp()
     {

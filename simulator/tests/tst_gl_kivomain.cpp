@@ -3,6 +3,7 @@
 // the caption, the index and activity pages and the what's-new dialog.
 
 #include "KivoTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
@@ -32,10 +33,7 @@ namespace {
 
 std::unique_ptr<TKivoFrm> MakeWindow(const TProgramFolder &folder, const QStringList &args = {})
 {
-    TKivoStartup s;
-    s.ProgramFolder = folder.Path();
-    s.Arguments = args;
-    return std::make_unique<TKivoFrm>(s);
+    return kt::MakeKivoWindow(folder.Path(), args);
 }
 
 QList<int32_t> Ids()
@@ -67,18 +65,9 @@ QStringList ErrorTexts()
 class TestKivoMain : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
-    void init()
-    {
-        UiScript::Reset();
-        // Every test starts as a first start: no stored settings.
-        OpenUserSettings()->clear();
-    }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
+    void init() { kt::TWindowTest::Init(); }
+    void cleanup() { kt::TWindowTest::Cleanup(); }
 
     // ---------------------------------------------------------------- Kivo.ini
 

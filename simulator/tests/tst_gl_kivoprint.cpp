@@ -5,6 +5,7 @@
 // through the print page and its preview.
 
 #include "KivoTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "bitmap/kivo_imageview.h"
 #include "html/kivo_htmlview.h"
@@ -68,9 +69,7 @@ public:
 
 std::unique_ptr<TKivoFrm> MakeWindow(const TProgramFolder &folder)
 {
-    TKivoStartup s;
-    s.ProgramFolder = folder.Path();
-    auto w = std::make_unique<TKivoFrm>(s);
+    auto w = kt::MakeKivoWindow(folder.Path());
     Window = w.get();
     return w;
 }
@@ -188,8 +187,7 @@ class TestKivoPrint : public QObject {
 private slots:
     void initTestCase()
     {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
+        kt::TWindowTest::InitTestCase();
         SetAbortDialogFactory([](QWidget *) -> std::unique_ptr<TAbortDialog> {
             ++Abort.Created;
             if (Abort.Fail)
@@ -199,8 +197,7 @@ private slots:
     }
     void init()
     {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
+        kt::TWindowTest::Init();
         Abort = TAbortLog();
         TKivoPrinter &printer = TKivoPrinter::Instance();
         if (printer.Printing())
@@ -220,7 +217,7 @@ private slots:
     void cleanup()
     {
         Window = nullptr;
-        QCOMPARE(UiScript::Pending(), 0);
+        kt::TWindowTest::Cleanup();
         QVERIFY(!QApplication::overrideCursor());
     }
 

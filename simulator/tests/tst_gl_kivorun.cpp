@@ -4,6 +4,7 @@
 // activity check with the score and the reward, and the speed dialogs.
 
 #include "KivoTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
@@ -34,9 +35,7 @@ namespace {
 
 std::unique_ptr<TKivoFrm> MakeWindow(const TProgramFolder &folder)
 {
-    TKivoStartup s;
-    s.ProgramFolder = folder.Path();
-    auto w = std::make_unique<TKivoFrm>(s);
+    auto w = kt::MakeKivoWindow(folder.Path());
     w->Cadencer->SetInterval(1000000); // the test drives every tick itself
     return w;
 }
@@ -83,18 +82,9 @@ int RunToEnd(TKivoFrm &w, double dt = 0.05, int maxTicks = 10000)
 class TestKivoRun : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
-    void init()
-    {
-        UiScript::Reset();
-        // Every test starts as a first start: no stored settings.
-        OpenUserSettings()->clear();
-    }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
+    void init() { kt::TWindowTest::Init(); }
+    void cleanup() { kt::TWindowTest::Cleanup(); }
 
     void buttonsAppendAndMarkChanged()
     {

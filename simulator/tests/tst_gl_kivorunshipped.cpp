@@ -2,6 +2,8 @@
 // navigation buttons, Go, the robot reaching its square, the reward and the
 // score.
 
+#include "KivoTestWindow.h"
+
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
 #include "scene/kivo_scene.h"
@@ -21,11 +23,7 @@
 class TestKivoRunShipped : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
 
     void wholeRun()
     {

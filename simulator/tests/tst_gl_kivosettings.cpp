@@ -2,6 +2,7 @@
 // close), its skins, the toolbar placement and the Options menu's states.
 
 #include "KivoTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
@@ -26,9 +27,7 @@ namespace {
 
 std::unique_ptr<TKivoFrm> MakeWindow(const TProgramFolder &folder)
 {
-    TKivoStartup s;
-    s.ProgramFolder = folder.Path();
-    return std::make_unique<TKivoFrm>(s);
+    return kt::MakeKivoWindow(folder.Path());
 }
 
 const QString kKey = SettingsGroup(rsSoftwareVornellKivo4English);
@@ -57,17 +56,9 @@ void CloseWindow(TKivoFrm &w)
 class TestKivoSettings : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
-    void init()
-    {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
-    }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
+    void init() { kt::TWindowTest::Init(); }
+    void cleanup() { kt::TWindowTest::Cleanup(); }
 
     void storedForms()
     {

@@ -2,6 +2,7 @@
 // of older shell files and the exit dialog.
 
 #include "KivoTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "designers/uKVGallery.h"
 #include "kv_StrConstants.h"
@@ -25,9 +26,7 @@ namespace {
 
 std::unique_ptr<TKivoFrm> MakeWindow(const QString &programFolder)
 {
-    TKivoStartup s;
-    s.ProgramFolder = programFolder;
-    return std::make_unique<TKivoFrm>(s);
+    return kt::MakeKivoWindow(programFolder);
 }
 
 QString Documents()
@@ -139,19 +138,14 @@ public:
 class TestKivoShells : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
     void init()
     {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
+        kt::TWindowTest::Init();
         QDir(OldShellFolder()).removeRecursively();
         QFile::remove(UserGalleryFile());
     }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+    void cleanup() { kt::TWindowTest::Cleanup(); }
 
     // ---------------------------------------------------------------- import
 

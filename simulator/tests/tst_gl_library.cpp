@@ -3,6 +3,7 @@
 // and dropping an object on the 3D view (by the handlers and by a real drag).
 
 #include "LibraryTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "KV_Library.h"
 #include "kv_StrConstants.h"
@@ -30,12 +31,8 @@ using namespace kscene;
 class TestLibrary : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
-    void init() { UiScript::Reset(); }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
+    void init() { kt::TWindowTest::Init(kt::TWindowTest::KeepSettings); }
 
     void categories_data()
     {

@@ -3,6 +3,7 @@
 // pixels, so an object lands under the pointer whatever the screen's scale.
 
 #include "LibraryTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "media/kivo_media.h"
 #include "ui/kivo_ui.h"
@@ -18,12 +19,8 @@ using namespace kscene;
 class TestLibraryDpi : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
-    void init() { UiScript::Reset(); }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
+    void init() { kt::TWindowTest::Init(kt::TWindowTest::KeepSettings); }
 
     void dropLandsUnderThePointer_data()
     {

@@ -3,6 +3,7 @@
 // shell and a picture of the started window.
 
 #include "KivoTestFolder.h"
+#include "KivoTestWindow.h"
 
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
@@ -33,9 +34,7 @@ void LinkRobot(const TProgramFolder &folder)
 
 std::unique_ptr<TKivoFrm> MakeWindow(const TProgramFolder &folder)
 {
-    TKivoStartup s;
-    s.ProgramFolder = folder.Path();
-    auto w = std::make_unique<TKivoFrm>(s);
+    auto w = kt::MakeKivoWindow(folder.Path());
     w->resize(1280, 900);
     return w;
 }
@@ -74,17 +73,8 @@ void AddMat(TProgramFolder &folder, int32_t id, int32_t cols, int32_t rows, int 
 class TestScene : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
-    void init()
-    {
-        UiScript::Reset();
-        // Every test starts as a first start: no stored settings.
-        OpenUserSettings()->clear();
-    }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
+    void init() { kt::TWindowTest::Init(); }
 
     void fixedScene()
     {
@@ -244,10 +234,6 @@ private slots:
         QFETCH(int, points);
         TProgramFolder folder;
         auto w = MakeWindow(folder);
-#if !__has_include("GL_BezierUtils.h")
-        if (shape == msTick)
-            QSKIP("The tick outline comes with the picture routines");
-#endif
         w->MarkerDC->DeleteChildren();
         TSquare sq;
         sq.Marker = TMarkerShape(shape);

@@ -3,6 +3,7 @@
 // whole round on a shipped mat.
 
 #include "MouseTestWindow.h"
+#include "KivoTestWindow.h"
 
 #include "KV_Library.h"
 #include "kv_StrConstants.h"
@@ -26,13 +27,9 @@ using namespace mt;
 class TestMouseEdit : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
-    void init() { UiScript::Reset(); }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
+    void init() { kt::TWindowTest::Init(kt::TWindowTest::KeepSettings); }
+    void cleanup() { kt::TWindowTest::Cleanup(); }
 
     // Delete removes the held object from the current activity (or the mat
     // in free play); the work then asks to be saved.

@@ -3,6 +3,7 @@
 // pointer crossed on the board.
 
 #include "MouseTestWindow.h"
+#include "KivoTestWindow.h"
 
 #include "media/kivo_media.h"
 #include "ui/kivo_ui.h"
@@ -15,11 +16,7 @@ using namespace mt;
 class TestMouseHighDpi : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
 
     void pickAndDrag()
     {

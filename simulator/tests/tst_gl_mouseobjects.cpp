@@ -3,6 +3,7 @@
 // events.
 
 #include "MouseTestWindow.h"
+#include "KivoTestWindow.h"
 
 #include "KV_Library.h"
 #include "kv_StrConstants.h"
@@ -26,13 +27,9 @@ using namespace mt;
 class TestMouseObjects : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
-    }
-    void init() { UiScript::Reset(); }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+    void initTestCase() { kt::TWindowTest::InitTestCase(); }
+    void init() { kt::TWindowTest::Init(kt::TWindowTest::KeepSettings); }
+    void cleanup() { kt::TWindowTest::Cleanup(); }
 
     // With snapping on, a moved object lands on the nearest half square;
     // without, where it was let go.

@@ -3,6 +3,7 @@
 // three views and the help key. One window serves every test.
 
 #include "MouseTestWindow.h"
+#include "KivoTestWindow.h"
 
 #include "KV_Library.h"
 #include "kv_StrConstants.h"
@@ -48,8 +49,7 @@ class TestMouseView : public QObject {
 private slots:
     void initTestCase()
     {
-        UiScript::Enable();
-        SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
+        kt::TWindowTest::InitTestCase();
         m_folder = std::make_unique<TProgramFolder>();
         LinkContent(*m_folder);
         m_w = MakeWindow(m_folder->Path());
@@ -64,7 +64,7 @@ private slots:
     // Every test starts in the 3D view of the farm mat, camera at its default.
     void init()
     {
-        UiScript::Reset();
+        kt::TWindowTest::Init(kt::TWindowTest::KeepSettings);
         TMouseFrm *w = m_w.get();
         if (!w->FreeBtn->isChecked())
             w->FreeBtn->trigger();
@@ -75,7 +75,7 @@ private slots:
         w->Topics.clear();
         QTRY_COMPARE(w->MouseMode, 0);
     }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+    void cleanup() { kt::TWindowTest::Cleanup(); }
 
     // The mouse is ignored until a rebuilt scene has been drawn once.
     void mouseGate()

@@ -1,0 +1,253 @@
+// Materials, their textures and the material library.
+
+#include "kivo_scene.h"
+
+#include "system/kivo_shippedfiles.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <GL/gl.h>
+#ifndef GL_GENERATE_MIPMAP
+#define GL_GENERATE_MIPMAP 0x8191
+#endif
+
+#include <algorithm>
+
+namespace kscene {
+
+// ============================================================ materials
+
+Material::Material() = default;
+
+Material::Material(const Material &o)
+{
+    *this = o;
+}
+
+Material &Material::operator=(const Material &o)
+{
+    if (this == &o)
+        return *this;
+    Ambient = o.Ambient;
+    Diffuse = o.Diffuse;
+    Specular = o.Specular;
+    Emission = o.Emission;
+    Shininess = o.Shininess;
+    Blending = o.Blending;
+    TextureEnabled = o.TextureEnabled;
+    Mode = o.Mode;
+    Minification = o.Minification;
+    Alpha = o.Alpha;
+    m_image = o.m_image;
+    ++m_imageVersion;
+    return *this;
+}
+
+Material::~Material()
+{
+    GLResources::DeleteTexture(m_texContext, m_texId);
+}
+
+void Material::SetTextureImage(const QImage &image)
+{
+    m_image = image;
+    ++m_imageVersion;
+}
+
+void Material::NotifyImageChanged()
+{
+    ++m_imageVersion;
+}
+
+bool Material::LoadTextureImage(const QString &fileName)
+{
+    QImageReader reader(fileName);
+    reader.setAutoTransform(false);
+    QImage img = reader.read();
+    if (img.isNull())
+        return false;
+    SetTextureImage(img);
+    return true;
+}
+
+static GLint GLFilter(MinFilter f)
+{
+    switch (f) {
+    case MinFilter::Nearest: return GL_NEAREST;
+    case MinFilter::Linear: return GL_LINEAR;
+    case MinFilter::NearestMipmapNearest: return GL_NEAREST_MIPMAP_NEAREST;
+    case MinFilter::LinearMipmapNearest: return GL_LINEAR_MIPMAP_NEAREST;
+    case MinFilter::NearestMipmapLinear: return GL_NEAREST_MIPMAP_LINEAR;
+    case MinFilter::LinearMipmapLinear: return GL_LINEAR_MIPMAP_LINEAR;
+    }
+    return GL_LINEAR;
+}
+
+unsigned Material::TextureFor(RenderContext &ctx) const
+{
+    if (m_image.isNull())
+        return 0;
+    const bool sameContext = m_texId && m_texContext == ctx.Serial;
+    if (sameContext && m_uploadedVersion == m_imageVersion && m_uploadedFilter == Minification &&
+        m_uploadedAlpha == Alpha)
+        return m_texId;
+    if (!sameContext) {
+        GLResources::DeleteTexture(m_texContext, m_texId);
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        m_texId = id;
+        m_texContext = ctx.Serial;
+    }
+    QImage img = m_image.convertToFormat(QImage::Format_RGBA8888);
+    GLint maxSize = 2048;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (img.width() > maxSize || img.height() > maxSize)
+        img = img.scaled(std::min(img.width(), int(maxSize)), std::min(img.height(), int(maxSize)),
+                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (Alpha != ImageAlpha::FromImage) {
+        for (int y = 0; y < img.height(); ++y) {
+            uchar *p = img.scanLine(y);
+            for (int x = 0; x < img.width(); ++x, p += 4) {
+                if (Alpha == ImageAlpha::Opaque)
+                    p[3] = 255;
+                else
+                    p[3] = (p[0] == 0 && p[1] == 0 && p[2] == 0) ? 0 : 255;
+            }
+        }
+    }
+    // Texture row 0 is the bottom of the picture.
+    img = img.mirrored(false, true);
+    glBindTexture(GL_TEXTURE_2D, m_texId);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const GLint filter = GLFilter(Minification);
+    const bool mip = filter != GL_NEAREST && filter != GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, mip ? GL_TRUE : GL_FALSE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.constBits());
+    m_uploadedVersion = m_imageVersion;
+    m_uploadedFilter = Minification;
+    m_uploadedAlpha = Alpha;
+    return m_texId;
+}
+
+void Material::Apply(RenderContext &ctx) const
+{
+    if (ctx.RenderMode == RenderContext::Select)
+        return;
+    if (ctx.Lighting)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    auto set = [](GLenum what, const QVector4D &c) {
+        const GLfloat v[4] = {c.x(), c.y(), c.z(), c.w()};
+        glMaterialfv(GL_FRONT_AND_BACK, what, v);
+    };
+    set(GL_AMBIENT, Ambient);
+    set(GL_DIFFUSE, Diffuse);
+    set(GL_SPECULAR, Specular);
+    set(GL_EMISSION, Emission);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(Shininess, 0.0f, 128.0f));
+    glColor4f(Diffuse[0], Diffuse[1], Diffuse[2], Diffuse[3]);
+    switch (Blending) {
+    case BlendingMode::Opaque:
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        glDepthMask(GL_TRUE);
+        break;
+    case BlendingMode::Transparency:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.0f);
+        glDepthMask(GL_TRUE);
+        break;
+    case BlendingMode::Additive:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDisable(GL_ALPHA_TEST);
+        glDepthMask(GL_FALSE);
+        break;
+    }
+    const unsigned tex = TextureEnabled ? TextureFor(ctx) : 0;
+    if (tex) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        const GLint mode = Mode == TextureMode::Decal ? GL_DECAL
+                         : Mode == TextureMode::Replace ? GL_REPLACE : GL_MODULATE;
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void Material::Unapply(RenderContext &ctx)
+{
+    if (ctx.RenderMode == RenderContext::Select)
+        return;
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+// ------------------------------------------------------ material library
+
+LibMaterial *MaterialLibrary::Add(const QString &name)
+{
+    if (LibMaterial *m = Find(name); m && !name.isEmpty())
+        return m;
+    auto m = std::make_unique<LibMaterial>();
+    m->Name = name;
+    m->Owner = this;
+    m_items.push_back(std::move(m));
+    return m_items.back().get();
+}
+
+LibMaterial *MaterialLibrary::AddTextureMaterial(const QString &name, const QString &fileName)
+{
+    auto owned = std::make_unique<LibMaterial>();
+    LibMaterial *m = owned.get();
+    m->Name = name;
+    m->Owner = this;
+    m_items.push_back(std::move(owned));
+    const QString path = QFileInfo(fileName).isAbsolute() ? fileName : FindIgnoringCase(TexturePath, fileName);
+    if (!path.isEmpty())
+        m->LoadTextureImage(path);
+    m->TextureEnabled = true;
+    m->Mode = TextureMode::Decal;
+    return m;
+}
+
+LibMaterial *MaterialLibrary::Find(const QString &name) const
+{
+    for (const auto &m : m_items)
+        if (m->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return m.get();
+    return nullptr;
+}
+
+int MaterialLibrary::IndexOf(const QString &name) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+LibMaterial *MaterialLibrary::At(int index) const
+{
+    return index >= 0 && index < Count() ? m_items[size_t(index)].get() : nullptr;
+}
+
+void MaterialLibrary::Clear()
+{
+    m_items.clear();
+}
+
+} // namespace kscene

@@ -598,6 +598,7 @@ void TestKVJacket::printFailureReported_data()
     QTest::newRow("missing folder") << "no/such/folder/shell.pdf" << "No such file or directory";
     QTest::newRow("folder is a file") << "plain.txt/shell.pdf" << "Not a directory";
     QTest::newRow("file is a folder") << "afolder" << "directory";
+    QTest::newRow("read-only folder") << "readonly/shell.pdf" << "Permission denied";
 }
 
 void TestKVJacket::printFailureReported()
@@ -609,6 +610,10 @@ void TestKVJacket::printFailureReported()
         QVERIFY(plain.open(QIODevice::WriteOnly));
     }
     QVERIFY(QDir().mkpath(File("afolder")));
+    QVERIFY(QDir().mkpath(File("readonly")));
+    QVERIFY(QFile::setPermissions(File("readonly"), QFile::ReadOwner | QFile::ExeOwner));
+    if (file.startsWith("readonly/") && QFileInfo(File("readonly")).isWritable())
+        QSKIP("this user writes into read-only folders");
     auto dlg = TKVJacketFrm::CreateForPicture(nullptr, Halves());
     const QString path = File(file);
     QueuePdf(path);

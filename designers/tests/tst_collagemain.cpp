@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QDir>
+#include <QStandardPaths>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QMenu>
@@ -744,15 +745,18 @@ void TestCollageMain::openPictureDialogShared()
     QueueOpenPicture(other + "/p.png");
     QCOMPARE(TSharedDialogs::Program().OpenPicDlg.Execute(nullptr), other + "/p.png");
 
-    QString startedIn;
+    QString startedIn, filterShown;
     QStringList filters;
-    auto queue = [&](const QString &file) {
-        UiScript::QueueDialog([&startedIn, &filters, file](QDialog *d) {
+    auto queue = [&](const QString &file, int filter = -1) {
+        UiScript::QueueDialog([&startedIn, &filterShown, &filters, file, filter](QDialog *d) {
             auto *fd = qobject_cast<QFileDialog *>(d);
             if (!fd)
                 return 2;
             startedIn = fd->directory().absolutePath();
             filters = fd->nameFilters();
+            filterShown = fd->selectedNameFilter();
+            if (filter >= 0)
+                fd->selectNameFilter(filters.value(filter));
             if (file.isEmpty())
                 return 2;
             fd->selectFile(file);
@@ -760,10 +764,27 @@ void TestCollageMain::openPictureDialogShared()
         });
     };
     {
+        // A window handed dialogs of its own starts, the first time, in the
+        // user's pictures folder, and leaves the program's dialog alone.
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QVERIFY(QDir().mkpath(pictures));
+        TSharedDialogs own;
+        TCollageMainFrm w(nullptr, m_program, TBuild::Simulator, {}, &own);
+        w.SetupNew(2, 2, 0xFFFFFF);
+        w.show();
+        queue(File("tiny.png"));
+        QueueCrop(0, false);
+        QTest::mouseClick(w.btnAddImage, Qt::LeftButton);
+        QVERIFY2(same(startedIn, pictures), qPrintable(startedIn));
+        QCOMPARE(filterShown, QString("All (*.png *.jpg *.jpeg *.bmp)"));
+        QCOMPARE(own.OpenPicDlg.FileName(), File("tiny.png"));
+        QCOMPARE(TSharedDialogs::Program().OpenPicDlg.FileName(), other + "/p.png");
+    }
+    {
         TCollageMainFrm w(nullptr, m_program);
         w.SetupNew(2, 2, 0xFFFFFF);
         w.show();
-        queue(File("halves.png"));
+        queue(File("halves.png"), 1);
         QueueCrop(0, false);
         QTest::mouseClick(w.btnAddImage, Qt::LeftButton);
         QVERIFY2(same(startedIn, other), qPrintable(startedIn));
@@ -771,7 +792,8 @@ void TestCollageMain::openPictureDialogShared()
                                        "JPEG Image File (*.jpg)", "JPEG Image File (*.jpeg)", "Bitmaps (*.bmp)"}));
     }
     // The next maker window, the editor's too, opens where the last picture
-    // was chosen; Cancel there leaves the folder as it was.
+    // was chosen, with the picture type chosen then; Cancel there leaves both
+    // as they were.
     for (int i = 0; i < 2; ++i) {
         TCollageMainFrm w(nullptr, m_program, TBuild::Editor);
         w.SetupNew(2, 2, 0xFFFFFF);
@@ -780,9 +802,11 @@ void TestCollageMain::openPictureDialogShared()
         queue(QString());
         w.AddImage->trigger();
         QVERIFY2(same(startedIn, m_dir.path()), qPrintable(startedIn));
+        QCOMPARE(filterShown, QString("Portable Network Graphics (*.png)"));
     }
     QCOMPARE(UiScript::Pending(), 0);
-    QCOMPARE(UiScript::Dialogs(), (QStringList{"QFileDialog", "QFileDialog", "TLoadPicFrm", "QFileDialog", "QFileDialog"}));
+    QCOMPARE(UiScript::Dialogs(), (QStringList{"QFileDialog", "QFileDialog", "TLoadPicFrm", "QFileDialog",
+                                               "TLoadPicFrm", "QFileDialog", "QFileDialog"}));
 }
 
 void TestCollageMain::colourDialogShared()

@@ -28,8 +28,11 @@ inline const QString rsUserSubFolder = QStringLiteral("MyKivo/English");
 inline const QString rsWorkFileExt = QStringLiteral(".kv4");
 // The open and save dialogs' filter ("Kivo files (*.kv4)|*.kv4" in Qt's form).
 inline const QString rsWorkFileFilter = QStringLiteral("Kivo files (*.kv4)");
-// The open-picture dialog's filter, in Qt's form.
-inline const QString rsPictureFileFilter = QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)");
+// The open-picture dialog's filter, in Qt's form: all picture types first,
+// then each one.
+inline const QString rsPictureFileFilter = QStringLiteral(
+    "All (*.png *.jpg *.jpeg *.bmp);;Portable Network Graphics (*.png);;JPEG Image File (*.jpg);;"
+    "JPEG Image File (*.jpeg);;Bitmaps (*.bmp)");
 
 // Registry keys as settings groups: the stored texts use "\", QSettings "/".
 QString SettingsGroup(const QString &registryKey);
@@ -189,6 +192,12 @@ inline const QString rsPrintingAborted = QStringLiteral("Printing Aborted!");
 inline const QString rsPrinterBusyTryAgainLater = QStringLiteral("Printer busy. Try again later.");
 inline const QString rsBitmapLoadError = QStringLiteral("Bitmap load error");
 inline const QString rsPrinterCorruptOrNotInstalled = QStringLiteral("Printer corrupt or not installed.");
+// Why a print failed: the file it went to, with the system's reason, or the
+// printer.
+inline const QString rsPrintFileNotWritten = QStringLiteral("The print could not be written to the file \"%1\".");
+inline const QString rsPrintFileNotWrittenBecause =
+    QStringLiteral("The print could not be written to the file \"%1\": %2.");
+inline const QString rsPrinterCouldNotPrint = QStringLiteral("The printer \"%1\" could not print.");
 inline const QString rsAbortDialogCouldNotBeCreated = QStringLiteral("Abort dialog could not be created.");
 inline const QString rsPrintingPage = QStringLiteral("Printing Page ");
 inline const QString rsBadParameter = QStringLiteral("BAD_PARAMETER");

@@ -1,6 +1,6 @@
 #include "uAddText.h"
 
-#include "CollagePalette.h"
+#include "platform/ui/kivo_colorpalette.h"
 #include "kv_StrConstants.h"
 #include "uButtonImages.h"
 
@@ -73,7 +73,7 @@ TAddTextFrm::TAddTextFrm(QWidget *owner, const TSquare *square, const QString &p
     ToolBar->addWidget(ItalicBtn);
     FontColorBtn = toolButton("FontColorBtn", ToolBar);
     FontColorBtn->setText(QStringLiteral("A"));
-    FontColor = new TColorPalette(this);
+    FontColor = NewStandardPalette(this);
     FontColor->setObjectName(QStringLiteral("FontColor"));
     FontColorBtn->setMenu(PaletteDropDown(FontColor, FontColorBtn));
     FontColorBtn->setPopupMode(QToolButton::InstantPopup);
@@ -91,7 +91,7 @@ TAddTextFrm::TAddTextFrm(QWidget *owner, const TSquare *square, const QString &p
     bottom->addWidget(Label1);
     BgndBtn = toolButton("BgndBtn", this);
     BgndBtn->setText(QStringLiteral("  "));
-    BgndColor = new TColorPalette(this);
+    BgndColor = NewStandardPalette(this);
     BgndColor->setObjectName(QStringLiteral("BgndColor"));
     BgndBtn->setMenu(PaletteDropDown(BgndColor, BgndBtn));
     BgndBtn->setPopupMode(QToolButton::InstantPopup);

@@ -17,9 +17,7 @@ class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
 
-namespace collage {
 class TColorPalette;
-}
 
 class TAddTextFrm : public QDialog {
     Q_OBJECT
@@ -39,11 +37,11 @@ public:
     QDoubleSpinBox *FontSizeSE = nullptr;
     QToolButton *BoldBtn = nullptr, *ItalicBtn = nullptr;
     QToolButton *FontColorBtn = nullptr;
-    collage::TColorPalette *FontColor = nullptr;
+    TColorPalette *FontColor = nullptr;
     QPlainTextEdit *Memo = nullptr;
     QLabel *Label1 = nullptr;
     QToolButton *BgndBtn = nullptr;
-    collage::TColorPalette *BgndColor = nullptr;
+    TColorPalette *BgndColor = nullptr;
     QToolButton *btnOK = nullptr, *btnCancel = nullptr;
 
     // The memo's look. The font's pixel size is the text's size.

@@ -1,19 +1,17 @@
 #include "uCollageMain.h"
 
-#include "CollagePalette.h"
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_resample.h"
+#include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
 #include "uAddText.h"
 #include "uButtonImages.h"
 #include "uLoadPicture.h"
+#include "uSharedDialogs.h"
 
 #include <QAction>
-#include <QColorDialog>
 #include <QContextMenuEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -70,16 +68,12 @@ inline int Nearest(double v)
     return int(std::nearbyint(v));
 }
 
-uint32_t QColorToWin(const QColor &c)
-{
-    return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
-}
-
 } // namespace
 
 TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, TBuild build,
-                                 std::function<void(const QString &)> playHelpSound)
-    : QDialog(owner), m_programFolder(programFolder), m_build(build), m_playHelpSound(std::move(playHelpSound))
+                                 std::function<void(const QString &)> playHelpSound, TSharedDialogs *dialogs)
+    : QDialog(owner), m_programFolder(programFolder), m_build(build), m_playHelpSound(std::move(playHelpSound)),
+      m_dialogs(dialogs ? dialogs : &TSharedDialogs::Program())
 {
     const bool editor = build == TBuild::Editor;
     const TButtonImages images(programFolder);
@@ -117,7 +111,7 @@ TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, T
         btnSound = tool(TopToolbar, "btnSound");
         connect(btnSound, &QToolButton::clicked, this, &TCollageMainFrm::btnSoundClick);
     }
-    ColorPalette2 = new TColorPalette(this);
+    ColorPalette2 = NewStandardPalette(this);
     ColorPalette2->setObjectName(QStringLiteral("ColorPalette2"));
     QMenu *fillDrop = PaletteDropDown(ColorPalette2, btnFillColor);
     MoreColors = fillDrop->addAction(QString());
@@ -180,7 +174,7 @@ TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, T
     PicPopup->setObjectName(QStringLiteral("PicPopup"));
     AddImage = PicPopup->addAction(QString());
     AddImage->setObjectName(QStringLiteral("AddImage"));
-    ColorPalette = new TColorPalette(this);
+    ColorPalette = NewStandardPalette(this);
     ColorPalette->setObjectName(QStringLiteral("ColorPalette"));
     FillColor = PaletteDropDown(ColorPalette, PicPopup);
     FillColor->setObjectName(QStringLiteral("FillColor"));
@@ -434,17 +428,9 @@ void TCollageMainFrm::AddImageClick()
 {
     if (!CollageModel)
         return;
-    QFileDialog dlg(this, rsChooseAPicture, PictureFolder, rsPictureFileFilter);
-    dlg.setObjectName(QStringLiteral("OpenPictureDialog"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    if (ShowModal(&dlg) != mrOk)
-        return;
-    const QStringList files = dlg.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
-        return;
-    PictureFolder = QFileInfo(files.first()).absolutePath();
-    AddImageFromFile(files.first());
+    const QString file = m_dialogs->OpenPicDlg.Execute(this);
+    if (!file.isEmpty())
+        AddImageFromFile(file);
 }
 
 void TCollageMainFrm::AddImageFromFile(const QString &fileName)
@@ -483,14 +469,9 @@ void TCollageMainFrm::MoreColorsClick()
 {
     if (!CollageModel)
         return;
-    QColor start = Qt::white;
-    if (const TSquare *s = SelectedSquare())
-        start = QColor::fromRgb(s->BackColor);
-    QColorDialog dlg(start, this);
-    dlg.setObjectName(QStringLiteral("ColorDialog"));
-    if (ShowModal(&dlg) != mrOk)
-        return;
-    FillSquare(QColorToWin(dlg.currentColor()));
+    TColorDlg &dlg = m_dialogs->ColorDlg;
+    if (dlg.Execute(this))
+        FillSquare(dlg.Color());
 }
 
 void TCollageMainFrm::ClearSquareClick()

@@ -21,10 +21,10 @@ class QAction;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class TColorPalette;
+class TSharedDialogs;
 
 namespace collage {
-
-class TColorPalette;
 
 // The picture view of the maker: the image view with the press, release and
 // key handling of the collage.
@@ -49,8 +49,10 @@ class TCollageMainFrm : public QDialog {
     Q_OBJECT
 public:
     // playHelpSound plays a help sound by name (the simulator's build only).
+    // Pictures and colours are chosen in the dialogs the program shares
+    // (dialogs, or the program's own when nullptr).
     TCollageMainFrm(QWidget *owner, const QString &programFolder, collage::TBuild build = collage::TBuild::Simulator,
-                    std::function<void(const QString &)> playHelpSound = {});
+                    std::function<void(const QString &)> playHelpSound = {}, TSharedDialogs *dialogs = nullptr);
     ~TCollageMainFrm() override;
 
     // A new collage of cols × rows squares of 512 pixels, in the background
@@ -71,7 +73,7 @@ public:
     QToolButton *btnCopy = nullptr, *btnPaste = nullptr, *btnClear = nullptr;
     QToolButton *btnSound = nullptr; // nullptr in the editor's build
     QToolButton *btnOK = nullptr, *btnCancel = nullptr;
-    collage::TColorPalette *ColorPalette2 = nullptr; // drop-down of btnFillColor
+    TColorPalette *ColorPalette2 = nullptr; // drop-down of btnFillColor
     QAction *MoreColors = nullptr;                   // under ColorPalette2
     QWidget *Panel = nullptr, *PicPanel = nullptr;
     collage::TCollageView *CollagePic = nullptr;
@@ -80,7 +82,7 @@ public:
     QAction *AddImage = nullptr, *CopySquare = nullptr, *PasteSquare = nullptr, *AddText = nullptr,
             *ClearSquare = nullptr, *MoreColors2 = nullptr;
     QMenu *FillColor = nullptr;
-    collage::TColorPalette *ColorPalette = nullptr; // under FillColor
+    TColorPalette *ColorPalette = nullptr; // under FillColor
 
     // State.
     int32_t SquareSize = 0;
@@ -93,8 +95,6 @@ public:
     QRgb BackgroundColor = 0xFFFFFFFFu;
     int32_t DragCol = -1, DragRow = -1;
     bool Dragging = false;
-    // Where the open-picture dialog starts.
-    QString PictureFolder;
 
     // The square under a view point (may lie outside the grid).
     QPoint SquareAt(const QPointF &viewPos) const;
@@ -135,4 +135,5 @@ private:
     QString m_programFolder;
     collage::TBuild m_build;
     std::function<void(const QString &)> m_playHelpSound;
+    TSharedDialogs *m_dialogs;
 };

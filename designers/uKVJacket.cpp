@@ -4,12 +4,12 @@
 #include "uButtonImages.h"
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
+#include "platform/print/kivo_printkit.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -63,6 +63,25 @@ struct TWaitCursor {
     TWaitCursor(const TWaitCursor &) = delete;
     TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
+
+// What the user is told when the shell could not be printed.
+QString PrintFailureText(const TPrintFailure &failure)
+{
+    switch (failure.Kind) {
+    case TPrintFailure::pfBusy: return rsPrinterBusyPleaseTryAgainLater;
+    case TPrintFailure::pfFile:
+        return failure.Reason.isEmpty() ? rsPrintFileNotWritten.arg(failure.Target)
+                                        : rsPrintFileNotWrittenBecause.arg(failure.Target, failure.Reason);
+    case TPrintFailure::pfPrinter:
+        if (!failure.Target.isEmpty())
+            return rsPrinterCouldNotPrint.arg(failure.Target);
+        break;
+    case TPrintFailure::pfNone:
+    case TPrintFailure::pfNoPrinter:
+    case TPrintFailure::pfPicture: break;
+    }
+    return rsPrinterCorruptOrNotInstalled;
+}
 
 } // namespace
 
@@ -142,9 +161,6 @@ TKVJacketFrm::TKVJacketFrm(QWidget *owner, const QImage &picture, const QString 
 
     setFixedSize(rx + 180 + margin, margin + PreviewHeight + margin);
 
-    m_ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printer = m_ownPrinter.get();
-
     connect(RepeatTB, &QSlider::valueChanged, this, &TKVJacketFrm::UpdatePreview);
     connect(YOffsetHsb, &QScrollBar::valueChanged, this, &TKVJacketFrm::UpdatePreview);
     connect(btnPrint, &QPushButton::clicked, this, &TKVJacketFrm::btnPrintClick);
@@ -174,12 +190,7 @@ int TKVJacketFrm::GetRepeat() const
 
 QPrinter *TKVJacketFrm::Printer() const
 {
-    return m_printer;
-}
-
-void TKVJacketFrm::SetPrinter(QPrinter *printer)
-{
-    m_printer = printer ? printer : m_ownPrinter.get();
+    return &TKivoPrinter::Instance().Printer();
 }
 
 qreal TKVJacketFrm::PreviewPixelsPerInch() const
@@ -265,34 +276,42 @@ void TKVJacketFrm::showEvent(QShowEvent *event)
 
 void TKVJacketFrm::btnPrintClick()
 {
-    QPrinter *printer = Printer();
+    // The program's printer, set up in the program's print dialog.
+    TKivoPrinter &kivoPrinter = TKivoPrinter::Instance();
+    if (kivoPrinter.Printing()) {
+        MessageDlg(PrintFailureText({TPrintFailure::pfBusy, {}, {}}), TMsgDlgType::mtInformation, mbOK, this);
+        return;
+    }
+    QPrinter &printer = kivoPrinter.Printer();
     // 1. The print dialog; Cancel prints nothing.
-    QPrintDialog dialog(printer, this);
-    if (ShowModal(&dialog) != mrOk)
+    if (ShowPrintDialog(printer, this) != mrOk)
         return;
     // 2.
-    printer->setPageOrientation(QPageLayout::Portrait);
+    kivoPrinter.SetOrientation(QPageLayout::Portrait);
     // 4-7. One shell a page. Copies the printer cannot make itself are
     // printed as further pages of the job.
     bool printed = false;
     {
         TWaitCursor wait;
-        QPainter painter;
-        if (painter.begin(printer)) {
-            const int copies = printer->supportsMultipleCopies() ? 1 : std::max(printer->copyCount(), 1);
+        if (kivoPrinter.BeginDoc()) {
+            const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
             bool pagesMade = true;
             for (int c = 0; c < copies && pagesMade; ++c) {
                 if (c > 0)
-                    pagesMade = printer->newPage();
-                if (pagesMade)
-                    DrawPage(painter, *printer);
+                    pagesMade = kivoPrinter.NewPage();
+                if (QPainter *canvas = pagesMade ? kivoPrinter.Canvas() : nullptr)
+                    DrawPage(*canvas, *canvas->device());
             }
-            printed = painter.end() && pagesMade;
+            if (pagesMade)
+                printed = kivoPrinter.EndDoc();
+            else
+                kivoPrinter.Abort();
         }
     }
-    // A job that could not be started or finished is not passed over.
+    // A job that could not be started or finished is not passed over: the
+    // user is told why.
     if (!printed)
-        MessageDlg(rsPrinterBusyPleaseTryAgainLater, TMsgDlgType::mtError, mbOK, this);
+        MessageDlg(PrintFailureText(kivoPrinter.LastFailure()), TMsgDlgType::mtError, mbOK, this);
 }
 
 void TKVJacketFrm::btnCancelClick()

@@ -49,10 +49,9 @@ public:
     void SetRepeat(int n);
     int GetRepeat() const;
 
-    // The printer the print dialog sets up: the program's own when one was
-    // handed in, else the dialog's.
+    // The program's printer, which the print dialog sets up and the shell is
+    // printed on.
     QPrinter *Printer() const;
-    void SetPrinter(QPrinter *printer);
 
     const QImage &Picture() const { return m_picture; }
     // The screen's pixels per inch the preview is drawn at.
@@ -86,6 +85,4 @@ protected:
 private:
     QImage m_picture;
     QImage m_texture; // the picture as the opaque texture it is tiled with
-    std::unique_ptr<QPrinter> m_ownPrinter;
-    QPrinter *m_printer = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "uSizeDlg.h"
 
-#include "CollagePalette.h"
+#include "platform/ui/kivo_colorpalette.h"
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_imageview.h"
@@ -106,10 +106,10 @@ TSizeDlg::TSizeDlg(QWidget *owner, const QString &programFolder, collage::TBuild
     btnBgnd->setMinimumSize(editor ? QSize(90, 40) : QSize(110, 64));
     btnBgnd->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnBgnd->setStyleSheet(QStringLiteral("QToolButton { padding-left: 26px; }"));
-    ColorPalette = new collage::TColorPalette(this);
+    ColorPalette = NewStandardPalette(this);
     ColorPalette->setObjectName(QStringLiteral("ColorPalette"));
     ColorPalette->SetColor(0xFFFFFF);
-    btnBgnd->setMenu(collage::PaletteDropDown(ColorPalette, btnBgnd));
+    btnBgnd->setMenu(PaletteDropDown(ColorPalette, btnBgnd));
     btnBgnd->setPopupMode(QToolButton::InstantPopup);
     btnBgnd->OnDraw = [this](QPainter &p, const QRect &r) { btnBgndDraw(p, r); };
     if (!editor) {
@@ -125,7 +125,7 @@ TSizeDlg::TSizeDlg(QWidget *owner, const QString &programFolder, collage::TBuild
     connect(btnCancel, &QToolButton::clicked, this, [this] { done(2); });
     connect(XHsb, &QSlider::valueChanged, this, &TSizeDlg::DrawPreview);
     connect(YHsb, &QSlider::valueChanged, this, &TSizeDlg::DrawPreview);
-    connect(ColorPalette, &collage::TColorPalette::Change, this, [this] {
+    connect(ColorPalette, &TColorPalette::Change, this, [this] {
         DrawPreview();
         btnBgnd->update();
     });

@@ -18,9 +18,9 @@ class QLineEdit;
 class QSlider;
 class TImageView;
 
-namespace collage {
-
 class TColorPalette;
+
+namespace collage {
 
 // A button that shows a colour swatch over its face.
 class TSwatchButton : public QToolButton {
@@ -49,7 +49,7 @@ public:
     QSlider *XHsb = nullptr, *YHsb = nullptr;
     QLineEdit *NameEdit = nullptr;
     collage::TSwatchButton *btnBgnd = nullptr;
-    collage::TColorPalette *ColorPalette = nullptr;
+    TColorPalette *ColorPalette = nullptr;
     QToolButton *btnSound = nullptr; // nullptr in the editor's build
     QToolButton *btnOK = nullptr, *btnCancel = nullptr;
 

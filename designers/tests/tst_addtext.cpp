@@ -2,7 +2,7 @@
 // limits, how each control changes the memo, the Apply check and the
 // results.
 
-#include "designers/CollagePalette.h"
+#include "platform/ui/kivo_colorpalette.h"
 #include "designers/uAddText.h"
 
 #include "common/kv_StrConstants.h"

@@ -4,17 +4,20 @@
 // through the open-picture and crop dialogs, texts through the text dialog,
 // the help sound and the failure paths. Pixels of the result are checked.
 
-#include "designers/CollagePalette.h"
+#include "platform/ui/kivo_colorpalette.h"
 #include "designers/uAddText.h"
 #include "designers/uCollageMain.h"
 #include "designers/uLoadPicture.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uKVStream.h"
+#include "common/uSharedDialogs.h"
 #include "ui/kivo_ui.h"
 
 #include <QAction>
 #include <QColorDialog>
+#include <QDir>
+#include <QStandardPaths>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QMenu>
@@ -127,6 +130,8 @@ private slots:
     void pictureCancelled_data();
     void pictureCancelled();
     void unreadablePicture();
+    void openPictureDialogShared();
+    void colourDialogShared();
     void textIntoSquare();
     void textCancelled();
     void textAfterFillUsesArial();
@@ -726,6 +731,117 @@ void TestCollageMain::unreadablePicture()
     QCOMPARE(UiScript::Dialogs(), QStringList{"QFileDialog"});
     QCOMPARE(w.Bitmap(), before);
     QVERIFY(w.CollageModel->GetSquare(0)->PictureName.isEmpty());
+}
+
+void TestCollageMain::openPictureDialogShared()
+{
+    auto same = [](const QString &a, const QString &b) {
+        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    };
+    // Another window of the program chose a picture in a folder of its own.
+    const QString other = File("elsewhere");
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(Pattern(64, 64).save(other + "/p.png"));
+    QueueOpenPicture(other + "/p.png");
+    QCOMPARE(TSharedDialogs::Program().OpenPicDlg.Execute(nullptr), other + "/p.png");
+
+    QString startedIn, filterShown;
+    QStringList filters;
+    auto queue = [&](const QString &file, int filter = -1) {
+        UiScript::QueueDialog([&startedIn, &filterShown, &filters, file, filter](QDialog *d) {
+            auto *fd = qobject_cast<QFileDialog *>(d);
+            if (!fd)
+                return 2;
+            startedIn = fd->directory().absolutePath();
+            filters = fd->nameFilters();
+            filterShown = fd->selectedNameFilter();
+            if (filter >= 0)
+                fd->selectNameFilter(filters.value(filter));
+            if (file.isEmpty())
+                return 2;
+            fd->selectFile(file);
+            return 1;
+        });
+    };
+    {
+        // A window handed dialogs of its own starts, the first time, in the
+        // user's pictures folder, and leaves the program's dialog alone.
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QVERIFY(QDir().mkpath(pictures));
+        TSharedDialogs own;
+        TCollageMainFrm w(nullptr, m_program, TBuild::Simulator, {}, &own);
+        w.SetupNew(2, 2, 0xFFFFFF);
+        w.show();
+        queue(File("tiny.png"));
+        QueueCrop(0, false);
+        QTest::mouseClick(w.btnAddImage, Qt::LeftButton);
+        QVERIFY2(same(startedIn, pictures), qPrintable(startedIn));
+        QCOMPARE(filterShown, QString("All (*.png *.jpg *.jpeg *.bmp)"));
+        QCOMPARE(own.OpenPicDlg.FileName(), File("tiny.png"));
+        QCOMPARE(TSharedDialogs::Program().OpenPicDlg.FileName(), other + "/p.png");
+    }
+    {
+        TCollageMainFrm w(nullptr, m_program);
+        w.SetupNew(2, 2, 0xFFFFFF);
+        w.show();
+        queue(File("halves.png"), 1);
+        QueueCrop(0, false);
+        QTest::mouseClick(w.btnAddImage, Qt::LeftButton);
+        QVERIFY2(same(startedIn, other), qPrintable(startedIn));
+        QCOMPARE(filters, (QStringList{"All (*.png *.jpg *.jpeg *.bmp)", "Portable Network Graphics (*.png)",
+                                       "JPEG Image File (*.jpg)", "JPEG Image File (*.jpeg)", "Bitmaps (*.bmp)"}));
+    }
+    // The next maker window, the editor's too, opens where the last picture
+    // was chosen, with the picture type chosen then; Cancel there leaves both
+    // as they were.
+    for (int i = 0; i < 2; ++i) {
+        TCollageMainFrm w(nullptr, m_program, TBuild::Editor);
+        w.SetupNew(2, 2, 0xFFFFFF);
+        w.show();
+        startedIn.clear();
+        queue(QString());
+        w.AddImage->trigger();
+        QVERIFY2(same(startedIn, m_dir.path()), qPrintable(startedIn));
+        QCOMPARE(filterShown, QString("Portable Network Graphics (*.png)"));
+    }
+    QCOMPARE(UiScript::Pending(), 0);
+    QCOMPARE(UiScript::Dialogs(), (QStringList{"QFileDialog", "QFileDialog", "TLoadPicFrm", "QFileDialog",
+                                               "TLoadPicFrm", "QFileDialog", "QFileDialog"}));
+}
+
+void TestCollageMain::colourDialogShared()
+{
+    {
+        TCollageMainFrm w(nullptr, m_program);
+        w.SetupNew(2, 2, 0xFFFFFF);
+        w.show();
+        UiScript::QueueDialog([](QDialog *d) {
+            auto *c = qobject_cast<QColorDialog *>(d);
+            if (!c)
+                return 2;
+            c->setCurrentColor(QColor(200, 100, 50));
+            return 1;
+        });
+        QTest::mouseClick(w.CollagePic, Qt::LeftButton, {}, Centre(w, 1, 0));
+        w.MoreColors->trigger();
+        QVERIFY(AllOf(w.Bitmap(), SquareRect(1, 0, 512), 0xFFC86432u));
+    }
+    // The next window's colour dialog starts at the colour chosen last, not
+    // at the square's; Cancel changes nothing.
+    TCollageMainFrm w(nullptr, m_program);
+    w.SetupNew(2, 2, 0xFFFFFF);
+    w.show();
+    QColor start;
+    UiScript::QueueDialog([&start](QDialog *d) {
+        if (auto *c = qobject_cast<QColorDialog *>(d))
+            start = c->currentColor();
+        return 2;
+    });
+    w.MoreColors2->trigger();
+    QCOMPARE(start, QColor(200, 100, 50));
+    QVERIFY(AllOf(w.Bitmap(), w.Bitmap().rect(), 0xFFFFFFFFu));
+    QCOMPARE(UiScript::Dialogs(), (QStringList{"QColorDialog", "QColorDialog"}));
+    QCOMPARE(TSharedDialogs::Program().ColorDlg.Color(), 0x3264C8u);
 }
 
 void TestCollageMain::textIntoSquare()

@@ -4,10 +4,13 @@
 
 #include "kvPictureBox.h"
 #include "kv_StrConstants.h"
+#include "platform/print/kivo_printkit.h"
 #include "platform/ui/kivo_ui.h"
 #include "uKVJacket.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -134,6 +137,9 @@ private slots:
     void printToPdf();
     void printCopies();
     void printCancelled();
+    void printsOnTheProgramsPrinter();
+    void printerBusy();
+    void printFailureReported_data();
     void printFailureReported();
     void printKeepsDialogOpen();
     void closeResult();
@@ -531,17 +537,101 @@ void TestKVJacket::printCancelled()
     QVERIFY(UiScript::Messages().isEmpty());
 }
 
-void TestKVJacket::printFailureReported()
+void TestKVJacket::printsOnTheProgramsPrinter()
 {
+    // The main window's print previews leave the program's printer in
+    // landscape; the shell is printed in portrait on that same printer.
+    TKivoPrinter &program = TKivoPrinter::Instance();
+    program.SetOrientation(QPageLayout::Landscape);
+    program.SetPictureOutput(50);
+    program.ClearPrintedPages();
     auto dlg = TKVJacketFrm::CreateForPicture(nullptr, Halves());
-    QueuePdf(File("no/such/folder/shell.pdf"));
+    QCOMPARE(dlg->Printer(), &program.Printer());
+    QPrinter *shown = nullptr;
+    UiScript::QueueDialog([&shown](QDialog *d) {
+        shown = static_cast<QPrintDialog *>(d)->printer();
+        shown->setPageSize(QPageSize(QPageSize::A4));
+        shown->setCopyCount(1);
+        return 1;
+    });
+    QTest::mouseClick(dlg->btnPrint, Qt::LeftButton);
+    const auto pages = program.PrintedPages();
+    program.SetPrinterOutput();
+    program.ClearPrintedPages();
+    QCOMPARE(UiScript::Dialogs(), QStringList{"QPrintDialog"});
+    QCOMPARE(shown, &program.Printer());
+    QVERIFY(UiScript::Messages().isEmpty());
+    QVERIFY(!program.Printing());
+    QCOMPARE(program.Orientation(), QPageLayout::Portrait);
+    // One portrait page holding the shell at full size: 200 × 220 mm.
+    QCOMPARE(pages.size(), 1);
+    const QImage &page = pages[0].Picture;
+    QVERIFY(page.height() > page.width());
+    const double pxPerMm = 50 / 25.4;
+    const QRect r = DarkBounds(page);
+    QVERIFY2(std::abs(r.width() - 200 * pxPerMm) <= 3, qPrintable(QString::number(r.width())));
+    QVERIFY2(std::abs(r.height() - 220 * pxPerMm) <= 3, qPrintable(QString::number(r.height())));
+}
+
+void TestKVJacket::printerBusy()
+{
+    // While the program's printer is printing, nothing else starts on it.
+    TKivoPrinter &program = TKivoPrinter::Instance();
+    program.SetPictureOutput(20);
+    QVERIFY(program.BeginDoc());
+    auto dlg = TKVJacketFrm::CreateForPicture(nullptr, Halves());
     UiScript::QueueAnswer(mrOk);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QPainter::begin"));
-    dlg->btnPrintClick();
+    QTest::mouseClick(dlg->btnPrint, Qt::LeftButton);
+    QVERIFY(program.Printing());
+    program.Abort();
+    program.SetPrinterOutput();
+    program.ClearPrintedPages();
+    QVERIFY(UiScript::Dialogs().isEmpty());
     QCOMPARE(UiScript::Messages().size(), 1);
     QCOMPARE(UiScript::Messages()[0].Text, rsPrinterBusyPleaseTryAgainLater);
+}
+
+void TestKVJacket::printFailureReported_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "no/such/folder/shell.pdf" << "No such file or directory";
+    QTest::newRow("folder is a file") << "plain.txt/shell.pdf" << "Not a directory";
+    QTest::newRow("file is a folder") << "afolder" << "directory";
+    QTest::newRow("read-only folder") << "readonly/shell.pdf" << "Permission denied";
+}
+
+void TestKVJacket::printFailureReported()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    {
+        QFile plain(File("plain.txt"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir().mkpath(File("afolder")));
+    QVERIFY(QDir().mkpath(File("readonly")));
+    QVERIFY(QFile::setPermissions(File("readonly"), QFile::ReadOwner | QFile::ExeOwner));
+    if (file.startsWith("readonly/") && QFileInfo(File("readonly")).isWritable())
+        QSKIP("this user writes into read-only folders");
+    auto dlg = TKVJacketFrm::CreateForPicture(nullptr, Halves());
+    const QString path = File(file);
+    QueuePdf(path);
+    UiScript::QueueAnswer(mrOk);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QPainter::begin"));
+    QTest::mouseClick(dlg->btnPrint, Qt::LeftButton);
+    // The message names the file and why it could not be written.
+    QCOMPARE(UiScript::Messages().size(), 1);
+    const UiScript::TShownMessage shown = UiScript::Messages()[0];
+    QCOMPARE(shown.Type, TMsgDlgType::mtError);
+    QVERIFY2(shown.Text.contains(QString("\"%1\"").arg(path)), qPrintable(shown.Text));
+    QVERIFY2(shown.Text.contains(reason, Qt::CaseInsensitive), qPrintable(shown.Text));
+    QVERIFY(shown.Text != rsPrinterBusyPleaseTryAgainLater);
     QCOMPARE(UiScript::Pending(), 0);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    QVERIFY(!TKivoPrinter::Instance().Printing());
+    // Asking why made nothing.
+    QVERIFY(!QFileInfo(path).isFile());
 }
 
 void TestKVJacket::printKeepsDialogOpen()

@@ -2,7 +2,7 @@
 // preview with its grid and background, the name check, Enter in the name,
 // the help sound and the results of its buttons.
 
-#include "designers/CollagePalette.h"
+#include "platform/ui/kivo_colorpalette.h"
 #include "designers/uSizeDlg.h"
 
 #include "common/kv_StrConstants.h"

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -186,29 +187,89 @@ QPageLayout::Orientation TKivoPrinter::Orientation() const
     return m_printer->pageLayout().orientation();
 }
 
+bool TKivoPrinter::BeginPicturePage(const QSize &size)
+{
+    m_page = size.isEmpty() ? QImage() : QImage(size, QImage::Format_RGB32);
+    if (m_page.isNull()) {
+        m_failure.Kind = TPrintFailure::pfPicture;
+        return false;
+    }
+    m_page.fill(Qt::white);
+    const int dpm = int(std::lround(m_pictureDpi / 0.0254));
+    m_page.setDotsPerMeterX(dpm);
+    m_page.setDotsPerMeterY(dpm);
+    if (m_painter.begin(&m_page))
+        return true;
+    m_failure.Kind = TPrintFailure::pfPicture;
+    m_page = QImage();
+    return false;
+}
+
+// Works out why the printer would not start, go on or finish a document.
+void TKivoPrinter::NoteFailure()
+{
+    m_failure = {};
+    if (m_printer->outputFormat() != QPrinter::PdfFormat) {
+        m_failure.Kind = TPrintFailure::pfPrinter;
+        m_failure.Target = m_printer->printerName();
+        return;
+    }
+    const QString file = m_printer->outputFileName();
+    if (file.isEmpty()) {
+        m_failure.Kind = TPrintFailure::pfNoPrinter;
+        return;
+    }
+    m_failure.Kind = TPrintFailure::pfFile;
+    m_failure.Target = file;
+    // The system's own reason, from opening the file the same way without
+    // emptying it; a file made only to ask is removed again.
+    QFile probe(file);
+    const bool existed = QFileInfo::exists(file);
+    if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        probe.close();
+        if (!existed)
+            probe.remove();
+        return;
+    }
+    m_failure.Reason = probe.errorString();
+}
+
 bool TKivoPrinter::BeginDoc()
 {
-    if (Printing())
+    m_failure = {};
+    if (Printing()) {
+        m_failure.Kind = TPrintFailure::pfBusy;
+        return false;
+    }
+    if (m_pictureDpi > 0)
+        return BeginPicturePage(m_printer->pageLayout().paintRectPixels(m_pictureDpi).size());
+    m_printer->setDocName(m_title);
+    if (m_painter.begin(m_printer.get()))
+        return true;
+    NoteFailure();
+    return false;
+}
+
+bool TKivoPrinter::NewPage()
+{
+    m_failure = {};
+    if (!Printing())
         return false;
     if (m_pictureDpi > 0) {
-        const QSize size = m_printer->pageLayout().paintRectPixels(m_pictureDpi).size();
-        if (size.isEmpty())
-            return false;
-        m_page = QImage(size, QImage::Format_RGB32);
-        if (m_page.isNull())
-            return false;
-        m_page.fill(Qt::white);
-        const int dpm = int(std::lround(m_pictureDpi / 0.0254));
-        m_page.setDotsPerMeterX(dpm);
-        m_page.setDotsPerMeterY(dpm);
-        return m_painter.begin(&m_page);
+        const QSize size = m_page.size();
+        m_painter.end();
+        m_pages.append({m_page, m_title});
+        return BeginPicturePage(size);
     }
-    m_printer->setDocName(m_title);
-    return m_painter.begin(m_printer.get());
+    if (m_printer->newPage())
+        return true;
+    NoteFailure();
+    return false;
 }
 
 bool TKivoPrinter::EndDoc()
 {
+    m_failure = {};
     if (!Printing())
         return false;
     if (m_pictureDpi > 0) {
@@ -218,7 +279,10 @@ bool TKivoPrinter::EndDoc()
         return true;
     }
     const bool ok = m_painter.end();
-    return ok && m_printer->printerState() != QPrinter::Error;
+    if (ok && m_printer->printerState() != QPrinter::Error)
+        return true;
+    NoteFailure();
+    return false;
 }
 
 void TKivoPrinter::Abort()

@@ -102,6 +102,23 @@ QString PrintingPageText(const QString &prefix, int column, int row, int percent
 
 // ---- The program's printer.
 
+// Why a document could not be started, continued or finished.
+struct TPrintFailure {
+    enum TKind {
+        pfNone,
+        pfBusy,        // a document is already being printed
+        pfNoPrinter,   // no printer, and no file to print to
+        pfFile,        // the file printed to cannot be written
+        pfPrinter,     // the printer reported a failure
+        pfPicture,     // a page picture could not be made
+    };
+    TKind Kind = pfNone;
+    // pfFile: the file; pfPrinter: the printer's name.
+    QString Target;
+    // pfFile: the system's reason, when it gave one.
+    QString Reason;
+};
+
 class TKivoPrinter {
 public:
     // The one printer of the program, made on first use (the system's
@@ -126,8 +143,13 @@ public:
     // Starts a document titled Title(); false when the printer cannot start
     // (none installed, a file that cannot be written, already printing).
     bool BeginDoc();
+    // Ends the page and starts the next one of the document; false when the
+    // printer reported a failure.
+    bool NewPage();
     // Ends the document; false when the printer reported a failure.
     bool EndDoc();
+    // Why the last BeginDoc, NewPage or EndDoc failed (pfNone after success).
+    const TPrintFailure &LastFailure() const { return m_failure; }
     // Drops the document.
     void Abort();
     // The page's painter while printing, else nullptr.
@@ -150,6 +172,9 @@ public:
     void ClearPrintedPages();
 
 private:
+    bool BeginPicturePage(const QSize &size);
+    void NoteFailure();
+
     std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter;
     QImage m_page;
@@ -157,6 +182,7 @@ private:
     int m_pictureDpi = 0;
     QList<TPrintedPage> m_pages;
     int m_aborted = 0;
+    TPrintFailure m_failure;
 };
 
 // ---- Dialogs (through platform/ui). Both return the modal result.

@@ -282,6 +282,7 @@ private slots:
         QVERIFY(printer.BeginDoc());
         // A second document cannot start while one runs.
         QVERIFY(!printer.BeginDoc());
+        QCOMPARE(printer.LastFailure().Kind, TPrintFailure::pfBusy);
         printer.Abort();
         QVERIFY(!printer.Printing());
         QVERIFY(printer.PrintedPages().isEmpty());
@@ -338,6 +339,47 @@ private slots:
         printer.Printer().setOutputFileName(QStringLiteral("/nonexistent-folder/out.pdf"));
         QVERIFY(!printer.BeginDoc());
         QVERIFY(!printer.Printing());
+        // The failure names the file and the system's reason, and asking
+        // made no file.
+        const TPrintFailure failure = printer.LastFailure();
+        QCOMPARE(failure.Kind, TPrintFailure::pfFile);
+        QCOMPARE(failure.Target, QStringLiteral("/nonexistent-folder/out.pdf"));
+        QVERIFY2(failure.Reason.contains(QStringLiteral("No such file or directory")), qPrintable(failure.Reason));
+        QVERIFY(!QFile::exists(QStringLiteral("/nonexistent-folder")));
+        // A later success forgets it.
+        QTemporaryDir dir;
+        printer.Printer().setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+        QVERIFY(printer.BeginDoc());
+        QCOMPARE(printer.LastFailure().Kind, TPrintFailure::pfNone);
+        QVERIFY(printer.EndDoc());
+        printer.Printer().setOutputFileName(QString());
+    }
+    void newPageStartsTheNextPage()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("two.pdf"));
+        TKivoPrinter &printer = TKivoPrinter::Instance();
+        QVERIFY(!printer.NewPage());
+        // Pictures of the pages: each page its own.
+        printer.SetPictureOutput(30);
+        QVERIFY(printer.BeginDoc());
+        printer.Canvas()->fillRect(0, 0, 10, 10, Qt::black);
+        QVERIFY(printer.NewPage());
+        QVERIFY(printer.Canvas());
+        QVERIFY(printer.EndDoc());
+        const auto pages = printer.PrintedPages();
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages[0].Picture.pixel(5, 5), qRgb(0, 0, 0));
+        QCOMPARE(pages[1].Picture.pixel(5, 5), qRgb(255, 255, 255));
+        QCOMPARE(pages[1].Picture.size(), pages[0].Picture.size());
+        // A file: two pages in it.
+        printer.SetPrinterOutput();
+        printer.Printer().setOutputFormat(QPrinter::PdfFormat);
+        printer.Printer().setOutputFileName(file);
+        QVERIFY(printer.BeginDoc());
+        QVERIFY(printer.NewPage());
+        QVERIFY(printer.EndDoc());
+        QCOMPARE(PdfPageSizes(file).size(), 2);
         printer.Printer().setOutputFileName(QString());
     }
     void noPrinterInstalledCannotStart()
@@ -349,6 +391,7 @@ private slots:
         QVERIFY(fresh.outputFileName().isEmpty());
         TKivoPrinter printer;
         QVERIFY(!printer.BeginDoc());
+        QCOMPARE(printer.LastFailure().Kind, TPrintFailure::pfNoPrinter);
     }
 
     void dialogsAreScripted()

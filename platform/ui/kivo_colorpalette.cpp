@@ -1,7 +1,10 @@
 #include "kivo_colorpalette.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cmath>
@@ -13,11 +16,33 @@ QColor FromWinColor(uint32_t c)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
+constexpr uint32_t Win(int r, int g, int b)
+{
+    return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16);
+}
+
 } // namespace
 
 TColorPalette::TColorPalette(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+const std::vector<uint32_t> &TColorPalette::StandardColors()
+{
+    static const std::vector<uint32_t> colors = {
+        Win(0, 0, 0),       Win(64, 64, 64),    Win(128, 128, 128), Win(160, 160, 160),
+        Win(192, 192, 192), Win(224, 224, 224), Win(240, 240, 240), Win(255, 255, 255),
+        Win(255, 0, 0),     Win(255, 128, 0),   Win(255, 255, 0),   Win(0, 192, 0),
+        Win(0, 255, 255),   Win(0, 0, 255),     Win(128, 0, 255),   Win(255, 0, 255),
+        Win(255, 153, 153), Win(255, 204, 153), Win(255, 255, 153), Win(153, 255, 153),
+        Win(153, 255, 255), Win(153, 204, 255), Win(204, 153, 255), Win(255, 153, 204),
+        Win(128, 0, 0),     Win(153, 76, 0),    Win(128, 128, 0),   Win(0, 100, 0),
+        Win(0, 128, 128),   Win(0, 0, 128),     Win(75, 0, 130),    Win(128, 0, 128),
+        Win(255, 228, 196), Win(210, 180, 140), Win(139, 69, 19),   Win(255, 215, 0),
+        Win(173, 255, 47),  Win(64, 224, 208),  Win(135, 206, 235), Win(255, 105, 180),
+    };
+    return colors;
 }
 
 void TColorPalette::SetColors(const std::vector<uint32_t> &colors)
@@ -32,35 +57,58 @@ void TColorPalette::SetColors(const std::vector<uint32_t> &colors)
 void TColorPalette::SetCellSize(int size)
 {
     m_cellSize = std::max(size, 1);
+    m_gap = std::min(m_gap, m_cellSize - 1);
+    updateGeometry();
+    update();
+}
+
+void TColorPalette::SetSpacing(int margin, int gap)
+{
+    m_margin = std::max(margin, 0);
+    m_gap = std::clamp(gap, 0, m_cellSize - 1);
     updateGeometry();
     update();
 }
 
 int TColorPalette::Columns() const
 {
-    return std::max(width() / m_cellSize, 1);
+    return std::max((width() - 2 * m_margin + m_gap) / m_cellSize, 1);
 }
 
 QRect TColorPalette::CellRect(int i) const
 {
     const int cols = Columns();
-    return QRect((i % cols) * m_cellSize, (i / cols) * m_cellSize, m_cellSize, m_cellSize);
+    const int side = m_cellSize - m_gap;
+    return QRect(m_margin + (i % cols) * m_cellSize, m_margin + (i / cols) * m_cellSize, side, side);
 }
 
 int TColorPalette::CellAt(const QPoint &pos) const
 {
-    if (pos.x() < 0 || pos.y() < 0)
+    if (pos.x() < m_margin || pos.y() < m_margin)
         return -1;
-    const int col = pos.x() / m_cellSize, row = pos.y() / m_cellSize;
+    const int col = (pos.x() - m_margin) / m_cellSize, row = (pos.y() - m_margin) / m_cellSize;
     if (col >= Columns())
         return -1;
     const int i = row * Columns() + col;
-    return i < int(m_colors.size()) ? i : -1;
+    if (i >= int(m_colors.size()) || !CellRect(i).contains(pos))
+        return -1;
+    return i;
+}
+
+int TColorPalette::IndexOf(uint32_t color) const
+{
+    color &= 0xFFFFFFu;
+    for (int i = 0; i < int(m_colors.size()); ++i)
+        if ((m_colors[size_t(i)] & 0xFFFFFFu) == color)
+            return i;
+    return -1;
 }
 
 void TColorPalette::SetSelectedIndex(int i)
 {
     m_selected = (i >= 0 && i < int(m_colors.size())) ? i : -1;
+    if (m_selected >= 0)
+        m_color = m_colors[size_t(m_selected)] & 0xFFFFFFu;
     update();
 }
 
@@ -69,11 +117,27 @@ uint32_t TColorPalette::SelectedColor() const
     return m_selected >= 0 ? m_colors[size_t(m_selected)] : 0;
 }
 
+void TColorPalette::SetColor(uint32_t color)
+{
+    color &= 0xFFFFFFu;
+    m_selected = IndexOf(color);
+    update();
+    if (color == m_color)
+        return;
+    m_color = color;
+    emit Change(m_color);
+}
+
+QSize TColorPalette::SizeForColumns(int columns) const
+{
+    columns = std::max(columns, 1);
+    const int rows = std::max((int(m_colors.size()) + columns - 1) / columns, 1);
+    return QSize(2 * m_margin - m_gap + columns * m_cellSize, 2 * m_margin - m_gap + rows * m_cellSize);
+}
+
 QSize TColorPalette::sizeHint() const
 {
-    const int cols = 10;
-    const int rows = (int(m_colors.size()) + cols - 1) / cols;
-    return QSize(cols * m_cellSize, std::max(rows, 1) * m_cellSize);
+    return SizeForColumns(10);
 }
 
 void TColorPalette::paintEvent(QPaintEvent *)
@@ -102,5 +166,34 @@ void TColorPalette::mousePressEvent(QMouseEvent *e)
     if (i < 0)
         return;
     SetSelectedIndex(i);
-    emit CellPressed(m_colors[size_t(i)], e->button());
+    const uint32_t color = m_colors[size_t(i)];
+    emit CellPressed(color, e->button());
+    // A pick reports even the colour the palette already has.
+    emit Change(m_color);
+}
+
+TColorPalette *NewStandardPalette(QWidget *parent)
+{
+    auto *palette = new TColorPalette(parent);
+    palette->SetColors(TColorPalette::StandardColors());
+    palette->SetCellSize(18);
+    palette->SetSpacing(2, 2);
+    palette->setFixedSize(palette->SizeForColumns(8));
+    palette->SetColor(0);
+    return palette;
+}
+
+QMenu *PaletteDropDown(TColorPalette *palette, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    auto *action = new QWidgetAction(menu);
+    action->setDefaultWidget(palette);
+    menu->addAction(action);
+    // A pick closes the whole pop-up chain, submenus and their parents.
+    QObject::connect(palette, &TColorPalette::Change, menu, [menu] {
+        menu->close();
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    return menu;
 }

@@ -1,0 +1,65 @@
+#include "uSharedDialogs.h"
+
+#include "kv_StrConstants.h"
+#include "platform/ui/kivo_ui.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QStringList TOpenPictureDialog::Filters()
+{
+    return rsPictureFileFilter.split(QStringLiteral(";;"));
+}
+
+QString TOpenPictureDialog::InitialDir() const
+{
+    if (!m_initialDir.isEmpty())
+        return m_initialDir;
+    for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+        const QString dir = QStandardPaths::writableLocation(location);
+        if (!dir.isEmpty() && QFileInfo(dir).isDir())
+            return dir;
+    }
+    return QDir::homePath();
+}
+
+QString TOpenPictureDialog::Execute(QWidget *parent)
+{
+    QFileDialog dlg(parent, rsChooseAPicture, InitialDir());
+    dlg.setObjectName(QStringLiteral("OpenPicDlg"));
+    dlg.setNameFilters(Filters());
+    if (!m_filter.isEmpty())
+        dlg.selectNameFilter(m_filter);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (ShowModal(&dlg) != mrOk)
+        return QString();
+    const QStringList files = dlg.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        return QString();
+    m_fileName = files.first();
+    m_initialDir = QFileInfo(m_fileName).absolutePath();
+    m_filter = dlg.selectedNameFilter();
+    return m_fileName;
+}
+
+bool TColorDlg::Execute(QWidget *parent)
+{
+    const QColor start(int(m_color & 0xFF), int((m_color >> 8) & 0xFF), int((m_color >> 16) & 0xFF));
+    QColorDialog dlg(start, parent);
+    dlg.setObjectName(QStringLiteral("ColorDlg"));
+    if (ShowModal(&dlg) != mrOk)
+        return false;
+    const QColor c = dlg.currentColor();
+    m_color = uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
+    return true;
+}
+
+TSharedDialogs &TSharedDialogs::Program()
+{
+    static TSharedDialogs dialogs;
+    return dialogs;
+}

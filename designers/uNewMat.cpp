@@ -485,8 +485,10 @@ QImage TNewMatFrm::GetMatBitmap() const
     QRect source = GridSourceRect();
     if (source.isEmpty())
         source = picture.rect();
-    const QImage mat = LanczosResample(picture, source, Cols * sq, Rows * sq);
-    return mat.convertToFormat(QImage::Format_RGB32);
+    QImage mat = LanczosResample(picture, source, Cols * sq, Rows * sq);
+    // In place: the picture can be large.
+    mat.convertTo(QImage::Format_RGB32);
+    return mat;
 }
 
 bool TNewMatFrm::eventFilter(QObject *watched, QEvent *event)

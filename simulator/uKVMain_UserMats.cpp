@@ -266,9 +266,14 @@ void TKivoFrm::actDeleteMatExecute()
 
 void TKivoFrm::DeleteUserMat()
 {
-    const int row = UserListbox->currentRow();
+    // The mat of the selected entry is the one asked about and deleted, so
+    // the list never keeps an entry whose mat is gone.
+    const QList<QListWidgetItem *> selected = UserListbox->selectedItems();
+    if (selected.isEmpty() || !CurrentMat())
+        return;
+    const int row = UserListbox->row(selected.first());
     TKVMat *mat = UserListMat(row);
-    if (UserListbox->selectedItems().isEmpty() || !mat || !CurrentMat())
+    if (!mat)
         return;
     if (mat->Kind != mkUser) {
         MessageDlg(rsYouCanOnlyDeleteYourOwnMats, TMsgDlgType::mtInformation, mbOK, this);

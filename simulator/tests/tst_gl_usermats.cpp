@@ -690,6 +690,29 @@ private slots:
         QCOMPARE(w->NextUserMatId(), w->CurrentMatId + 1);
     }
 
+    // The entry asked about and deleted is the selected one, also when
+    // another mat was made current meanwhile: no entry keeps a freed mat.
+    void deleteSelectedWhileAnotherIsCurrent()
+    {
+        TProgramFolder folder;
+        NoListedExtraMats(folder);
+        auto w = MakeWindow(folder);
+        w->AddCollageMat(Stripes(256, 256), 2, QStringLiteral("A"), 2);
+        w->AddCollageMat(Stripes(256, 256), 2, QStringLiteral("B"), 2);
+        w->UserListbox->setCurrentRow(0);
+        w->UserListboxClick();
+        const int32_t a = w->CurrentMatId;
+        w->SelectMat(12);
+        QCOMPARE(w->UserListbox->selectedItems().size(), 1);
+        UiScript::QueueAnswer(mrYes);
+        w->DeleteUserMat();
+        QCOMPARE(UiScript::Messages().first().Text, QStringLiteral("Delete mat [A]"));
+        QVERIFY(!Ids().contains(a));
+        QCOMPARE(w->UserListbox->count(), 1);
+        QCOMPARE(w->UserListMat(0)->Name, QStringLiteral("B"));
+        QCOMPARE(w->CurrentMat()->Name, QStringLiteral("B"));
+    }
+
     // Clicking an entry makes its mat current; the pointer is a hand over
     // the entries.
     void listClickAndCursor()

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The usual quality of stored photographs: no visible blocks at mat size.
+constexpr int JpegQuality = 90;
+
 // Replaces fileName by data as a whole: written to a temporary file beside
 // it, checked at the write, the flush and the commit, and renamed over the
 // old file only when all of it is there. Any failure leaves the old file as
@@ -48,6 +51,7 @@ void TBoardFrm::SaveBitmapJpeg(const QImage &bitmap, const QString &fileName)
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(JpegQuality);
         if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB32)))
             throw EWriteError(QStringLiteral("Cannot make the picture %1: %2")
                                   .arg(QDir::toNativeSeparators(fileName), writer.errorString()));

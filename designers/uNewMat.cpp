@@ -19,6 +19,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -312,6 +313,8 @@ bool TNewMatFrm::NameExists() const
 
 void TNewMatFrm::ChoosePicBtnClick()
 {
+    if (m_pictureFolder.isEmpty())
+        m_pictureFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QFileDialog dlg(this, rsChooseAPicture, m_pictureFolder, rsPictureFileFilter);
     dlg.setObjectName(QStringLiteral("OpenPictureDialog"));
     dlg.setFileMode(QFileDialog::ExistingFile);

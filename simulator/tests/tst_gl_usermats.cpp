@@ -176,7 +176,7 @@ private slots:
         QTest::newRow("twenty from 3000") << twenty << 2020;
         QTest::newRow("2000 deleted, 2001 kept") << QList<int32_t>{2001} << 2002;
         QTest::newRow("out of order") << QList<int32_t>{2005, 2000} << 2001;
-        QTest::newRow("walk lands on a used one") << QList<int32_t>{3000, 2001, 2002} << 2003;
+        QTest::newRow("higher identities raise the walk") << QList<int32_t>{3000, 2001, 2002} << 2003;
         QList<int32_t> all, allButFirst;
         for (int id = 2000; id <= 2999; ++id) {
             all << id;
@@ -688,6 +688,10 @@ private slots:
         QCOMPARE(w->CurrentMat()->Name, QStringLiteral("Keep"));
         // The deleted mat's identity is free again, the kept one's is not.
         QCOMPARE(w->NextUserMatId(), w->CurrentMatId + 1);
+        // The deleted mat's picture stays, and no new mat takes its file.
+        QVERIFY(QFile::exists(UserFolder + QStringLiteral("mats/mat002.jpg")));
+        w->AddCollageMat(Stripes(256, 256), 2, QStringLiteral("New"), 2);
+        QCOMPARE(w->CurrentMat()->Picture, QStringLiteral("mat003.jpg"));
     }
 
     // The entry asked about and deleted is the selected one, also when

@@ -101,7 +101,7 @@ TMatList IdList(const QList<int32_t> &ids)
 // dialog, the squares set, then Apply (or Cancel). shot, when given,
 // receives the grid page as drawn.
 void QueueWizard(const QString &name, const QString &picture, int cols, int rows, bool apply,
-                 QImage *shot = nullptr)
+                 QImage *shot = nullptr, QImage *view = nullptr)
 {
     UiScript::QueueDialog([=](QDialog *d) {
         auto *w = qobject_cast<TNewMatFrm *>(d);
@@ -124,6 +124,8 @@ void QueueWizard(const QString &name, const QString &picture, int cols, int rows
             QApplication::processEvents();
             *shot = w->grab().toImage();
         }
+        if (view)
+            *view = w->ImgView->Buffer().copy();
         QTest::mouseClick(apply ? w->ApplyBtn : w->CancelBtn, Qt::LeftButton);
         return -1;
     });
@@ -258,8 +260,8 @@ private slots:
         QVERIFY(!w->btnExtraMats->isVisible());
         const int before = int(MatList->size());
         const int32_t id = w->NextUserMatId();
-        QImage gridPage;
-        QueueWizard(QStringLiteral("Our class"), picture, 5, 4, true, &gridPage);
+        QImage gridPage, gridView;
+        QueueWizard(QStringLiteral("Our class"), picture, 5, 4, true, &gridPage, &gridView);
         // The Mat menu's item, as the user picks it.
         w->NewPicMat1->trigger();
         QCOMPARE(UiScript::Dialogs().first(), QStringLiteral("TNewMatFrm"));
@@ -312,8 +314,15 @@ private slots:
             gridPage.save(ShotDir() + QStringLiteral("/wizard-grid.png"));
             w->IndexDP->grab().save(ShotDir() + QStringLiteral("/extra-mats.png"));
         }
-        // The grid page showed the picture under the grid.
+        // The grid page showed the picture under the grid: 440 x 352 view
+        // pixels centred in the 640 x 460 view, squares of 88.
         QVERIFY(!gridPage.isNull());
+        QCOMPARE(gridView.size(), QSize(640, 460));
+        QVERIFY(Near(gridView.pixel(100 + 44, 54 + 44), qRgb(230, 30, 30)));
+        QVERIFY(Near(gridView.pixel(100 + 4 * 88 + 44, 54 + 3 * 88 + 44), qRgb(200, 0, 200)));
+        QCOMPARE(gridView.pixel(100, 54 + 44), 0xFF3F3F3Fu);
+        QCOMPARE(gridView.pixel(100 + 44, 54 + 352), 0xFF3F3F3Fu);
+        QCOMPARE(gridView.pixel(5, 5), 0xFFB0B0B0u);
 
         // Saved in a work file, read back by the file reader, opened again.
         const QString work = folder.Path() + QStringLiteral("class.kv4");

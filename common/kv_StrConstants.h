@@ -177,6 +177,11 @@ inline const QString rsInsertANewCommand = QStringLiteral("Insert a new command"
 inline const QString rsNext = QStringLiteral("Next");
 inline const QString rsBack = QStringLiteral("Back");
 inline const QString rs_2ChooseAPictureForTheNewMat = QStringLiteral("2. Choose a picture for the new mat.");
+inline const QString rsCreateANewMat = QStringLiteral("Create a new mat");
+inline const QString rsThisNameWillAppearInTheListOfAdditionalMats =
+    QStringLiteral("This name will appear in the list of additional mats in the main program.");
+inline const QString rsNoRoomForAnotherOwnMat =
+    QStringLiteral("There is no room for another mat of your own. Delete one of your mats first.");
 inline const QString rsTurnRight = QStringLiteral("Turn right");
 inline const QString rsDeleteMat = QStringLiteral("Delete mat");
 inline const QString rsDeleteMat2 = QStringLiteral("Delete mat [");

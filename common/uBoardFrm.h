@@ -245,6 +245,14 @@ public:
     // fallback when it is missing.
     static QCursor LoadShippedCursor(const QString &programFolder, const QString &name, const QCursor &fallback);
 
+    // ---- Pictures of new and edited mats (uBoardFrm_MatPictures.cpp).
+    // Stores bitmap as a JPEG file at the mat's PicturePath. Throws
+    // EWriteError when the mat has no picture file name or the file cannot
+    // be written; the file is replaced only by a complete picture.
+    void SaveMatPicture(const QImage &bitmap, const TKVMat &mat) const;
+    // The same for a given file name.
+    static void SaveBitmapJpeg(const QImage &bitmap, const QString &fileName);
+
 protected:
     // Builds the fixed scene, with the viewer as the central widget.
     void CreateBoardScene();

@@ -132,6 +132,37 @@ public:
     void File1Click();
     void ShowUserMatsTab();
 
+    // ---- The user's own mats (uKVMain_UserMats.cpp).
+    // The identities own mats take.
+    static constexpr int32_t UserMatIdFirst = 2000, UserMatIdLast = 2999;
+    // The identity of the next own mat: from 2000, raised by every mat of
+    // MatList (in list order) whose identity is at least the candidate;
+    // when that one is in use, the first free one up to 2999, then from
+    // 2000. -1 when 2000 to 2999 are all in use.
+    static int32_t NextUserMatId(const TMatList &mats);
+    int32_t NextUserMatId() const;
+    // A new own mat of cols × rows squares with its home square and the two
+    // stored views for a screen screenHeight pixels high; no picture yet.
+    static std::unique_ptr<TKVMat> NewUserMat(int32_t id, const QString &name, int32_t cols, int32_t rows,
+                                              int screenHeight);
+    void actNewMatExecute();
+    void AddPictureMat();
+    void actNewCollageExecute();
+    void AddCollageMat(const QImage &picture, int32_t cols, const QString &name, int32_t rows);
+    void actEditMatExecute();
+    void actDeleteMatExecute();
+    void DeleteUserMat();
+    // The mat of a list entry (nullptr for none).
+    TKVMat *UserListMat(int row) const;
+    void UserListboxClick();
+    void UserListboxDrawItem(QPainter &canvas, int index, QRect &rect);
+    void UserListboxKeyDown(int key);
+    void UserListboxMouseMove(const QPoint &pos);
+    // The height of the whole screen the window is on, in pixels.
+    int ScreenHeight() const;
+    // The collage windows' help sounds.
+    std::function<void(const QString &)> HelpSoundPlayer();
+
     // The file dialogs; tests replace them. Empty = cancelled.
     std::function<QString(const QString &folder)> GetOpenFileName;
     std::function<QString(const QString &folder)> GetSaveFileName;
@@ -284,6 +315,11 @@ protected:
     void CreateToolbars();
     void CreatePanels();
     QIcon ButtonIcon(const QString &control) const;
+    // The "Extra mats" list's drawing, keys and pointer.
+    void ConnectUserListbox();
+    // Appends the picture as a new own mat; the JPEG is written first, so a
+    // failure adds nothing. Throws EKivoError.
+    void AddUserMat(const QImage &picture, int32_t cols, const QString &name, int32_t rows);
 
     // Scene and robot: uKVMain_Scene.cpp, uKVMain_Robot.cpp.
     void CreateScene();

@@ -197,6 +197,13 @@ void TKivoFrm::CreateMenus()
     NewCollageMat1 = item(Mat1, QStringLiteral("NewCollageMat1"));
     EditMatPic1 = item(Mat1, QStringLiteral("EditMatPic1"));
     DeleteMat1 = item(Mat1, QStringLiteral("DeleteMat1"));
+    // The pictures of the four mat actions.
+    NewPicMat1->setProperty("control", QStringLiteral("actNewMat"));
+    NewCollageMat1->setProperty("control", QStringLiteral("actNewCollage"));
+    EditMatPic1->setProperty("control", QStringLiteral("actEditMat"));
+    DeleteMat1->setProperty("control", QStringLiteral("actDeleteMat"));
+    for (QAction *a : {NewPicMat1, NewCollageMat1, EditMatPic1, DeleteMat1})
+        a->setIcon(ButtonIcon(a->property("control").toString()));
 
     Help1 = menu(nullptr, QStringLiteral("Help1"));
     Contents1 = item(Help1, QStringLiteral("Contents1"));
@@ -222,6 +229,10 @@ void TKivoFrm::CreateMenus()
     connect(Background3D, &QMenu::aboutToShow, this, &TKivoFrm::Background3DClick);
     for (QAction *a : {Black3D, Blue3D, BackColor})
         connect(a, &QAction::triggered, this, [this, a] { BackColorClick(a); });
+    connect(NewPicMat1, &QAction::triggered, this, &TKivoFrm::actNewMatExecute);
+    connect(NewCollageMat1, &QAction::triggered, this, &TKivoFrm::actNewCollageExecute);
+    connect(EditMatPic1, &QAction::triggered, this, &TKivoFrm::actEditMatExecute);
+    connect(DeleteMat1, &QAction::triggered, this, &TKivoFrm::actDeleteMatExecute);
 }
 
 void TKivoFrm::CreateToolbars()
@@ -290,6 +301,17 @@ void TKivoFrm::CreateToolbars()
     connect(IndexBtn, &QAction::triggered, this, &TKivoFrm::IndexBtnClick);
     connect(ActInfoBtn, &QAction::triggered, this, &TKivoFrm::ActInfoBtnClick);
     connect(KivoReset, &QAction::triggered, this, &TKivoFrm::KivoResetClick);
+
+    // The new-mat button: a click makes a picture mat, its drop-down offers
+    // both kinds of new mat.
+    auto *newMatMenu = new QMenu(this);
+    newMatMenu->setObjectName(QStringLiteral("NewMatMenu"));
+    newMatMenu->addAction(NewPicMat1);
+    newMatMenu->addAction(NewCollageMat1);
+    NewMatBtn->setMenu(newMatMenu);
+    if (auto *b = qobject_cast<QToolButton *>(MainToolbar->widgetForAction(NewMatBtn)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(NewMatBtn, &QAction::triggered, this, &TKivoFrm::actNewMatExecute);
 }
 
 void TKivoFrm::CreatePanels()
@@ -420,7 +442,7 @@ void TKivoFrm::CreatePanels()
     LibListBox->setObjectName(QStringLiteral("LibListBox"));
     UserListbox = new TNFListbox(indexW);
     UserListbox->setObjectName(QStringLiteral("UserListbox"));
-    UserListbox->setIconSize(QSize(128, 96));
+    UserListbox->SetItemHeight(130);
     indexLayout->addWidget(TabPanel);
     indexLayout->addWidget(IndexPanel, 1);
     indexLayout->addWidget(LibCombo);
@@ -446,10 +468,7 @@ void TKivoFrm::CreatePanels()
     connect(NextAct, &QAction::triggered, this, &TKivoFrm::NextActClick);
     connect(PrevAct, &QAction::triggered, this, &TKivoFrm::PrevActClick);
     connect(ResetAct, &QAction::triggered, this, &TKivoFrm::ResetActClick);
-    connect(UserListbox, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (auto *mat = static_cast<TKVMat *>(item->data(Qt::UserRole).value<void *>()))
-            SelectMat(mat->Id);
-    });
+    ConnectUserListbox();
 }
 
 void TKivoFrm::LoadCaptions()

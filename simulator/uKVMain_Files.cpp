@@ -33,10 +33,9 @@ bool IsExtraMatId(int32_t id)
 
 void AddUserListItem(QListWidget *list, TKVMat *mat)
 {
+    // The list draws the mat's thumbnail itself (UserListboxDrawItem).
     auto *item = new QListWidgetItem(mat->Name);
     item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void *>(mat)));
-    if (!mat->Thumbnail.isNull())
-        item->setIcon(QIcon(QPixmap::fromImage(mat->Thumbnail)));
     list->addItem(item);
 }
 
@@ -121,11 +120,6 @@ void TKivoFrm::MergeExtraMats(const QString &fileName)
     } catch (const EKivoError &e) {
         MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
     }
-}
-
-void TKivoFrm::ShowUserMatsTab()
-{
-    btnExtraMats->setVisible(UserListbox->count() > 0);
 }
 
 // ---------------------------------------------------------------- work file

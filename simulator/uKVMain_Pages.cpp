@@ -85,14 +85,10 @@ void TKivoFrm::ShowIndexPicsClick()
 {
     const bool on = ShowIndexPics->isChecked();
     const QString name = IndexPageName(IndexTab, on);
-    if (on) {
-        UserListbox->setIconSize(QSize(128, 96));
-        UserListbox->setViewMode(QListView::ListMode);
-    } else {
-        UserListbox->setIconSize(QSize(0, 0));
-    }
+    UserListbox->SetItemHeight(on ? 130 : 20);
     for (int i = 0; i < UserListbox->count(); ++i)
         UserListbox->item(i)->setSizeHint(QSize(0, on ? 130 : 20));
+    UserListbox->viewport()->update();
     if (name.isEmpty())
         return;
     const QString page = FindShippedFile(HtmlFolder, name);

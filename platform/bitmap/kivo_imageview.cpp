@@ -147,6 +147,15 @@ void TImageView::SetBackground(const QColor &colour)
     Invalidate();
 }
 
+void TImageView::SetScale(double scale)
+{
+    const double s = scale > 0 ? scale : 1.0;
+    if (s == m_scale)
+        return;
+    m_scale = s;
+    Changed();
+}
+
 QRectF TImageView::BitmapRect() const
 {
     const double vw = width(), vh = height();
@@ -164,6 +173,8 @@ QRectF TImageView::BitmapRect() const
         return QRectF(std::floor((vw - bw) / 2), std::floor((vh - bh) / 2), bw, bh);
     case TScaleMode::TopLeft:
         return QRectF(0, 0, bw, bh);
+    case TScaleMode::Scale:
+        return QRectF((vw - bw * m_scale) / 2, (vh - bh * m_scale) / 2, bw * m_scale, bh * m_scale);
     }
     return QRectF();
 }
@@ -245,6 +256,8 @@ void TImageView::Compose()
     if (m_buffer.size() != vs)
         m_buffer = QImage(vs, QImage::Format_ARGB32);
     m_buffer.fill(m_background.rgba());
+    if (OnPaintStage)
+        OnPaintStage(m_buffer);
     if (!m_bitmap.isNull()) {
         const QRectF br = BitmapRect();
         const QRect target(int(std::nearbyint(br.left())), int(std::nearbyint(br.top())),
@@ -295,6 +308,8 @@ void TImageView::mouseMoveEvent(QMouseEvent *e)
 {
     if (m_captured)
         m_captured->MouseMove(e->position());
+    else if (OnMouseMove)
+        OnMouseMove(e->buttons(), int(std::floor(e->position().x())), int(std::floor(e->position().y())));
 }
 
 void TImageView::mouseReleaseEvent(QMouseEvent *e)
@@ -302,5 +317,7 @@ void TImageView::mouseReleaseEvent(QMouseEvent *e)
     if (m_captured) {
         m_captured->MouseRelease(e->position());
         m_captured = nullptr;
+    } else if (OnMouseUp) {
+        OnMouseUp(e->button(), int(std::floor(e->position().x())), int(std::floor(e->position().y())));
     }
 }

@@ -90,8 +90,9 @@ class TImageView : public QWidget {
 public:
     // Stretch: the picture fills the view. Resize: the picture is scaled to
     // fit the view keeping its aspect and is centred. Normal: unscaled,
-    // centred. TopLeft: unscaled, at the view's top-left corner.
-    enum class TScaleMode { Stretch, Resize, Normal, TopLeft };
+    // centred. TopLeft: unscaled, at the view's top-left corner. Scale: at
+    // the factor of SetScale, centred.
+    enum class TScaleMode { Stretch, Resize, Normal, TopLeft, Scale };
 
     explicit TImageView(QWidget *parent = nullptr);
     ~TImageView() override;
@@ -105,6 +106,12 @@ public:
     TScaleMode ScaleMode() const { return m_scaleMode; }
     void SetScaleMode(TScaleMode mode);
     void SetBackground(const QColor &colour);
+    // The factor of TScaleMode::Scale (1 at first); a factor of 0 or less
+    // is taken as 1.
+    double Scale() const { return m_scale; }
+    void SetScale(double scale);
+    // Paints the background of the buffer in place of the plain colour.
+    std::function<void(QImage &buffer)> OnPaintStage;
 
     // Where the picture lies in the view, and the conversions between view
     // (control) and picture (bitmap) coordinates.
@@ -131,6 +138,9 @@ public:
 
     // A mouse press that no layer took, in view coordinates.
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
+    // Pointer moves and releases that no layer holds, in view coordinates.
+    std::function<void(Qt::MouseButtons, int x, int y)> OnMouseMove;
+    std::function<void(Qt::MouseButton, int x, int y)> OnMouseUp;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -150,6 +160,7 @@ private:
     int m_updateCount = 0;
     TScaleMode m_scaleMode = TScaleMode::Stretch;
     QColor m_background = Qt::white;
+    double m_scale = 1.0;
     std::vector<std::unique_ptr<TImageLayer>> m_layers;
     TImageLayer *m_captured = nullptr;
 };

@@ -137,6 +137,7 @@ private slots:
     void viewResizeConversions();
     void viewBandDragGoesThroughResizing();
     void viewMouseDownOutsideBand();
+    void viewScaleStageAndPointer();
 };
 
 void TestBitmap::kernelValues()
@@ -540,6 +541,38 @@ void TestBitmap::viewMouseDownOutsideBand()
     QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(12, 34));
     QCOMPARE(gotX, 12);
     QCOMPARE(gotY, 34);
+}
+
+// The Scale mode centres the picture at its factor; the stage painter
+// replaces the plain background; moves and releases that no layer holds
+// reach the view's hooks.
+void TestBitmap::viewScaleStageAndPointer()
+{
+    TImageView view;
+    view.resize(200, 100);
+    view.SetScaleMode(TImageView::TScaleMode::Scale);
+    view.SetBitmap(NewBitmap32(100, 50, 0xFF0000FF));
+    QCOMPARE(view.Scale(), 1.0);
+    QCOMPARE(view.BitmapRect(), QRectF(50, 25, 100, 50));
+    view.SetScale(0.5);
+    QCOMPARE(view.BitmapRect(), QRectF(75, 37.5, 50, 25));
+    view.SetScale(3);
+    QCOMPARE(view.BitmapRect(), QRectF(-50, -25, 300, 150));
+    view.SetScale(0);
+    QCOMPARE(view.Scale(), 1.0);
+    view.OnPaintStage = [](QImage &buffer) { buffer.fill(0xFF00FF00u); };
+    view.Invalidate();
+    QCOMPARE(view.Buffer().pixel(5, 5), 0xFF00FF00u);
+    QCOMPARE(view.Buffer().pixel(100, 50), 0xFF0000FFu);
+    QList<QPoint> moves, ups;
+    view.OnMouseMove = [&](Qt::MouseButtons, int x, int y) { moves << QPoint(x, y); };
+    view.OnMouseUp = [&](Qt::MouseButton, int x, int y) { ups << QPoint(x, y); };
+    view.show();
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(&view, QPoint(30, 40));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(31, 41));
+    QVERIFY(moves.contains(QPoint(30, 40)));
+    QCOMPARE(ups, QList<QPoint>{QPoint(31, 41)});
 }
 
 QTEST_MAIN(TestBitmap)

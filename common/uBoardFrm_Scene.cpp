@@ -4,6 +4,10 @@
 #include "uBoardFrm.h"
 
 #include "kv_StrConstants.h"
+#include "uFileUtils.h"
+
+#include <QFileInfo>
+#include <QImageReader>
 
 #if __has_include("scene/kivo_scene.h")
 #include "GLKivoText.h"
@@ -433,8 +437,25 @@ void TBoardFrm::PlaceRobot(const TVector &position, int32_t heading)
     KivoDC->SetTurnAngle(float(heading));
 }
 
+void TBoardFrm::LoadBoardRobot(const QString &programFolder, float specular)
+{
+    KivoLib->TexturePath = FindShippedFile(programFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
+    KivoFF->SetMaterialLibrary(KivoLib);
+    const QString model = FindShippedFile(programFolder, QStringLiteral("3ds/Kivo.3ds"));
+    if (QFileInfo(model).isFile())
+        KivoFF->LoadFromFile(model);
+    KivoFF->BuildOctree(3);
+    for (int i = 0; i < KivoLib->Count(); ++i) {
+        LibMaterial *m = KivoLib->At(i);
+        m->Shininess = 20;
+        m->Specular = QVector4D(specular, specular, specular, 1);
+    }
+}
+
 #else // no scene layer in this build: the board routines do nothing
 #include <QWidget>
+
+void TBoardFrm::LoadBoardRobot(const QString &, float) {}
 
 int32_t TBoardFrm::ShownGridSize(int32_t n)
 {
@@ -458,3 +479,18 @@ kscene::Node *TBoardFrm::FindLibObject(int32_t) const { return nullptr; }
 void TBoardFrm::BuildSceneObjects(const TKVMat *) {}
 void TBoardFrm::PlaceRobot(const TVector &, int32_t) {}
 #endif
+
+void TBoardFrm::BuildMatBoard(TKVMat *mat, bool keepCamera)
+{
+    // Large pictures are decoded at most once per mat change.
+    QImageReader reader(mat->PicturePath());
+    reader.setAutoTransform(false);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return;
+    BuildSquareMaterials(picture, mat);
+    picture = QImage();
+    BuildBoard(mat, keepCamera);
+    BuildSceneObjects(mat);
+    BuildMarkers(mat, mat->CurrentActivity());
+}

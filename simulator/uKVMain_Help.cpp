@@ -33,11 +33,9 @@ QString TKivoFrm::VideoTutorialsAddress()
 
 void TKivoFrm::InitHelp()
 {
-    THelpRouter &help = THelpRouter::Instance();
-    help.SetHelpFile(ProgramFolder + QStringLiteral("Help/Kivo4.chm"));
-    help.InstallF1Filter();
-    Contents1->setEnabled(help.Available());
-    Search1->setEnabled(help.Available());
+    const bool available = SetUpHelp(ProgramFolder + QStringLiteral("Help/Kivo4.chm"));
+    Contents1->setEnabled(available);
+    Search1->setEnabled(available);
     // The help contexts the controls carry.
     THelpRouter::SetContext(this, 1030);
     for (QAction *a : {Open1, FileOpenBtn})

@@ -80,6 +80,7 @@ void TKVEditFrm::FormCreate()
     GLViewer->setToolTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
     GLViewer->setStatusTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
     connect(GLViewer, &kscene::SceneViewer::Clicked, this, &TKVEditFrm::GLViewerClick);
+    GLViewer->installEventFilter(this);
     // 5.
     LoadCaptions();
     LoadRobotModel();
@@ -430,12 +431,14 @@ void TKVEditFrm::ShowEmptyBoard(int32_t cols, int32_t rows, bool gridVisible)
     board.Rows = rows;
     board.GridVisible = gridVisible;
     board.GridColour = TVector(1, 1, 1, 1);
-    board.ShowAxes = true;
-    // The tiles refer to no texture: the board is plain. The camera stays
-    // where it is, except before anything was shown: then it takes the
-    // view a new mat has.
+    // Seen from above and in front, the whole board in view.
+    board.PerspectiveView.CameraPosition = TVector(0, 80, 86, 1);
+    // The tiles refer to no texture: the board is plain, the top of the
+    // base board showing. The camera stays where it is, except before
+    // anything was shown.
     BuildSquareMaterials(QImage(), nullptr);
     BuildBoard(&board, m_cameraPlaced);
+    BoardBase->SetParts(kscene::Cube::AllParts);
     m_cameraPlaced = true;
     if (ExtraDC)
         ExtraDC->DeleteChildren();
@@ -475,8 +478,8 @@ void TKVEditFrm::DeleteMat()
         TopicListbox->setCurrentRow(i > 0 ? i - 1 : 0);
         TopicListboxClick();
     } else {
+        // The board keeps no texture of the deleted mat.
         ShowEmptyBoard(5, 5, true);
-        MatLib->Clear();
         TaskListbox->clear();
         ActivityMemo->clear();
         MatIDLabel->setText(QStringLiteral(" "));

@@ -494,6 +494,50 @@ private slots:
         QVERIFY(items[0]->isChecked());
     }
 
+    void extraMatsFileName_data()
+    {
+        QTest::addColumn<QString>("iniName");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("none") << QString() << QStringLiteral("ExtraMats.kvm");
+        QTest::newRow("own name") << QStringLiteral("School.kvm") << QStringLiteral("School.kvm");
+        QTest::newRow("a folder is dropped") << QStringLiteral("../../etc/x.kvm") << QStringLiteral("x.kvm");
+        QTest::newRow("only dots") << QStringLiteral("..") << QStringLiteral("ExtraMats.kvm");
+    }
+    void extraMatsFileName()
+    {
+        QFETCH(QString, iniName);
+        QFETCH(QString, used);
+        Store(QStringLiteral("showinfo"), 1);
+        TEditorFolder folder;
+        if (!iniName.isNull())
+            WriteBytes(folder.Path() + QStringLiteral("Kivo.ini"),
+                       QStringLiteral("[programdata]\ndir=%1\n[ExtraMats]\nfilename=%2\n")
+                           .arg(folder.Common.path(), iniName)
+                           .toUtf8());
+        auto w = MakeWindow(folder);
+        QCOMPARE(w->ExtraMatsFile, used);
+        QCOMPARE(w->MatFileName, folder.CommonPath() + used);
+        // The common folder and its mats and audio folders are made.
+        QVERIFY(QFileInfo(folder.CommonPath() + QStringLiteral("mats")).isDir());
+        QVERIFY(QFileInfo(folder.CommonPath() + QStringLiteral("audio")).isDir());
+    }
+
+    void aboutAndOpenGLInfo()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        UiScript::QueueDialog([](QDialog *) { return mrOk; });
+        w->About1->trigger();
+        UiScript::QueueDialog([](QDialog *) { return mrOk; });
+        w->OpenGL1->trigger();
+        QCOMPARE(UiScript::Dialogs().size(), 2);
+        QCOMPARE(UiScript::Dialogs().first(), QStringLiteral("TAboutFrm"));
+        UiScript::QueueAnswer(mrYes);
+        QVERIFY(w->close());
+    }
+
     void captionsAndHints()
     {
         TEditorFolder folder(QStringLiteral("1"));

@@ -38,6 +38,7 @@ inline std::unique_ptr<TKVMat> Mat(int32_t id, int32_t cols, int32_t rows, const
     m->Rows = rows;
     m->Name = name;
     m->Picture = QStringLiteral("mat%1.png").arg(id);
+    m->HomePos = SquareToWorld(cols, rows, 0, 0);
     return m;
 }
 

@@ -135,6 +135,10 @@ private slots:
         QCOMPARE(w->TopicListbox->count(), file == 0 ? 1 : file == 1 ? 3 : 2);
         QCOMPARE(w->TopicListbox->currentRow(), 0);
         QVERIFY(w->MatLib->Count() > 1); // the picture was cut into squares
+        // The board is drawn: the middle of the view shows the mat's picture.
+        QTRY_VERIFY(w->GLViewer->grabFramebuffer().pixelColor(w->GLViewer->width() / 2,
+                                                             w->GLViewer->height() / 2)
+                        .lightness() > 60);
         UiScript::QueueAnswer(mrYes);    // "Close program"
         QVERIFY(w->close());
     }

@@ -279,6 +279,26 @@ private slots:
         QCOMPARE((*MatList)[0]->Id, 12);
     }
 
+    void importRenumbersAnOldList()
+    {
+        // A list of the oldest version: its mats are renumbered as read.
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->GetOpenFileName = [](const QString &) {
+            return QStringLiteral(KIVO_SOURCE_DIR "/common/tests/fixtures/full_27900.kvm");
+        };
+        QStringList listed;
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *dlg = qobject_cast<TImportFrm *>(d);
+            listed = Rows(dlg->MatListbox);
+            return mrOk;
+        });
+        w->ImportMat->trigger();
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(MatList->back()->Name, QStringLiteral("Pond"));
+        QCOMPARE(MatList->back()->Id, 905);
+    }
+
     void importRefused()
     {
         TEditorFolder folder(QStringLiteral("1"));

@@ -209,8 +209,7 @@ void TKVEditFrm::FormShow()
     UpdateCaption();
     // 4.
     if (TopicListbox->count() > 0) {
-        TopicListbox->setCurrentRow(0);
-        TopicListboxClick();
+        SelectMatRow(0);
     }
 }
 
@@ -395,6 +394,15 @@ void TKVEditFrm::ResetPickState()
 
 // ---------------------------------------------------------------- the board
 
+void TKVEditFrm::SelectMatRow(int row)
+{
+    {
+        const QSignalBlocker block(TopicListbox);
+        TopicListbox->setCurrentRow(row);
+    }
+    TopicListboxClick();
+}
+
 void TKVEditFrm::TopicListboxClick()
 {
     TKVMat *mat = SelectedMat();
@@ -456,8 +464,7 @@ void TKVEditFrm::matMoveUpBtnClick(QAction *sender)
         return;
     std::swap((*MatList)[size_t(i)], (*MatList)[size_t(j)]);
     FillTopicListbox();
-    TopicListbox->setCurrentRow(j);
-    TopicListboxClick();
+    SelectMatRow(j);
     MarkModified();
 }
 
@@ -475,8 +482,7 @@ void TKVEditFrm::DeleteMat()
     MatList->erase(MatList->begin() + i);
     FillTopicListbox();
     if (TopicListbox->count() > 0) {
-        TopicListbox->setCurrentRow(i > 0 ? i - 1 : 0);
-        TopicListboxClick();
+        SelectMatRow(i > 0 ? i - 1 : 0);
     } else {
         // The board keeps no texture of the deleted mat.
         ShowEmptyBoard(5, 5, true);

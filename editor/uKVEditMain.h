@@ -116,6 +116,8 @@ public:
     // ---- The mat on the board.
     TKVMat *SelectedMat() const;
     void TopicListboxClick();
+    // Selects the row and shows its mat (once).
+    void SelectMatRow(int row);
     void ShowMat(TKVMat *mat);
     void ShowEmptyBoard(int32_t cols, int32_t rows, bool gridVisible);
     // Moves the selected mat up (matMoveUpBtn) or down (matMoveDnBtn).

@@ -105,8 +105,7 @@ void TKVEditFrm::Openfile1Click()
     }
     QApplication::restoreOverrideCursor();
     if (TopicListbox->count() > 0) {
-        TopicListbox->setCurrentRow(0);
-        TopicListboxClick();
+        SelectMatRow(0);
     } else {
         ShowEmptyBoard(5, 5, true);
         MatIDLabel->setText(QStringLiteral(" "));

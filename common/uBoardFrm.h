@@ -18,6 +18,7 @@
 
 class TKVLibObject;
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QMimeData;
 class QPainter;
@@ -117,8 +118,14 @@ public:
     // dialogs and menus. True when the help pages are there.
     static bool SetUpHelp(const QString &helpFile);
 
-    // The status bar's hint (an empty hint shows a single blank).
-    virtual void AppHint(const QString &hint) { (void)hint; }
+    // The status bar's hint on the window's hint label (an empty hint
+    // shows a single blank).
+    void AppHint(const QString &hint);
+    virtual QLabel *HintLabel() const { return nullptr; }
+    // The About box (its pictures from the program folder) and the OpenGL
+    // information of the 3D view, both modal.
+    void ShowAbout(const QString &programFolder);
+    void ShowOpenGLInformation();
 
     // ---- The scene (created by CreateBoardScene; all owned by GLScene1).
     kscene::Scene *GLScene1 = nullptr;
@@ -236,7 +243,7 @@ public:
     virtual QAction *FlipObjButton() const { return nullptr; }
     virtual QAction *SnapObjButton() const { return nullptr; }
     // Opens the window's help at a topic (F1 in the 3D view's window: "screen").
-    virtual void ShowHelpTopic(const QString &topic) { (void)topic; }
+    virtual void ShowHelpTopic(const QString &topic);
     void EnableObjectButtons(bool enable);
 
     // Biggest grid the board shows; larger (or empty) grids are drawn

@@ -6,13 +6,17 @@
 
 #include "help/kivo_help.h"
 #include "kv_StrConstants.h"
+#include "uAbout.h"
 #include "uFileUtils.h"
+#include "uGLInfo.h"
+#include "ui/kivo_ui.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPalette>
 #include <QScreen>
@@ -194,6 +198,28 @@ bool TBoardFrm::SetUpHelp(const QString &helpFile)
     help.SetHelpFile(helpFile);
     help.InstallF1Filter();
     return help.Available();
+}
+
+void TBoardFrm::ShowHelpTopic(const QString &topic)
+{
+    THelpRouter::Instance().ShowTopic(topic);
+}
+
+void TBoardFrm::AppHint(const QString &hint)
+{
+    if (QLabel *label = HintLabel())
+        label->setText(hint.isEmpty() ? QStringLiteral(" ") : hint);
+}
+
+void TBoardFrm::ShowAbout(const QString &programFolder)
+{
+    TAboutFrm dlg(this, programFolder);
+    ShowModal(&dlg);
+}
+
+void TBoardFrm::ShowOpenGLInformation()
+{
+    ShowGLInfo(this, GLViewer);
 }
 
 bool TBoardFrm::event(QEvent *event)

@@ -7,10 +7,8 @@
 #include "help/kivo_help.h"
 #include "kv_StrConstants.h"
 #include "system/kivo_inifile.h"
-#include "uAbout.h"
 #include "uButtonImages.h"
 #include "uFileUtils.h"
-#include "uGLInfo.h"
 #include "uIntro.h"
 #include "ui/kivo_ui.h"
 
@@ -273,11 +271,6 @@ void TKVEditFrm::GLViewerClick()
     GLViewer->setFocus();
 }
 
-void TKVEditFrm::AppHint(const QString &hint)
-{
-    StatusLabel->setText(hint.isEmpty() ? QStringLiteral(" ") : hint);
-}
-
 bool TKVEditFrm::eventFilter(QObject *watched, QEvent *event)
 {
     // Key preview: the window sees Delete and F1 before its controls.
@@ -328,20 +321,14 @@ void TKVEditFrm::Index1Click(QAction *sender)
         THelpRouter::Instance().ShowIndex();
 }
 
-void TKVEditFrm::ShowHelpTopic(const QString &topic)
-{
-    THelpRouter::Instance().ShowTopic(topic);
-}
-
 void TKVEditFrm::About1Click()
 {
-    TAboutFrm dlg(this, ProgramFolder);
-    ShowModal(&dlg);
+    ShowAbout(ProgramFolder);
 }
 
 void TKVEditFrm::OpenGL1Click()
 {
-    ShowGLInfo(this, GLViewer);
+    ShowOpenGLInformation();
 }
 
 // ---------------------------------------------------------------- states

@@ -69,7 +69,7 @@ public:
     void FormClose();
     void Exit1Click();
     void GLViewerClick();
-    void AppHint(const QString &hint) override;
+    QLabel *HintLabel() const override { return StatusLabel; }
     // The error of reading the current file at start-up ('' when it was read).
     QString StartupError;
 
@@ -81,7 +81,6 @@ public:
     // ---- Help, appearance, About and OpenGL information.
     void InitHelp() override;
     void Index1Click(QAction *sender);
-    void ShowHelpTopic(const QString &topic) override;
     void About1Click();
     void OpenGL1Click();
     QMenu *AppearanceMenu() const override { return Theme1; }

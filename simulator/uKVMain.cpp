@@ -307,11 +307,6 @@ void TKivoFrm::resizeEvent(QResizeEvent *event)
     FormResize();
 }
 
-void TKivoFrm::AppHint(const QString &hint)
-{
-    StatusLabel->setText(hint.isEmpty() ? QStringLiteral(" ") : hint);
-}
-
 void TKivoFrm::Exit1Click()
 {
     close();

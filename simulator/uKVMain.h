@@ -100,7 +100,7 @@ public:
     void InitFolders();
     bool ConfirmExit();
     void FormClose();
-    void AppHint(const QString &hint) override;
+    QLabel *HintLabel() const override { return StatusLabel; }
     void Exit1Click();
     void FreeBtnClick(QAction *sender);
     void IndexBtnClick();
@@ -326,7 +326,6 @@ public:
     void Contents1Click();
     void SearchClick();
     void ShellDesignerClick();
-    void ShowHelpTopic(const QString &topic) override;
     void Help1Click();
     void VideoTutorialClick();
     static QString VideoTutorialsAddress();

@@ -9,7 +9,6 @@
 #include "media/kivo_media.h"
 #include "uAbout.h"
 #include "uFileUtils.h"
-#include "uGLInfo.h"
 #include "ui/kivo_ui.h"
 
 #include "scene/kivo_viewer.h"
@@ -83,11 +82,6 @@ void TKivoFrm::ShellDesignerClick()
     THelpRouter::Instance().ShowTopic(QStringLiteral("Shell_designer"));
 }
 
-void TKivoFrm::ShowHelpTopic(const QString &topic)
-{
-    THelpRouter::Instance().ShowTopic(topic);
-}
-
 void TKivoFrm::Help1Click()
 {
     Opengl1->setVisible(GLViewer && GLViewer->isVisible());
@@ -100,13 +94,12 @@ void TKivoFrm::VideoTutorialClick()
 
 void TKivoFrm::About1Click()
 {
-    TAboutFrm dlg(this, ProgramFolder);
-    ShowModal(&dlg);
+    ShowAbout(ProgramFolder);
 }
 
 void TKivoFrm::Opengl1Click()
 {
-    ShowGLInfo(this, GLViewer);
+    ShowOpenGLInformation();
 }
 
 void TKivoFrm::CopyKivo1Click()

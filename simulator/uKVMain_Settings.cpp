@@ -9,16 +9,10 @@
 #include "scene/kivo_viewer.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QDockWidget>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
-#include <QPalette>
-#include <QScreen>
-#include <QStyle>
 #include <QToolBar>
 #include <QtEndian>
 

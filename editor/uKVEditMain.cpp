@@ -162,8 +162,6 @@ void TKVEditFrm::InitFolders()
     }
     // 6.
     LeftDockWanted = EditorMode != 0 ? LeftDockWideWidth : LeftDockWidth;
-    MatDP->setMinimumWidth(LeftDockWanted);
-    ActivityDP->setMinimumWidth(LeftDockWanted);
 }
 
 void TKVEditFrm::HideModeZeroItems()
@@ -202,6 +200,9 @@ void TKVEditFrm::FormShow()
         Timer1->setInterval(100);
         Timer1->start();
     }
+    // The panel sizes once the window has its size.
+    resizeDocks({MatDP, ThreeDP}, {LeftDockWanted, LeftDockWidth}, Qt::Horizontal);
+    resizeDocks({MatDP, ThreeDP}, {height() / 3, height() / 2}, Qt::Vertical);
     // 3.
     InitHelp();
     UpdateCaption();

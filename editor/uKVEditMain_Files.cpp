@@ -85,7 +85,7 @@ void TKVEditFrm::Openfile1Click()
     const QString fileName = GetOpenFileName
                                  ? GetOpenFileName(folder)
                                  : QFileDialog::getOpenFileName(this, rsOpen, folder,
-                                                                rsKivoMatFilesFilter + QStringLiteral(" (*.kvm)"));
+                                                                rsKivoMatFilesFilter);
     if (fileName.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -147,7 +147,7 @@ void TKVEditFrm::Saveas1Click()
         fileName = GetSaveFileName(folder);
     } else {
         // The dialog asks before an existing file is overwritten.
-        QFileDialog dlg(this, rsSaveAs2, folder, rsKivoMatFilesFilter + QStringLiteral(" (*.kvm)"));
+        QFileDialog dlg(this, rsSaveAs2, folder, rsKivoMatFilesFilter);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("kvm"));
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
@@ -174,7 +174,7 @@ void TKVEditFrm::ImportMatClick()
     const QString fileName = GetOpenFileName
                                  ? GetOpenFileName(folder)
                                  : QFileDialog::getOpenFileName(this, rsImportMat, folder,
-                                                                rsKivoMatFilesFilter + QStringLiteral(" (*.kvm)"));
+                                                                rsKivoMatFilesFilter);
     if (fileName.isEmpty())
         return;
     try {

@@ -389,6 +389,30 @@ inline const QString rsCloseProgram = QStringLiteral("Close program");
 inline const QString rsTheCurrentFileHasChangesDoYouWantToSaveTheChan = QStringLiteral("The current file has changes. Do you want to save the changes?");
 inline const QString rsClickOnThePictureToSetTheStartSquare = QStringLiteral("Click on the picture to set the start square");
 inline const QString rsLeftClickOnThePictureToSelectOrDeSelectASquare = QStringLiteral("Left click on the picture to select or de-select a square. Right click to add a marker. Control + Left click to set home square");
+// The editor's window: the application title, the file commands and the
+// texts of its form.
+inline const QString rsKivo3MatEditor = QStringLiteral("Kivo 3 mat editor");
+inline const QString rsNotAValidKivoMatFile = QStringLiteral("Not a valid Kivo mat file");
+// The mat-list dialogs' filter ("Kivo mat files(*.kvm)|*.kvm" in Qt's form).
+inline const QString rsKivoMatFilesFilter = QStringLiteral("Kivo mat files(*.kvm)");
+inline const QString rsKvmExt = QStringLiteral(".kvm");
+inline const QString rsSaveAs2 = QStringLiteral("Save As");
+inline const QString rsImportMat = QStringLiteral("Import Mat");
+inline const QString rsCopyViewSettings = QStringLiteral("Copy view settings");
+inline const QString rsApplyDefaultSettingsToCurrentMat = QStringLiteral("Apply default settings to current mat");
+inline const QString rsApplyDefaultSettingsToAllMats = QStringLiteral("Apply default settings to all mats");
+inline const QString rsAddNewVornellMat = QStringLiteral("Add new Vornell mat");
+inline const QString rsHome = QStringLiteral("Home");
+inline const QString rsMatID = QStringLiteral("Mat ID");
+inline const QString rsMatIDN = QStringLiteral("Mat ID %d");
+inline const QString rsChangeImageFile = QStringLiteral("Change image file");
+inline const QString rs3DView = QStringLiteral("3D view");
+inline const QString rsPlanView2 = QStringLiteral("Plan view");
+inline const QString rsActivities = QStringLiteral("Activities");
+inline const QString rsActivityInformation = QStringLiteral("Activity information");
+inline const QString rsImportSelected = QStringLiteral("Import selected");
+inline const QString rsImportFrm = QStringLiteral("ImportFrm");
+inline const QString rsMatSound = QStringLiteral("Mat sound");
 
 
 // Fixed texts of the pattern generator.

@@ -7,15 +7,18 @@
 #include "uKVCommands.h"
 #include "uKVTypes.h"
 
+#include <QByteArray>
 #include <QCursor>
 #include <QImage>
 #include <QMainWindow>
+#include <QVariant>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class TKVLibObject;
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QMimeData;
 class QPainter;
@@ -43,6 +46,7 @@ class Cadencer;
 #include <QVector3D>
 #include <array>
 class QAction;
+class QMenu;
 class QToolBar;
 namespace kscene {
 struct AABB;
@@ -72,6 +76,56 @@ public:
     // The screen the window rectangle is computed for; tests set it.
     std::optional<QSize> ScreenSizeOverride;
     std::optional<std::optional<TRectI>> WorkAreaOverride;
+
+    // ---- Stored settings both programs keep (uBoardFrm_Settings.cpp).
+    // A window rectangle as left, top, right, bottom (4 bytes each),
+    // little-endian; anything else read back gives no value.
+    static QByteArray RectBytes(const TRectI &r);
+    static std::optional<TRectI> BytesRect(const QVariant &stored);
+    // A stored window position that can be used: 16 bytes of a rectangle
+    // that is not empty or inverted and meets at least one screen.
+    static std::optional<TRectI> StoredPosition(const QVariant &stored);
+    static bool PositionOnScreen(const TRectI &r);
+
+    // ---- Folders both programs share.
+    // The common application-data folder (no trailing "/"): the folder
+    // "Kivo.ini" names when iniDir is not empty, else "Vornell/kivo3" in the
+    // user's data folder.
+    static QString CommonDataFolder(const QString &iniDir);
+    // Makes the folder with its "mats" and "audio" folders (with every
+    // missing parent; failures are not reported) and returns it with "/".
+    static QString MakeCommonFolders(const QString &folder);
+    // The common extra-mats file name: the bare name "Kivo.ini" gives, or
+    // "ExtraMats.kvm".
+    static QString ExtraMatsName(const QString &iniName);
+
+    // ---- Appearance: three skins on the window's palette. The skin in use
+    // is "Office 2007 Blue", "Leopard" or "Dream"; any other stored name
+    // looks like the first.
+    QString SkinName;
+    void SetSkin(const QString &skin);
+    static QString SkinOfTag(int tag);
+    static int TagOfSkin(const QString &skin);
+    // The appearance menu of the window (nullptr for none).
+    virtual QMenu *AppearanceMenu() const { return nullptr; }
+    // "Blue", "Black" and "Silver" in the appearance menu.
+    virtual void BuildAppearanceMenu();
+    // Ticks the item of the skin in use.
+    void Theme1Click();
+    void AppearanceItemClick(QAction *item);
+
+    // ---- Help: the help file of the program (P + "Help/<name>.chm"), F1 in
+    // dialogs and menus. True when the help pages are there.
+    static bool SetUpHelp(const QString &helpFile);
+
+    // The status bar's hint on the window's hint label (an empty hint
+    // shows a single blank).
+    void AppHint(const QString &hint);
+    virtual QLabel *HintLabel() const { return nullptr; }
+    // The About box (its pictures from the program folder) and the OpenGL
+    // information of the 3D view, both modal.
+    void ShowAbout(const QString &programFolder);
+    void ShowOpenGLInformation();
 
     // ---- The scene (created by CreateBoardScene; all owned by GLScene1).
     kscene::Scene *GLScene1 = nullptr;
@@ -189,7 +243,7 @@ public:
     virtual QAction *FlipObjButton() const { return nullptr; }
     virtual QAction *SnapObjButton() const { return nullptr; }
     // Opens the window's help at a topic (F1 in the 3D view's window: "screen").
-    virtual void ShowHelpTopic(const QString &topic) { (void)topic; }
+    virtual void ShowHelpTopic(const QString &topic);
     void EnableObjectButtons(bool enable);
 
     // Biggest grid the board shows; larger (or empty) grids are drawn
@@ -210,6 +264,13 @@ public:
     TRectI ViewerRect() const;
     // Moves the robot to position, facing heading.
     void PlaceRobot(const TVector &position, int32_t heading);
+    // The mat's picture cut into square materials, the board, the placed
+    // objects and the markers; nothing when the picture cannot be read.
+    void BuildMatBoard(TKVMat *mat, bool keepCamera);
+    // The robot model of the program folder ("3ds/Kivo.3ds" with its
+    // textures in "kvtexture/") in its default look, every material with
+    // shininess 20 and that grey specular colour.
+    void LoadBoardRobot(const QString &programFolder, float specular);
 
     // ---- The object library panel (uBoardFrm_Library.cpp): a category box
     // and a list of the chosen category's objects, dragged onto the 3D view.
@@ -273,9 +334,10 @@ protected:
     // press that starts a drag and the drag and drop handlers.
     void ConnectLibraryPanel();
 
-    // Help and the appearance menu: filled in by the settings of each program.
+    // Help: filled in by each program.
     virtual void InitHelp() {}
-    virtual void BuildAppearanceMenu() {}
+    // Hints (status tips) go to AppHint.
+    bool event(QEvent *event) override;
 
 private:
     int32_t m_libItemHeight = 70;

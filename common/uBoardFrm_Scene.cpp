@@ -4,6 +4,10 @@
 #include "uBoardFrm.h"
 
 #include "kv_StrConstants.h"
+#include "uFileUtils.h"
+
+#include <QFileInfo>
+#include <QImageReader>
 
 #include "GLKivoText.h"
 #include "KV_Library.h"
@@ -428,3 +432,33 @@ void TBoardFrm::PlaceRobot(const TVector &position, int32_t heading)
     KivoDC->SetTurnAngle(float(heading));
 }
 
+void TBoardFrm::LoadBoardRobot(const QString &programFolder, float specular)
+{
+    KivoLib->TexturePath = FindShippedFile(programFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
+    KivoFF->SetMaterialLibrary(KivoLib);
+    const QString model = FindShippedFile(programFolder, QStringLiteral("3ds/Kivo.3ds"));
+    if (QFileInfo(model).isFile())
+        KivoFF->LoadFromFile(model);
+    KivoFF->BuildOctree(3);
+    for (int i = 0; i < KivoLib->Count(); ++i) {
+        LibMaterial *m = KivoLib->At(i);
+        m->Shininess = 20;
+        m->Specular = QVector4D(specular, specular, specular, 1);
+    }
+}
+
+
+void TBoardFrm::BuildMatBoard(TKVMat *mat, bool keepCamera)
+{
+    // Large pictures are decoded at most once per mat change.
+    QImageReader reader(mat->PicturePath());
+    reader.setAutoTransform(false);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return;
+    BuildSquareMaterials(picture, mat);
+    picture = QImage();
+    BuildBoard(mat, keepCamera);
+    BuildSceneObjects(mat);
+    BuildMarkers(mat, mat->CurrentActivity());
+}

@@ -90,6 +90,12 @@ void WriteMatListFile(const QString &fileName, const TMatList &mats)
         file.cancelWriting();
         throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(Shown(fileName), why));
     }
+    // The data reaches the disk before the old file is replaced.
+    if (!file.flush()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(Shown(fileName), why));
+    }
     if (!file.commit())
         throw EWriteError(QStringLiteral("Cannot save the file %1: %2").arg(Shown(fileName), file.errorString()));
 }

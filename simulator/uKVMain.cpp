@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStandardPaths>
-#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -193,18 +192,14 @@ void TKivoFrm::InitFolders()
     ExtraMatsFile = rsExtraMatsKvm;
     NamePrompt = 0;
     // 2.
-    CommonFolder = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
-                   QStringLiteral("/Vornell/") + rsProgramDataFolder;
+    CommonFolder = CommonDataFolder(QString());
     // 3.
     ReadIni();
     // 4.
     if (NamePrompt == 0)
         PrintUserName = CurrentUserName();
     // 5. and 6. Failures to make a folder are not reported.
-    QDir().mkpath(CommonFolder);
-    QDir().mkpath(CommonFolder + QStringLiteral("/mats"));
-    QDir().mkpath(CommonFolder + QStringLiteral("/audio"));
-    CommonFolder = AddTrailingBackslash(CommonFolder);
+    CommonFolder = MakeCommonFolders(CommonFolder);
     QDir().mkpath(UserFolder.chopped(1));
     QDir().mkpath(UserFolder + QStringLiteral("mats"));
     QDir().mkpath(UserFolder + QStringLiteral("texture"));
@@ -227,10 +222,10 @@ void TKivoFrm::ReadIni()
     btnMarker->setChecked(ini.ReadInteger(QStringLiteral("options"), QStringLiteral("showmarkers"), 1) == 1);
     const QString dataDir = ini.ReadString(QStringLiteral("programdata"), QStringLiteral("dir"), QString());
     if (!dataDir.isEmpty())
-        CommonFolder = QDir::cleanPath(dataDir);
+        CommonFolder = CommonDataFolder(dataDir);
     const QString extra = ini.ReadString(QStringLiteral("ExtraMats"), QStringLiteral("filename"), QString());
     if (!extra.isEmpty())
-        ExtraMatsFile = BareFileName(extra).isEmpty() ? ExtraMatsFile : BareFileName(extra);
+        ExtraMatsFile = ExtraMatsName(extra);
     ProjectorMode = ini.ReadInteger(QStringLiteral("projector"), QStringLiteral("buttons"), 0) > 0;
     DockHeight = ini.ReadInteger(QStringLiteral("defsize"), QStringLiteral("height"), 300);
     DockWidth = ini.ReadInteger(QStringLiteral("defsize"), QStringLiteral("width"), 225);
@@ -310,20 +305,6 @@ void TKivoFrm::resizeEvent(QResizeEvent *event)
 {
     TBoardFrm::resizeEvent(event);
     FormResize();
-}
-
-bool TKivoFrm::event(QEvent *event)
-{
-    if (event->type() == QEvent::StatusTip) {
-        AppHint(static_cast<QStatusTipEvent *>(event)->tip());
-        return true;
-    }
-    return TBoardFrm::event(event);
-}
-
-void TKivoFrm::AppHint(const QString &hint)
-{
-    StatusLabel->setText(hint.isEmpty() ? QStringLiteral(" ") : hint);
 }
 
 void TKivoFrm::Exit1Click()

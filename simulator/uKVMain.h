@@ -100,7 +100,7 @@ public:
     void InitFolders();
     bool ConfirmExit();
     void FormClose();
-    void AppHint(const QString &hint);
+    QLabel *HintLabel() const override { return StatusLabel; }
     void Exit1Click();
     void FreeBtnClick(QAction *sender);
     void IndexBtnClick();
@@ -172,8 +172,6 @@ public:
     TKVMat *CurrentMat() const { return FindMat(CurrentMatId); }
     void SelectMat(int32_t id);
     void LoadMatScene(TKVMat *mat, bool keepCamera);
-    // Picture, square materials, board, placed objects and markers.
-    void BuildMatBoard(TKVMat *mat, bool keepCamera);
     void ShowAxes(bool show);
     void LoadActivityScene(TKVMat *mat);
     void UpdateScoreLabel();
@@ -308,7 +306,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
 
     void CreateControls();
     void CreateMenus();
@@ -356,15 +353,8 @@ public:
 
     // ---- Settings, skins, toolbar placement, the Options menu
     // (uKVMain_Settings.cpp).
-    // The skin in use: "Office 2007 Blue", "Leopard" or "Dream"; any other
-    // stored name looks like the first.
-    QString SkinName;
-    void SetSkin(const QString &skin);
-    static QString SkinOfTag(int tag);
-    static int TagOfSkin(const QString &skin);
-    void BuildAppearanceMenu() override;
-    void Theme1Click();
-    void AppearanceItemClick(QAction *item);
+    // The skins are the board window's (uBoardFrm_Settings.cpp).
+    QMenu *AppearanceMenu() const override { return Theme1; }
     void TBTop1Click(QAction *sender);
     bool ToolbarsAtTop() const;
     void Options1Click();
@@ -375,7 +365,6 @@ public:
     void Contents1Click();
     void SearchClick();
     void ShellDesignerClick();
-    void ShowHelpTopic(const QString &topic) override;
     void Help1Click();
     void VideoTutorialClick();
     static QString VideoTutorialsAddress();
@@ -391,13 +380,11 @@ public:
     void MediaPlayerNotify();
     void SetAudioButtons(bool playing);
 
-    // The stored forms of the settings: a double as its 8 bytes, a window
-    // rectangle as left, top, right, bottom (4 bytes each), little-endian.
-    // Anything else read back gives no value.
+    // The stored form of a double setting: its 8 bytes, little-endian.
+    // Anything else read back gives no value. (The window rectangle's form
+    // is the board window's RectBytes.)
     static QByteArray DoubleBytes(double value);
     static std::optional<double> BytesDouble(const QVariant &stored);
-    static QByteArray RectBytes(const TRectI &r);
-    static std::optional<TRectI> BytesRect(const QVariant &stored);
 
     // ---- Printing and print previews (uKVMain_Print.cpp).
     void ConnectPrintMenu();

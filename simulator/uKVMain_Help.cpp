@@ -9,7 +9,6 @@
 #include "media/kivo_media.h"
 #include "uAbout.h"
 #include "uFileUtils.h"
-#include "uGLInfo.h"
 #include "ui/kivo_ui.h"
 
 #include "scene/kivo_viewer.h"
@@ -33,11 +32,9 @@ QString TKivoFrm::VideoTutorialsAddress()
 
 void TKivoFrm::InitHelp()
 {
-    THelpRouter &help = THelpRouter::Instance();
-    help.SetHelpFile(ProgramFolder + QStringLiteral("Help/Kivo4.chm"));
-    help.InstallF1Filter();
-    Contents1->setEnabled(help.Available());
-    Search1->setEnabled(help.Available());
+    const bool available = SetUpHelp(ProgramFolder + QStringLiteral("Help/Kivo4.chm"));
+    Contents1->setEnabled(available);
+    Search1->setEnabled(available);
     // The help contexts the controls carry.
     THelpRouter::SetContext(this, 1030);
     for (QAction *a : {Open1, FileOpenBtn})
@@ -85,11 +82,6 @@ void TKivoFrm::ShellDesignerClick()
     THelpRouter::Instance().ShowTopic(QStringLiteral("Shell_designer"));
 }
 
-void TKivoFrm::ShowHelpTopic(const QString &topic)
-{
-    THelpRouter::Instance().ShowTopic(topic);
-}
-
 void TKivoFrm::Help1Click()
 {
     Opengl1->setVisible(GLViewer && GLViewer->isVisible());
@@ -102,13 +94,12 @@ void TKivoFrm::VideoTutorialClick()
 
 void TKivoFrm::About1Click()
 {
-    TAboutFrm dlg(this, ProgramFolder);
-    ShowModal(&dlg);
+    ShowAbout(ProgramFolder);
 }
 
 void TKivoFrm::Opengl1Click()
 {
-    ShowGLInfo(this, GLViewer);
+    ShowOpenGLInformation();
 }
 
 void TKivoFrm::CopyKivo1Click()

@@ -17,17 +17,7 @@ bool TKivoFrm::IsButtonMesh(int index)
 
 void TKivoFrm::LoadRobotModel()
 {
-    KivoLib->TexturePath = FindShippedFile(ProgramFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
-    KivoFF->SetMaterialLibrary(KivoLib);
-    const QString model = FindShippedFile(ProgramFolder, QStringLiteral("3ds/Kivo.3ds"));
-    if (QFileInfo(model).isFile())
-        KivoFF->LoadFromFile(model);
-    KivoFF->BuildOctree(3);
-    for (int i = 0; i < KivoLib->Count(); ++i) {
-        kscene::LibMaterial *m = KivoLib->At(i);
-        m->Shininess = 20;
-        m->Specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
-    }
+    LoadBoardRobot(ProgramFolder, 0.5f);
 }
 
 namespace {

@@ -11,7 +11,6 @@
 #include <QColorDialog>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -90,21 +89,6 @@ void TKivoFrm::UpdateScoreLabel()
                                               int(mat->ActivityCount())));
     else
         ScoreLabel->setText(QStringLiteral(" "));
-}
-
-void TKivoFrm::BuildMatBoard(TKVMat *mat, bool keepCamera)
-{
-    // Large pictures are decoded at most once per mat change.
-    QImageReader reader(mat->PicturePath());
-    reader.setAutoTransform(false);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return;
-    BuildSquareMaterials(picture, mat);
-    picture = QImage();
-    BuildBoard(mat, keepCamera);
-    BuildSceneObjects(mat);
-    BuildMarkers(mat, mat->CurrentActivity());
 }
 
 void TKivoFrm::ShowAxes(bool show)

@@ -9,16 +9,10 @@
 #include "scene/kivo_viewer.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QDockWidget>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
-#include <QPalette>
-#include <QScreen>
-#include <QStyle>
 #include <QToolBar>
 #include <QtEndian>
 
@@ -28,8 +22,6 @@
 namespace {
 
 const QString kSkinBlue = QStringLiteral("Office 2007 Blue");
-const QString kSkinBlack = QStringLiteral("Leopard");
-const QString kSkinSilver = QStringLiteral("Dream");
 
 // The value names of the settings key, in the order they are written.
 const QString kTBTop = QStringLiteral("TBTop");
@@ -73,35 +65,6 @@ std::optional<double> TKivoFrm::BytesDouble(const QVariant &stored)
     return value;
 }
 
-QByteArray TKivoFrm::RectBytes(const TRectI &r)
-{
-    QByteArray out(16, '\0');
-    qToLittleEndian<qint32>(r.Left, out.data());
-    qToLittleEndian<qint32>(r.Top, out.data() + 4);
-    qToLittleEndian<qint32>(r.Right, out.data() + 8);
-    qToLittleEndian<qint32>(r.Bottom, out.data() + 12);
-    return out;
-}
-
-std::optional<TRectI> TKivoFrm::BytesRect(const QVariant &stored)
-{
-    if (stored.typeId() != QMetaType::QByteArray)
-        return std::nullopt;
-    const QByteArray b = stored.toByteArray();
-    if (b.size() != 16)
-        return std::nullopt;
-    TRectI r;
-    r.Left = qFromLittleEndian<qint32>(b.constData());
-    r.Top = qFromLittleEndian<qint32>(b.constData() + 4);
-    r.Right = qFromLittleEndian<qint32>(b.constData() + 8);
-    r.Bottom = qFromLittleEndian<qint32>(b.constData() + 12);
-    // A window of no size, or one no screen could show, is not a position.
-    constexpr int32_t limit = 1 << 15;
-    if (r.IsEmpty() || r.Left < -limit || r.Top < -limit || r.Right > limit || r.Bottom > limit)
-        return std::nullopt;
-    return r;
-}
-
 bool TKivoFrm::LoadSettings()
 {
     auto settings = OpenUserSettings();
@@ -143,7 +106,7 @@ bool TKivoFrm::LoadSettings()
         cmdNoWarning = flag(kNoWarning);
     bool placed = false;
     if (has(kPosition)) {
-        if (const auto r = BytesRect(settings->value(kPosition))) {
+        if (const auto r = StoredPosition(settings->value(kPosition))) {
             setGeometry(r->Left, r->Top, r->Width(), r->Height());
             if (has(kMaximised) && flag(kMaximised))
                 setWindowState(windowState() | Qt::WindowMaximized);
@@ -187,83 +150,6 @@ void TKivoFrm::SaveSettings()
     settings->setValue(kShowInfo, int(showinfo));
     settings->endGroup();
     settings->sync();
-}
-
-// ---------------------------------------------------------------- skins
-
-QString TKivoFrm::SkinOfTag(int tag)
-{
-    return tag == 1 ? kSkinBlack : tag == 2 ? kSkinSilver : kSkinBlue;
-}
-
-int TKivoFrm::TagOfSkin(const QString &skin)
-{
-    return skin == kSkinBlack ? 1 : skin == kSkinSilver ? 2 : 0;
-}
-
-void TKivoFrm::SetSkin(const QString &skin)
-{
-    SkinName = skin;
-    // The three looks: light blue, dark and silver grey, as window palettes.
-    QPalette p = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
-    switch (TagOfSkin(skin)) {
-    case 1:
-        p.setColor(QPalette::Window, QColor(0x3A, 0x3A, 0x3C));
-        p.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
-        p.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2C));
-        p.setColor(QPalette::AlternateBase, QColor(0x34, 0x34, 0x36));
-        p.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
-        p.setColor(QPalette::Button, QColor(0x48, 0x48, 0x4A));
-        p.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
-        p.setColor(QPalette::Highlight, QColor(0x8A, 0x8A, 0x90));
-        p.setColor(QPalette::HighlightedText, Qt::white);
-        break;
-    case 2:
-        p.setColor(QPalette::Window, QColor(0xE4, 0xE6, 0xE9));
-        p.setColor(QPalette::Button, QColor(0xD6, 0xD9, 0xDE));
-        p.setColor(QPalette::Highlight, QColor(0x8C, 0x96, 0xA5));
-        p.setColor(QPalette::HighlightedText, Qt::white);
-        break;
-    default:
-        p.setColor(QPalette::Window, QColor(0xD5, 0xE4, 0xF2));
-        p.setColor(QPalette::Button, QColor(0xC9, 0xDB, 0xEF));
-        p.setColor(QPalette::Highlight, QColor(0x33, 0x66, 0xCC));
-        p.setColor(QPalette::HighlightedText, Qt::white);
-        break;
-    }
-    setPalette(p);
-}
-
-void TKivoFrm::BuildAppearanceMenu()
-{
-    Theme1->clear();
-    auto *group = new QActionGroup(Theme1);
-    const QString captions[3] = {rsBlue, rsBlack, rsSilver};
-    for (int tag = 0; tag < 3; ++tag) {
-        QAction *a = Theme1->addAction(captions[tag]);
-        a->setObjectName(QStringLiteral("Skin%1").arg(tag));
-        a->setCheckable(true);
-        a->setData(tag);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { AppearanceItemClick(a); });
-    }
-    connect(Theme1, &QMenu::aboutToShow, this, &TKivoFrm::Theme1Click, Qt::UniqueConnection);
-}
-
-void TKivoFrm::Theme1Click()
-{
-    const int current = TagOfSkin(SkinName);
-    for (QAction *a : Theme1->actions())
-        a->setChecked(a->data().toInt() == current);
-}
-
-void TKivoFrm::AppearanceItemClick(QAction *item)
-{
-    const int tag = item->data().toInt();
-    // Choosing the skin in use changes nothing.
-    if (tag == TagOfSkin(SkinName))
-        return;
-    SetSkin(SkinOfTag(tag));
 }
 
 // ---------------------------------------------------------------- toolbars

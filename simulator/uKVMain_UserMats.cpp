@@ -7,7 +7,7 @@
 #include "designers/uCollageMain.h"
 #include "designers/uNewMat.h"
 #include "designers/uSizeDlg.h"
-#include "designers/CollagePalette.h"
+#include "ui/kivo_colorpalette.h"
 #include "kv_StrConstants.h"
 #include "ui/kivo_ui.h"
 #include "uFileUtils.h"

@@ -1,0 +1,232 @@
+// What both main windows keep of their settings: the stored window
+// position, the common data folders, the skins of the appearance menu and
+// the help set-up.
+
+#include "uBoardFrm.h"
+
+#include "help/kivo_help.h"
+#include "kv_StrConstants.h"
+#include "uAbout.h"
+#include "uFileUtils.h"
+#include "uGLInfo.h"
+#include "ui/kivo_ui.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPalette>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QtEndian>
+
+namespace {
+const QString kSkinBlue = QStringLiteral("Office 2007 Blue");
+const QString kSkinBlack = QStringLiteral("Leopard");
+const QString kSkinSilver = QStringLiteral("Dream");
+} // namespace
+
+// ---------------------------------------------------------------- position
+
+QByteArray TBoardFrm::RectBytes(const TRectI &r)
+{
+    QByteArray out(16, '\0');
+    qToLittleEndian<qint32>(r.Left, out.data());
+    qToLittleEndian<qint32>(r.Top, out.data() + 4);
+    qToLittleEndian<qint32>(r.Right, out.data() + 8);
+    qToLittleEndian<qint32>(r.Bottom, out.data() + 12);
+    return out;
+}
+
+std::optional<TRectI> TBoardFrm::BytesRect(const QVariant &stored)
+{
+    if (stored.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    const QByteArray b = stored.toByteArray();
+    if (b.size() != 16)
+        return std::nullopt;
+    TRectI r;
+    r.Left = qFromLittleEndian<qint32>(b.constData());
+    r.Top = qFromLittleEndian<qint32>(b.constData() + 4);
+    r.Right = qFromLittleEndian<qint32>(b.constData() + 8);
+    r.Bottom = qFromLittleEndian<qint32>(b.constData() + 12);
+    // A window of no size, or one no screen could show, is not a position.
+    constexpr int32_t limit = 1 << 15;
+    if (r.IsEmpty() || r.Left < -limit || r.Top < -limit || r.Right > limit || r.Bottom > limit)
+        return std::nullopt;
+    return r;
+}
+
+bool TBoardFrm::PositionOnScreen(const TRectI &r)
+{
+    const QRect window(r.Left, r.Top, r.Width(), r.Height());
+    const auto screens = QGuiApplication::screens();
+    // Without screen information nothing can be judged: the position stands.
+    if (screens.isEmpty())
+        return true;
+    for (const QScreen *s : screens)
+        if (s->geometry().intersects(window))
+            return true;
+    return false;
+}
+
+std::optional<TRectI> TBoardFrm::StoredPosition(const QVariant &stored)
+{
+    const auto r = BytesRect(stored);
+    if (!r || !PositionOnScreen(*r))
+        return std::nullopt;
+    return r;
+}
+
+// ---------------------------------------------------------------- folders
+
+QString TBoardFrm::CommonDataFolder(const QString &iniDir)
+{
+    if (!iniDir.isEmpty())
+        return QDir::cleanPath(iniDir);
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+           QStringLiteral("/Vornell/") + rsProgramDataFolder;
+}
+
+QString TBoardFrm::MakeCommonFolders(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QDir().mkpath(folder + QStringLiteral("/mats"));
+    QDir().mkpath(folder + QStringLiteral("/audio"));
+    return AddTrailingBackslash(folder);
+}
+
+QString TBoardFrm::ExtraMatsName(const QString &iniName)
+{
+    const QString bare = BareFileName(iniName);
+    return bare.isEmpty() ? rsExtraMatsKvm : bare;
+}
+
+// ---------------------------------------------------------------- skins
+
+QString TBoardFrm::SkinOfTag(int tag)
+{
+    return tag == 1 ? kSkinBlack : tag == 2 ? kSkinSilver : kSkinBlue;
+}
+
+int TBoardFrm::TagOfSkin(const QString &skin)
+{
+    return skin == kSkinBlack ? 1 : skin == kSkinSilver ? 2 : 0;
+}
+
+void TBoardFrm::SetSkin(const QString &skin)
+{
+    SkinName = skin;
+    // The three looks: light blue, dark and silver grey, as window palettes.
+    QPalette p = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
+    switch (TagOfSkin(skin)) {
+    case 1:
+        p.setColor(QPalette::Window, QColor(0x3A, 0x3A, 0x3C));
+        p.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2C));
+        p.setColor(QPalette::AlternateBase, QColor(0x34, 0x34, 0x36));
+        p.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::Button, QColor(0x48, 0x48, 0x4A));
+        p.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::Highlight, QColor(0x8A, 0x8A, 0x90));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        break;
+    case 2:
+        p.setColor(QPalette::Window, QColor(0xE4, 0xE6, 0xE9));
+        p.setColor(QPalette::Button, QColor(0xD6, 0xD9, 0xDE));
+        p.setColor(QPalette::Highlight, QColor(0x8C, 0x96, 0xA5));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        break;
+    default:
+        p.setColor(QPalette::Window, QColor(0xD5, 0xE4, 0xF2));
+        p.setColor(QPalette::Button, QColor(0xC9, 0xDB, 0xEF));
+        p.setColor(QPalette::Highlight, QColor(0x33, 0x66, 0xCC));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        break;
+    }
+    setPalette(p);
+}
+
+void TBoardFrm::BuildAppearanceMenu()
+{
+    QMenu *menu = AppearanceMenu();
+    if (!menu)
+        return;
+    menu->clear();
+    auto *group = new QActionGroup(menu);
+    const QString captions[3] = {rsBlue, rsBlack, rsSilver};
+    for (int tag = 0; tag < 3; ++tag) {
+        QAction *a = menu->addAction(captions[tag]);
+        a->setObjectName(QStringLiteral("Skin%1").arg(tag));
+        a->setCheckable(true);
+        a->setData(tag);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { AppearanceItemClick(a); });
+    }
+    connect(menu, &QMenu::aboutToShow, this, &TBoardFrm::Theme1Click, Qt::UniqueConnection);
+}
+
+void TBoardFrm::Theme1Click()
+{
+    QMenu *menu = AppearanceMenu();
+    if (!menu)
+        return;
+    const int current = TagOfSkin(SkinName);
+    for (QAction *a : menu->actions())
+        a->setChecked(a->data().toInt() == current);
+}
+
+void TBoardFrm::AppearanceItemClick(QAction *item)
+{
+    const int tag = item->data().toInt();
+    // Choosing the skin in use changes nothing.
+    if (tag == TagOfSkin(SkinName))
+        return;
+    SetSkin(SkinOfTag(tag));
+}
+
+// ---------------------------------------------------------------- help, hints
+
+bool TBoardFrm::SetUpHelp(const QString &helpFile)
+{
+    THelpRouter &help = THelpRouter::Instance();
+    help.SetHelpFile(helpFile);
+    help.InstallF1Filter();
+    return help.Available();
+}
+
+void TBoardFrm::ShowHelpTopic(const QString &topic)
+{
+    THelpRouter::Instance().ShowTopic(topic);
+}
+
+void TBoardFrm::AppHint(const QString &hint)
+{
+    if (QLabel *label = HintLabel())
+        label->setText(hint.isEmpty() ? QStringLiteral(" ") : hint);
+}
+
+void TBoardFrm::ShowAbout(const QString &programFolder)
+{
+    TAboutFrm dlg(this, programFolder);
+    ShowModal(&dlg);
+}
+
+void TBoardFrm::ShowOpenGLInformation()
+{
+    ShowGLInfo(this, GLViewer);
+}
+
+bool TBoardFrm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        AppHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}

@@ -1,0 +1,581 @@
+// The editor's main window: its modes from "Kivo.ini", the button states
+// and caption, the stored settings, the close question, the start-up
+// prompt, the keys and help, the appearance menu and the window's look.
+
+#include "EditorTestFolder.h"
+
+#include "help/kivo_help.h"
+#include "kv_StrConstants.h"
+#include "scene/kivo_scene.h"
+#include "scene/kivo_viewer.h"
+#include "system/kivo_settings.h"
+#include "uIntro.h"
+#include "uKVEditMain.h"
+#include "ui/kivo_ui.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace et;
+
+namespace {
+
+const QString kKey = SettingsGroup(rsSoftwareVornellKivo4EnglishEditor);
+
+QVariant Stored(const QString &name)
+{
+    return OpenUserSettings()->value(kKey + QLatin1Char('/') + name);
+}
+
+void Store(const QString &name, const QVariant &value)
+{
+    auto s = OpenUserSettings();
+    s->setValue(kKey + QLatin1Char('/') + name, value);
+    s->sync();
+}
+
+// The four little-endian numbers of a stored position, read independently.
+QList<int> PositionNumbers(const QByteArray &b)
+{
+    QList<int> out;
+    for (int i = 0; i + 4 <= b.size(); i += 4)
+        out << qFromLittleEndian<qint32>(b.constData() + i);
+    return out;
+}
+
+QByteArray PositionBytes(int l, int t, int r, int b)
+{
+    QByteArray out(16, '\0');
+    qToLittleEndian<qint32>(l, out.data());
+    qToLittleEndian<qint32>(t, out.data() + 4);
+    qToLittleEndian<qint32>(r, out.data() + 8);
+    qToLittleEndian<qint32>(b, out.data() + 12);
+    return out;
+}
+
+std::unique_ptr<TKVEditFrm> MakeWindow(const TEditorFolder &folder)
+{
+    return std::make_unique<TKVEditFrm>(folder.Path());
+}
+
+} // namespace
+
+class TestEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { UiScript::Enable(); }
+    void init()
+    {
+        UiScript::Reset();
+        OpenUserSettings()->clear();
+        THelpRouter::Instance().OnShow = nullptr;
+    }
+    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+
+    void modeTable_data()
+    {
+        QTest::addColumn<QString>("showMenu"); // null: no "showmenu" key
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("file"); // 0 common extra mats, 1 default.kvm, 2 KV4ExtraMats_en.kvm
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("dock");
+        QTest::newRow("missing") << QString() << 0 << 0 << true << 250;
+        QTest::newRow("0") << QStringLiteral("0") << 0 << 0 << true << 250;
+        QTest::newRow("1") << QStringLiteral("1") << 1 << 1 << false << 320;
+        QTest::newRow("-3") << QStringLiteral("-3") << 1 << 1 << false << 320;
+        QTest::newRow("2") << QStringLiteral("2") << 2 << 2 << false << 320;
+        QTest::newRow("7") << QStringLiteral("7") << 2 << 2 << false << 320;
+        QTest::newRow("abc") << QStringLiteral("abc") << 0 << 0 << true << 250;
+    }
+    void modeTable()
+    {
+        QFETCH(QString, showMenu);
+        QFETCH(int, mode);
+        QFETCH(int, file);
+        QFETCH(bool, hidden);
+        QFETCH(int, dock);
+        Store(QStringLiteral("showinfo"), 1); // no start-up prompt
+        TEditorFolder folder(showMenu);
+        // The user's own mat: its picture in the common folder's "mats".
+        TMatList mine = List({{1000, "Mine"}});
+        mine[0]->Kind = mkCommon;
+        WriteMatListFile(folder.CommonList(), mine);
+        QDir().mkpath(folder.CommonPath() + QStringLiteral("mats"));
+        QImage picture(80, 80, QImage::Format_RGB32);
+        picture.fill(Qt::yellow);
+        picture.save(folder.CommonPath() + QStringLiteral("mats/mat1000.png"));
+        auto w = MakeWindow(folder);
+        QCOMPARE(int(w->EditorMode), mode);
+        const QString want = file == 0 ? folder.CommonList() : file == 1 ? folder.DefaultList() : folder.ExtraList();
+        QCOMPARE(QFileInfo(w->MatFileName).canonicalFilePath(), QFileInfo(want).canonicalFilePath());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kivo mat editor - ") + w->MatFileName);
+        for (QAction *a : {w->Openfile1, w->Save1, w->Saveas1, w->sep1, w->ImportMat, w->MatID, w->MatIDLabelAction,
+                           w->btnCopyViewSettings, w->btnApplyToCurrent, w->btnApplyToAll, w->btnChangeImageFile,
+                           w->NewVornellMat})
+            QVERIFY2(a->isVisible() == !hidden, qPrintable(a->objectName()));
+        QCOMPARE(w->Openfile1->shortcut().isEmpty(), hidden);
+        // The toolbar's Save stays in every mode.
+        QVERIFY(w->SaveBtn->isVisible());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->MatDP->width() >= dock, true);
+        if (dock == 250)
+            QVERIFY(w->MatDP->width() < 320);
+        // The list's mats are shown, the first selected.
+        QCOMPARE(w->TopicListbox->count(), file == 0 ? 1 : file == 1 ? 3 : 2);
+        QCOMPARE(w->TopicListbox->currentRow(), 0);
+        QVERIFY(w->MatLib->Count() > 1); // the picture was cut into squares
+        // The board is drawn: the middle of the view shows the mat's picture.
+        QTRY_VERIFY(w->GLViewer->grabFramebuffer().pixelColor(w->GLViewer->width() / 2,
+                                                             w->GLViewer->height() / 2)
+                        .lightness() > 60);
+        UiScript::QueueAnswer(mrYes);    // "Close program"
+        QVERIFY(w->close());
+    }
+
+    void buttonStates_data()
+    {
+        QTest::addColumn<int>("row");      // selected mat row, -1 none
+        QTest::addColumn<int>("activity"); // selected activity row, -1 none
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("home");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("down");
+        // Mats: 12 Farm, 13 Shapes, 30 Zoo (id 13 never gets a home square).
+        QTest::newRow("none") << -1 << -1 << false << false << false << false;
+        QTest::newRow("first") << 0 << -1 << true << true << false << true;
+        QTest::newRow("first, row none") << 0 << 0 << true << true << false << true;
+        QTest::newRow("first, an activity") << 0 << 1 << true << false << false << true;
+        QTest::newRow("id 13") << 1 << -1 << true << false << true << true;
+        QTest::newRow("last") << 2 << 0 << true << true << true << false;
+    }
+    void buttonStates()
+    {
+        QFETCH(int, row);
+        QFETCH(int, activity);
+        QFETCH(bool, selected);
+        QFETCH(bool, home);
+        QFETCH(bool, up);
+        QFETCH(bool, down);
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->ActivityLB->addItems({QStringLiteral("none"), QStringLiteral("Visit"), QStringLiteral("Avoid")});
+        w->ActivityLB->setCurrentRow(activity);
+        if (row < 0)
+            w->TopicListbox->clearSelection();
+        else
+            w->TopicListbox->setCurrentRow(row);
+        w->UpdateButtons();
+        auto wanted = [](QAction *a) { return a->property(TKVEditFrm::kWantedEnabled).toBool(); };
+        for (QAction *a : {w->TopicGrid, w->ViewDefaults1, w->NewAct1, w->DeleteMat2, w->DeleteMatBtn, w->RenameBtn})
+            QVERIFY2(wanted(a) == selected, qPrintable(a->objectName()));
+        QCOMPARE(wanted(w->TopicHome), home);
+        QCOMPARE(w->matMoveUpBtn->isEnabled(), up);
+        QCOMPARE(w->matMoveDnBtn->isEnabled(), down);
+        QCOMPARE(w->DeleteMatBtn->isEnabled(), selected);
+        QVERIFY(!w->SaveBtn->isEnabled());
+        QVERIFY(w->Save1->isEnabled());
+        w->MarkModified();
+        QVERIFY(w->SaveBtn->isEnabled());
+    }
+
+    void reorderAndDeleteMarkTheFile()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->TopicListbox->setCurrentRow(0);
+        w->matMoveDnBtn->trigger();
+        QCOMPARE(Names(*MatList), (QStringList{QStringLiteral("Shapes"), QStringLiteral("Farm"), QStringLiteral("Zoo")}));
+        QCOMPARE(w->TopicListbox->currentRow(), 1);
+        QCOMPARE(w->TopicListbox->item(1)->text(), QStringLiteral("Farm"));
+        QVERIFY(w->Modified);
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral(" - *") + w->MatFileName));
+        UiScript::QueueAnswer(mrNo); // "Delete mat": No keeps it
+        w->DeleteMatBtn->trigger();
+        QCOMPARE(MatList->size(), size_t(3));
+        UiScript::QueueAnswer(mrYes);
+        w->DeleteMatBtn->trigger();
+        QCOMPARE(Names(*MatList), (QStringList{QStringLiteral("Shapes"), QStringLiteral("Zoo")}));
+        QCOMPARE(w->TopicListbox->currentRow(), 0);
+        QCOMPARE(UiScript::Messages().last().Text, rsDeleteMat);
+    }
+
+    void caption()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kivo mat editor - ") + w->MatFileName);
+        w->MarkModified();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kivo mat editor - *") + w->MatFileName);
+        QVERIFY(w->SaveBtnClick());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kivo mat editor - ") + w->MatFileName);
+        QVERIFY(!w->SaveBtn->isEnabled());
+    }
+
+    void settingsRoundTrip()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        QRect placed;
+        {
+            auto w = MakeWindow(folder);
+            // No key: the first skin and the default bounds.
+            QCOMPARE(w->SkinName, QStringLiteral("Office 2007 Blue"));
+            QVERIFY(!w->ShowInfo);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            w->SetSkin(QStringLiteral("Leopard"));
+            w->ShowInfo = true;
+            w->setGeometry(60, 70, 900, 650);
+            QTRY_COMPARE(w->geometry().size(), QSize(900, 650));
+            placed = w->geometry();
+        }
+        QCOMPARE(Stored(QStringLiteral("Skin")).toString(), QStringLiteral("Leopard"));
+        QCOMPARE(Stored(QStringLiteral("showinfo")).toInt(), 1);
+        QCOMPARE(Stored(QStringLiteral("maximised")).toInt(), 0);
+        const QByteArray pos = Stored(QStringLiteral("position")).toByteArray();
+        QCOMPARE(pos.size(), 16);
+        QCOMPARE(PositionNumbers(pos), (QList<int>{placed.left(), placed.top(), placed.left() + placed.width(),
+                                                   placed.top() + placed.height()}));
+        {
+            auto w = MakeWindow(folder);
+            QCOMPARE(w->SkinName, QStringLiteral("Leopard"));
+            QVERIFY(w->ShowInfo);
+            QCOMPARE(w->geometry(), placed);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            w->setWindowState(Qt::WindowMaximized);
+            QTRY_VERIFY(w->isMaximized());
+        }
+        QCOMPARE(Stored(QStringLiteral("maximised")).toInt(), 1);
+        {
+            auto w = MakeWindow(folder);
+            TRectI def;
+            w->GetDefaultWindowRect(def);
+            QCOMPARE(PositionNumbers(Stored(QStringLiteral("position")).toByteArray()),
+                     (QList<int>{def.Left, def.Top, def.Right, def.Bottom}));
+            QVERIFY(w->isMaximized());
+            QVERIFY(w->LoadSettings());
+        }
+    }
+
+    void unusablePosition_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("empty") << QVariant(PositionBytes(100, 100, 100, 400));
+        QTest::newRow("inverted") << QVariant(PositionBytes(500, 400, 100, 100));
+        QTest::newRow("off every screen") << QVariant(PositionBytes(20000, 20000, 20800, 20600));
+        QTest::newRow("short") << QVariant(QByteArray(12, '\1'));
+        QTest::newRow("no bytes") << QVariant(QStringLiteral("0,0,800,600"));
+    }
+    void unusablePosition()
+    {
+        QFETCH(QVariant, stored);
+        Store(QStringLiteral("position"), stored);
+        Store(QStringLiteral("maximised"), 1);
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        QVERIFY(!w->LoadSettings());
+        QVERIFY(!w->isMaximized() || !w->geometry().isEmpty());
+        TRectI def;
+        w->GetDefaultWindowRect(def);
+        QCOMPARE(w->geometry(), QRect(def.Left, def.Top, def.Width(), def.Height()));
+    }
+
+    void closeQuestion_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("failSave");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("unchanged, Yes") << false << mrYes << false << true << false;
+        QTest::newRow("unchanged, No") << false << mrNo << false << false << false;
+        QTest::newRow("changed, Yes") << true << mrYes << false << true << true;
+        QTest::newRow("changed, Yes, save fails") << true << mrYes << true << false << false;
+        QTest::newRow("changed, No") << true << mrNo << false << true << false;
+        QTest::newRow("changed, Cancel") << true << mrCancel << false << false << false;
+    }
+    void closeQuestion()
+    {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, failSave);
+        QFETCH(bool, closes);
+        QFETCH(bool, written);
+        TEditorFolder folder(QStringLiteral("1"));
+        // A name so long that no temporary file can be made beside it: the
+        // save fails while the file itself stays there.
+        const QString longName =
+            folder.Path() + QString(251, QLatin1Char('m')) + QStringLiteral(".kvm");
+        if (failSave)
+            QFile::copy(folder.DefaultList(), longName);
+        auto w = MakeWindow(folder);
+        if (failSave)
+            w->LoadMatFile(longName);
+        const QString file = w->MatFileName;
+        const QByteArray before = ReadBytes(file);
+        QVERIFY(!before.isEmpty());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        if (modified) {
+            w->TopicListbox->setCurrentRow(0);
+            w->matMoveDnBtn->trigger();
+        }
+        UiScript::QueueAnswer(answer);
+        if (failSave)
+            UiScript::QueueAnswer(mrOk); // the error
+        QCOMPARE(w->close(), closes);
+        QCOMPARE(UiScript::Messages().first().Text,
+                 modified ? rsTheCurrentFileHasChangesDoYouWantToSaveTheChan : rsCloseProgram);
+        QCOMPARE(UiScript::Messages().first().Buttons, modified ? mbYesNoCancel : mbYesNo);
+        const QByteArray after = ReadBytes(file);
+        QCOMPARE(after != before, written);
+        if (written)
+            QCOMPARE(Names(ReadMatListFile(file, rsNotAValidKivoMatFile)),
+                     (QStringList{QStringLiteral("Shapes"), QStringLiteral("Farm"), QStringLiteral("Zoo")}));
+        if (failSave) {
+            QCOMPARE(UiScript::Messages().last().Type, TMsgDlgType::mtError);
+            QVERIFY(UiScript::Messages().last().Text.contains(QStringLiteral("mmmm.kvm")));
+            QVERIFY(w->Modified);
+            QVERIFY(w->SaveBtn->isEnabled());
+            QCOMPARE(after, before);
+        }
+        if (!closes) {
+            UiScript::QueueAnswer(mrNo); // "The current file has changes": No
+            if (!modified)
+                UiScript::Reset(), UiScript::QueueAnswer(mrYes);
+            QVERIFY(w->close());
+        }
+    }
+
+    void startupPrompt_data()
+    {
+        QTest::addColumn<QString>("showMenu");
+        QTest::addColumn<int>("storedShowInfo"); // -1: no value
+        QTest::addColumn<bool>("prompted");
+        QTest::newRow("mode 0, first start") << QString() << -1 << true;
+        QTest::newRow("mode 0, asked again") << QString() << 0 << true;
+        QTest::newRow("mode 0, not again") << QString() << 1 << false;
+        QTest::newRow("mode 1") << QStringLiteral("1") << -1 << false;
+    }
+    void startupPrompt()
+    {
+        QFETCH(QString, showMenu);
+        QFETCH(int, storedShowInfo);
+        QFETCH(bool, prompted);
+        if (storedShowInfo >= 0)
+            Store(QStringLiteral("showinfo"), storedShowInfo);
+        TEditorFolder folder(showMenu);
+        {
+            auto w = MakeWindow(folder);
+            bool shown = false;
+            QString labelText;
+            int firstItem = -1;
+            if (prompted)
+                UiScript::QueueDialog([&](QDialog *d) {
+                    auto *intro = qobject_cast<TIntroFrm *>(d);
+                    shown = intro != nullptr;
+                    if (!intro)
+                        return 2;
+                    labelText = intro->Label1->text();
+                    firstItem = intro->MatItem();
+                    QTest::mouseClick(intro->NoShowChk, Qt::LeftButton, {}, QPoint(4, intro->NoShowChk->height() / 2));
+                    QTest::mouseClick(intro->CancelBtn, Qt::LeftButton); // "No"
+                    return -1;
+                });
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QTest::qWait(300);
+            QCOMPARE(shown, prompted);
+            if (prompted) {
+                QCOMPARE(labelText, rsWouldYouLikeToAddANewMat);
+                QCOMPARE(firstItem, 0);
+            }
+            QVERIFY(!w->Timer1->isActive());
+            QCOMPARE(w->ShowInfo, prompted || storedShowInfo == 1);
+            QCOMPARE(w->TopicListbox->count(), showMenu.isNull() ? 0 : 3); // No starts no new mat
+        }
+        QCOMPARE(Stored(QStringLiteral("showinfo")).toInt(), prompted || storedShowInfo == 1 ? 1 : 0);
+    }
+
+    void brokenCurrentFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("wrong version") << (ListHeader(27904, 0));
+        QTest::newRow("truncated") << (ListHeader(27903, 3) + QByteArray(20, '\0'));
+        QTest::newRow("garbage") << QByteArray("GIF89a this is not a mat list at all");
+    }
+    void brokenCurrentFile()
+    {
+        QFETCH(QByteArray, bytes);
+        Store(QStringLiteral("showinfo"), 1);
+        TEditorFolder folder;
+        WriteBytes(folder.CommonList(), bytes);
+        {
+            auto w = MakeWindow(folder);
+            QVERIFY(w->StartupError.contains(QStringLiteral("ExtraMats.kvm")));
+            QCOMPARE(w->TopicListbox->count(), 0);
+            QVERIFY(MatList && MatList->empty());
+            QVERIFY(!w->Modified);
+            // The empty 5 x 5 board.
+            QCOMPARE(w->Grid->XMax, 5 * SquareSize);
+            QCOMPARE(w->Grid->YMax, 5 * SquareSize);
+            QVERIFY(w->Grid->Visible());
+            QCOMPARE(w->MatLib->Count(), 1); // "blank" only: a plain board
+            UiScript::QueueAnswer(mrOk);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QTRY_COMPARE(UiScript::Messages().size(), 1);
+            QCOMPARE(UiScript::Messages().first().Type, TMsgDlgType::mtError);
+            QVERIFY(UiScript::Messages().first().Text.contains(QStringLiteral("ExtraMats.kvm")));
+            UiScript::QueueAnswer(mrYes); // "Close program"
+            QVERIFY(w->close());
+        }
+        QCOMPARE(ReadBytes(folder.CommonList()), bytes);
+    }
+
+    void helpAndKeys()
+    {
+        Store(QStringLiteral("showinfo"), 1);
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        QStringList pages;
+        THelpRouter::Instance().OnShow = [&](const QString &page) { pages << QFileInfo(page).fileName(); };
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(w->Index1->isEnabled());
+        QVERIFY(w->Contents1->isEnabled());
+        QCOMPARE(THelpRouter::Instance().HelpFile(), folder.Path() + QStringLiteral("Help/KVEditor.chm"));
+        // F1 from the mat list and from the 3D view: the topic "screen".
+        w->TopicListbox->setFocus();
+        QTest::keyClick(w->TopicListbox, Qt::Key_F1);
+        w->GLViewer->setFocus();
+        QTest::keyClick(w->GLViewer, Qt::Key_F1);
+        w->Contents1->trigger();
+        w->Index1->trigger();
+        QCOMPARE(pages, (QStringList{QStringLiteral("screen.html"), QStringLiteral("screen.html"),
+                                     QStringLiteral("index.html"), QStringLiteral("keywords.html")}));
+        // Delete in the mat list deletes the selected mat after the question.
+        w->TopicListbox->setCurrentRow(2);
+        w->TopicListbox->setFocus();
+        UiScript::QueueAnswer(mrYes);
+        QTest::keyClick(w->TopicListbox, Qt::Key_Delete);
+        QCOMPARE(Names(*MatList), (QStringList{QStringLiteral("Farm"), QStringLiteral("Shapes")}));
+        QCOMPARE(w->TopicListbox->currentRow(), 1);
+        UiScript::QueueAnswer(mrNo); // the save question: No
+        QVERIFY(w->close());
+    }
+
+    void appearanceMenu()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        const auto items = w->Theme1->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0]->text(), QStringLiteral("Blue"));
+        QCOMPARE(items[1]->text(), QStringLiteral("Black"));
+        QCOMPARE(items[2]->text(), QStringLiteral("Silver"));
+        items[1]->trigger();
+        QCOMPARE(w->SkinName, QStringLiteral("Leopard"));
+        const QColor dark = w->palette().color(QPalette::Window);
+        QVERIFY(dark.lightness() < 100);
+        w->Theme1Click();
+        QVERIFY(items[1]->isChecked() && !items[0]->isChecked());
+        items[2]->trigger();
+        QCOMPARE(w->SkinName, QStringLiteral("Dream"));
+        w->SetSkin(QStringLiteral("Something else"));
+        w->Theme1Click();
+        QVERIFY(items[0]->isChecked());
+    }
+
+    void extraMatsFileName_data()
+    {
+        QTest::addColumn<QString>("iniName");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("none") << QString() << QStringLiteral("ExtraMats.kvm");
+        QTest::newRow("own name") << QStringLiteral("School.kvm") << QStringLiteral("School.kvm");
+        QTest::newRow("a folder is dropped") << QStringLiteral("../../etc/x.kvm") << QStringLiteral("x.kvm");
+        QTest::newRow("only dots") << QStringLiteral("..") << QStringLiteral("ExtraMats.kvm");
+    }
+    void extraMatsFileName()
+    {
+        QFETCH(QString, iniName);
+        QFETCH(QString, used);
+        Store(QStringLiteral("showinfo"), 1);
+        TEditorFolder folder;
+        if (!iniName.isNull())
+            WriteBytes(folder.Path() + QStringLiteral("Kivo.ini"),
+                       QStringLiteral("[programdata]\ndir=%1\n[ExtraMats]\nfilename=%2\n")
+                           .arg(folder.Common.path(), iniName)
+                           .toUtf8());
+        auto w = MakeWindow(folder);
+        QCOMPARE(w->ExtraMatsFile, used);
+        QCOMPARE(w->MatFileName, folder.CommonPath() + used);
+        // The common folder and its mats and audio folders are made.
+        QVERIFY(QFileInfo(folder.CommonPath() + QStringLiteral("mats")).isDir());
+        QVERIFY(QFileInfo(folder.CommonPath() + QStringLiteral("audio")).isDir());
+    }
+
+    void aboutAndOpenGLInfo()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        UiScript::QueueDialog([](QDialog *) { return mrOk; });
+        w->About1->trigger();
+        UiScript::QueueDialog([](QDialog *) { return mrOk; });
+        w->OpenGL1->trigger();
+        QCOMPARE(UiScript::Dialogs().size(), 2);
+        QCOMPARE(UiScript::Dialogs().first(), QStringLiteral("TAboutFrm"));
+        UiScript::QueueAnswer(mrYes);
+        QVERIFY(w->close());
+    }
+
+    void captionsAndHints()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        QCOMPARE(w->Filemenu->title(), QStringLiteral("&File"));
+        QCOMPARE(w->Edit1->title(), QStringLiteral("&Edit"));
+        QCOMPARE(w->Theme1->title(), QStringLiteral("Appearance"));
+        QCOMPARE(w->SpTBXSubmenuItem3->title(), QStringLiteral("&Help"));
+        QCOMPARE(w->Saveas1->text(), QStringLiteral("Save As"));
+        QCOMPARE(w->ImportMat->text(), QStringLiteral("Import Mat"));
+        QCOMPARE(w->Perspective1->text(), QStringLiteral("Use current view for perspective view "));
+        QCOMPARE(w->MatDP->windowTitle(), QStringLiteral("Mats"));
+        QCOMPARE(w->ThreeDP->windowTitle(), QStringLiteral("3D Objects"));
+        QCOMPARE(w->TaskDP->windowTitle(), QStringLiteral("Activity information"));
+        QCOMPARE(w->ActivityDP->windowTitle(), QStringLiteral("Activities"));
+        QCOMPARE(w->RotateObjBtn->toolTip(), QStringLiteral("Rotate selected object by 45 degrees"));
+        QCOMPARE(w->GLViewer->toolTip(),
+                 QStringLiteral("Left mouse button to rotate.  Right mouse button to pan.  Mouse wheel to zoom."));
+        QVERIFY(w->SnapBtn->isChecked());
+        // A hint reaches the status bar, an empty one leaves a blank.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QStatusTipEvent tip(rsSnapObjectsToTheGrid);
+        QCoreApplication::sendEvent(w.get(), &tip);
+        QCOMPARE(w->StatusLabel->text(), rsSnapObjectsToTheGrid);
+        QStatusTipEvent none{QString()};
+        QCoreApplication::sendEvent(w.get(), &none);
+        QCOMPARE(w->StatusLabel->text(), QStringLiteral(" "));
+        // The mat's identity beside the toolbar.
+        QCOMPARE(w->MatIDLabel->text(), QStringLiteral("Mat ID 12"));
+        UiScript::QueueAnswer(mrYes);
+        QVERIFY(w->close());
+    }
+};
+
+QTEST_MAIN(TestEditor)
+#include "tst_gl_editor.moc"

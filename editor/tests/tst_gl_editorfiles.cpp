@@ -1,0 +1,319 @@
+// The editor's file commands: Open, Save, Save As and Import, and what a
+// file that cannot be read leaves behind.
+
+#include "EditorTestFolder.h"
+
+#include "kv_StrConstants.h"
+#include "system/kivo_settings.h"
+#include "uKVEditMain.h"
+#include "uListMats.h"
+#include "ui/kivo_ui.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace et;
+
+namespace {
+
+std::unique_ptr<TKVEditFrm> MakeWindow(const TEditorFolder &folder)
+{
+    return std::make_unique<TKVEditFrm>(folder.Path());
+}
+
+QStringList Rows(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+const QStringList kDefault{QStringLiteral("Farm"), QStringLiteral("Shapes"), QStringLiteral("Zoo")};
+
+} // namespace
+
+class TestEditorFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { UiScript::Enable(); }
+    void init()
+    {
+        UiScript::Reset();
+        OpenUserSettings()->clear();
+    }
+    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+
+    void saveAsName_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("other extension") << QStringLiteral("a.txt") << QStringLiteral("a.kvm");
+        QTest::newRow("none") << QStringLiteral("a") << QStringLiteral("a.kvm");
+        QTest::newRow("two dots") << QStringLiteral("a.b.kvm") << QStringLiteral("a.b.kvm");
+        QTest::newRow("dot in the folder") << QStringLiteral("dir.x/a") << QStringLiteral("dir.x/a.kvm");
+        QTest::newRow("upper case") << QStringLiteral("a.KVM") << QStringLiteral("a.kvm");
+    }
+    void saveAsName()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(TKVEditFrm::KvmFileName(chosen), written);
+        // Through the menu: that file is written and becomes the current
+        // file, so the caption and the next Save name it.
+        TEditorFolder folder(QStringLiteral("1"));
+        QDir().mkpath(folder.Path() + QStringLiteral("dir.x"));
+        auto w = MakeWindow(folder);
+        const QByteArray shipped = ReadBytes(folder.DefaultList());
+        w->GetSaveFileName = [&](const QString &) { return folder.Path() + chosen; };
+        w->TopicListbox->setCurrentRow(0);
+        w->matMoveDnBtn->trigger();
+        w->Saveas1->trigger();
+        const QString target = folder.Path() + written;
+        QCOMPARE(w->MatFileName, target);
+        QVERIFY(!w->Modified);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kivo mat editor - ") + target);
+        QCOMPARE(Names(ReadMatListFile(target, rsNotAValidKivoMatFile)),
+                 (QStringList{QStringLiteral("Shapes"), QStringLiteral("Farm"), QStringLiteral("Zoo")}));
+        QCOMPARE(ReadBytes(folder.DefaultList()), shipped);
+        w->matMoveDnBtn->trigger();
+        QVERIFY(w->SaveBtnClick());
+        QCOMPARE(Names(ReadMatListFile(target, rsNotAValidKivoMatFile)),
+                 (QStringList{QStringLiteral("Shapes"), QStringLiteral("Zoo"), QStringLiteral("Farm")}));
+        QCOMPARE(ReadBytes(folder.DefaultList()), shipped);
+    }
+
+    void savedFileFormat()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        (*MatList)[0]->ActivityIndex = 2;
+        w->MarkModified();
+        QVERIFY(w->SaveBtnClick());
+        const QByteArray b = ReadBytes(folder.DefaultList());
+        QCOMPARE(b.left(8), QByteArray::fromHex("ff6c000003000000"));
+        const TMatList back = ReadMatListFile(folder.DefaultList(), rsNotAValidKivoMatFile);
+        QCOMPARE(back[0]->ActivityIndex, -1);
+    }
+
+    void openRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("27899") << ListHeader(27899, 0) << false << rsNotAValidKivoMatFile;
+        QTest::newRow("27904") << ListHeader(27904, 0) << false << rsNotAValidKivoMatFile;
+        QTest::newRow("3647, changes kept") << ListHeader(3647, 0) << true << rsNotAValidKivoMatFile;
+        QByteArray cut = ReadBytes(TEditorFolder(QStringLiteral("1")).DefaultList());
+        cut.chop(cut.size() / 3);
+        QTest::newRow("truncated") << cut << false << QString();
+        QTest::newRow("truncated, changes kept") << cut << true << QString();
+    }
+    void openRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, modified);
+        QFETCH(QString, message);
+        TEditorFolder folder(QStringLiteral("1"));
+        const QString bad = folder.Path() + QStringLiteral("bad.kvm");
+        WriteBytes(bad, bytes);
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QStringList names = kDefault;
+        if (modified) {
+            w->TopicListbox->setCurrentRow(0);
+            w->matMoveDnBtn->trigger();
+            names = {QStringLiteral("Shapes"), QStringLiteral("Farm"), QStringLiteral("Zoo")};
+            UiScript::QueueAnswer(mrNo); // the save question: go on without saving
+        }
+        const int row = w->TopicListbox->currentRow();
+        const QString file = w->MatFileName;
+        TKVMat *first = (*MatList)[0].get();
+        w->GetOpenFileName = [&](const QString &) { return bad; };
+        UiScript::QueueAnswer(mrOk); // the error
+        w->Openfile1->trigger();
+        const auto shown = UiScript::Messages();
+        QCOMPARE(shown.last().Type, TMsgDlgType::mtError);
+        QVERIFY(shown.last().Text.contains(QStringLiteral("bad.kvm")));
+        if (!message.isEmpty())
+            QVERIFY(shown.last().Text.contains(message));
+        QCOMPARE(Names(*MatList), names);
+        QCOMPARE((*MatList)[0].get(), first);
+        QCOMPARE(Rows(w->TopicListbox), names);
+        QCOMPARE(w->TopicListbox->currentRow(), row);
+        QCOMPARE(w->MatFileName, file);
+        QCOMPARE(w->Modified, modified);
+        QCOMPARE(w->windowTitle().contains(QStringLiteral(" - *")), modified);
+        QCOMPARE(ReadBytes(bad), bytes);
+        UiScript::Reset();
+        UiScript::QueueAnswer(modified ? mrNo : mrYes); // the close question
+        QVERIFY(w->close());
+    }
+
+    void openReplacesTheList()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->GetOpenFileName = [&](const QString &) { return folder.ExtraList(); };
+        w->Openfile1->trigger();
+        QCOMPARE(Rows(w->TopicListbox), (QStringList{QStringLiteral("Town map"), QStringLiteral("Space")}));
+        QCOMPARE(w->TopicListbox->currentRow(), 0);
+        QCOMPARE(w->MatFileName, folder.ExtraList());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kivo mat editor - ") + folder.ExtraList());
+        // A list of no mats: nothing listed, nothing selected.
+        const QString empty = folder.Path() + QStringLiteral("empty.kvm");
+        WriteBytes(empty, ListHeader(27903, 0));
+        w->GetOpenFileName = [&](const QString &) { return empty; };
+        w->Openfile1->trigger();
+        QCOMPARE(w->TopicListbox->count(), 0);
+        QVERIFY(MatList->empty());
+        QVERIFY(!w->DeleteMatBtn->isEnabled());
+        UiScript::QueueAnswer(mrYes);
+        QVERIFY(w->close());
+    }
+
+    void openAsksAboutChanges_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Yes") << mrYes << true << true;
+        QTest::newRow("No") << mrNo << true << false;
+        QTest::newRow("Cancel") << mrCancel << false << false;
+    }
+    void openAsksAboutChanges()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, dialog);
+        QFETCH(bool, saved);
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->TopicListbox->setCurrentRow(0);
+        w->matMoveDnBtn->trigger();
+        bool asked = false;
+        w->GetOpenFileName = [&](const QString &) {
+            asked = true;
+            return QString();
+        };
+        UiScript::QueueAnswer(answer);
+        w->Openfile1->trigger();
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages().first().Text, rsTheCurrentFileHasChangesDoYouWantToSaveTheChan);
+        QCOMPARE(UiScript::Messages().first().Buttons, mbYesNoCancel);
+        QCOMPARE(asked, dialog);
+        QCOMPARE(Names(ReadMatListFile(folder.DefaultList(), rsNotAValidKivoMatFile)).first(),
+                 saved ? QStringLiteral("Shapes") : QStringLiteral("Farm"));
+        QCOMPARE(w->Modified, !saved);
+    }
+
+    void import_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("row");
+        QTest::newRow("Cancel") << mrCancel << 2;
+        QTest::newRow("OK, first") << mrOk << 0;
+        QTest::newRow("OK, third") << mrOk << 2;
+    }
+    void import()
+    {
+        QFETCH(int, result);
+        QFETCH(int, row);
+        TEditorFolder folder(QStringLiteral("1"));
+        const QString other = folder.Path() + QStringLiteral("other.kvm");
+        // Identity 12 is listed already: the copy keeps it all the same.
+        TMatList three = List({{3001, "Beach"}, {12, "Castle"}, {3002, "Forest"}});
+        three[1]->AddSceneObject(600, 1, TVector(3.5f, 0, 3.5f, 1));
+        WriteMatListFile(other, three);
+        auto w = MakeWindow(folder);
+        w->GetOpenFileName = [&](const QString &) { return other; };
+        QStringList listed;
+        int firstSelected = -1;
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *dlg = qobject_cast<TImportFrm *>(d);
+            if (!dlg)
+                return 2;
+            listed = Rows(dlg->MatListbox);
+            firstSelected = dlg->MatListbox->currentRow();
+            dlg->MatListbox->setCurrentRow(row);
+            QTest::mouseClick(result == mrOk ? dlg->btnOK : dlg->btnCancel, Qt::LeftButton);
+            return -1;
+        });
+        w->ImportMat->trigger();
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TImportFrm")});
+        QCOMPARE(listed, (QStringList{QStringLiteral("Beach"), QStringLiteral("Castle"), QStringLiteral("Forest")}));
+        QCOMPARE(firstSelected, 0);
+        if (result != mrOk) {
+            QCOMPARE(Names(*MatList), kDefault);
+            QVERIFY(!w->Modified);
+            return;
+        }
+        QCOMPARE(MatList->size(), size_t(4));
+        const TKVMat *copy = MatList->back().get();
+        QCOMPARE(copy->Name, listed[row]);
+        QCOMPARE(copy->Id, row == 0 ? 3001 : 3002);
+        QCOMPARE(Rows(w->TopicListbox).last(), listed[row]);
+        QVERIFY(w->Modified);
+        QVERIFY(w->windowTitle().contains(QStringLiteral(" - *")));
+        QVERIFY(w->SaveBtn->isEnabled());
+    }
+
+    void importKeepsIdentityAndObjects()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        const QString other = folder.Path() + QStringLiteral("other.kvm");
+        TMatList one = List({{12, "Castle"}});
+        one[0]->AddSceneObject(600, 1, TVector(3.5f, 0, 3.5f, 1));
+        WriteMatListFile(other, one);
+        auto w = MakeWindow(folder);
+        w->GetOpenFileName = [&](const QString &) { return other; };
+        UiScript::QueueDialog([](QDialog *) { return mrOk; });
+        w->ImportMat->trigger();
+        QCOMPARE(MatList->size(), size_t(4));
+        QCOMPARE(MatList->back()->Id, 12);
+        QCOMPARE(MatList->back()->SceneObjectCount(), 1);
+        QCOMPARE((*MatList)[0]->Id, 12);
+    }
+
+    void importRenumbersAnOldList()
+    {
+        // A list of the oldest version: its mats are renumbered as read.
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->GetOpenFileName = [](const QString &) {
+            return QStringLiteral(KIVO_SOURCE_DIR "/common/tests/fixtures/full_27900.kvm");
+        };
+        QStringList listed;
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *dlg = qobject_cast<TImportFrm *>(d);
+            listed = Rows(dlg->MatListbox);
+            return mrOk;
+        });
+        w->ImportMat->trigger();
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(MatList->back()->Name, QStringLiteral("Pond"));
+        QCOMPARE(MatList->back()->Id, 905);
+    }
+
+    void importRefused()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        const QString bad = folder.Path() + QStringLiteral("bad.kvm");
+        WriteBytes(bad, ListHeader(27904, 1));
+        auto w = MakeWindow(folder);
+        w->GetOpenFileName = [&](const QString &) { return bad; };
+        UiScript::QueueAnswer(mrOk);
+        w->ImportMat->trigger();
+        QVERIFY(UiScript::Dialogs().isEmpty());
+        QVERIFY(UiScript::Messages().last().Text.contains(rsNotAValidKivoMatFile));
+        QCOMPARE(Names(*MatList), kDefault);
+        QVERIFY(!w->Modified);
+    }
+};
+
+QTEST_MAIN(TestEditorFiles)
+#include "tst_gl_editorfiles.moc"

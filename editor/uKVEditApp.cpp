@@ -1,0 +1,24 @@
+#include "uKVEditApp.h"
+
+#include "kv_StrConstants.h"
+#include "uKVEditMain.h"
+
+#include <QApplication>
+#include <QFont>
+
+int KVEditorMain(int argc, char **argv)
+{
+    // Qt Multimedia's ffmpeg back end of this Qt release crashes without a
+    // sound device: always the GStreamer one.
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    QApplication app(argc, argv);
+    QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    QApplication::setApplicationName(rsKivo3MatEditor);
+
+    TKVEditFrm window(QCoreApplication::applicationDirPath());
+    window.show();
+    return app.exec();
+}

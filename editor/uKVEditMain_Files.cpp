@@ -1,0 +1,211 @@
+// Reading and writing the editor's mat-list files, and the File menu's
+// Open, Save, Save As and Import.
+
+#include "uKVEditMain.h"
+
+#include "kv_StrConstants.h"
+#include "uListMats.h"
+#include "uMatListFile.h"
+#include "uKVStream.h"
+#include "ui/kivo_ui.h"
+
+#include "scene/kivo_scene.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+
+void ReportError(QWidget *parent, const QString &fileName, const std::exception &e)
+{
+    MessageDlg(QDir::toNativeSeparators(fileName) + QStringLiteral(":\n") + QString::fromUtf8(e.what()),
+               TMsgDlgType::mtError, mbOK, parent);
+}
+
+QString DialogFolder(const QString &current)
+{
+    const QString folder = QFileInfo(current).path();
+    return QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+} // namespace
+
+void TKVEditFrm::WriteListFile(const QString &fileName, const TMatList &mats)
+{
+    // One atomic, checked save: a failure leaves the previous file as it was.
+    WriteMatListFile(fileName, mats);
+}
+
+void TKVEditFrm::FillTopicListbox()
+{
+    const QSignalBlocker block(TopicListbox);
+    TopicListbox->clear();
+    for (const auto &m : *MatList)
+        TopicListbox->addItem(m->Name);
+    TopicListbox->setCurrentRow(-1);
+}
+
+void TKVEditFrm::SaveMatFile(const QString &fileName)
+{
+    WriteListFile(fileName, *MatList);
+    Modified = false;
+    UpdateCaption();
+}
+
+void TKVEditFrm::LoadMatFile(const QString &fileName)
+{
+    // The whole file is read into a list of its own first: a file that is
+    // refused or ends early changes nothing.
+    TMatList mats = ReadMatListFile(fileName, rsNotAValidKivoMatFile);
+    PickObject(nullptr);
+    if (ExtraDC)
+        ExtraDC->DeleteChildren();
+    *MatList = std::move(mats);
+    FillTopicListbox();
+    MatFileName = fileName;
+    Modified = false;
+    UpdateCaption();
+}
+
+void TKVEditFrm::Openfile1Click()
+{
+    // Unsaved changes are offered for saving first.
+    if (Modified) {
+        const int r = MessageDlg(rsTheCurrentFileHasChangesDoYouWantToSaveTheChan, TMsgDlgType::mtConfirmation,
+                                 mbYesNoCancel, this);
+        if (r == mrCancel || (r == mrYes && !SaveBtnClick()))
+            return;
+    }
+    const QString folder = DialogFolder(MatFileName);
+    const QString fileName = GetOpenFileName
+                                 ? GetOpenFileName(folder)
+                                 : QFileDialog::getOpenFileName(this, rsOpen, folder,
+                                                                rsKivoMatFilesFilter);
+    if (fileName.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const int before = MouseMode;
+        MouseMode = -1;
+        try {
+            LoadMatFile(fileName);
+        } catch (...) {
+            MouseMode = before;
+            throw;
+        }
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ReportError(this, fileName, e);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (TopicListbox->count() > 0) {
+        SelectMatRow(0);
+    } else {
+        ShowEmptyBoard(5, 5, true);
+        MatIDLabel->setText(QStringLiteral(" "));
+    }
+    UpdateButtons();
+}
+
+bool TKVEditFrm::SaveBtnClick()
+{
+    if (MatFileName.isEmpty())
+        return false;
+    try {
+        SaveMatFile(MatFileName);
+    } catch (const std::exception &e) {
+        ReportError(this, MatFileName, e);
+        UpdateButtons();
+        return false;
+    }
+    SaveBtn->setEnabled(false);
+    return true;
+}
+
+QString TKVEditFrm::KvmFileName(const QString &chosen)
+{
+    // Only the last path component's extension counts: "dir.x/a" has none.
+    const int slash = chosen.lastIndexOf(QLatin1Char('/'));
+    const int dot = chosen.lastIndexOf(QLatin1Char('.'));
+    // A name that only starts with a dot (".kvm") has no extension either.
+    if (dot > slash + 1)
+        return chosen.left(dot) + rsKvmExt;
+    return chosen + rsKvmExt;
+}
+
+void TKVEditFrm::Saveas1Click()
+{
+    const QString folder = DialogFolder(MatFileName);
+    QString fileName;
+    if (GetSaveFileName) {
+        fileName = GetSaveFileName(folder);
+    } else {
+        // The dialog asks before an existing file is overwritten.
+        QFileDialog dlg(this, rsSaveAs2, folder, rsKivoMatFilesFilter);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("kvm"));
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            fileName = dlg.selectedFiles().first();
+    }
+    if (fileName.isEmpty())
+        return;
+    fileName = KvmFileName(fileName);
+    try {
+        SaveMatFile(fileName);
+    } catch (const std::exception &e) {
+        ReportError(this, fileName, e);
+        return;
+    }
+    // The file written is the current file from now on.
+    MatFileName = fileName;
+    UpdateButtons();
+    UpdateCaption();
+}
+
+void TKVEditFrm::ImportMatClick()
+{
+    const QString folder = DialogFolder(MatFileName);
+    const QString fileName = GetOpenFileName
+                                 ? GetOpenFileName(folder)
+                                 : QFileDialog::getOpenFileName(this, rsImportMat, folder,
+                                                                rsKivoMatFilesFilter);
+    if (fileName.isEmpty())
+        return;
+    try {
+        ImportMatFile(fileName);
+    } catch (const std::exception &e) {
+        ReportError(this, fileName, e);
+    }
+}
+
+void TKVEditFrm::ImportMatFile(const QString &fileName)
+{
+    // The other file's mats, read whole (a 27900 list renumbered as read).
+    const TMatList scratch = ReadMatListFile(fileName, rsNotAValidKivoMatFile);
+    TImportFrm dlg(this, ProgramFolder);
+    for (const auto &m : scratch)
+        dlg.MatListbox->addItem(m->Name);
+    dlg.MatListbox->setCurrentRow(0);
+    if (ShowModal(&dlg) != mrOk)
+        return;
+    const int r = dlg.MatListbox->currentRow();
+    if (r < 0 || r >= int(scratch.size()) || !dlg.MatListbox->currentItem()->isSelected())
+        return;
+    // The copy keeps the identity it had in the other file.
+    auto mat = std::make_unique<TKVMat>();
+    mat->Assign(scratch[size_t(r)].get());
+    const int selected = SelectedMat() ? TopicListbox->currentRow() : -1;
+    MatList->push_back(std::move(mat));
+    {
+        const QSignalBlocker block(TopicListbox);
+        TopicListbox->addItem(MatList->back()->Name);
+        TopicListbox->setCurrentRow(selected);
+    }
+    MarkModified();
+}

@@ -1,0 +1,34 @@
+#include "uListMats.h"
+
+#include "kv_StrConstants.h"
+#include "uButtonImages.h"
+
+#include <QBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+
+TImportFrm::TImportFrm(QWidget *parent, const QString &programFolder) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ImportFrm"));
+    setWindowTitle(rsImportFrm);
+    resize(485, 322);
+    const TButtonImages images(programFolder);
+    auto *box = new QHBoxLayout(this);
+    MatListbox = new QListWidget(this);
+    MatListbox->setObjectName(QStringLiteral("MatListbox"));
+    box->addWidget(MatListbox, 1);
+    auto *buttons = new QVBoxLayout;
+    btnOK = new QPushButton(rsImportSelected, this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setIcon(images.Icon(QStringLiteral("TImportFrm.btnOK")));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(rsCancel, this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setIcon(images.Icon(QStringLiteral("TImportFrm.btnCancel")));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    buttons->addStretch(1);
+    box->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
+}

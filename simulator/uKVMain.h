@@ -346,6 +346,9 @@ public:
     // Plays a spoken help sound of the audio folder (a bare name); a missing
     // file plays nothing.
     void PlayHelpSound(const QString &name);
+    // The audio of the mat's current activity, or of the mat itself when no
+    // activity is current; empty when there is none or its file is missing.
+    static QString ActivityAudioFile(const TKVMat *mat);
     void sndPlayClick();
     void sndPauseClick();
     void sndStopClick();

@@ -85,10 +85,16 @@ void TKivoFrm::CreateControls()
     auto *status = statusBar();
     StatusLabel = new QLabel(QStringLiteral(" "), status);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    ScoreLabel = new QLabel(QStringLiteral(" "), status);
-    ScoreLabel->setObjectName(QStringLiteral("ScoreLabel"));
     status->addWidget(StatusLabel, 1);
-    status->addPermanentWidget(ScoreLabel);
+    // The score sits at the right end of the menu bar, in the children's font.
+    ScoreLabel = new QLabel(QStringLiteral(" "), menuBar());
+    ScoreLabel->setObjectName(QStringLiteral("ScoreLabel"));
+    QFont scoreFont = menuBar()->font();
+    scoreFont.setFamilies({QStringLiteral("Comic Sans MS")});
+    ScoreLabel->setFont(scoreFont);
+    ScoreLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ScoreLabel->setContentsMargins(8, 0, 8, 0);
+    menuBar()->setCornerWidget(ScoreLabel, Qt::TopRightCorner);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -562,30 +562,89 @@ private slots:
         QCOMPARE(w->MouseMode, 0);
     }
 
-    void openAsksAboutChanges()
+    // The "has changed" question of New and Open: only a save that happened
+    // lets them go on; a cancelled or failed one keeps the work.
+    void changedWorkQuestion_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("save"); // "cancel", "fail", "ok" or "-" (none)
+        QTest::addColumn<bool>("goesOn");
+        for (const char *command : {"New", "Open"}) {
+            const QString c = QString::fromLatin1(command);
+            auto row = [&](const char *what) -> QTestData & {
+                return QTest::newRow(qPrintable(c + QLatin1String(what)));
+            };
+            row(", Yes, Save as cancelled") << c << mrYes << "cancel" << false;
+            row(", Yes, save fails") << c << mrYes << "fail" << false;
+            row(", Yes, saved") << c << mrYes << "ok" << true;
+            row(", No") << c << mrNo << "-" << true;
+            row(", Cancel") << c << mrCancel << "-" << false;
+        }
+    }
+    void changedWorkQuestion()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(QString, save);
+        QFETCH(bool, goesOn);
         TProgramFolder folder;
         auto w = MakeWindow(folder);
-        AddCommand(*w, ccTurnLeft);
+        const QString other = folder.Path() + QStringLiteral("other.kv4");
+        const QString sub = folder.Path() + QStringLiteral("class/");
+        const QString named = sub + QStringLiteral("work.kv4");
+        QVERIFY(QDir().mkpath(sub));
+        // Another work file to open, with no commands.
+        w->GetSaveFileName = [&](const QString &) { return other; };
+        QVERIFY(w->SaveAs1Click());
+        if (save == QStringLiteral("fail")) {
+            // Named work whose folder has gone: saving it fails.
+            w->GetSaveFileName = [&](const QString &) { return named; };
+            QVERIFY(w->SaveAs1Click());
+            AddCommand(*w, ccTurnLeft);
+            QVERIFY(QDir(sub).removeRecursively());
+        } else {
+            w->WorkFileName.clear();
+            w->FileState = 0;
+            AddCommand(*w, ccTurnLeft);
+        }
+        const uint8_t state = w->FileState;
+        const QString name = w->WorkFileName;
+        const QString title = w->windowTitle();
+        const QString saved = folder.Path() + QStringLiteral("saved.kv4");
         bool saveShown = false, openShown = false;
         w->GetSaveFileName = [&](const QString &) {
             saveShown = true;
-            return QString();
+            return save == QStringLiteral("ok") ? saved : QString();
         };
         w->GetOpenFileName = [&](const QString &) {
             openShown = true;
-            return QString();
+            return other;
         };
-        UiScript::QueueAnswer(mrYes);
-        w->Open1Click();
-        QCOMPARE(UiScript::Messages()[0].Text, rsHasChangedDoYouWantToSaveTheChanges);
-        QVERIFY(saveShown);
-        QVERIFY(openShown); // cancelling Save as still goes on to Open
-        UiScript::Reset();
-        UiScript::QueueAnswer(mrCancel);
-        openShown = false;
-        w->Open1Click();
-        QVERIFY(!openShown);
+        UiScript::QueueAnswer(answer);
+        if (save == QStringLiteral("fail"))
+            UiScript::QueueAnswer(mrOk); // the error box
+        (command == QStringLiteral("New") ? w->FileNew1 : w->Open1)->trigger();
+        QCOMPARE(UiScript::Messages()[0].Text, name + rsHasChangedDoYouWantToSaveTheChanges);
+        QCOMPARE(saveShown, save == QStringLiteral("cancel") || save == QStringLiteral("ok"));
+        if (save == QStringLiteral("fail"))
+            QCOMPARE(ErrorTexts().size(), 1);
+        if (save == QStringLiteral("ok"))
+            QVERIFY(QFileInfo::exists(saved));
+        if (command == QStringLiteral("Open"))
+            QCOMPARE(openShown, goesOn);
+        if (goesOn) {
+            QCOMPARE(w->CurrentMat()->CommandCount(), 0);
+            QCOMPARE(w->WorkFileName, command == QStringLiteral("New") ? QString() : other);
+        } else {
+            // The work is there as it was, still to be saved.
+            QCOMPARE(w->CurrentMat()->CommandCount(), 1);
+            QCOMPARE(w->FileState, state);
+            QCOMPARE(w->WorkFileName, name);
+            QCOMPARE(w->windowTitle(), title);
+            QVERIFY(w->FileSaveBtn->isEnabled());
+        }
+        QCOMPARE(w->MouseMode, 0);
     }
 
     void mergeByKind_data()

@@ -280,6 +280,12 @@ protected:
     void CreateMenus();
     void CreateToolbars();
     void CreatePanels();
+public:
+    // Each button of the command toolbar a third of its width, so that none
+    // goes behind its overflow button.
+    void FitCommandButtons();
+
+protected:
     QIcon ButtonIcon(const QString &control) const;
 
     // Scene and robot: uKVMain_Scene.cpp, uKVMain_Robot.cpp.

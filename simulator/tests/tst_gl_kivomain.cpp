@@ -18,8 +18,11 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
@@ -206,6 +209,92 @@ private slots:
         QCOMPARE(w->InfoEWB->LocationName(), QStringLiteral("Information"));
         QVERIFY(!w->showinfo);
         QVERIFY(UiScript::Messages().isEmpty());
+    }
+
+    // The three line commands share the command toolbar: none hides behind
+    // its overflow button, each at least a third of the toolbar wide, also
+    // after the panel has been made narrower or wider.
+    void commandToolbarShowsAllThree_data()
+    {
+        QTest::addColumn<int>("dockWidth"); // 0: as it starts
+        QTest::newRow("as started") << 0;
+        QTest::newRow("as narrow as it goes") << 150;
+        QTest::newRow("wide") << 320;
+    }
+    void commandToolbarShowsAllThree()
+    {
+        QFETCH(int, dockWidth);
+        TProgramFolder folder;
+        // The shipped button pictures: the buttons' own widths come from them.
+        QVERIFY(QFile::link(QStringLiteral(KIVO_PROGRAM_DIR "/buttons"), folder.Path() + QStringLiteral("buttons")));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        if (dockWidth > 0)
+            w->resizeDocks({w->CommandDP}, {dockWidth}, Qt::Horizontal);
+        QToolBar *tb = w->CommandTB;
+        QList<QWidget *> buttons;
+        for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn})
+            buttons << tb->widgetForAction(a);
+        QVERIFY(!buttons.contains(nullptr));
+        // Each shown inside the toolbar, a third of it wide, its picture and
+        // caption not cut, side by side (the toolbar lays itself out again
+        // once the event loop runs).
+        auto laidOut = [&] {
+            int right = 0;
+            for (QWidget *b : buttons) {
+                if (!b->isVisible() || !tb->rect().contains(b->geometry()) || b->x() < right ||
+                    b->width() < tb->width() / 3 - 8 || b->sizeHint().width() > b->width())
+                    return false;
+                right = b->geometry().right();
+            }
+            return true;
+        };
+        QTRY_VERIFY(laidOut());
+        for (QWidget *ext : tb->findChildren<QWidget *>(QStringLiteral("qt_toolbar_ext_button")))
+            QVERIFY(!ext->isVisible());
+        // A click on the rightmost one reaches it.
+        w->MoveFwdBtn->click();
+        QVERIFY(w->InsertBtn->isEnabled());
+        UiScript::QueueDialog([](QDialog *) { return int(mrCancel); });
+        QWidget *insert = tb->widgetForAction(w->InsertBtn);
+        QTest::mouseClick(insert, Qt::LeftButton, {}, insert->rect().center());
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TInsertCmdFrm")});
+    }
+
+    // The score sits at the right end of the menu bar, right of the menus,
+    // in the children's font, and is drawn there.
+    void scoreAtTheRightOfTheMenuBar()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->resize(1000, 700);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TKVMat *farm = w->FindMat(12);
+        QVERIFY(farm && farm->ActivityCount() == 2);
+        farm->GetActivity(1)->Done = true;
+        w->SelectMat(12);
+        QCOMPARE(w->ScoreLabel->text(), QStringLiteral("Score: 1/2"));
+        QMenuBar *bar = w->menuBar();
+        QVERIFY(bar->isAncestorOf(w->ScoreLabel));
+        QVERIFY(!w->statusBar()->isAncestorOf(w->ScoreLabel));
+        QCOMPARE(w->ScoreLabel->font().family(), QStringLiteral("Comic Sans MS"));
+        QTRY_VERIFY(w->ScoreLabel->isVisible() && w->ScoreLabel->width() >= w->ScoreLabel->sizeHint().width());
+        const QRect label(w->ScoreLabel->mapTo(bar, QPoint(0, 0)), w->ScoreLabel->size());
+        QVERIFY(bar->rect().contains(label));
+        QVERIFY(bar->width() - label.right() <= 12);
+        int menusRight = 0;
+        for (QAction *a : bar->actions())
+            menusRight = std::max(menusRight, bar->actionGeometry(a).right());
+        QVERIFY(label.left() > menusRight);
+        // The text is drawn: dark pixels on the label's part of the bar.
+        const QImage shot = bar->grab().toImage();
+        int dark = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x)
+                dark += qGray(shot.pixel(x * shot.width() / bar->width(), y * shot.height() / bar->height())) < 100;
+        QVERIFY(dark > 20);
     }
 
     void everyControlHasItsText()

@@ -240,6 +240,9 @@ public:
 
     // Sets every caption and hint from the string table.
     void LoadCaptions();
+    // Each button of the command toolbar a third of its width, so that none
+    // goes behind its overflow button.
+    void FitCommandButtons();
 
     // ---- Hooks that later parts of the simulator fill in. The window works
     // without them.
@@ -280,12 +283,6 @@ protected:
     void CreateMenus();
     void CreateToolbars();
     void CreatePanels();
-public:
-    // Each button of the command toolbar a third of its width, so that none
-    // goes behind its overflow button.
-    void FitCommandButtons();
-
-protected:
     QIcon ButtonIcon(const QString &control) const;
 
     // Scene and robot: uKVMain_Scene.cpp, uKVMain_Robot.cpp.

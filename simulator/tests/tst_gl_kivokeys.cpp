@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
@@ -174,24 +175,31 @@ private slots:
         QVERIFY(Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}));
         QTRY_VERIFY(w->isActiveWindow());
         TKeyLog log;
+        // One key press; False once the test has failed.
         auto press = [&](const QString &key, int count) {
-            QVERIFY(Xdotool({QStringLiteral("key"), key}));
-            QTRY_COMPARE(w->CurrentMat()->CommandCount(), count);
+            [&] {
+                QVERIFY(Xdotool({QStringLiteral("key"), key}));
+                QTRY_COMPARE(w->CurrentMat()->CommandCount(), count);
+            }();
+            return !QTest::currentTestFailed();
         };
         // The keypad keys with Num Lock on (their digits) and off (their
-        // arrows); xdotool itself sets Num Lock as the key named needs, and
-        // the two presses of Num Lock leave the server as it was.
+        // arrows): xdotool sets Num Lock as the key named needs, the two
+        // presses of Num Lock here leave the server as it was.
         QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")}));
-        press(QStringLiteral("KP_8"), 1);
-        press(QStringLiteral("KP_2"), 2);
-        press(QStringLiteral("KP_6"), 3);
-        press(QStringLiteral("KP_4"), 4);
+        // Num Lock goes back as it was, also when a step fails.
+        auto numLockBack = qScopeGuard([] { Xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")}); });
+        QVERIFY(press(QStringLiteral("KP_8"), 1));
+        QVERIFY(press(QStringLiteral("KP_2"), 2));
+        QVERIFY(press(QStringLiteral("KP_6"), 3));
+        QVERIFY(press(QStringLiteral("KP_4"), 4));
+        numLockBack.dismiss();
         QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")}));
-        press(QStringLiteral("KP_Up"), 5);
-        press(QStringLiteral("KP_Down"), 6);
-        press(QStringLiteral("KP_Right"), 7);
-        press(QStringLiteral("KP_Left"), 8);
-        press(QStringLiteral("Pause"), 9);
+        QVERIFY(press(QStringLiteral("KP_Up"), 5));
+        QVERIFY(press(QStringLiteral("KP_Down"), 6));
+        QVERIFY(press(QStringLiteral("KP_Right"), 7));
+        QVERIFY(press(QStringLiteral("KP_Left"), 8));
+        QVERIFY(press(QStringLiteral("Pause"), 9));
         QCOMPARE(Codes(w->CurrentMat()), QStringLiteral("012301234"));
         // Both forms did arrive: the digits and the arrows, with the keypad
         // flag.

@@ -651,15 +651,15 @@ private slots:
         QCOMPARE(w->MouseMode, 0);
     }
 
-    // The "has changed" question of New and Open: only a save that happened
-    // lets them go on; a cancelled or failed one keeps the work.
+    // The "has changed" question of New, Open and Re-open: only a save that
+    // happened lets them go on; a cancelled or failed one keeps the work.
     void changedWorkQuestion_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("save"); // "cancel", "fail", "ok" or "-" (none)
         QTest::addColumn<bool>("goesOn");
-        for (const char *command : {"New", "Open"}) {
+        for (const char *command : {"New", "Open", "Re-open"}) {
             const QString c = QString::fromLatin1(command);
             auto row = [&](const char *what) -> QTestData & {
                 return QTest::newRow(qPrintable(c + QLatin1String(what)));
@@ -713,7 +713,16 @@ private slots:
         UiScript::QueueAnswer(answer);
         if (save == QStringLiteral("fail"))
             UiScript::QueueAnswer(mrOk); // the error box
-        (command == QStringLiteral("New") ? w->FileNew1 : w->Open1)->trigger();
+        if (command == QStringLiteral("Re-open")) {
+            QAction *recent = nullptr;
+            for (QAction *a : w->ReOpen1->actions())
+                if (a->text().endsWith(QDir::toNativeSeparators(other)))
+                    recent = a;
+            QVERIFY(recent);
+            recent->trigger();
+        } else {
+            (command == QStringLiteral("New") ? w->FileNew1 : w->Open1)->trigger();
+        }
         QCOMPARE(UiScript::Messages()[0].Text, name + rsHasChangedDoYouWantToSaveTheChanges);
         QCOMPARE(saveShown, save == QStringLiteral("cancel") || save == QStringLiteral("ok"));
         if (save == QStringLiteral("fail"))

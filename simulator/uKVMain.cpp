@@ -371,6 +371,8 @@ void TKivoFrm::FillCommandList()
         return;
     for (int32_t i = 0; i < mat->CommandCount(); ++i)
         Listbox->addItem(mat->CommandCaption(i));
+    if (Listbox->count() > 0)
+        Listbox->setCurrentRow(0);
 }
 
 void TKivoFrm::NextActClick()

@@ -269,6 +269,9 @@ public:
 
     // Sets every caption and hint from the string table.
     void LoadCaptions();
+    // Each button of the command toolbar a third of its width, so that none
+    // goes behind its overflow button.
+    void FitCommandButtons();
 
     // ---- Hooks that later parts of the simulator fill in. The window works
     // without them.
@@ -374,6 +377,9 @@ public:
     // Plays a spoken help sound of the audio folder (a bare name); a missing
     // file plays nothing.
     void PlayHelpSound(const QString &name);
+    // The audio of the mat's current activity, or of the mat itself when no
+    // activity is current; empty when there is none or its file is missing.
+    static QString ActivityAudioFile(const TKVMat *mat);
     void sndPlayClick();
     void sndPauseClick();
     void sndStopClick();

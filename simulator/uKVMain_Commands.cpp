@@ -175,7 +175,17 @@ void TKivoFrm::ListboxClick()
     if (StepBtn->isChecked() && sel >= 0)
         ShowPoseAfterCommand(sel);
     HomeBtn->setEnabled(sel >= 0);
+    UpdateLineButtons();
     UpdateCommandStatus();
+}
+
+void TKivoFrm::UpdateLineButtons()
+{
+    // Edit, Delete and Insert act on the selected line; during a run the
+    // command panel is disabled and so are they.
+    const bool enable = CommandDP->isEnabled() && Listbox->currentRow() >= 0;
+    for (QAction *a : {EditBtn, DeleteBtn, InsertBtn})
+        a->setEnabled(enable);
 }
 
 void TKivoFrm::ListboxDrawItem(QPainter &painter, int index, QRect &rect)
@@ -195,11 +205,16 @@ QToolButton *TKivoFrm::CommandKeyButton(int key, Qt::KeyboardModifiers modifiers
         return PauseBtn;
     if (!(modifiers & Qt::KeypadModifier))
         return nullptr;
+    // A keypad key is a digit with Num Lock on and an arrow with it off.
     switch (key) {
-    case Qt::Key_8: return MoveFwdBtn;
-    case Qt::Key_2: return MoveBackBtn;
-    case Qt::Key_6: return TurnRightBtn;
-    case Qt::Key_4: return TurnLeftBtn;
+    case Qt::Key_8:
+    case Qt::Key_Up: return MoveFwdBtn;
+    case Qt::Key_2:
+    case Qt::Key_Down: return MoveBackBtn;
+    case Qt::Key_6:
+    case Qt::Key_Right: return TurnRightBtn;
+    case Qt::Key_4:
+    case Qt::Key_Left: return TurnLeftBtn;
     default: return nullptr;
     }
 }

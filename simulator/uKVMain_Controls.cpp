@@ -15,13 +15,16 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QGridLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTextStream>
 #include <QTimer>
@@ -29,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +79,85 @@ QIcon TKivoFrm::ButtonIcon(const QString &control) const
     return m_buttonImages->Icon(QStringLiteral("TKivoFrm.") + control);
 }
 
+namespace {
+// The menu bar places its corner widget only when it is resized; a new score
+// text asks for a new layout, and gets it here.
+class TCornerRelayout : public QObject {
+public:
+    explicit TCornerRelayout(QMenuBar *bar) : QObject(bar), m_bar(bar) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::LayoutRequest) {
+            QResizeEvent resize(m_bar->size(), m_bar->size());
+            QCoreApplication::sendEvent(m_bar, &resize);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMenuBar *m_bar;
+};
+
+// Keeps the command toolbar's three buttons at a third of its width each,
+// whenever the toolbar is shown, resized or restyled.
+class TCommandToolbarFitter : public QObject {
+public:
+    explicit TCommandToolbarFitter(TKivoFrm *owner) : QObject(owner), m_owner(owner) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            if (!m_fitting) {
+                m_fitting = true;
+                m_owner->FitCommandButtons();
+                m_fitting = false;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TKivoFrm *m_owner;
+    bool m_fitting = false;
+};
+} // namespace
+
+void TKivoFrm::FitCommandButtons()
+{
+    QList<QWidget *> buttons;
+    for (QAction *a : {EditBtn, DeleteBtn, InsertBtn})
+        if (QWidget *b = CommandTB->widgetForAction(a))
+            buttons << b;
+    if (buttons.size() != 3)
+        return;
+    int room = CommandTB->contentsRect().width();
+    if (QLayout *layout = CommandTB->layout()) {
+        const QMargins m = layout->contentsMargins();
+        room -= m.left() + m.right() + 2 * layout->spacing();
+    }
+    const int third = std::max(1, room / 3);
+    // The text goes beside the picture while the three fit that way, under
+    // it when the panel is too narrow for that.
+    CommandTB->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bool beside = true;
+    for (QWidget *b : buttons)
+        beside = beside && b->sizeHint().width() <= third;
+    if (!beside)
+        CommandTB->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (QWidget *b : buttons)
+        b->setFixedWidth(third);
+}
+
 void TKivoFrm::CreateControls()
 {
     m_buttonImages = std::make_unique<TButtonImages>(ProgramFolder);
@@ -85,10 +169,17 @@ void TKivoFrm::CreateControls()
     auto *status = statusBar();
     StatusLabel = new QLabel(QStringLiteral(" "), status);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    ScoreLabel = new QLabel(QStringLiteral(" "), status);
-    ScoreLabel->setObjectName(QStringLiteral("ScoreLabel"));
     status->addWidget(StatusLabel, 1);
-    status->addPermanentWidget(ScoreLabel);
+    // The score sits at the right end of the menu bar, in the children's font.
+    ScoreLabel = new QLabel(QStringLiteral(" "), menuBar());
+    ScoreLabel->setObjectName(QStringLiteral("ScoreLabel"));
+    QFont scoreFont = menuBar()->font();
+    scoreFont.setFamilies({QStringLiteral("Comic Sans MS")});
+    ScoreLabel->setFont(scoreFont);
+    ScoreLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ScoreLabel->setContentsMargins(8, 0, 8, 0);
+    menuBar()->setCornerWidget(ScoreLabel, Qt::TopRightCorner);
+    menuBar()->installEventFilter(new TCornerRelayout(menuBar()));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -358,6 +449,8 @@ void TKivoFrm::CreatePanels()
         a->setIcon(ButtonIcon(a->objectName()));
         CommandTB->addAction(a);
     }
+    CommandTB->setMovable(false);
+    CommandTB->installEventFilter(new TCommandToolbarFitter(this));
     Listbox = new TNFListbox(cmd);
     Listbox->SetItemHeight(24);
     Listbox->setObjectName(QStringLiteral("Listbox"));

@@ -210,10 +210,10 @@ bool TKivoFrm::QuerySave()
         return true;
     const int r = MessageDlg(WorkFileName + rsHasChangedDoYouWantToSaveTheChanges, TMsgDlgType::mtInformation,
                              mbYesNoCancel, this);
-    if (r == mrYes) {
-        Save1Click();
-        return true;
-    }
+    // A save that did not happen (cancelled or failed) keeps the work, so
+    // what asked must not go on.
+    if (r == mrYes)
+        return Save1Click();
     return r == mrNo;
 }
 
@@ -223,7 +223,8 @@ void TKivoFrm::SetModified()
         FileState = 1;
     else if (FileState == 2)
         FileState = 3;
-    FileSaveBtn->setEnabled(true);
+    // Save stays disabled while the robot runs.
+    UpdateFileButtons();
 }
 
 void TKivoFrm::UpdateCaption()

@@ -136,21 +136,28 @@ void TKivoFrm::SetAudioButtons(bool playing)
     sndStop->setEnabled(playing);
 }
 
-void TKivoFrm::sndPlayClick()
+QString TKivoFrm::ActivityAudioFile(const TKVMat *mat)
 {
-    TKVMat *mat = CurrentMat();
     if (!mat)
-        return;
+        return QString();
     QString file;
     if (mat->ActivityIndex >= 0) {
         const TActivity *activity = mat->CurrentActivity();
         if (!activity)
-            return;
+            return QString();
         file = activity->AudioPath();
     } else {
         file = mat->AudioPath();
     }
     if (file.isEmpty() || !QFile::exists(file))
+        return QString();
+    return file;
+}
+
+void TKivoFrm::sndPlayClick()
+{
+    const QString file = ActivityAudioFile(CurrentMat());
+    if (file.isEmpty())
         return;
     SetAudioButtons(true);
     TMediaPlayer *player = MediaPlayer();

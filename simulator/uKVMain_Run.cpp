@@ -15,13 +15,14 @@
 #include "ui/kivo_ui.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -38,6 +39,28 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *) override { m_owner->Timer1Timer(); }
+
+private:
+    TKivoFrm *m_owner;
+};
+
+// Key preview for the command keys: a key press for any control of the
+// window (not for a dialog over it) that is a command key becomes the
+// navigation button's click and goes no further.
+class TCommandKeyFilter : public QObject {
+public:
+    explicit TCommandKeyFilter(TKivoFrm *owner) : QObject(owner), m_owner(owner) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        if (static_cast<QWidget *>(watched)->window() != m_owner)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return m_owner->CommandKey(key->key(), key->modifiers());
+    }
 
 private:
     TKivoFrm *m_owner;
@@ -59,6 +82,9 @@ void TKivoFrm::ConnectRunControls()
     ListPics = LoadListPics(ProgramFolder);
     Listbox->OnDrawItem = [this](QPainter &painter, int index, QRect &rect) { ListboxDrawItem(painter, index, rect); };
     connect(Listbox, &QListWidget::itemClicked, this, [this] { ListboxClick(); });
+    // A selection made by the keyboard or by the program counts as one made
+    // with the mouse.
+    connect(Listbox, &QListWidget::currentRowChanged, this, [this] { UpdateLineButtons(); });
     connect(Steps1, &QAction::triggered, this, [this] {
         // The menu item toggles the toolbar button (its own check follows it).
         Steps1->setChecked(!Steps1->isChecked());
@@ -70,16 +96,10 @@ void TKivoFrm::ConnectRunControls()
     connect(SetHome1, &QAction::triggered, this, &TKivoFrm::SetHome1Click);
     if (Cadencer)
         Cadencer->OnProgress = [this](double dt, double) { CadencerProgress(dt); };
-    for (const QKeySequence &key : {QKeySequence(Qt::KeypadModifier | Qt::Key_8),
-                                    QKeySequence(Qt::KeypadModifier | Qt::Key_2),
-                                    QKeySequence(Qt::KeypadModifier | Qt::Key_6),
-                                    QKeySequence(Qt::KeypadModifier | Qt::Key_4), QKeySequence(Qt::Key_Pause)}) {
-        auto *shortcut = new QShortcut(key, this);
-        const QKeyCombination combination = key[0];
-        connect(shortcut, &QShortcut::activated, this, [this, combination] {
-            CommandKey(combination.key(), combination.keyboardModifiers());
-        });
-    }
+    // The window sees the command keys before its controls do, in whatever
+    // form the keypad delivers them (digits with Num Lock on, arrows with it
+    // off).
+    qApp->installEventFilter(new TCommandKeyFilter(this));
     RewardPic = new TRewardLabel(this);
     RewardPic->setObjectName(QStringLiteral("RewardPic"));
     const QString picture = FindShippedFile(ProgramFolder, QStringLiteral("HTML/images/welldone.png"));
@@ -342,6 +362,7 @@ void TKivoFrm::UpdateActivityButtons(const TKVMat *mat)
     NextAct->setEnabled(mat->ActivityIndex < mat->ActivityCount() - 1);
     PrevAct->setEnabled(mat->ActivityIndex >= 0);
     ResetAct->setEnabled(mat->ActivityIndex >= 0);
+    sndPlay->setEnabled(!ActivityAudioFile(mat).isEmpty());
     sndPause->setEnabled(false);
     sndStop->setEnabled(false);
 }
@@ -387,7 +408,7 @@ void TKivoFrm::Pause1Click()
 void TKivoFrm::ApplyStoredRunSettings(double speed, double pauseTime)
 {
     // The speed dialog's range is 2..20 units a second, the pause dialog's
-    // 0..5 seconds; anything else read back gives the start value.
+    // 0..5 seconds; a finite value outside is raised or lowered into it.
     Speed = ValidRunSetting(speed, 2.0f, 20.0f, 10.0f);
     TurnSpeed = 10.0f * Speed;
     PauseTime = ValidRunSetting(pauseTime, 0.0f, 5.0f, 1.0f);

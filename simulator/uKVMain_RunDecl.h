@@ -14,13 +14,16 @@
     // The 40-command warning; its modal result.
     int ConfirmCommandLimit();
     void ListboxClick();
+    // Edit, Delete and Insert: enabled while the command panel is and a
+    // line is selected.
+    void UpdateLineButtons();
     // Draws line index's picture and moves the rectangle past it.
     void ListboxDrawItem(QPainter &painter, int index, QRect &rect);
     // The 20 x 20 command pictures of the list.
     std::vector<QPixmap> ListPics;
     void Steps1Click();
-    // The navigation button of a command key (keypad 8, 2, 6, 4 and Pause),
-    // nullptr for any other key.
+    // The navigation button of a command key (keypad 8, 2, 6, 4, with Num
+    // Lock on or off, and Pause), nullptr for any other key.
     QToolButton *CommandKeyButton(int key, Qt::KeyboardModifiers modifiers) const;
     // Turns a command key into its button click while the navigation panel
     // is enabled; True when the key was one.
@@ -44,8 +47,9 @@
     void Speed1Click();
     void Pause1Click();
     void SetHome1Click();
-    // Speed and pause time as read from the stored settings: a value that is
-    // not a finite number in the dialogs' range gives the start value.
+    // Speed and pause time as read from the stored settings, brought into
+    // the dialogs' ranges (at least 2 for the speed); what is not a finite
+    // number gives the start value.
     void ApplyStoredRunSettings(double speed, double pauseTime);
     // The reward picture over the 3D view.
     QLabel *RewardPic = nullptr;

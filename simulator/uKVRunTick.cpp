@@ -1,5 +1,6 @@
 #include "uKVRunTick.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,7 +54,7 @@ TTickResult RunTick(const TRunPose &pose, float &progress, double deltaTime, con
 
 float ValidRunSetting(double value, float lo, float hi, float startValue)
 {
-    if (!std::isfinite(value) || value < lo || value > hi)
+    if (!std::isfinite(value))
         return startValue;
-    return float(value);
+    return float(std::clamp(value, double(lo), double(hi)));
 }

@@ -28,6 +28,6 @@ struct TTickResult {
 TTickResult RunTick(const TRunPose &pose, float &progress, double deltaTime, const TRunSpeeds &speeds,
                     bool lastCommand);
 
-// Reads a stored speed or pause time: a value that is not a finite number
-// within [lo, hi] gives startValue.
+// Reads a stored speed or pause time: a value below lo is raised to lo, one
+// above hi lowered to hi; what is not a finite number gives startValue.
 float ValidRunSetting(double value, float lo, float hi, float startValue);

@@ -229,11 +229,12 @@ private slots:
         TProgramFolder folder;
         WriteText(folder.Path() + QStringLiteral("audio/farm.mp3"), QStringLiteral("sound"));
         auto w = MakeWindow(folder.Path());
-        w->SelectMat(12);
-        TKVMat *mat = w->CurrentMat();
+        TKVMat *mat = w->FindMat(12);
         QVERIFY(mat);
         mat->Audio = QStringLiteral("farm.mp3");
         mat->ActivityIndex = -1;
+        w->SelectMat(12);
+        QVERIFY(w->sndPlay->isEnabled());
         TFakeMediaPlayer *player = Player(*w);
         player->Log.clear();
 
@@ -266,6 +267,52 @@ private slots:
         QVERIFY(w->sndPlay->isEnabled());
         QVERIFY(!w->sndPause->isEnabled());
         QVERIFY(!w->sndStop->isEnabled());
+    }
+
+    // Play is offered only where there is something to play: the mat's audio
+    // with no activity current, else the current activity's.
+    void playOnlyWithAudio_data()
+    {
+        QTest::addColumn<QString>("matAudio");
+        QTest::addColumn<QString>("firstAudio");
+        QTest::addColumn<QString>("secondAudio");
+        QTest::addColumn<QString>("enabled"); // mat, first, second activity
+        QTest::newRow("audio everywhere") << "farm.mp3" << "farm.mp3" << "farm.mp3" << "111";
+        QTest::newRow("mat only") << "farm.mp3" << "" << "" << "100";
+        QTest::newRow("second activity only") << "" << "" << "farm.mp3" << "001";
+        QTest::newRow("missing files") << "gone.mp3" << "gone.mp3" << "" << "000";
+        QTest::newRow("no audio at all") << "" << "" << "" << "000";
+    }
+    void playOnlyWithAudio()
+    {
+        QFETCH(QString, matAudio);
+        QFETCH(QString, firstAudio);
+        QFETCH(QString, secondAudio);
+        QFETCH(QString, enabled);
+        TProgramFolder folder;
+        WriteText(folder.Path() + QStringLiteral("audio/farm.mp3"), QStringLiteral("sound"));
+        auto w = MakeWindow(folder.Path());
+        TKVMat *mat = w->FindMat(12);
+        QVERIFY(mat);
+        QVERIFY(mat->ActivityCount() >= 2);
+        mat->Audio = matAudio;
+        mat->GetActivity(0)->Audio = firstAudio;
+        mat->GetActivity(1)->Audio = secondAudio;
+        mat->ActivityIndex = -1;
+        w->SelectMat(12);
+        QCOMPARE(w->sndPlay->isEnabled(), enabled[0] == u'1');
+        w->NextAct->trigger();
+        QCOMPARE(mat->ActivityIndex, 0);
+        QCOMPARE(w->sndPlay->isEnabled(), enabled[1] == u'1');
+        w->NextAct->trigger();
+        QCOMPARE(mat->ActivityIndex, 1);
+        QCOMPARE(w->sndPlay->isEnabled(), enabled[2] == u'1');
+        w->ResetAct->trigger();
+        QCOMPARE(w->sndPlay->isEnabled(), enabled[0] == u'1');
+        // Where it is enabled, it plays.
+        Player(*w)->Log.clear();
+        w->sndPlay->trigger();
+        QCOMPARE(Player(*w)->Log.isEmpty(), enabled[0] != u'1');
     }
 
     void missingAudioChangesNothing_data()

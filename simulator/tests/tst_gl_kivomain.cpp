@@ -19,8 +19,11 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
@@ -195,6 +198,92 @@ private slots:
         QCOMPARE(w->InfoEWB->LocationName(), QStringLiteral("Information"));
         QVERIFY(!w->showinfo);
         QVERIFY(UiScript::Messages().isEmpty());
+    }
+
+    // The three line commands share the command toolbar: none hides behind
+    // its overflow button, each at least a third of the toolbar wide, also
+    // after the panel has been made narrower or wider.
+    void commandToolbarShowsAllThree_data()
+    {
+        QTest::addColumn<int>("dockWidth"); // 0: as it starts
+        QTest::newRow("as started") << 0;
+        QTest::newRow("as narrow as it goes") << 150;
+        QTest::newRow("wide") << 320;
+    }
+    void commandToolbarShowsAllThree()
+    {
+        QFETCH(int, dockWidth);
+        TProgramFolder folder;
+        // The shipped button pictures: the buttons' own widths come from them.
+        QVERIFY(QFile::link(QStringLiteral(KIVO_PROGRAM_DIR "/buttons"), folder.Path() + QStringLiteral("buttons")));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        if (dockWidth > 0)
+            w->resizeDocks({w->CommandDP}, {dockWidth}, Qt::Horizontal);
+        QToolBar *tb = w->CommandTB;
+        QList<QWidget *> buttons;
+        for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn})
+            buttons << tb->widgetForAction(a);
+        QVERIFY(!buttons.contains(nullptr));
+        // Each shown inside the toolbar, a third of it wide, its picture and
+        // caption not cut, side by side (the toolbar lays itself out again
+        // once the event loop runs).
+        auto laidOut = [&] {
+            int right = 0;
+            for (QWidget *b : buttons) {
+                if (!b->isVisible() || !tb->rect().contains(b->geometry()) || b->x() < right ||
+                    b->width() < tb->width() / 3 - 8 || b->sizeHint().width() > b->width())
+                    return false;
+                right = b->geometry().right();
+            }
+            return true;
+        };
+        QTRY_VERIFY(laidOut());
+        for (QWidget *ext : tb->findChildren<QWidget *>(QStringLiteral("qt_toolbar_ext_button")))
+            QVERIFY(!ext->isVisible());
+        // A click on the rightmost one reaches it.
+        w->MoveFwdBtn->click();
+        QVERIFY(w->InsertBtn->isEnabled());
+        UiScript::QueueDialog([](QDialog *) { return int(mrCancel); });
+        QWidget *insert = tb->widgetForAction(w->InsertBtn);
+        QTest::mouseClick(insert, Qt::LeftButton, {}, insert->rect().center());
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TInsertCmdFrm")});
+    }
+
+    // The score sits at the right end of the menu bar, right of the menus,
+    // in the children's font, and is drawn there.
+    void scoreAtTheRightOfTheMenuBar()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->resize(1000, 700);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TKVMat *farm = w->FindMat(12);
+        QVERIFY(farm && farm->ActivityCount() == 2);
+        farm->GetActivity(1)->Done = true;
+        w->SelectMat(12);
+        QCOMPARE(w->ScoreLabel->text(), QStringLiteral("Score: 1/2"));
+        QMenuBar *bar = w->menuBar();
+        QVERIFY(bar->isAncestorOf(w->ScoreLabel));
+        QVERIFY(!w->statusBar()->isAncestorOf(w->ScoreLabel));
+        QCOMPARE(w->ScoreLabel->font().family(), QStringLiteral("Comic Sans MS"));
+        QTRY_VERIFY(w->ScoreLabel->isVisible() && w->ScoreLabel->width() >= w->ScoreLabel->sizeHint().width());
+        const QRect label(w->ScoreLabel->mapTo(bar, QPoint(0, 0)), w->ScoreLabel->size());
+        QVERIFY(bar->rect().contains(label));
+        QVERIFY(bar->width() - label.right() <= 12);
+        int menusRight = 0;
+        for (QAction *a : bar->actions())
+            menusRight = std::max(menusRight, bar->actionGeometry(a).right());
+        QVERIFY(label.left() > menusRight);
+        // The text is drawn: dark pixels on the label's part of the bar.
+        const QImage shot = bar->grab().toImage();
+        int dark = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x)
+                dark += qGray(shot.pixel(x * shot.width() / bar->width(), y * shot.height() / bar->height())) < 100;
+        QVERIFY(dark > 20);
     }
 
     void everyControlHasItsText()
@@ -551,30 +640,98 @@ private slots:
         QCOMPARE(w->MouseMode, 0);
     }
 
-    void openAsksAboutChanges()
+    // The "has changed" question of New, Open and Re-open: only a save that
+    // happened lets them go on; a cancelled or failed one keeps the work.
+    void changedWorkQuestion_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("save"); // "cancel", "fail", "ok" or "-" (none)
+        QTest::addColumn<bool>("goesOn");
+        for (const char *command : {"New", "Open", "Re-open"}) {
+            const QString c = QString::fromLatin1(command);
+            auto row = [&](const char *what) -> QTestData & {
+                return QTest::newRow(qPrintable(c + QLatin1String(what)));
+            };
+            row(", Yes, Save as cancelled") << c << mrYes << "cancel" << false;
+            row(", Yes, save fails") << c << mrYes << "fail" << false;
+            row(", Yes, saved") << c << mrYes << "ok" << true;
+            row(", No") << c << mrNo << "-" << true;
+            row(", Cancel") << c << mrCancel << "-" << false;
+        }
+    }
+    void changedWorkQuestion()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(QString, save);
+        QFETCH(bool, goesOn);
         TProgramFolder folder;
         auto w = MakeWindow(folder);
-        AddCommand(*w, ccTurnLeft);
+        const QString other = folder.Path() + QStringLiteral("other.kv4");
+        const QString sub = folder.Path() + QStringLiteral("class/");
+        const QString named = sub + QStringLiteral("work.kv4");
+        QVERIFY(QDir().mkpath(sub));
+        // Another work file to open, with no commands.
+        w->GetSaveFileName = [&](const QString &) { return other; };
+        QVERIFY(w->SaveAs1Click());
+        if (save == QStringLiteral("fail")) {
+            // Named work whose folder has gone: saving it fails.
+            w->GetSaveFileName = [&](const QString &) { return named; };
+            QVERIFY(w->SaveAs1Click());
+            AddCommand(*w, ccTurnLeft);
+            QVERIFY(QDir(sub).removeRecursively());
+        } else {
+            w->WorkFileName.clear();
+            w->FileState = 0;
+            AddCommand(*w, ccTurnLeft);
+        }
+        const uint8_t state = w->FileState;
+        const QString name = w->WorkFileName;
+        const QString title = w->windowTitle();
+        const QString saved = folder.Path() + QStringLiteral("saved.kv4");
         bool saveShown = false, openShown = false;
         w->GetSaveFileName = [&](const QString &) {
             saveShown = true;
-            return QString();
+            return save == QStringLiteral("ok") ? saved : QString();
         };
         w->GetOpenFileName = [&](const QString &) {
             openShown = true;
-            return QString();
+            return other;
         };
-        UiScript::QueueAnswer(mrYes);
-        w->Open1Click();
-        QCOMPARE(UiScript::Messages()[0].Text, rsHasChangedDoYouWantToSaveTheChanges);
-        QVERIFY(saveShown);
-        QVERIFY(openShown); // cancelling Save as still goes on to Open
-        UiScript::Reset();
-        UiScript::QueueAnswer(mrCancel);
-        openShown = false;
-        w->Open1Click();
-        QVERIFY(!openShown);
+        UiScript::QueueAnswer(answer);
+        if (save == QStringLiteral("fail"))
+            UiScript::QueueAnswer(mrOk); // the error box
+        if (command == QStringLiteral("Re-open")) {
+            QAction *recent = nullptr;
+            for (QAction *a : w->ReOpen1->actions())
+                if (a->text().endsWith(QDir::toNativeSeparators(other)))
+                    recent = a;
+            QVERIFY(recent);
+            recent->trigger();
+        } else {
+            (command == QStringLiteral("New") ? w->FileNew1 : w->Open1)->trigger();
+        }
+        QCOMPARE(UiScript::Messages()[0].Text, name + rsHasChangedDoYouWantToSaveTheChanges);
+        QCOMPARE(saveShown, save == QStringLiteral("cancel") || save == QStringLiteral("ok"));
+        if (save == QStringLiteral("fail"))
+            QCOMPARE(ErrorTexts().size(), 1);
+        if (save == QStringLiteral("ok"))
+            QVERIFY(QFileInfo::exists(saved));
+        if (command == QStringLiteral("Open"))
+            QCOMPARE(openShown, goesOn);
+        if (goesOn) {
+            QCOMPARE(w->CurrentMat()->CommandCount(), 0);
+            QCOMPARE(w->WorkFileName, command == QStringLiteral("New") ? QString() : other);
+        } else {
+            // The work is there as it was, still to be saved.
+            QCOMPARE(w->CurrentMat()->CommandCount(), 1);
+            QCOMPARE(w->FileState, state);
+            QCOMPARE(w->WorkFileName, name);
+            QCOMPARE(w->windowTitle(), title);
+            QVERIFY(w->FileSaveBtn->isEnabled());
+        }
+        QCOMPARE(w->MouseMode, 0);
     }
 
     void mergeByKind_data()

@@ -608,6 +608,112 @@ private slots:
         QVERIFY(!w->StepBtn->isChecked());
     }
 
+    // After every refill of the list its first line is selected, so the line
+    // commands are there; a click on a line keeps them there.
+    void lineCommandsAfterRefill_data()
+    {
+        QTest::addColumn<QString>("refill");
+        QTest::newRow("mat selected") << "mat";
+        QTest::newRow("work file opened") << "open";
+        QTest::newRow("reset to start") << "reset";
+    }
+    void lineCommandsAfterRefill()
+    {
+        QFETCH(QString, refill);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const int32_t id = w->CurrentMatId;
+        Press(*w, QStringLiteral("FRB"));
+        if (refill == QStringLiteral("mat")) {
+            w->SelectMat(12);
+            w->SelectMat(id);
+        } else if (refill == QStringLiteral("open")) {
+            const QString path = folder.Path() + QStringLiteral("lines.kv4");
+            w->GetSaveFileName = [&](const QString &) { return path; };
+            QVERIFY(w->SaveAs1Click());
+            w->GetOpenFileName = [&](const QString &) { return path; };
+            w->Open1->trigger();
+        } else {
+            w->ResetRun();
+        }
+        QCOMPARE(w->Listbox->count(), 3);
+        QCOMPARE(w->Listbox->currentRow(), 0);
+        for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+
+        // A click on the last line with the mouse.
+        const QRect line = w->Listbox->visualItemRect(w->Listbox->item(2));
+        QVERIFY(w->Listbox->viewport()->rect().contains(line.center()));
+        QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, {}, line.center());
+        QCOMPARE(w->Listbox->currentRow(), 2);
+        for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        // Delete now works on the clicked line.
+        UiScript::QueueAnswer(mrYes);
+        w->DeleteBtn->trigger();
+        QCOMPARE(Codes(w->CurrentMat()), QStringLiteral("02"));
+    }
+
+    // A click on a line of a list that had no selection enables the line
+    // commands; none are offered during a run.
+    void clickSelectsForLineCommands()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Press(*w, QStringLiteral("FF"));
+        w->Listbox->setCurrentRow(-1);
+        w->EnableControls(true);
+        QVERIFY(!w->EditBtn->isEnabled());
+        const QRect line = w->Listbox->visualItemRect(w->Listbox->item(0));
+        QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, {}, line.center());
+        QCOMPARE(w->Listbox->currentRow(), 0);
+        for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        w->ExecuteBtn->trigger();
+        QVERIFY(w->Running());
+        w->Cadencer->Progress(100.0);
+        QCOMPARE(w->Listbox->currentRow(), 1);
+        for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        RunToEnd(*w);
+        QVERIFY(w->EditBtn->isEnabled());
+    }
+
+    // Grid and axes changed during a run: the work is changed, but Save
+    // waits for the end of the run.
+    void gridOrAxesDuringRun_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("show axes") << "ShowAxes1";
+        QTest::newRow("show grid") << "Grid2";
+    }
+    void gridOrAxesDuringRun()
+    {
+        QFETCH(QString, item);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        const QString path = folder.Path() + QStringLiteral("grid.kv4");
+        Press(*w, QStringLiteral("FF"));
+        w->GetSaveFileName = [&](const QString &) { return path; };
+        QVERIFY(w->SaveAs1Click());
+        QVERIFY(!w->FileSaveBtn->isEnabled());
+        w->ExecuteBtn->trigger();
+        QVERIFY(w->Running());
+        QAction *a = item == QStringLiteral("Grid2") ? w->Grid2 : w->ShowAxes1;
+        a->trigger();
+        QCOMPARE(w->FileState, uint8_t(3));
+        QVERIFY(!w->FileSaveBtn->isEnabled());
+        w->File1Click();
+        QVERIFY(!w->Save1->isEnabled());
+        RunToEnd(*w);
+        QVERIFY(!w->Running());
+        QVERIFY(w->FileSaveBtn->isEnabled());
+    }
+
     void speedDialog()
     {
         TProgramFolder folder;
@@ -649,11 +755,12 @@ private slots:
         const double inf = std::numeric_limits<double>::infinity();
         QTest::newRow("in range") << 4.0 << 2.5 << 4.0f << 2.5f;
         QTest::newRow("limits") << 20.0 << 0.0 << 20.0f << 0.0f;
-        QTest::newRow("speed below 2") << 1.0 << 1.0 << 10.0f << 1.0f;
+        QTest::newRow("speed below 2") << 1.0 << 1.0 << 2.0f << 1.0f;
+        QTest::newRow("speed zero") << 0.0 << 1.0 << 2.0f << 1.0f;
         QTest::newRow("nan") << nan << nan << 10.0f << 1.0f;
         QTest::newRow("infinite") << inf << -inf << 10.0f << 1.0f;
-        QTest::newRow("too big") << 1e30 << 6.0 << 10.0f << 1.0f;
-        QTest::newRow("negative pause") << 8.0 << -0.5 << 8.0f << 1.0f;
+        QTest::newRow("too big") << 1e30 << 6.0 << 20.0f << 5.0f;
+        QTest::newRow("negative pause") << 8.0 << -0.5 << 8.0f << 0.0f;
     }
     void storedSettings()
     {

@@ -171,8 +171,9 @@ private slots:
         QTest::newRow("limits") << d(20.0) << d(5.0) << 20.0f << 5.0f;
         QTest::newRow("not numbers") << d(nan) << d(nan) << 10.0f << 1.0f;
         QTest::newRow("infinite") << d(inf) << d(-inf) << 10.0f << 1.0f;
-        QTest::newRow("too big") << d(1e9) << d(60.0) << 10.0f << 1.0f;
-        QTest::newRow("too small") << d(0.5) << d(-1.0) << 10.0f << 1.0f;
+        QTest::newRow("too big") << d(1e9) << d(60.0) << 20.0f << 5.0f;
+        QTest::newRow("too small") << d(0.5) << d(-1.0) << 2.0f << 0.0f;
+        QTest::newRow("speed 1.9") << d(1.9) << d(2.5) << 2.0f << 2.5f;
         QTest::newRow("wrong size") << QVariant(QByteArray(4, '\x7f')) << QVariant(QByteArray(3, '\0')) << 10.0f
                                     << 1.0f;
         QTest::newRow("text") << QVariant(QStringLiteral("fast")) << QVariant(QStringLiteral("2")) << 10.0f << 1.0f;

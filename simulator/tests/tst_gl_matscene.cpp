@@ -15,6 +15,7 @@
 #include "uWorkFile.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QtTest>
 
 using namespace kt;
@@ -294,6 +295,43 @@ private slots:
         QCOMPARE(w->GLViewer->BackgroundColor(), QColor(0, 0x3D, 0x84));
         w->Background3DClick();
         QVERIFY(w->Blue3D->isChecked() && !w->Black3D->isChecked() && !w->BackColor->isChecked());
+    }
+
+    // The background submenu ticks the colour the viewer shows: the robot's
+    // eye view has its own, whatever colour is stored.
+    void backgroundMenuFollowsTheViewer_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("black") << "Black3D";
+        QTest::newRow("blue") << "Blue3D";
+    }
+    void backgroundMenuFollowsTheViewer()
+    {
+        QFETCH(QString, choice);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QAction *chosen = choice == QStringLiteral("Black3D") ? w->Black3D : w->Blue3D;
+        chosen->trigger();
+        auto ticks = [&] {
+            // Opening the submenu sets its ticks.
+            w->Background3D->popup(w->mapToGlobal(QPoint(40, 40)));
+            const QString t = QStringLiteral("%1%2%3")
+                                  .arg(int(w->Black3D->isChecked()))
+                                  .arg(int(w->Blue3D->isChecked()))
+                                  .arg(int(w->BackColor->isChecked()));
+            w->Background3D->hide();
+            return t;
+        };
+        const QString stored = chosen == w->Black3D ? QStringLiteral("100") : QStringLiteral("010");
+        QCOMPARE(ticks(), stored);
+        w->ViewBtn->trigger();
+        QVERIFY(w->ViewBtn->isChecked());
+        QCOMPARE(w->GLViewer->BackgroundColor(), QColor(Qt::white));
+        QCOMPARE(ticks(), QStringLiteral("001"));
+        w->FreeBtn->trigger();
+        QCOMPARE(ticks(), stored);
     }
 
     void robotShell()

@@ -180,8 +180,10 @@ private slots:
         QTest::newRow("in range") << 3.5 << 3.5f;
         QTest::newRow("low end") << 0.0 << 0.0f;
         QTest::newRow("high end") << 5.0 << 5.0f;
-        QTest::newRow("negative") << -1.0 << 1.0f;
-        QTest::newRow("too big") << 5.5 << 1.0f;
+        QTest::newRow("negative") << -1.0 << 0.0f;
+        QTest::newRow("too big") << 5.5 << 5.0f;
+        QTest::newRow("huge") << 1e300 << 5.0f;
+        QTest::newRow("tiny below") << -1e-300 << 0.0f;
         QTest::newRow("nan") << nan << 1.0f;
         QTest::newRow("infinity") << inf << 1.0f;
         QTest::newRow("minus infinity") << -inf << 1.0f;

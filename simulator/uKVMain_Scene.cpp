@@ -160,12 +160,10 @@ void TKivoFrm::Background3DClick()
     // The ticks follow what the viewer shows (the robot's-eye view has a
     // background of its own), not the stored colour.
     uint32_t colour = ViewBackground;
-#ifdef KIVO_HAVE_SCENE
     if (GLViewer) {
         const QColor c = GLViewer->BackgroundColor();
         colour = RGBColor(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
     }
-#endif
     Black3D->setChecked(colour == 0x000000);
     Blue3D->setChecked(colour == 0x843D00);
     BackColor->setChecked(colour != 0x000000 && colour != 0x843D00);

@@ -16,14 +16,14 @@ use_ccache() {
   command -v ccache >/dev/null || return 0
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   # One test run leaves three build trees of objects: make sure they fit,
-  # without ever lowering a larger limit someone set.
+  # without ever lowering a larger limit (0 is no limit).
   local max
   max=$(ccache -k max_size 2>/dev/null || echo 0)
-  case "$max" in
-    *T|*T?|*Ti) ;;
-    *G|*Gi|*GB) [ "${max%%[!0-9.]*}" \> 9 ] && [ "${max%%.*}" -ge 10 ] 2>/dev/null || ccache -M 10G >/dev/null ;;
-    *) ccache -M 10G >/dev/null ;;
-  esac
+  if awk -v m="$max" 'BEGIN { n = m + 0; u = m; gsub(/[0-9. ]/, "", u)
+        f = u ~ /^T/ ? 1024 : u ~ /^G/ ? 1 : u ~ /^M/ ? 1 / 1024 : u ~ /^K/ ? 1 / 1048576 : 1 / 1073741824
+        exit !(n > 0 && n * f < 10) }'; then
+    ccache -M 10G >/dev/null
+  fi
 }
 
 # ---- Phases: each prints its wall-clock minutes (and the CPU minutes of
@@ -107,7 +107,7 @@ fuzz_args=(-DKIVO_FUZZ=ON -DKIVO_CONTENT=OFF -DKIVO_BENCH=OFF -DBUILD_TESTING=OF
 run_fuzzers() {
   local targets=() f
   for f in build-fuzz/fuzz/fuzz_*; do
-    [ -f "$f" ] && [ -x "$f" ] && targets+=("$f")
+    if [ -f "$f" ] && [ -x "$f" ]; then targets+=("$f"); fi
   done
   [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets were built"; return 1; }
   local seconds=${FUZZ_SECONDS:-}
@@ -119,15 +119,10 @@ run_fuzzers() {
   echo "== fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
   local logs=build-fuzz/logs failed=() running=0 name
   mkdir -p "$logs"
-  declare -A pids=()
-  report() { # name rc
-    echo "-- $1"
-    tail -n 15 "$logs/$1.log"
-    [ "$2" -eq 0 ] || { echo "fuzz target $1 failed"; failed+=("$1"); }
-  }
+  local -A pids=()
   for f in "${targets[@]}"; do
     if [ "$running" -ge "$jobs" ]; then
-      wait_one; running=$((running - 1))
+      fuzz_wait_one; running=$((running - 1))
     fi
     name=$(basename "$f")
     mkdir -p "build-fuzz/corpus/$name"
@@ -137,14 +132,17 @@ run_fuzzers() {
     pids[$!]=$name
     running=$((running + 1))
   done
-  while [ "$running" -gt 0 ]; do wait_one; running=$((running - 1)); done
+  while [ "$running" -gt 0 ]; do fuzz_wait_one; running=$((running - 1)); done
   [ ${#failed[@]} -eq 0 ] || { echo "failed fuzz targets: ${failed[*]}"; return 1; }
 }
-wait_one() { # waits for one fuzz target to end and reports it
-  local pid rc=0
+fuzz_wait_one() { # waits for the next fuzz target of run_fuzzers to end, shows its end
+  local pid rc=0 name
   wait -n -p pid "${!pids[@]}" || rc=$?
-  report "${pids[$pid]}" "$rc"
+  name=${pids[$pid]}
   unset "pids[$pid]"
+  echo "-- $name"
+  tail -n 15 "$logs/$name.log"
+  if [ "$rc" -ne 0 ]; then echo "fuzz target $name failed (exit $rc)"; failed+=("$name"); fi
 }
 
 run_ctest() { # dir
@@ -154,15 +152,13 @@ run_ctest() { # dir
 case "${1:-}" in
   run)
     program=Kivo3
-    case "${2:-}" in
-      editor) program=KVEditor3; shift 2 ;;
-      "") shift ;;
-      *) shift ;;
-    esac
+    shift
+    if [ "${1:-}" = editor ]; then program=KVEditor3; shift; fi
     install_packages
     configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     # Only the program and the content it reads beside it.
-    if ! ninja -C build -t targets all 2>/dev/null | grep -q "^$program:"; then
+    targets=$(ninja -C build -t targets all 2>/dev/null || true)
+    if ! grep -q "^$program: " <<< "$targets"; then
       echo "$program is not part of this checkout yet." >&2
       exit 1
     fi

@@ -1,3 +1,7 @@
+# The tests' own code (not the code under test) compiles fastest at -O1,
+# and only ever needs line tables for a backtrace.
+set(KIVO_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+
 # kivo_add_test(<name> SOURCES <files...> LIBS <libs...> [GL] [TIMEOUT <s>])
 #
 # One test executable per call, registered with CTest. Tests run on Qt's
@@ -9,6 +13,7 @@ function(kivo_add_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  target_compile_options(${name} PRIVATE ${KIVO_TEST_OPTIONS})
   target_compile_definitions(${name} PRIVATE
     KIVO_PROGRAM_DIR="${KIVO_TEST_PROGRAM_DIR}"
     KIVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -77,9 +82,9 @@ endfunction()
 # ---- Precompiled headers (GCC)
 # The standard and Qt headers most sources read are compiled once per build
 # tree: one header for the libraries and programs, one (with Qt Test) for
-# the tests. A header is only reused where the compiler flags and the Qt
-# module macros match, so the two donors link exactly Qt Widgets (and Qt
-# Test), and every test sees the same Qt Test case folders.
+# the tests. GCC reuses a header only where every macro it was made with is
+# defined the same way, so the two donors link exactly Qt Widgets (and Qt
+# Test and Network, whose macro Qt Test reads); the users may define more.
 option(KIVO_PCH "Precompile the common standard and Qt headers" ON)
 set(KIVO_PCH_HEADERS
   <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <map>
@@ -91,6 +96,11 @@ set(KIVO_PCH_HEADERS
   <QSaveFile> <QSlider> <QString> <QStringList> <QTextStream> <QTimer>
   <QToolBar> <QToolButton> <QVBoxLayout> <QWidget>)
 set(KIVO_TEST_PCH_HEADERS ${KIVO_PCH_HEADERS} <QtTest> <QTemporaryDir> <QSignalSpy>)
+# Qt Test names each test's own folders in two macros, which would make the
+# header differ per folder; the tests find their data through
+# KIVO_SOURCE_DIR and KIVO_PROGRAM_DIR instead (QFINDTESTDATA still looks
+# beside the test's source).
+set(KIVO_TEST_PCH_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 
 if(KIVO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(KIVO_USE_PCH ON)
@@ -108,10 +118,10 @@ if(KIVO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_link_libraries(kivo_pch PRIVATE Qt6::Widgets)
   target_precompile_headers(kivo_pch PRIVATE ${KIVO_PCH_HEADERS})
   add_library(kivo_test_pch OBJECT ${CMAKE_BINARY_DIR}/kivo_pch.cpp)
-  target_link_libraries(kivo_test_pch PRIVATE Qt6::Widgets Qt6::Test)
+  target_link_libraries(kivo_test_pch PRIVATE Qt6::Widgets Qt6::Test Qt6::Network)
   target_precompile_headers(kivo_test_pch PRIVATE ${KIVO_TEST_PCH_HEADERS})
-  set_target_properties(kivo_pch kivo_test_pch PROPERTIES AUTOMOC OFF
-    QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR} QT_TESTCASE_SOURCEDIR ${PROJECT_SOURCE_DIR})
+  set_target_properties(kivo_pch kivo_test_pch PROPERTIES AUTOMOC OFF)
+  target_compile_options(kivo_test_pch PRIVATE ${KIVO_TEST_OPTIONS} ${KIVO_TEST_PCH_OPTIONS})
 else()
   set(KIVO_USE_PCH OFF)
 endif()
@@ -175,10 +185,12 @@ function(kivo_apply_pch dir)
       continue()
     endif()
     kivo_links(${t} Qt6::Test test)
-    if(test)
+    kivo_links(${t} Qt6::Network network) # Qt Test reads its macro
+    if(test AND NOT network)
+      continue()
+    elseif(test)
       target_precompile_headers(${t} REUSE_FROM kivo_test_pch)
-      set_target_properties(${t} PROPERTIES
-        QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR} QT_TESTCASE_SOURCEDIR ${PROJECT_SOURCE_DIR})
+      target_compile_options(${t} PRIVATE ${KIVO_TEST_PCH_OPTIONS})
     else()
       target_precompile_headers(${t} REUSE_FROM kivo_pch)
     endif()

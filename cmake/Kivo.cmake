@@ -184,6 +184,11 @@ function(kivo_apply_pch dir)
     if(NOT widgets)
       continue()
     endif()
+    # moc's sources are small (the tests' are empty): loading the header
+    # would cost them more than it saves.
+    get_target_property(bin ${t} BINARY_DIR)
+    set_source_files_properties(${bin}/${t}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${t}
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     kivo_links(${t} Qt6::Test test)
     kivo_links(${t} Qt6::Network network) # Qt Test reads its macro
     if(test AND NOT network)

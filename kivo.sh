@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Kivo 3 set-up, build, run and test.
-#   ./kivo.sh run    install what is missing, build, start the simulator
-#   ./kivo.sh test   install what is missing, build, run every test
+#   ./kivo.sh run [editor]  install what is missing, build what the program
+#                           needs, start the simulator (or the editor)
+#   ./kivo.sh test          install what is missing, build, run every test
+# FUZZ_SECONDS=<s> fixes how long each fuzz target runs.
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
@@ -10,7 +12,58 @@ jobs=$(nproc)
 # hashed relative to it, so another checkout of the same commit hits too.
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+use_ccache() {
+  command -v ccache >/dev/null || return 0
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # One test run leaves three build trees of objects: make sure they fit,
+  # without ever lowering a larger limit (0 is no limit).
+  local max
+  max=$(ccache -k max_size 2>/dev/null || echo 0)
+  if awk -v m="$max" 'BEGIN { n = m + 0; u = m; gsub(/[0-9. ]/, "", u)
+        f = u ~ /^T/ ? 1024 : u ~ /^G/ ? 1 : u ~ /^M/ ? 1 / 1024 : u ~ /^K/ ? 1 / 1048576 : 1 / 1073741824
+        exit !(n > 0 && n * f < 10) }'; then
+    ccache -M 10G >/dev/null
+  fi
+}
+
+# ---- Phases: each prints its wall-clock minutes (and the CPU minutes of
+# everything it ran), and a summary closes the run.
+summary=()
+phase_start=0 cpu_start=0
+cpu_ticks() { # user+system clock ticks of every finished child of this shell
+  local stat
+  stat=$(< /proc/$$/stat)
+  stat=${stat##*) }
+  read -r -a f <<< "$stat"
+  echo $(( f[13] + f[14] ))
+}
+phase_begin() {
+  phase_name=$1
+  phase_start=$(date +%s.%N)
+  cpu_start=$(cpu_ticks)
+}
+phase_end() {
+  local now cpu line
+  now=$(date +%s.%N)
+  cpu=$(( $(cpu_ticks) - cpu_start ))
+  line=$(awk -v s="$phase_start" -v e="$now" -v c="$cpu" -v hz="$(getconf CLK_TCK)" -v n="$phase_name" \
+    'BEGIN { printf "%-22s %5.1f min  (cpu %.1f min)", n, (e - s) / 60, c / hz / 60 }')
+  echo "== phase: $line"
+  summary+=("$line")
+  phase_name=""
+}
+run_start=$(date +%s.%N)
+print_summary() {
+  local rc=$?
+  [ -z "${phase_name:-}" ] || summary+=("$(printf '%-22s failed' "$phase_name")")
+  [ ${#summary[@]} -gt 0 ] || return $rc
+  echo "== summary ($jobs jobs)"
+  local l
+  for l in "${summary[@]}"; do echo "   $l"; done
+  awk -v s="$run_start" -v e="$(date +%s.%N)" 'BEGIN { printf "   %-22s %5.1f min\n", "total", (e - s) / 60 }'
+  return $rc
+}
+trap print_summary EXIT
 
 install_packages() {
   local wanted missing=()
@@ -25,32 +78,71 @@ install_packages() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+  use_ccache
 }
 
-configure_build() { # dir, extra cmake args...
+configure() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$top" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   # moc misses headers that joined a library's glob since the last build:
   # make every autogen step look again (it only runs moc where needed).
   find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-  cmake --build "$dir" -j "$jobs"
 }
 
+build() { # dir [targets...]
+  local dir=$1; shift
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
+  cmake --build "$dir" -j "$jobs" "${targets[@]}"
+}
+
+# The tests under the sanitizers read the shipped content the normal tree
+# generated: generating it again with instrumented generators only costs.
+sanitizer_args=(-DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF -DKIVO_CONTENT_FROM="$top/build/bin" -DCMAKE_BUILD_TYPE=Debug)
+fuzz_args=(-DKIVO_FUZZ=ON -DKIVO_CONTENT=OFF -DKIVO_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+
+# Every fuzz target runs, as many at once as there are cores, for a time
+# that keeps the whole phase near four minutes (FUZZ_SECONDS overrides).
+# Any target that finds a crash, leak or hang fails the run.
 run_fuzzers() {
-  local seconds=${FUZZ_SECONDS:-120}
-  CC=clang CXX=clang++ configure_build build-fuzz -DKIVO_FUZZ=ON -DKIVO_CONTENT=OFF -DKIVO_BENCH=OFF -DBUILD_TESTING=OFF
+  local targets=() f
   for f in build-fuzz/fuzz/fuzz_*; do
-    [ -f "$f" ] && [ -x "$f" ] || continue
-    local name seeds corpus
-    name=$(basename "$f")
-    seeds="$top/fuzz/seeds/${name#fuzz_}"
-    corpus="build-fuzz/corpus/$name"
-    mkdir -p "$corpus"
-    echo "== fuzzing $name for ${seconds}s"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$f" -max_total_time="$seconds" -malloc_limit_mb=64 -rss_limit_mb=2048 \
-      -timeout=10 -print_final_stats=1 "$corpus" "$seeds" 2>&1 | tail -n 15
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $name failed"; exit 1; }
+    if [ -f "$f" ] && [ -x "$f" ]; then targets+=("$f"); fi
   done
+  [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets were built"; return 1; }
+  local seconds=${FUZZ_SECONDS:-}
+  if [ -z "$seconds" ]; then
+    seconds=$(( 240 * jobs / ${#targets[@]} ))
+    [ "$seconds" -le 120 ] || seconds=120
+    [ "$seconds" -ge 30 ] || seconds=30
+  fi
+  echo "== fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+  local logs=build-fuzz/logs failed=() running=0 name
+  mkdir -p "$logs"
+  local -A pids=()
+  for f in "${targets[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+      fuzz_wait_one; running=$((running - 1))
+    fi
+    name=$(basename "$f")
+    mkdir -p "build-fuzz/corpus/$name"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$f" -max_total_time="$seconds" \
+      -malloc_limit_mb=64 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+      "build-fuzz/corpus/$name" "$top/fuzz/seeds/${name#fuzz_}" >"$logs/$name.log" 2>&1 &
+    pids[$!]=$name
+    running=$((running + 1))
+  done
+  while [ "$running" -gt 0 ]; do fuzz_wait_one; running=$((running - 1)); done
+  [ ${#failed[@]} -eq 0 ] || { echo "failed fuzz targets: ${failed[*]}"; return 1; }
+}
+fuzz_wait_one() { # waits for the next fuzz target of run_fuzzers to end, shows its end
+  local pid rc=0 name
+  wait -n -p pid "${!pids[@]}" || rc=$?
+  name=${pids[$pid]}
+  unset "pids[$pid]"
+  echo "-- $name"
+  tail -n 15 "$logs/$name.log"
+  if [ "$rc" -ne 0 ]; then echo "fuzz target $name failed (exit $rc)"; failed+=("$name"); fi
 }
 
 run_ctest() { # dir
@@ -59,24 +151,42 @@ run_ctest() { # dir
 
 case "${1:-}" in
   run)
+    program=Kivo3
+    shift
+    if [ "${1:-}" = editor ]; then program=KVEditor3; shift; fi
     install_packages
-    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    if [ -x build/bin/Kivo3 ]; then
-      exec build/bin/Kivo3 "${@:2}"
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Only the program and the content it reads beside it.
+    targets=$(ninja -C build -t targets all 2>/dev/null || true)
+    if ! grep -q "^$program: " <<< "$targets"; then
+      echo "$program is not part of this checkout yet." >&2
+      exit 1
     fi
-    echo "Built programs:"; ls build/bin | grep -E '^(Kivo3|KVEditor3|Ostrel)$' || true
+    build build "$program" kivo_content
+    exec "build/bin/$program" "$@"
     ;;
   test)
-    install_packages
-    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    configure_build build-asan -DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-    run_fuzzers
+    phase_begin "packages"; install_packages; phase_end
+    phase_begin "normal build"
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo; build build
+    phase_end
+    phase_begin "sanitizer build"
+    configure build-asan "${sanitizer_args[@]}"; build build-asan
+    phase_end
+    phase_begin "fuzz build"
+    CC=clang CXX=clang++ configure build-fuzz "${fuzz_args[@]}"; build build-fuzz kivo_fuzzers
+    phase_end
+    phase_begin "fuzzing"; run_fuzzers; phase_end
+    phase_begin "sanitizer tests"
     echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp:print_suppressions=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
+    phase_end
+    phase_begin "tests"
     echo "== tests"
     run_ctest build
+    phase_end
     ;;
   *)
-    echo "usage: $0 run|test" >&2; exit 2 ;;
+    echo "usage: $0 run [editor] | test" >&2; exit 2 ;;
 esac

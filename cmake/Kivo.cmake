@@ -1,3 +1,7 @@
+# The tests' own code (not the code under test) compiles fastest at -O1,
+# and only ever needs line tables for a backtrace.
+set(KIVO_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+
 # kivo_add_test(<name> SOURCES <files...> LIBS <libs...> [GL] [TIMEOUT <s>])
 #
 # One test executable per call, registered with CTest. Tests run on Qt's
@@ -9,8 +13,9 @@ function(kivo_add_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  target_compile_options(${name} PRIVATE ${KIVO_TEST_OPTIONS})
   target_compile_definitions(${name} PRIVATE
-    KIVO_PROGRAM_DIR="${KIVO_PROGRAM_DIR}"
+    KIVO_PROGRAM_DIR="${KIVO_TEST_PROGRAM_DIR}"
     KIVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
@@ -72,4 +77,131 @@ function(kivo_library name dir)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${dir} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+# ---- Precompiled headers (GCC)
+# The standard and Qt headers most sources read are compiled once per build
+# tree: one header for the libraries and programs, one (with Qt Test) for
+# the tests. GCC reuses a header only where every macro it was made with is
+# defined the same way, so the two donors link exactly Qt Widgets (and Qt
+# Test and Network, whose macro Qt Test reads); the users may define more.
+option(KIVO_PCH "Precompile the common standard and Qt headers" ON)
+set(KIVO_PCH_HEADERS
+  <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <map>
+  <memory> <optional> <stdexcept> <string> <utility> <vector>
+  <QAction> <QApplication> <QBuffer> <QCheckBox> <QColor> <QComboBox> <QDialog>
+  <QDir> <QDockWidget> <QFile> <QFileInfo> <QFont> <QGroupBox> <QHBoxLayout>
+  <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMenu> <QMouseEvent>
+  <QPainter> <QPainterPath> <QPixmap> <QPushButton> <QRegularExpression>
+  <QSaveFile> <QSlider> <QString> <QStringList> <QTextStream> <QTimer>
+  <QToolBar> <QToolButton> <QVBoxLayout> <QWidget>)
+set(KIVO_TEST_PCH_HEADERS ${KIVO_PCH_HEADERS} <QtTest> <QTemporaryDir> <QSignalSpy>)
+# Qt Test names each test's own folders in two macros, which would make the
+# header differ per folder; the tests find their data through
+# KIVO_SOURCE_DIR and KIVO_PROGRAM_DIR instead (QFINDTESTDATA still looks
+# beside the test's source).
+set(KIVO_TEST_PCH_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
+if(KIVO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(KIVO_USE_PCH ON)
+  # ccache caches sources that use a precompiled header only with this
+  # sloppiness, whoever starts the build.
+  foreach(lang C CXX)
+    if(CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "(^|/)ccache$")
+      set(CMAKE_${lang}_COMPILER_LAUNCHER /usr/bin/env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${CMAKE_${lang}_COMPILER_LAUNCHER})
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kivo_pch.cpp CONTENT "// Only carries the precompiled headers.\n")
+  add_library(kivo_pch OBJECT ${CMAKE_BINARY_DIR}/kivo_pch.cpp)
+  target_link_libraries(kivo_pch PRIVATE Qt6::Widgets)
+  target_precompile_headers(kivo_pch PRIVATE ${KIVO_PCH_HEADERS})
+  add_library(kivo_test_pch OBJECT ${CMAKE_BINARY_DIR}/kivo_pch.cpp)
+  target_link_libraries(kivo_test_pch PRIVATE Qt6::Widgets Qt6::Test Qt6::Network)
+  target_precompile_headers(kivo_test_pch PRIVATE ${KIVO_TEST_PCH_HEADERS})
+  set_target_properties(kivo_pch kivo_test_pch PROPERTIES AUTOMOC OFF)
+  target_compile_options(kivo_test_pch PRIVATE ${KIVO_TEST_OPTIONS} ${KIVO_TEST_PCH_OPTIONS})
+else()
+  set(KIVO_USE_PCH OFF)
+endif()
+
+# Whether target (or anything it links, followed through the targets of
+# this build and the imported ones) links lib. Sets <var> in the caller.
+function(kivo_links target lib var)
+  set(todo ${target})
+  set(seen)
+  set(found OFF)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR t MATCHES "^\\$<" OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(aliased ${t} ALIASED_TARGET)
+    if(aliased)
+      set(t ${aliased})
+    endif()
+    if(t STREQUAL lib)
+      set(found ON)
+      break()
+    endif()
+    get_target_property(imported ${t} IMPORTED)
+    get_target_property(type ${t} TYPE)
+    set(deps)
+    if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(deps ${t} LINK_LIBRARIES)
+    endif()
+    get_target_property(ideps ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(d ${deps} ${ideps})
+      if(d AND NOT d MATCHES "-NOTFOUND$")
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" d "${d}")
+        list(APPEND todo ${d})
+      endif()
+    endforeach()
+  endwhile()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# Every C++ library and program below dir that links Qt Widgets reuses the
+# precompiled headers: the tests the test header, the rest the other one.
+function(kivo_apply_pch dir)
+  if(NOT KIVO_USE_PCH)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(t MATCHES "^kivo_(test_)?pch$" OR NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(own OR reused)
+      continue()
+    endif()
+    kivo_links(${t} Qt6::Widgets widgets)
+    if(NOT widgets)
+      continue()
+    endif()
+    # moc's sources are small (the tests' are empty): loading the header
+    # would cost them more than it saves.
+    get_target_property(bin ${t} BINARY_DIR)
+    set_source_files_properties(${bin}/${t}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${t}
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    kivo_links(${t} Qt6::Test test)
+    kivo_links(${t} Qt6::Network network) # Qt Test reads its macro
+    if(test AND NOT network)
+      continue()
+    elseif(test)
+      target_precompile_headers(${t} REUSE_FROM kivo_test_pch)
+      target_compile_options(${t} PRIVATE ${KIVO_TEST_PCH_OPTIONS})
+    else()
+      target_precompile_headers(${t} REUSE_FROM kivo_pch)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    kivo_apply_pch(${sub})
+  endforeach()
 endfunction()

@@ -133,6 +133,10 @@ TSoundFrm::TSoundFrm(QWidget *owner, const QString &folder) : QDialog(owner)
         lbFilename->setObjectName(QStringLiteral("lbFilename"));
         lbFilename->setAlignment(Qt::AlignCenter);
         lbFilename->setWordWrap(true);
+        QFont bold = lbFilename->font();
+        bold.setPointSizeF(bold.pointSizeF() * 1.1);
+        bold.setBold(true);
+        lbFilename->setFont(bold);
         v->addWidget(lbFilename);
         v->addStretch(2);
         connect(btnFileName, &QPushButton::clicked, this, &TSoundFrm::btnFileNameClick);
@@ -173,7 +177,8 @@ TSoundFrm::TSoundFrm(QWidget *owner, const QString &folder) : QDialog(owner)
         grid->addWidget(lbMixer, 2, 0);
         grid->addWidget(MixerCB, 2, 1);
         grid->setColumnStretch(1, 1);
-        grid->setRowStretch(3, 1);
+        grid->setRowMinimumHeight(3, 18);
+        grid->setRowStretch(5, 1);
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         btnRecord = GlyphButton(pnlRecord, QStringLiteral("btnRecord"), rsRecord, TGlyph::Record);
@@ -269,7 +274,10 @@ TSoundFrm::TSoundFrm(QWidget *owner, const QString &folder) : QDialog(owner)
     Btn2 = item(QStringLiteral("Btn2"), rsRecord);
     Btn3 = item(QStringLiteral("Btn3"), rsPlayBack);
     const QList<QToolButton *> pages{Btn1, Btn2, Btn3};
+    const TGlyph glyphs[3] = {TGlyph::File, TGlyph::Record, TGlyph::Play};
     for (int tag = 0; tag < 3; ++tag) {
+        pages[tag]->setIcon(GlyphIcon(glyphs[tag]));
+        pages[tag]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         pages[tag]->setCheckable(true);
         connect(pages[tag], &QToolButton::clicked, this, [this, tag] { ShowPage(tag); });
     }
@@ -571,6 +579,11 @@ void TSoundFrm::PlayerNotify()
     PlayState = 0;
     SetPlayButtons(false);
     UpdatePageButtons();
+}
+
+void TSoundFrm::reject()
+{
+    done(mrCancel);
 }
 
 void TSoundFrm::done(int result)

@@ -83,6 +83,9 @@ public:
     void PlayerNotify();
     TAudioRecorder *Recorder() const { return m_recorder.get(); }
 
+    // Escape and the window's close button: Cancel.
+    void reject() override;
+
 protected:
     void done(int result) override;
 

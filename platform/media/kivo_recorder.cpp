@@ -286,12 +286,14 @@ public:
     }
     void ResumeRecording() override
     {
+        Watch();
         Check();
         if (!m_source)
             return;
         // What arrived while paused is not part of the recording.
         if (m_io)
             m_io->readAll();
+        m_lastData.start();
         m_paused = false;
     }
 
@@ -320,11 +322,25 @@ private:
     }
     int Level(TPeak &peak)
     {
+        Watch();
         Check();
         const int v = peak.Value;
         if (m_hold == 0 || !peak.Since.isValid() || peak.Since.elapsed() >= m_hold)
             peak.Value = 0;
         return v;
+    }
+    // Ends the recording when its device has gone: unplugged or removed
+    // from the sound server (which may move the capture elsewhere without
+    // a word), or no longer delivering.
+    void Watch()
+    {
+        if (!m_source)
+            return;
+        const QList<QAudioDevice> now = QMediaDevices::audioInputs();
+        const bool present = std::any_of(now.begin(), now.end(), [&](const QAudioDevice &d) { return d.id() == m_recordingId; });
+        const bool stalled = !m_paused && m_lastData.isValid() && m_lastData.elapsed() > std::max(3000, 3 * m_bufferMs);
+        if (!present || stalled || m_source->error() != QAudio::NoError)
+            DeviceFailed();
     }
     void Peak(int v)
     {
@@ -366,6 +382,8 @@ private:
         return f->seek(offset) ? offset : -1;
     }
 
+    QByteArray m_recordingId;
+    QElapsedTimer m_lastData;
     QList<QAudioDevice> m_devices;
     bool m_listed = false;
     int m_selected = -1;
@@ -491,6 +509,8 @@ void TQtAudioRecorder::StartRecording(int channels, int samplesPerSecond)
                 DeviceFailed();
         },
         Qt::QueuedConnection);
+    m_recordingId = device.id();
+    m_lastData.start();
     m_io = m_source->start();
     if (!m_io || m_source->error() != QAudio::NoError)
         fail(Tr(rsRecorderCannotStart).arg(device.description()));
@@ -503,6 +523,8 @@ void TQtAudioRecorder::Pull()
     if (!m_source || !m_io)
         return;
     const QByteArray data = m_io->readAll();
+    if (!data.isEmpty())
+        m_lastData.start();
     if (m_paused || data.isEmpty())
         return;
     const int frames = int(data.size() / m_format.bytesPerFrame());
@@ -595,6 +617,9 @@ bool TQtAudioRecorder::Finish(bool keep)
 {
     if (keep && !m_paused)
         Pull();
+    if (m_io)
+        m_io->disconnect(this);
+    m_io = nullptr; // stop() frees it
     if (m_source) {
         m_source->disconnect(this);
         m_source->stop();
@@ -620,13 +645,15 @@ bool TQtAudioRecorder::Finish(bool keep)
 
 void TQtAudioRecorder::DeviceFailed()
 {
+    if (!m_source)
+        return;
     const QString path = m_output;
     m_pending = Tr(Finish(true) ? rsRecorderDeviceStopped : rsRecorderDeviceStoppedLost).arg(path);
 }
 
 void TQtAudioRecorder::Release()
 {
-    if (m_io)
+    if (m_io && m_source)
         m_io->disconnect(this);
     m_io = nullptr;
     m_source.reset();

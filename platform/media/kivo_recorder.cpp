@@ -177,8 +177,9 @@ public:
     TQtAudioRecorder() = default;
     ~TQtAudioRecorder() override
     {
+        // What was recorded is kept.
         if (m_source)
-            Finish(false);
+            Finish(true);
     }
 
     int DeviceCount() override
@@ -259,7 +260,11 @@ public:
         if (format != 2)
             throw TRecorderError(Tr(rsRecorderBadFormat));
     }
-    int LeftLevel() override { return Level(m_left); }
+    int LeftLevel() override
+    {
+        Watch();
+        return Level(m_left);
+    }
     int RightLevel() override { return Level(m_right); }
     void SetBufferLength(int ms) override
     {
@@ -322,7 +327,6 @@ private:
     }
     int Level(TPeak &peak)
     {
-        Watch();
         Check();
         const int v = peak.Value;
         if (m_hold == 0 || !peak.Since.isValid() || peak.Since.elapsed() >= m_hold)

@@ -6,20 +6,14 @@
 #include "media/kivo_media.h"
 #include "media/kivo_recorder.h"
 
+#include "TestSoundServer.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <thread>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -27,9 +21,6 @@ extern "C" {
 }
 
 namespace {
-
-constexpr int Rate = 44100;
-constexpr double Amplitude = 0.5; // of full scale
 
 // What a file holds, decoded.
 struct TDecoded {
@@ -126,111 +117,34 @@ private slots:
     void cleanupTestCase();
     void devicesAndLines();
     void recordPauseResumeStop();
+    void volumeScalesInput_data();
+    void volumeScalesInput();
     void replacesOldFileOnlyAtStop();
     void failuresAreReported();
     void deviceGoneMidRecording();
 
 private:
     int FindTone(TAudioRecorder &recorder);
-    bool Pactl(const QStringList &args);
     // Records for ms, reading the levels as the dialog does; returns the
     // highest level read.
     int RecordFor(TAudioRecorder &recorder, int ms);
 
-    QTemporaryDir m_server{QDir::tempPath() + QStringLiteral("/kivo-snd-XXXXXX")};
+    TTestSoundServer m_server;
     QTemporaryDir m_out;
-    QProcess m_daemon;
-    std::thread m_feeder;
-    std::atomic<bool> m_feeding{false};
 };
 
 void TestRecorder::initTestCase()
 {
     // The programs' media back end, before any use of Qt Multimedia.
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    QVERIFY(m_server.isValid());
     QVERIFY(m_out.isValid());
-    const QString dir = m_server.path();
-    const QString socket = dir + QStringLiteral("/native");
-    const QString fifo = dir + QStringLiteral("/tone");
-    QFile config(dir + QStringLiteral("/server.pa"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
-                                "load-module module-null-sink sink_name=kivo_null\n"
-                                "load-module module-pipe-source source_name=kivo_tone file=%2 format=s16le "
-                                "rate=44100 channels=1 source_properties=device.description=KivoTone\n"
-                                "set-default-source kivo_tone\n"
-                                "set-default-sink kivo_null\n")
-                     .arg(socket, fifo)
-                     .toUtf8());
-    config.close();
-
-    // A daemon of the test's own, also when the tests run as root: private
-    // runtime, state and configuration folders; no shared memory, no
-    // real-time scheduling, no exit while idle.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "XDG_CONFIG_HOME"})
-        env.insert(QString::fromLatin1(name), dir);
-    env.remove(QStringLiteral("PULSE_SERVER"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    m_daemon.setProcessEnvironment(env);
-    m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The server ends with the test, however the test ends.
-    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_daemon.start(QStringLiteral("pulseaudio"),
-                   {"-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1", "--disallow-exit",
-                    "--use-pid-file=no", "--disable-shm=yes", "--realtime=no", "--high-priority=no",
-                    "--log-level=error", "--log-target=stderr", "-F", config.fileName()});
-    QVERIFY2(m_daemon.waitForStarted(10000), "the sound server (pulseaudio) could not be started");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) && QFileInfo::exists(fifo), 15000);
-    QVERIFY(m_daemon.state() == QProcess::Running);
-
-    // The tone, in real time, into the pipe source.
-    m_feeding = true;
-    m_feeder = std::thread([this, fifo] {
-        const int fd = ::open(fifo.toLocal8Bit().constData(), O_WRONLY);
-        if (fd < 0)
-            return;
-        const auto start = std::chrono::steady_clock::now();
-        int64_t written = 0;
-        std::vector<int16_t> chunk;
-        while (m_feeding) {
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const int64_t due = int64_t((elapsed + 0.05) * Rate);
-            chunk.clear();
-            for (; written < due; ++written)
-                chunk.push_back(int16_t(std::lround(Amplitude * 32767 * std::sin(2 * M_PI * 440.0 * written / Rate))));
-            if (!chunk.empty() && ::write(fd, chunk.data(), chunk.size() * sizeof(int16_t)) < 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ::close(fd);
-    });
-
-    // The program's media layer talks to this server.
-    qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
-    QVERIFY(Pactl({"info"}));
+    const QString error = m_server.Start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestRecorder::cleanupTestCase()
 {
-    m_feeding = false;
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000)) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(2000);
-        }
-    }
-    if (m_feeder.joinable())
-        m_feeder.join();
-}
-
-bool TestRecorder::Pactl(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    m_server.Stop();
 }
 
 int TestRecorder::FindTone(TAudioRecorder &recorder)
@@ -318,6 +232,35 @@ void TestRecorder::recordPauseResumeStop()
     player->Close();
 }
 
+void TestRecorder::volumeScalesInput_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    // 50 records the tone as it comes (half of full scale).
+    QTest::newRow("25") << 25 << 6500 << 10000;
+    QTest::newRow("50") << 50 << 14500 << 18000;
+    QTest::newRow("100") << 100 << 30000 << 32768;
+    QTest::newRow("0") << 0 << 0 << 0;
+}
+
+void TestRecorder::volumeScalesInput()
+{
+    QFETCH(int, volume);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    auto recorder = CreateQtAudioRecorder();
+    const int tone = FindTone(*recorder);
+    QVERIFY(tone >= 0);
+    recorder->SelectDevice(tone);
+    recorder->SetVolume(volume);
+    recorder->SetOutputFile(m_out.filePath(QStringLiteral("volume.wma")));
+    recorder->StartRecording(1, 44100);
+    const int level = RecordFor(*recorder, 400);
+    recorder->StopRecording();
+    QVERIFY2(level >= low && level <= high, qPrintable(QString::number(level)));
+}
+
 void TestRecorder::replacesOldFileOnlyAtStop()
 {
     auto recorder = CreateQtAudioRecorder();
@@ -376,14 +319,14 @@ void TestRecorder::failuresAreReported()
 void TestRecorder::deviceGoneMidRecording()
 {
     // A source of its own, so that the other cases keep theirs.
-    const QString fifo = m_server.filePath(QStringLiteral("gone"));
-    QProcess load;
-    load.start(QStringLiteral("pactl"),
-               {"load-module", "module-pipe-source", "source_name=kivo_gone", "file=" + fifo, "format=s16le",
-                "rate=44100", "channels=1", "source_properties=device.description=KivoGone"});
-    QVERIFY(load.waitForFinished(10000));
-    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
-    QVERIFY2(!module.isEmpty(), "the second pipe source could not be loaded");
+    const QString fifo = m_server.FilePath(QStringLiteral("gone"));
+    QString module;
+    QVERIFY2(TTestSoundServer::Pactl({"load-module", "module-pipe-source", "source_name=kivo_gone", "file=" + fifo,
+                                      "format=s16le", "rate=44100", "channels=1",
+                                      "source_properties=device.description=KivoGone"},
+                                     &module) &&
+                 !module.isEmpty(),
+             "the second pipe source could not be loaded");
     int index = -1;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
@@ -401,7 +344,7 @@ void TestRecorder::deviceGoneMidRecording()
     recorder->SetOutputFile(file);
     recorder->StartRecording(1, 44100);
     RecordFor(*recorder, 300);
-    QVERIFY(Pactl({"unload-module", module}));
+    QVERIFY(TTestSoundServer::Pactl({"unload-module", module}));
     // The next call reports it, once; the recording so far is kept.
     bool reported = false;
     for (int i = 0; i < 50 && !reported; ++i) {

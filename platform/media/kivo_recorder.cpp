@@ -225,8 +225,10 @@ public:
         if (!m_source)
             return;
         const QString path = m_output;
-        if (!Finish(true))
+        if (!Finish(true)) {
+            m_pending.clear(); // reported here, once
             throw TRecorderError(Tr(rsRecorderCannotWrite).arg(path));
+        }
     }
     int LineCount() override
     {

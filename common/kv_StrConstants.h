@@ -321,6 +321,13 @@ inline const QString rsMicrophoneVolume = QStringLiteral("Microphone volume");
 inline const QString rsSource = QStringLiteral("Source");
 inline const QString rsMixer = QStringLiteral("Mixer");
 inline const QString rsOutputFilename = QStringLiteral("Output filename: ");
+inline const QString rsNoMicrophoneFound = QStringLiteral("No microphone found");
+inline const QString rsResume = QStringLiteral("Resume");
+// The recording's save dialog filter ("sound files(*.wma)|*.wma" in Qt's form).
+inline const QString rsSoundFileFilter = QStringLiteral("sound files (*.wma)");
+inline const QString rsSoundFileExt = QStringLiteral("wma");
+// The question before a recording replaces a file; %1 is the file's name.
+inline const QString rsFileExistsReplaceIt = QStringLiteral("%1 already exists.\nDo you want to replace it?");
 inline const QString rsSetANumericalValueForTheSquare = QStringLiteral("Set a numerical value for the square");
 inline const QString rsSetTheAnswerForTheSum = QStringLiteral("Set the answer for the sum");
 inline const QString rsSetTargetSquareProperties = QStringLiteral("Set target square properties");

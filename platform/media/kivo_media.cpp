@@ -25,6 +25,11 @@ public:
     void Pause() override { m_player.pause(); }
     void Resume() override { m_player.play(); }
     void Stop() override { m_player.stop(); }
+    void Close() override
+    {
+        m_player.stop();
+        m_player.setSource(QUrl());
+    }
     bool Playing() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
 
 private:

@@ -18,6 +18,8 @@ public:
     virtual void Resume() = 0;
     virtual void Stop() = 0;
     virtual bool Playing() const = 0;
+    // Stops and lets go of the file.
+    virtual void Close() { Stop(); }
     std::function<void()> OnEnd;
 };
 
@@ -34,6 +36,7 @@ public:
     void Resume() override { Log << QStringLiteral("resume"); m_playing = true; }
     void Stop() override { Log << QStringLiteral("stop"); m_playing = false; }
     bool Playing() const override { return m_playing; }
+    void Close() override { Log << QStringLiteral("close"); m_playing = false; }
     void FinishPlaying() { m_playing = false; if (OnEnd) OnEnd(); }
     QStringList Log;
 

@@ -1,0 +1,365 @@
+// The program's recorder on a sound server of the test's own: a null sink
+// and a pipe source fed with a 440 Hz tone. The recording is decoded back
+// by an independent route (libavformat) and played through the program's
+// player.
+
+#include "media/kivo_media.h"
+#include "media/kivo_recorder.h"
+
+#include "TestSoundServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+// What a file holds, decoded.
+struct TDecoded {
+    QString Error;
+    AVCodecID Codec = AV_CODEC_ID_NONE;
+    int Channels = 0, SampleRate = 0;
+    double Seconds = 0;
+    double Peak = 0;              // 0 to 1
+    double Frequency = 0;         // from the zero crossings of the loud part
+};
+
+TDecoded Decode(const QString &path)
+{
+    TDecoded d;
+    AVFormatContext *fmt = nullptr;
+    const QByteArray name = path.toUtf8();
+    if (avformat_open_input(&fmt, name.constData(), nullptr, nullptr) < 0) {
+        d.Error = QStringLiteral("not a media file");
+        return d;
+    }
+    avformat_find_stream_info(fmt, nullptr);
+    const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        d.Error = QStringLiteral("no audio stream");
+        avformat_close_input(&fmt);
+        return d;
+    }
+    const AVCodecParameters *par = fmt->streams[index]->codecpar;
+    d.Codec = par->codec_id;
+    d.Channels = par->ch_layout.nb_channels;
+    d.SampleRate = par->sample_rate;
+    const AVCodec *codec = avcodec_find_decoder(par->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, par);
+    if (!codec || avcodec_open2(dec, codec, nullptr) < 0) {
+        d.Error = QStringLiteral("no decoder");
+        avcodec_free_context(&dec);
+        avformat_close_input(&fmt);
+        return d;
+    }
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    std::vector<float> samples;
+    auto drain = [&] {
+        while (avcodec_receive_frame(dec, frame) == 0) {
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                float v = 0;
+                if (frame->format == AV_SAMPLE_FMT_FLTP || frame->format == AV_SAMPLE_FMT_FLT)
+                    v = reinterpret_cast<const float *>(frame->data[0])[i];
+                else if (frame->format == AV_SAMPLE_FMT_S16P || frame->format == AV_SAMPLE_FMT_S16)
+                    v = reinterpret_cast<const int16_t *>(frame->data[0])[i] / 32768.0f;
+                samples.push_back(v);
+            }
+        }
+    };
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt) == 0)
+            drain();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&fmt);
+
+    if (d.SampleRate > 0)
+        d.Seconds = double(samples.size()) / d.SampleRate;
+    int crossings = 0;
+    size_t loudFirst = 0, loudLast = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        d.Peak = std::max(d.Peak, double(std::fabs(samples[i])));
+        if (std::fabs(samples[i]) > 0.2) {
+            if (!loudFirst)
+                loudFirst = i;
+            loudLast = i;
+        }
+    }
+    for (size_t i = loudFirst + 1; i <= loudLast && i < samples.size(); ++i)
+        if ((samples[i - 1] < 0) != (samples[i] < 0))
+            ++crossings;
+    if (loudLast > loudFirst && d.SampleRate > 0)
+        d.Frequency = crossings / 2.0 / (double(loudLast - loudFirst) / d.SampleRate);
+    return d;
+}
+
+} // namespace
+
+class TestRecorder : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void devicesAndLines();
+    void recordPauseResumeStop();
+    void volumeScalesInput_data();
+    void volumeScalesInput();
+    void replacesOldFileOnlyAtStop();
+    void failuresAreReported();
+    void deviceGoneMidRecording();
+
+private:
+    int FindTone(TAudioRecorder &recorder);
+    // Records for ms, reading the levels as the dialog does; returns the
+    // highest level read.
+    int RecordFor(TAudioRecorder &recorder, int ms);
+
+    TTestSoundServer m_server;
+    QTemporaryDir m_out;
+};
+
+void TestRecorder::initTestCase()
+{
+    // The programs' media back end, before any use of Qt Multimedia.
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    QVERIFY(m_out.isValid());
+    const QString error = m_server.Start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestRecorder::cleanupTestCase()
+{
+    m_server.Stop();
+}
+
+int TestRecorder::FindTone(TAudioRecorder &recorder)
+{
+    for (int i = 0; i < recorder.DeviceCount(); ++i)
+        if (recorder.DeviceName(i) == QLatin1String("KivoTone"))
+            return i;
+    return -1;
+}
+
+int TestRecorder::RecordFor(TAudioRecorder &recorder, int ms)
+{
+    int highest = 0;
+    for (int waited = 0; waited < ms; waited += 100) {
+        QTest::qWait(100);
+        highest = std::max({highest, recorder.LeftLevel(), recorder.RightLevel()});
+    }
+    return highest;
+}
+
+void TestRecorder::devicesAndLines()
+{
+    auto recorder = CreateQtAudioRecorder();
+    QTRY_VERIFY_WITH_TIMEOUT(FindTone(*CreateQtAudioRecorder()) >= 0, 10000);
+    const int tone = FindTone(*recorder);
+    QVERIFY(tone >= 0);
+    recorder->SelectDevice(tone);
+    // The pipe source has no ports: one line, named after the device.
+    QCOMPARE(recorder->LineCount(), 1);
+    QCOMPARE(recorder->LineName(0), QStringLiteral("KivoTone"));
+    recorder->SelectLine(0);
+    QVERIFY_THROWS_EXCEPTION(TRecorderError, recorder->SelectDevice(recorder->DeviceCount()));
+}
+
+void TestRecorder::recordPauseResumeStop()
+{
+    auto recorder = CreateQtAudioRecorder();
+    QTRY_VERIFY_WITH_TIMEOUT(FindTone(*CreateQtAudioRecorder()) >= 0, 10000);
+    recorder = CreateQtAudioRecorder();
+    const int tone = FindTone(*recorder);
+    QVERIFY(tone >= 0);
+    const QString file = m_out.filePath(QStringLiteral("lesson 1.wma"));
+    // The calls the dialog makes, in its order.
+    recorder->SelectDevice(tone);
+    recorder->SelectLine(0);
+    recorder->SetFileFormat(2);
+    recorder->SetLevelHold(0);
+    recorder->SetVolume(50);
+    recorder->SetOutputFile(file);
+    recorder->SetBitRate(-1);
+    recorder->SetBufferLength(1000);
+    recorder->StartRecording(1, 44100);
+    const int first = RecordFor(*recorder, 1000);
+    recorder->PauseRecording();
+    QTest::qWait(600);
+    recorder->ResumeRecording();
+    const int second = RecordFor(*recorder, 1000);
+    recorder->StopRecording();
+
+    // The tone is at half of full scale: the meters rose to about 16384.
+    QVERIFY2(first > 10000 && first <= 32768, qPrintable(QString::number(first)));
+    QVERIFY2(second > 10000 && second <= 32768, qPrintable(QString::number(second)));
+    QCOMPARE(recorder->LeftLevel(), 0);
+
+    // Only the finished file is there.
+    QCOMPARE(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lesson 1.wma"});
+    const TDecoded d = Decode(file);
+    qInfo("recorded %.3f s, peak %.3f, %.1f Hz; meters %d and %d", d.Seconds, d.Peak, d.Frequency, first, second);
+    QVERIFY2(d.Error.isEmpty(), qPrintable(d.Error));
+    QCOMPARE(d.Codec, AV_CODEC_ID_WMAV2);
+    QCOMPARE(d.Channels, 1);
+    QCOMPARE(d.SampleRate, 44100);
+    // 1 s, the pause left out, 1 s.
+    QVERIFY2(d.Seconds > 1.6 && d.Seconds < 2.5, qPrintable(QString::number(d.Seconds)));
+    QVERIFY2(d.Peak > 0.3 && d.Peak < 0.8, qPrintable(QString::number(d.Peak)));
+    QVERIFY2(std::abs(d.Frequency - 440) < 25, qPrintable(QString::number(d.Frequency)));
+
+    // And the program's player plays it to its end.
+    auto player = CreateMediaPlayer();
+    bool ended = false;
+    player->OnEnd = [&] { ended = true; };
+    player->Play(file);
+    QTRY_VERIFY_WITH_TIMEOUT(player->Playing() || ended, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
+    player->Close();
+}
+
+void TestRecorder::volumeScalesInput_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    // 50 records the tone as it comes (half of full scale).
+    QTest::newRow("25") << 25 << 6500 << 10000;
+    QTest::newRow("50") << 50 << 14500 << 18000;
+    QTest::newRow("100") << 100 << 30000 << 32768;
+    QTest::newRow("0") << 0 << 0 << 0;
+}
+
+void TestRecorder::volumeScalesInput()
+{
+    QFETCH(int, volume);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    auto recorder = CreateQtAudioRecorder();
+    const int tone = FindTone(*recorder);
+    QVERIFY(tone >= 0);
+    recorder->SelectDevice(tone);
+    recorder->SetVolume(volume);
+    recorder->SetOutputFile(m_out.filePath(QStringLiteral("volume.wma")));
+    recorder->StartRecording(1, 44100);
+    const int level = RecordFor(*recorder, 400);
+    recorder->StopRecording();
+    QVERIFY2(level >= low && level <= high, qPrintable(QString::number(level)));
+}
+
+void TestRecorder::replacesOldFileOnlyAtStop()
+{
+    auto recorder = CreateQtAudioRecorder();
+    const int tone = FindTone(*recorder);
+    QVERIFY(tone >= 0);
+    const QString file = m_out.filePath(QStringLiteral("again.wma"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("an earlier recording");
+    }
+    recorder->SelectDevice(tone);
+    recorder->SetOutputFile(file);
+    recorder->StartRecording(1, 44100);
+    RecordFor(*recorder, 300);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("an earlier recording"));
+    }
+    recorder->StopRecording();
+    const TDecoded d = Decode(file);
+    QVERIFY2(d.Error.isEmpty(), qPrintable(d.Error));
+    QCOMPARE(d.Codec, AV_CODEC_ID_WMAV2);
+    // Stop again does nothing.
+    recorder->StopRecording();
+}
+
+void TestRecorder::failuresAreReported()
+{
+    auto recorder = CreateQtAudioRecorder();
+    const int tone = FindTone(*recorder);
+    QVERIFY(tone >= 0);
+    recorder->SelectDevice(tone);
+    QVERIFY_THROWS_EXCEPTION(TRecorderError, recorder->SetFileFormat(0));
+    // No output file.
+    QVERIFY_THROWS_EXCEPTION(TRecorderError, recorder->StartRecording(1, 44100));
+    // A folder that is not there.
+    const QString missing = m_out.filePath(QStringLiteral("no such folder/x.wma"));
+    recorder->SetOutputFile(missing);
+    try {
+        recorder->StartRecording(1, 44100);
+        QFAIL("recording into a missing folder started");
+    } catch (const TRecorderError &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(missing), e.what());
+    }
+    QCOMPARE(recorder->LeftLevel(), 0);
+    // The recorder still works.
+    recorder->SetOutputFile(m_out.filePath(QStringLiteral("after failure.wma")));
+    recorder->StartRecording(1, 44100);
+    RecordFor(*recorder, 200);
+    recorder->StopRecording();
+    QCOMPARE(Decode(m_out.filePath(QStringLiteral("after failure.wma"))).Codec, AV_CODEC_ID_WMAV2);
+}
+
+void TestRecorder::deviceGoneMidRecording()
+{
+    // A source of its own, so that the other cases keep theirs.
+    const QString fifo = m_server.FilePath(QStringLiteral("gone"));
+    QString module;
+    QVERIFY2(TTestSoundServer::Pactl({"load-module", "module-pipe-source", "source_name=kivo_gone", "file=" + fifo,
+                                      "format=s16le", "rate=44100", "channels=1",
+                                      "source_properties=device.description=KivoGone"},
+                                     &module) &&
+                 !module.isEmpty(),
+             "the second pipe source could not be loaded");
+    int index = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            auto r = CreateQtAudioRecorder();
+            for (int i = 0; i < r->DeviceCount(); ++i)
+                if (r->DeviceName(i) == QLatin1String("KivoGone"))
+                    index = i;
+            return index >= 0;
+        }(),
+        10000);
+    auto recorder = CreateQtAudioRecorder();
+    recorder->SelectDevice(index);
+    QCOMPARE(recorder->DeviceName(index), QStringLiteral("KivoGone"));
+    const QString file = m_out.filePath(QStringLiteral("gone.wma"));
+    recorder->SetOutputFile(file);
+    recorder->StartRecording(1, 44100);
+    RecordFor(*recorder, 300);
+    QVERIFY(TTestSoundServer::Pactl({"unload-module", module}));
+    // The next call reports it, once; the recording so far is kept.
+    bool reported = false;
+    for (int i = 0; i < 50 && !reported; ++i) {
+        QTest::qWait(100);
+        try {
+            recorder->LeftLevel();
+        } catch (const TRecorderError &e) {
+            reported = true;
+            QVERIFY2(QString::fromUtf8(e.what()).contains(file), e.what());
+        }
+    }
+    QVERIFY(reported);
+    recorder->StopRecording();
+    QCOMPARE(Decode(file).Codec, AV_CODEC_ID_WMAV2);
+}
+
+QTEST_MAIN(TestRecorder)
+#include "tst_recorder.moc"

@@ -627,7 +627,7 @@ QImage TKVDesignFrm::MakeThumbnail() const
 {
     QImage shot;
     if (GLViewer && GLViewer->HasRenderingContext())
-        shot = GLViewer->RenderToImage(3 * 64, 3 * 64);
+        shot = GLViewer->RenderToImage(PreviewSize, PreviewSize);
     if (!shot.isNull()) {
         const QImage small = LanczosResample(shot.convertToFormat(QImage::Format_ARGB32), 64, 64);
         if (!small.isNull())

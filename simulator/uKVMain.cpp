@@ -3,6 +3,8 @@
 
 #include "uKVMain.h"
 
+#include <QDialog>
+
 #include "uButtonImages.h"
 
 #include "html/kivo_htmlview.h"

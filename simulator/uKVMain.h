@@ -12,6 +12,7 @@
 #include "designers/uKVDesignerHost.h"
 #include "uKVCommands.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -24,7 +25,6 @@
 #include <vector>
 
 class QAction;
-class QDialog;
 class QActionGroup;
 class QComboBox;
 class QPainter;

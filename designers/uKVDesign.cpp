@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWidgetAction>
+#include <QtMath>
+#include <cmath>
 #include <QDir>
 
 using namespace kscene;
@@ -268,6 +270,7 @@ QWidget *TKVDesignFrm::BuildLeftPanel()
     GLViewer->SetAntiAliasing(4);
     GLViewer->SetScene(GLScene1);
     GLViewer->SetCamera(GLCamera);
+    GLViewer->SetFieldOfView(51.98f);
     GLViewer->SetBackgroundColor(ToQColor(ViewBackground));
     GLViewer->setToolTip(rsUseTheLeftMouseButtonToRotateAndTheRightMouseB);
     GLViewer->setMouseTracking(true);
@@ -481,7 +484,19 @@ void TKVDesignFrm::LoadRobotModel()
 
 void TKVDesignFrm::ResetCamera()
 {
-    GLCamera->SetPosition(9.23f, 10.02f, 21.74f);
+    // Looking from the front right and above, at (9.23, 10.02, 21.74) for a
+    // robot of the first model's size; a robot of another size is framed at
+    // the same angle so that it fills about two thirds of the view.
+    const QVector3D home(9.23f, 10.02f, 21.74f);
+    QVector3D position = home;
+    const kscene::AABB box = KivoFF->BoundingBox();
+    if (!box.Empty) {
+        const float radius = box.HalfExtents().length();
+        const float fit = radius / std::tan(qDegreesToRadians(51.98f / 2)) * 1.25f;
+        if (fit > 0.01f)
+            position = home.normalized() * fit;
+    }
+    GLCamera->SetPosition(position);
     SceneBase->SetPosition(0, 0, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "designers/uColors.h"
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVDesign.h"
+#include "designers/uKVJacket.h"
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
 #include "system/kivo_settings.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QScrollBar>
 #include <QGroupBox>
 #include <QSlider>
 #include <QTabWidget>
@@ -411,6 +414,87 @@ private slots:
         QCOMPARE(w->result(), int(mrOk));
         QVERIFY(w->GetColorScheme()->BodyTextured);
         QVERIFY(!w->isVisible());
+    }
+
+    void handOffsToTheOtherDialogs()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Stroke(*w, QPoint(150, 60), QPoint(200, 90));
+        const QImage drawn = w->Pic.Bitmap.copy();
+        // A cropped picture: drawn over the canvas, no snapshot of its own.
+        const QString file = m_home.filePath(QStringLiteral("photo.png"));
+        QImage photo(300, 200, QImage::Format_ARGB32);
+        photo.fill(0xFF00A000u);
+        photo.save(file);
+        UiScript::QueueDialog([&](QDialog *d) {
+            static_cast<QFileDialog *>(d)->selectFile(file);
+            return mrOk;
+        });
+        UiScript::QueueDialog([](QDialog *) { return mrOk; });
+        const size_t undoBefore = w->Pic.UndoList.size();
+        Click(w->AddPicBtn, QPoint(5, 5));
+        QCOMPARE(UiScript::Dialogs(), (QStringList{"QFileDialog", "TLoadPicFrm"}));
+        QCOMPARE(w->Pic.UndoList.size(), undoBefore);
+        QCOMPARE(QColor(w->Pic.Bitmap.pixel(128, 128)).green() > 120, true);
+        QVERIFY(w->TileBtn->isEnabled());
+        // Undo goes back past the picture to before the stroke.
+        Click(w->UndoBtn, QPoint(5, 5));
+        QVERIFY(!w->HasDrawing());
+        QCOMPARE(w->Pic.Bitmap.pixel(128, 128), 0xFFFFFFFFu);
+        w->Pic.Bitmap = drawn;
+        // The pattern generator cancelled changes nothing.
+        UiScript::QueueDialog([](QDialog *) { return mrCancel; });
+        Click(w->bzPatternBtn, QPoint(5, 5));
+        QCOMPARE(w->Pic.Bitmap, drawn);
+        // The warp tool's OK takes its picture with a snapshot first.
+        UiScript::QueueDialog([](QDialog *) { return mrOk; });
+        const size_t undoWarp = w->Pic.UndoList.size();
+        w->WarpBtn->setEnabled(true);
+        Click(w->WarpBtn, QPoint(5, 5));
+        QCOMPARE(w->Pic.UndoList.size(), undoWarp + 1);
+        QVERIFY(w->DrawingChanged());
+        // The shell print keeps its repeat and offset from one use to the next.
+        UiScript::QueueDialog([](QDialog *d) {
+            auto *j = static_cast<TKVJacketFrm *>(d);
+            if (j->GetRepeat() != 6)
+                return 99;
+            j->SetRepeat(4);
+            j->YOffsetHsb->setValue(j->YOffsetHsb->minimum() + 1);
+            return mrCancel;
+        });
+        Click(w->PrintBtn, QPoint(5, 5));
+        QCOMPARE(w->PrintRepeat, 4);
+        const int offset = w->PrintOffset;
+        UiScript::QueueDialog([offset](QDialog *d) {
+            auto *j = static_cast<TKVJacketFrm *>(d);
+            return j->GetRepeat() == 4 && j->YOffsetHsb->value() == offset ? mrCancel : 99;
+        });
+        Click(w->PrintBtn, QPoint(5, 5));
+        QCOMPARE(w->PrintRepeat, 4);
+    }
+
+    void gridPictureOnTheRobot()
+    {
+        auto w = Make();
+        w->grid->setCurrentCell(0, 0);
+        QVERIFY(w->tnAddTexBtn->isEnabled());
+        QVERIFY(!w->TnDelete->isEnabled());
+        Click(w->tnAddTexBtn, QPoint(5, 5));
+        QVERIFY(w->Look.BodyTextured);
+        QVERIFY(w->SchemeUnsaved());
+        QVERIFY(w->ApplyBtn->isEnabled());
+        QVERIFY(!w->HasDrawing());
+        // Double click on a cell loads it into the canvas.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QRect cell = w->grid->visualItemRect(w->grid->item(0, 1));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(w->grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(w->grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(w->HasDrawing());
+        QVERIFY(!w->DrawingChanged());
     }
 
     void screenshot()

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QToolButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace kt;
@@ -66,7 +67,15 @@ class TestKivoDesigner : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { TWindowTest::InitTestCase(); }
-    void init() { TWindowTest::Init(); }
+    void init()
+    {
+        TWindowTest::Init();
+        // The user's gallery and pictures of an earlier run.
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                             QLatin1Char('/') + rsUserSubFolder + QLatin1Char('/');
+        QFile::remove(user + QStringLiteral("gallery/usergallery.ksg"));
+        QDir(user + QStringLiteral("texture")).removeRecursively();
+    }
     void cleanup() { TWindowTest::Cleanup(); }
 
     void applyDressesTheRobot()

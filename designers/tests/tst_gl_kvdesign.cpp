@@ -8,6 +8,7 @@
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVDesign.h"
 #include "designers/uKVJacket.h"
+#include "designers/uKVRobotDress.h"
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
 #include "system/kivo_settings.h"
@@ -495,6 +496,19 @@ private slots:
         QTest::mouseDClick(w->grid->viewport(), Qt::LeftButton, {}, cell.center());
         QVERIFY(w->HasDrawing());
         QVERIFY(!w->DrawingChanged());
+    }
+
+    void hiddenButtonsOnThePreviewAndTheShell()
+    {
+        auto w = Make();
+        w->ShowButtons->trigger();
+        QVERIFY(!w->ShowButtons->isChecked());
+        for (int i = 0; i < w->KivoFF->MeshObjectCount(); ++i)
+            QCOMPARE(w->KivoFF->MeshObjects[size_t(i)]->Visible, !IsRobotButtonMesh(i));
+        QVERIFY(!w->GetColorScheme()->ButtonsVisible);
+        QVERIFY(w->ApplyBtn->isEnabled());
+        Click(w->ResetKivoBtn, QPoint(5, 5));
+        QVERIFY(!w->GetColorScheme()->ButtonsVisible);
     }
 
     void screenshot()

@@ -130,6 +130,15 @@ inline const QString rsPause = QStringLiteral("Pause");
 inline const QString rsKivoShellDesigner = QStringLiteral("Kivo Shell Designer");
 inline const QString rsDeleteTheSelectedThumbnail = QStringLiteral("Delete the selected thumbnail");
 inline const QString rsDeleteThisThumbnailThisCannotBeUndone = QStringLiteral("Delete this thumbnail?\r\nThis cannot be undone.");
+inline const QString rsWhite = QStringLiteral("White");
+inline const QString rsAddToDrawingArea = QStringLiteral("Add to drawing area");
+inline const QString rsAddToKivo = QStringLiteral("Add to Kivo");
+inline const QString rsDeleteSelectedThumbnail = QStringLiteral("Delete selected thumbnail");
+// The picture library could not be read: it is kept as it is and the
+// designer works without it.
+inline const QString rsPictureLibraryUnreadable = QStringLiteral(
+    "Your pictures list \"%1\" could not be read, so it is kept as it is and nothing is added to it.\n%2");
+inline const QString rsMyTexturesReadOnly = QStringLiteral("My Textures cannot be changed: the list of your pictures could not be read.");
 inline const QString rsAddTheSelectedPictureToTheDrawingArea = QStringLiteral("Add the selected picture to the drawing area");
 inline const QString rsBirds = QStringLiteral("Birds");
 inline const QString rsBridgesStructures = QStringLiteral("Bridges & Structures");

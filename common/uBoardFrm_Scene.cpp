@@ -5,6 +5,7 @@
 
 #include "kv_StrConstants.h"
 #include "uFileUtils.h"
+#include "uRobotModel.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -434,17 +435,8 @@ void TBoardFrm::PlaceRobot(const TVector &position, int32_t heading)
 
 void TBoardFrm::LoadBoardRobot(const QString &programFolder, float specular)
 {
-    KivoLib->TexturePath = FindShippedFile(programFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
-    KivoFF->SetMaterialLibrary(KivoLib);
-    const QString model = FindShippedFile(programFolder, QStringLiteral("3ds/Kivo.3ds"));
-    if (QFileInfo(model).isFile())
-        KivoFF->LoadFromFile(model);
+    LoadShippedRobot(programFolder, *KivoLib, *KivoFF, specular);
     KivoFF->BuildOctree(3);
-    for (int i = 0; i < KivoLib->Count(); ++i) {
-        LibMaterial *m = KivoLib->At(i);
-        m->Shininess = 20;
-        m->Specular = QVector4D(specular, specular, specular, 1);
-    }
 }
 
 

@@ -3,6 +3,8 @@
 
 #include "uKVMain.h"
 
+#include <QDialog>
+
 #include "uButtonImages.h"
 
 #include "html/kivo_htmlview.h"
@@ -43,7 +45,10 @@ TKivoFrm::TKivoFrm(const TKivoStartup &startup, QWidget *parent) : TBoardFrm(par
 
 TKivoFrm::~TKivoFrm()
 {
-    // FormDestroy: the placed objects on screen, then what the window owns.
+    // FormDestroy: the designer, the placed objects on screen, then what the
+    // window owns.
+    Designer = nullptr;
+    KVDesignFrm.reset();
     DestroyScene();
     MatList.reset();
     ColorScheme.reset();

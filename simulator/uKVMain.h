@@ -12,6 +12,7 @@
 #include "designers/uKVDesignerHost.h"
 #include "uKVCommands.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -93,7 +94,11 @@ public:
     // Called once when the window is first shown (the splash goes then).
     std::function<void()> OnFirstShow;
     QStringList CommandLine;
+    // The shell designer: made at its first use and kept for the whole run,
+    // so it keeps the user's work between uses. Tests may put their own.
     IKivoDesigner *Designer = nullptr;
+    std::unique_ptr<QDialog> KVDesignFrm;
+    void CreateDesigner();
 
     // ---- Start-up and shutdown.
     void FormCreate();
@@ -191,13 +196,6 @@ public:
     // What a drag with no held object does: 0 nothing, 1 turn the camera,
     // 2 shift the view. Set by a press, cleared by the release.
     int32_t CameraMode = 0;
-    // Zoom factors of the zoom buttons: 1.05 to the power -3 and 3.
-    static float ZoomFactor(bool zoomIn);
-    // The distance factor of a wheel turn: 1.05 to the power delta / 120.
-    static float WheelFactor(int delta);
-    // The view shift of a pointer move (dx, dy) for a camera at c whose
-    // distance to its target is distance, with that focal length.
-    static QVector3D PanOffset(const QVector3D &c, float distance, float focalLength, float dx, float dy);
     void SetPlanView(int32_t id);
     void ZoomInBtnClick(QAction *sender);
     // The viewer's mouse: the pressed button, the buttons held during a move,

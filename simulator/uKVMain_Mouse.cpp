@@ -5,6 +5,7 @@
 #include "uKVMain.h"
 
 #include "KV_Library.h"
+#include "uCameraMoves.h"
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
 
@@ -125,21 +126,11 @@ void TKivoFrm::SetPlanView(int32_t id)
     SceneBase->SetPosition(ToScene(mat->PlanView.SceneBasePosition));
 }
 
-float TKivoFrm::ZoomFactor(bool zoomIn)
-{
-    return float(std::pow(1.05, zoomIn ? -3.0 : 3.0));
-}
-
-float TKivoFrm::WheelFactor(int delta)
-{
-    return float(std::pow(1.05, double(delta) / 120.0));
-}
-
 void TKivoFrm::ZoomInBtnClick(QAction *sender)
 {
     if (!FreeBtn->isChecked() && !PerpBtn->isChecked())
         return;
-    GLCamera->AdjustDistanceToTarget(ZoomFactor(sender == ZoomInBtn));
+    GLCamera->AdjustDistanceToTarget(ButtonZoomFactor(sender == ZoomInBtn));
     if (FreeBtn->isChecked())
         CameraPos3D = FromScene(GLCamera->Position(), CameraPos3D.W);
 }
@@ -148,20 +139,10 @@ bool TKivoFrm::GLViewerMouseWheel(int delta)
 {
     if (MouseMode == -1 || ViewBtn->isChecked())
         return false;
-    GLCamera->AdjustDistanceToTarget(WheelFactor(delta));
+    GLCamera->AdjustDistanceToTarget(WheelZoomFactor(delta));
     if (FreeBtn->isChecked())
         CameraPos3D = FromScene(GLCamera->Position(), CameraPos3D.W);
     return true;
-}
-
-QVector3D TKivoFrm::PanOffset(const QVector3D &c, float distance, float focalLength, float dx, float dy)
-{
-    if (focalLength == 0.0f)
-        return QVector3D();
-    const float k = distance * 0.12f / focalLength;
-    const QVector3D right = QVector3D::crossProduct(QVector3D(0, 1, 0), c).normalized();
-    const QVector3D up = QVector3D::crossProduct(c, right).normalized();
-    return right * (dx * k) + up * (dy * k);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -216,7 +197,7 @@ void TKivoFrm::GLViewerMouseMove(Qt::MouseButtons buttons, float x, float y)
             GLCamera->MoveAroundTarget(LastMouseY - y, LastMouseX - x);
             moved = true;
         } else if (CameraMode == 2) {
-            const QVector3D shift = PanOffset(GLCamera->Position(), GLCamera->DistanceToTarget(),
+            const QVector3D shift = CameraPanOffset(GLCamera->Position(), GLCamera->DistanceToTarget(),
                                               GLCamera->FocalLength, x - LastMouseX, LastMouseY - y);
             SceneBase->SetPosition(SceneBase->Position() + shift);
             moved = true;

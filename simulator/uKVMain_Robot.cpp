@@ -4,6 +4,7 @@
 
 #include "uFileUtils.h"
 #include "uKVShell.h"
+#include "designers/uKVRobotDress.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -12,7 +13,7 @@
 
 bool TKivoFrm::IsButtonMesh(int index)
 {
-    return (index >= 6 && index <= 12) || (index >= 18 && index <= 21);
+    return IsRobotButtonMesh(index);
 }
 
 void TKivoFrm::LoadRobotModel()
@@ -20,53 +21,10 @@ void TKivoFrm::LoadRobotModel()
     LoadBoardRobot(ProgramFolder, 0.5f);
 }
 
-namespace {
-QVector4D Colour(TColor c)
-{
-    return QVector4D(ColorRed(c) / 255.0f, ColorGreen(c) / 255.0f, ColorBlue(c) / 255.0f, 1.0f);
-}
-
-void SetColours(kscene::LibMaterial *m, const QVector4D &c)
-{
-    if (!m)
-        return;
-    m->Diffuse = c;
-    m->Ambient = c;
-}
-
-void SetPart(kscene::LibMaterial *m, bool textured, const QImage *texture, TColor colour)
-{
-    if (!m)
-        return;
-    if (textured && texture && !texture->isNull()) {
-        m->SetTextureImage(*texture);
-        SetColours(m, QVector4D(0.9f, 0.9f, 0.9f, 1));
-        m->TextureEnabled = true;
-        m->Mode = kscene::TextureMode::Modulate;
-    } else {
-        SetColours(m, Colour(colour));
-        m->TextureEnabled = false;
-    }
-}
-
-void ShowButtons(kscene::FreeFormMesh *mesh, bool visible)
-{
-    mesh->BeginUpdate();
-    for (int i = 0; i < mesh->MeshObjectCount(); ++i)
-        if (TKivoFrm::IsButtonMesh(i))
-            mesh->MeshObjects[size_t(i)]->Visible = visible;
-    mesh->EndUpdate();
-    mesh->StructureChanged();
-}
-} // namespace
-
 void TKivoFrm::ApplyColorScheme(const TKVColorScheme &scheme)
 {
     MouseMode = -1;
-    SetPart(KivoLib->Find(QStringLiteral("yellow1")), scheme.BodyTextured, scheme.Texture.get(), scheme.Body);
-    SetPart(KivoLib->Find(QStringLiteral("black1")), scheme.StripesTextured, scheme.Texture.get(), scheme.Stripe);
-    SetPart(KivoLib->Find(QStringLiteral("yellow")), false, nullptr, scheme.Head);
-    ShowButtons(KivoFF, scheme.ButtonsVisible);
+    ApplySchemeToRobot(*KivoLib, *KivoFF, scheme);
     DefaultShell = false;
     KivoReset->setEnabled(true);
     SetModified();
@@ -75,15 +33,7 @@ void TKivoFrm::ApplyColorScheme(const TKVColorScheme &scheme)
 void TKivoFrm::ResetRobotColours()
 {
     MouseMode = -1;
-    const QVector4D yellow = Colour(KivoYellow);
-    for (const char *name : {"yellow1", "yellow", "black1"}) {
-        kscene::LibMaterial *m = KivoLib->Find(QLatin1String(name));
-        if (!m)
-            continue;
-        SetColours(m, QLatin1String(name) == QLatin1String("black1") ? QVector4D(0, 0, 0, 1) : yellow);
-        m->TextureEnabled = false;
-    }
-    ShowButtons(KivoFF, true);
+    ResetRobotLook(*KivoLib, *KivoFF);
     DefaultShell = true;
     SetModified();
     KivoReset->setEnabled(false);

@@ -3,6 +3,7 @@
 
 #include "uKVMain.h"
 
+#include "designers/uKVDesign.h"
 #include "designers/uKVGallery.h"
 #include "kv_StrConstants.h"
 #include "system/kivo_settings.h"
@@ -22,8 +23,18 @@ void TKivoFrm::ConnectShellButtons()
     connect(GalleryBtn, &QAction::triggered, this, &TKivoFrm::GalleryBtnClick);
 }
 
+void TKivoFrm::CreateDesigner()
+{
+    if (Designer)
+        return;
+    auto designer = std::make_unique<TKVDesignFrm>(this, ProgramFolder);
+    Designer = designer.get();
+    KVDesignFrm = std::move(designer);
+}
+
 void TKivoFrm::KVCustomiserBtnClick()
 {
+    CreateDesigner();
     if (!Designer || Designer->ShowDesigner() != 1)
         return;
     std::unique_ptr<TKVColorScheme> scheme = Designer->GetColorScheme();

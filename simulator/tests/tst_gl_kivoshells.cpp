@@ -258,7 +258,13 @@ private slots:
     {
         TProgramFolder folder;
         auto w = MakeWindow(folder.Path());
-        w->KVColorBtn->trigger(); // no designer: nothing
+        // The program's own designer, closed: nothing changes.
+        UiScript::QueueDialog([](QDialog *d) {
+            d->findChild<QToolButton *>(QStringLiteral("CancelBtn"))->click();
+            return -1;
+        });
+        w->KVColorBtn->trigger();
+        QCOMPARE(UiScript::Dialogs(), QStringList{"TKVDesignFrm"});
         QVERIFY(w->DefaultShell);
         TFakeDesigner designer;
         w->Designer = &designer;

@@ -1,9 +1,10 @@
 #include "uMatListFile.h"
 
+#include "uFileUtils.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -82,14 +83,5 @@ void WriteMatListFile(const QString &fileName, const TMatList &mats)
         buffer.open(QIODevice::WriteOnly);
         WriteMatList(buffer, mats);
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Cannot create the file %1: %2").arg(Shown(fileName), file.errorString()));
-    if (file.write(data) != data.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(Shown(fileName), why));
-    }
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot save the file %1: %2").arg(Shown(fileName), file.errorString()));
+    SaveUserFile(fileName, data);
 }

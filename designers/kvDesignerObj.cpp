@@ -1,11 +1,12 @@
 #include "kvDesignerObj.h"
 
+#include "uFileUtils.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -335,11 +336,11 @@ void TKVGallery::SaveToFile(const QString &fileName) const
     if (!m_unreadableFile.isEmpty() && m_unreadableFile == FileKey(fileName))
         throw EWriteError(QStringLiteral("The shell gallery \"%1\" could not be read, so it is not overwritten.")
                               .arg(QDir::toNativeSeparators(fileName)));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(OpenError(fileName, file));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QByteArray data;
+    {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        SaveToStream(buffer);
+    }
+    SaveUserFile(fileName, data);
 }

@@ -1,11 +1,11 @@
 #include "uWorkFile.h"
 
 #include "kv_StrConstants.h"
+#include "uFileUtils.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 int32_t WorkFileRecordVersion(int32_t workFileVersion)
@@ -77,12 +77,7 @@ void WriteWorkFileToFile(const QString &fileName, const TMatList &mats, int32_t 
         buffer.open(QIODevice::WriteOnly);
         WriteWorkFile(buffer, mats, currentMatId, defaultShell, writeShell);
     }
-    QSaveFile file(fileName);
-    const QString shown = QDir::toNativeSeparators(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Cannot create the file %1: %2").arg(shown, file.errorString()));
-    if (file.write(data) != data.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(shown, file.errorString()));
+    SaveUserFile(fileName, data);
 }
 
 namespace {

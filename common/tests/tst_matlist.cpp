@@ -1,6 +1,7 @@
 // Mat-list files: the container, the version check, the atomic writer and
 // reads that fail without touching what the caller holds.
 
+#include "platform/tests/FileSizeLimit.h"
 #include "fixtures/mat_fixtures.h"
 
 #include "uMatListFile.h"
@@ -79,6 +80,7 @@ private slots:
     void missingFileNamesIt();
     void writeFileReplacesAtomically();
     void writeFailureNamesTheFile();
+    void fullDiskKeepsPreviousFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -375,6 +377,30 @@ void TestMatList::writeFailureNamesTheFile()
     QVERIFY(QDir().mkdir(folder));
     QVERIFY_THROWS_EXCEPTION(EWriteError, WriteMatListFile(folder, CallerList()));
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestMatList::fullDiskKeepsPreviousFile()
+{
+    const QString path = m_dir->filePath(QStringLiteral("full.kvm"));
+    WriteMatListFile(path, TMatList());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray previous = f.readAll();
+    f.close();
+    TMatList mats = CallerList();
+    QVERIFY(Written(mats).size() > 64);
+    try {
+        TFileSizeLimit limit(previous.size() + 16);
+        QVERIFY(limit.Active());
+        WriteMatListFile(path, mats);
+        QFAIL("a save that could not be written was reported as done");
+    } catch (const EWriteError &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("full.kvm")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QString::fromLocal8Bit(strerror(EFBIG))), qPrintable(e.Message()));
+    }
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), previous);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("full*")}, QDir::Files), QStringList{QStringLiteral("full.kvm")});
 }
 
 QTEST_GUILESS_MAIN(TestMatList)

@@ -8,34 +8,9 @@
 
 namespace {
 
-// Files up to this size are read into memory in one go and parsed from
-// there; larger ones are parsed from the (buffered) file itself.
-constexpr qint64 WholeReadLimit = qint64(256) * 1024 * 1024;
-
 QString Shown(const QString &fileName)
 {
     return QDir::toNativeSeparators(fileName);
-}
-
-TMatList ReadOpenFile(QFile &file, const QString &badFileMessage)
-{
-    if (file.isSequential()) {
-        // A pipe or a device: its size is unknown, so read a bounded amount.
-        QByteArray data = file.read(WholeReadLimit + 1);
-        if (data.size() > WholeReadLimit)
-            throw EReadError(QStringLiteral("Read error: the file is too large"));
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        return ReadMatList(buffer, badFileMessage);
-    }
-    if (file.size() > WholeReadLimit)
-        return ReadMatList(file, badFileMessage);
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EReadError(QStringLiteral("Read error: %1").arg(file.errorString()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered); // the data is in memory already
-    return ReadMatList(buffer, badFileMessage);
 }
 
 } // namespace
@@ -51,11 +26,16 @@ TMatList ReadMatList(QIODevice &device, const QString &badFileMessage)
 
 TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EReadError(QStringLiteral("Cannot open the file %1: %2").arg(Shown(fileName), file.errorString()));
+    QFile file;
+    OpenUserFile(fileName, file, MaxMatListFileBytes);
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EReadError(QStringLiteral("Cannot read the file %1: %2").arg(Shown(fileName), file.errorString()));
+    file.close();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered); // the data is in memory already
     try {
-        return ReadOpenFile(file, badFileMessage);
+        return ReadMatList(buffer, badFileMessage);
     } catch (const EReadError &e) {
         throw EReadError(QStringLiteral("%1 (%2)").arg(e.Message(), Shown(fileName)));
     }

@@ -2,6 +2,7 @@
 
 #include "kv_StrConstants.h"
 #include "uFileUtils.h"
+#include "uMatListFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -39,14 +40,13 @@ TWorkFile ReadWorkFile(QIODevice &device, const std::function<void(QIODevice &)>
 
 TWorkFile ReadWorkFileFromFile(const QString &fileName, const std::function<void(QIODevice &)> &readShell)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EReadError(QStringLiteral("Cannot open the file %1: %2")
-                             .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QFile file;
+    OpenUserFile(fileName, file, MaxMatListFileBytes);
     // Work files are small: read in one go, then parse from memory.
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EReadError(QStringLiteral("Read error: %1").arg(file.errorString()));
+        throw EReadError(QStringLiteral("Cannot read the file %1: %2")
+                             .arg(QDir::toNativeSeparators(fileName), file.errorString()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     try {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace fx;
 
 namespace {
@@ -81,6 +83,7 @@ private slots:
     void writeFileReplacesAtomically();
     void writeFailureNamesTheFile();
     void fullDiskKeepsPreviousFile();
+    void readsOnlyRegularFilesOfSaneSize();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -401,6 +404,38 @@ void TestMatList::fullDiskKeepsPreviousFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), previous);
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("full*")}, QDir::Files), QStringList{QStringLiteral("full.kvm")});
+}
+
+void TestMatList::readsOnlyRegularFilesOfSaneSize()
+{
+    // A named pipe where the list is expected: refused at once, never waited on.
+    const QString pipe = m_dir->filePath(QStringLiteral("ExtraMats.kvm"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    TMatList list = CallerList();
+    try {
+        ReadMatListFile(pipe, SimulatorMessage, list);
+        QFAIL("read a named pipe");
+    } catch (const EReadError &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("ExtraMats.kvm")), qPrintable(e.Message()));
+    }
+    QVERIFY(IsCallerList(list));
+    QVERIFY_THROWS_EXCEPTION(EReadError, ReadMatListFile(QStringLiteral("/dev/zero"), SimulatorMessage));
+    // A file beyond any real mat list is reported, not read.
+    const QString huge = m_dir->filePath(QStringLiteral("huge.kvm"));
+    {
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Written(CallerList()));
+        QVERIFY(f.resize(MaxMatListFileBytes + 1)); // sparse: costs no disk
+    }
+    try {
+        ReadMatListFile(huge, SimulatorMessage, list);
+        QFAIL("read a file of more than the limit");
+    } catch (const EReadError &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("huge.kvm")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("too large")), qPrintable(e.Message()));
+    }
+    QVERIFY(IsCallerList(list));
 }
 
 QTEST_GUILESS_MAIN(TestMatList)

@@ -4,6 +4,8 @@
 
 #include "uBoardFrm.h"
 
+#include "system/kivo_files.h"
+
 #include "KV_Library.h"
 #include "kv_StrConstants.h"
 #include "scene/kivo_scene.h"
@@ -150,8 +152,8 @@ const QString TBoardFrm::LibraryDragMimeType = QStringLiteral("application/x-kiv
 
 QCursor TBoardFrm::LoadShippedCursor(const QString &programFolder, const QString &name, const QCursor &fallback)
 {
-    QFile list(FindShippedFile(programFolder, QStringLiteral("cursors/cursors.txt")));
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile list;
+    if (!OpenRegularFile(FindShippedFile(programFolder, QStringLiteral("cursors/cursors.txt")), list, 1024 * 1024).isEmpty())
         return fallback;
     QTextStream in(&list);
     while (!in.atEnd()) {

@@ -1,5 +1,7 @@
 #include "uButtonImages.h"
 
+#include "system/kivo_files.h"
+
 #include "uFileUtils.h"
 
 #include <QFile>
@@ -8,8 +10,8 @@
 
 TButtonImages::TButtonImages(const QString &programFolder) : m_folder(programFolder)
 {
-    QFile list(FindShippedFile(programFolder, QStringLiteral("buttons/controls.txt")));
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile list;
+    if (!OpenRegularFile(FindShippedFile(programFolder, QStringLiteral("buttons/controls.txt")), list, 1024 * 1024).isEmpty())
         return;
     QTextStream in(&list);
     while (!in.atEnd()) {

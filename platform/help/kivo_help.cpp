@@ -1,5 +1,7 @@
 #include "kivo_help.h"
 
+#include "system/kivo_files.h"
+
 #include "html/kivo_htmlview.h"
 
 #include <QAction>
@@ -158,6 +160,11 @@ QString ResolveIgnoringCase(const QString &path)
 
 } // namespace
 
+namespace {
+// The context index of the help pages is a short text list.
+constexpr qint64 MaxIndexBytes = 1024 * 1024;
+} // namespace
+
 bool THelpRouter::SetHelpFile(const QString &helpFile)
 {
     m_helpFile = helpFile;
@@ -168,8 +175,8 @@ bool THelpRouter::SetHelpFile(const QString &helpFile)
     const QString folder = dir.isEmpty() ? QString() : FindIgnoringCase(dir, info.completeBaseName());
     if (folder.isEmpty())
         return false;
-    QFile list(FindIgnoringCase(folder, QStringLiteral("contexts.txt")));
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile list;
+    if (!OpenRegularFile(FindIgnoringCase(folder, QStringLiteral("contexts.txt")), list, MaxIndexBytes).isEmpty())
         return false;
     m_folder = folder;
     QTextStream in(&list);

@@ -5,12 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir(QDir::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/kivo-fuzz-XXXXXX")
+    static QTemporaryDir dir(QFileInfo::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/kivo-fuzz-XXXXXX")
                                                                      : QDir::tempPath() + QStringLiteral("/kivo-fuzz-XXXXXX"));
     static const bool made = QDir(dir.path()).mkpath(QStringLiteral("help"));
     (void)made;

@@ -7,12 +7,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir(QDir::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/kivo-fuzz-XXXXXX")
+    static QTemporaryDir dir(QFileInfo::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/kivo-fuzz-XXXXXX")
                                                                      : QDir::tempPath() + QStringLiteral("/kivo-fuzz-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("shell.kvx"));
     {

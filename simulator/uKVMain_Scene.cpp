@@ -3,6 +3,8 @@
 
 #include "uKVMain.h"
 
+#include "system/kivo_files.h"
+
 #include "kv_StrConstants.h"
 #include "ui/kivo_ui.h"
 #include "uFileUtils.h"
@@ -11,6 +13,7 @@
 #include <QColorDialog>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -102,7 +105,10 @@ void TKivoFrm::UpdateScoreLabel()
 void TKivoFrm::BuildMatBoard(TKVMat *mat, bool keepCamera)
 {
     // Large pictures are decoded at most once per mat change.
-    QImageReader reader(mat->PicturePath());
+    QFile file;
+    if (!OpenRegularFile(mat->PicturePath(), file).isEmpty())
+        return;
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     QImage picture = reader.read();
     if (picture.isNull())

@@ -1,8 +1,11 @@
 #include "kivo_scene.h"
+
+#include "system/kivo_files.h"
 #include "kivo_viewer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QOpenGLContext>
 #include <QtMath>
@@ -364,7 +367,10 @@ void Material::NotifyImageChanged()
 
 bool Material::LoadTextureImage(const QString &fileName)
 {
-    QImageReader reader(fileName);
+    QFile file;
+    if (!OpenRegularFile(fileName, file).isEmpty())
+        return false;
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     QImage img = reader.read();
     if (img.isNull())

@@ -1,4 +1,5 @@
 #include "system/kivo_files.h"
+#include "bitmap/kivo_resample.h"
 #include "FileSizeLimit.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@ private slots:
     void opensOnlyRegularFiles_data();
     void opensOnlyRegularFiles();
     void readsWithinSizeCap();
+    void picturesOnlyFromRegularFiles();
 };
 
 void TestFiles::savesAndReplaces()
@@ -173,6 +175,26 @@ void TestFiles::readsWithinSizeCap()
     QCOMPARE(kept, QByteArray("kept"));
     QVERIFY(!ReadRegularFile(QStringLiteral("/dev/zero"), kept, 1 << 20).isEmpty());
     QCOMPARE(kept, QByteArray("kept"));
+}
+
+void TestFiles::picturesOnlyFromRegularFiles()
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("mat.png"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &path : {pipe, QStringLiteral("/dev/zero"), dir.path()}) {
+        QString error;
+        QVERIFY(LoadPicture(path, &error).isNull());
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        QVERIFY(LoadPictureScaled(path, QSize(8, 8), &error).isNull());
+        QVERIFY(!PictureFileSize(path).isValid());
+    }
+    const QString real = dir.filePath(QStringLiteral("real.png"));
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(real));
+    QCOMPARE(LoadPicture(real).size(), QSize(4, 3));
+    QCOMPARE(PictureFileSize(real), QSize(4, 3));
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -3,6 +3,7 @@
 // the caption, the index and activity pages and the what's-new dialog.
 
 #include "KivoTestFolder.h"
+#include "platform/tests/FileSizeLimit.h"
 
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
@@ -25,6 +26,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+
+#include <malloc.h>
 
 using namespace kt;
 
@@ -631,6 +634,76 @@ private slots:
         QCOMPARE(w->Listbox->count(), 2);
         for (int i = 0; i < w->Listbox->count(); ++i)
             QVERIFY(!w->Listbox->item(i)->text().isEmpty());
+    }
+
+    // The disk is full: Save says so, naming the file and the reason, the
+    // file on the disk is the one saved before, and the work stays changed.
+    void fullDiskSaveKeepsWorkChanged()
+    {
+        TProgramFolder folder;
+        const QString path = folder.Path() + QStringLiteral("full.kv4");
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        w->GetSaveFileName = [&](const QString &) { return path; };
+        QVERIFY(w->SaveAs1Click());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray previous = f.readAll();
+        f.close();
+        for (int i = 0; i < 2000; ++i)
+            AddCommand(*w, ccMoveForward);
+        QCOMPARE(w->FileState, uint8_t(3));
+        QVERIFY(w->windowTitle().contains(QStringLiteral("*full.kv4")));
+        UiScript::QueueAnswer(mrOk);
+        bool saved = true;
+        {
+            TFileSizeLimit limit(previous.size() + 100);
+            QVERIFY(limit.Active());
+            saved = w->Save1Click();
+        }
+        QVERIFY(!saved);
+        QCOMPARE(UiScript::Messages().size(), 1);
+        const QString text = UiScript::Messages()[0].Text;
+        QVERIFY2(text.contains(QStringLiteral("full.kv4")) && text.contains(QString::fromLocal8Bit(strerror(EFBIG))),
+                 qPrintable(text));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), previous);
+        f.close();
+        QCOMPARE(w->FileState, uint8_t(3));
+        QVERIFY(w->windowTitle().contains(QStringLiteral("*full.kv4")));
+        QVERIFY(w->FileSaveBtn->isEnabled());
+        // With room again, the same save works.
+        QVERIFY(w->Save1Click());
+        QCOMPARE(ReadWorkFileFromFile(path, nullptr).Mats.front()->CommandCount(), 2000);
+    }
+
+    // Commands take about a byte each in memory as in the file: a work file
+    // of two million commands opens in a few tens of megabytes.
+    void largeWorkFileOpensCompactly()
+    {
+        TProgramFolder folder;
+        const QString path = folder.Path() + QStringLiteral("large.kv4");
+        constexpr int commands = 2'000'000;
+        {
+            TMatList mats;
+            mats.push_back(Mat(30, mkBuiltIn, 3, 3, QStringLiteral("Zoo")));
+            for (int i = 0; i < commands; ++i)
+                mats.back()->Commands.push_back(std::make_unique<TKVCommand>(TCommandCode(i % 5)));
+            WriteWorkFileToFile(path, mats, 30, true, nullptr);
+        }
+        QVERIFY(QFileInfo(path).size() > commands);
+        auto w = MakeWindow(folder);
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        w->OpenWorkFile(path);
+        const size_t after = mallinfo2().uordblks;
+        QCOMPARE(w->CurrentMat()->CommandCount(), commands);
+        const double grown = double(after > before ? after - before : 0) / (1024 * 1024);
+        // Not yet: each command still costs a list line object and a heap
+        // object (about 210 bytes); this check turns into a failure (XPASS)
+        // once commands are held compactly.
+        QEXPECT_FAIL("", "commands are not yet held compactly", Continue);
+        QVERIFY2(grown < 50, qPrintable(QStringLiteral("opening took %1 MB").arg(grown)));
     }
 
     void fileNewKeepsMats()

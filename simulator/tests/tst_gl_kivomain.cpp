@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 using namespace kt;
 
@@ -84,6 +85,32 @@ private slots:
     void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
 
     // ---------------------------------------------------------------- Kivo.ini
+
+    // Something that is no file where the extra mats are expected is
+    // reported, and the program starts.
+    void extraMatsThatAreNoFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("named pipe") << true;
+        QTest::newRow("folder") << false;
+    }
+    void extraMatsThatAreNoFile()
+    {
+        QFETCH(bool, pipe);
+        QTemporaryDir common;
+        const QString extra = common.filePath(QStringLiteral("ExtraMats.kvm"));
+        if (pipe)
+            QCOMPARE(mkfifo(QFile::encodeName(extra).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(extra));
+        TProgramFolder folder(QStringLiteral("[programdata]\ndir=%1\n").arg(common.path()), true);
+        UiScript::QueueAnswer(mrOk);
+        auto w = MakeWindow(folder);
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QVERIFY2(UiScript::Messages()[0].Text.contains(QStringLiteral("ExtraMats.kvm")),
+                 qPrintable(UiScript::Messages()[0].Text));
+        QVERIFY(w->MatExists(4028));
+    }
 
     void iniTable_data()
     {

@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -809,6 +811,45 @@ private slots:
         QVERIFY(w->LibCombo->isVisibleTo(w.get()));
         w->btnMats->trigger();
         QVERIFY(w->IndexPage.endsWith(QStringLiteral("index-np.html")));
+    }
+
+    // Activity text from a mat list cannot make the panel read a device, a
+    // pipe or a file from elsewhere: its pictures of the program still show.
+    void activityTextReadsOnlyTheProgramsFiles()
+    {
+        TProgramFolder folder;
+        QTemporaryDir elsewhere;
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(elsewhere.filePath(QStringLiteral("red.png"))));
+        QVERIFY(red.save(folder.Path() + QStringLiteral("HTML/own.png")));
+        WriteText(elsewhere.filePath(QStringLiteral("secret.txt")), QStringLiteral("secret words"));
+        const QString pipe = folder.Path() + QStringLiteral("HTML/pipe.png");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        w->CurrentMat()->GetActivity(0)->SetText(
+            QStringLiteral("<img src=\"/dev/zero\"><img src=\"pipe.png\"><img src=\"%1\"><img src=\"own.png\">"
+                           "<a href=\"%2\">see</a>")
+                .arg(QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("red.png"))).toString(),
+                     QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("secret.txt"))).toString()));
+        w->NextActClick();
+        QCOMPARE(w->InfoEWB->LocationName(), QStringLiteral("activity"));
+        QTextDocument *doc = w->InfoEWB->document();
+        const auto loaded = [doc](const QString &src) {
+            const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(src));
+            return r.userType() == QMetaType::QPixmap ? !r.value<QPixmap>().isNull()
+                 : r.userType() == QMetaType::QImage  ? !r.value<QImage>().isNull()
+                                                      : !r.toByteArray().isEmpty();
+        };
+        QVERIFY(loaded(QStringLiteral("own.png")));
+        QVERIFY(!loaded(QStringLiteral("/dev/zero")));
+        QVERIFY(!loaded(QStringLiteral("pipe.png")));
+        QVERIFY(!loaded(QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("red.png"))).toString()));
+        const int pages = w->InfoEWB->NavigationCount();
+        emit w->InfoEWB->anchorClicked(QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("secret.txt"))));
+        QCOMPARE(w->InfoEWB->NavigationCount(), pages);
+        QVERIFY(!w->InfoEWB->toPlainText().contains(QStringLiteral("secret words")));
     }
 
     void activityText()

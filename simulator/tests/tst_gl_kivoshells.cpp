@@ -152,7 +152,7 @@ private slots:
         UiScript::Reset();
         OpenUserSettings()->clear();
         QDir(OldShellFolder()).removeRecursively();
-        QFile::remove(UserGalleryFile());
+        QDir(QFileInfo(UserGalleryFile()).path()).removeRecursively(); // backups of earlier runs too
     }
     void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
 

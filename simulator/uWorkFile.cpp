@@ -83,9 +83,7 @@ void WriteWorkFileToFile(const QString &fileName, const TMatList &mats, int32_t 
 namespace {
 int RemoveFrom(TCommandList &list)
 {
-    const auto before = list.size();
-    std::erase_if(list, [](const std::unique_ptr<TKVCommand> &c) { return !c || c->Code > ccPause; });
-    return int(before - list.size());
+    return int(list.RemoveIf([](const TKVCommand &c) { return c.Code > ccPause; }));
 }
 } // namespace
 

@@ -728,10 +728,12 @@ private slots:
         const size_t after = mallinfo2().uordblks;
         QCOMPARE(w->CurrentMat()->CommandCount(), commands);
         const double grown = double(after > before ? after - before : 0) / (1024 * 1024);
-        // Not yet: each command still costs a list line object and a heap
-        // object (about 210 bytes); this check turns into a failure (XPASS)
-        // once commands are held compactly.
-        QEXPECT_FAIL("", "commands are not yet held compactly", Continue);
+        qInfo("opening took %.1f MB", grown);
+        // Not yet: the mats hold a byte a command, but the command list box
+        // still makes a line object for each (about 170 bytes); this check
+        // turns into a failure (XPASS) once the list box shows the commands
+        // without one object a line.
+        QEXPECT_FAIL("", "the command list box holds one object a line", Continue);
         QVERIFY2(grown < 50, qPrintable(QStringLiteral("opening took %1 MB").arg(grown)));
     }
 

@@ -1,5 +1,8 @@
 #include "KV_Library.h"
 
+#include "system/kivo_files.h"
+
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
@@ -7,7 +10,10 @@
 
 bool TKVLibObject::LoadThumbnail(const QString &fileName)
 {
-    QImageReader reader(fileName);
+    QFile file;
+    if (!OpenRegularFile(fileName, file).isEmpty())
+        return false;
+    QImageReader reader(&file);
     QImage img = reader.read();
     if (img.isNull())
         return false;

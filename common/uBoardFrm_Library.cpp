@@ -4,6 +4,8 @@
 
 #include "uBoardFrm.h"
 
+#include "system/kivo_files.h"
+
 #include "KV_Library.h"
 #include "kv_StrConstants.h"
 #include "scene/kivo_scene.h"

@@ -4,9 +4,11 @@
 #include "uBoardFrm.h"
 
 #include "kv_StrConstants.h"
+#include "system/kivo_files.h"
 #include "uFileUtils.h"
 #include "uRobotModel.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -443,7 +445,10 @@ void TBoardFrm::LoadBoardRobot(const QString &programFolder, float specular)
 void TBoardFrm::BuildMatBoard(TKVMat *mat, bool keepCamera)
 {
     // Large pictures are decoded at most once per mat change.
-    QImageReader reader(mat->PicturePath());
+    QFile file;
+    if (!OpenRegularFile(mat->PicturePath(), file).isEmpty())
+        return;
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     QImage picture = reader.read();
     if (picture.isNull())

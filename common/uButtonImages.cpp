@@ -1,5 +1,7 @@
 #include "uButtonImages.h"
 
+#include "system/kivo_files.h"
+
 #include "uFileUtils.h"
 
 #include "system/kivo_tablist.h"

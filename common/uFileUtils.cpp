@@ -1,6 +1,8 @@
 #include "uFileUtils.h"
 
 #include "system/kivo_shippedfiles.h"
+#include "uKVStream.h"
+#include "system/kivo_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,4 +76,28 @@ QString FindShippedFile(const QString &folder, const QString &relative)
     QString rel = relative;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return AddTrailingBackslash(folder) + rel;
+}
+
+void SaveUserFile(const QString &fileName, const QByteArray &data)
+{
+    const QString error = SaveFileSafely(fileName, data);
+    if (!error.isEmpty())
+        throw EWriteError(error);
+}
+
+void SaveUserFile(const QString &fileName, const std::function<void(QIODevice &)> &write)
+{
+    const QString error = SaveFileSafely(fileName, [&write](QIODevice &device) {
+        write(device);
+        return true;
+    });
+    if (!error.isEmpty())
+        throw EWriteError(error);
+}
+
+void OpenUserFile(const QString &fileName, QFile &file, qint64 maxSize)
+{
+    const QString error = OpenRegularFile(fileName, file, maxSize);
+    if (!error.isEmpty())
+        throw EReadError(error);
 }

@@ -22,3 +22,17 @@ QString BareFileName(const QString &name);
 // component of relative ("HTML/images/splash.png"). Returns the real path,
 // or folder + relative when nothing matches.
 QString FindShippedFile(const QString &folder, const QString &relative);
+
+class QByteArray;
+class QFile;
+class QIODevice;
+#include <functional>
+
+// Saves a user file atomically through the shared checked helper; throws
+// EWriteError naming the file and the reason on any failure, leaving the
+// previous file untouched.
+void SaveUserFile(const QString &fileName, const QByteArray &data);
+void SaveUserFile(const QString &fileName, const std::function<void(QIODevice &)> &write);
+// Opens a file for reading when it is a regular file of at most maxSize
+// bytes (-1: any); throws EReadError naming the file and the reason.
+void OpenUserFile(const QString &fileName, QFile &file, qint64 maxSize = -1);

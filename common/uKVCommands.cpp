@@ -20,6 +20,18 @@ T *ItemAt(const std::vector<std::unique_ptr<T>> &list, int32_t index)
     return list[size_t(index)].get();
 }
 
+TKVCommand *ItemAt(const TCommandList &list, int32_t index)
+{
+    if (index < 0 || index >= int32_t(list.size()))
+        return nullptr;
+    return const_cast<TKVCommand *>(list[size_t(index)]);
+}
+
+void CopyList(TCommandList &dest, const TCommandList &source)
+{
+    dest = source;
+}
+
 template <typename T>
 void CopyList(std::vector<std::unique_ptr<T>> &dest, const std::vector<std::unique_ptr<T>> &source)
 {
@@ -252,8 +264,8 @@ TKVCommand *TKVMat::AddCommand(std::unique_ptr<TKVCommand> command)
     if (!command)
         return nullptr;
     TCommandList &list = CurrentCommands();
-    list.push_back(std::move(command));
-    return list.back().get();
+    list.push_back(command);
+    return list.back();
 }
 
 TKVCommand *TKVMat::InsertCommand(std::unique_ptr<TKVCommand> command, int32_t position)
@@ -262,7 +274,7 @@ TKVCommand *TKVMat::InsertCommand(std::unique_ptr<TKVCommand> command, int32_t p
         return nullptr;
     TCommandList &list = CurrentCommands();
     const int32_t at = std::clamp(position, int32_t(0), int32_t(list.size()));
-    return list.insert(list.begin() + at, std::move(command))->get();
+    return *list.insert(list.begin() + at, command);
 }
 
 void TKVMat::DeleteCommand(int32_t index)

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <compare>
+#include <iterator>
 
 // ---- Byte enumerations, stored as one byte each. Any byte value may be held
 // (a stored file can carry anything); the named values are the meaningful ones.
@@ -98,7 +100,7 @@ class TSquare;
 class TActivity;
 class TKVMat;
 
-using TCommandList = std::vector<std::unique_ptr<TKVCommand>>;
+class TCommandList;
 using TSceneObjectList = std::vector<std::unique_ptr<TKVSceneObject>>;
 using TSquareList = std::vector<std::unique_ptr<TSquare>>;
 using TActivityList = std::vector<std::unique_ptr<TActivity>>;
@@ -148,6 +150,82 @@ public:
     void SaveToStream(TStreamWriter &stream) const;
     void LoadFromStream(TStreamReader &stream);
 };
+
+// A command list, held as compactly as it is stored: one byte a command
+// (a list of a million commands costs a megabyte). Elements are reached as
+// pointers, which stay valid until the list changes.
+class TCommandList {
+public:
+    template <typename Item, typename Ptr>
+    class Iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = Ptr;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Ptr;
+        using reference = Ptr;
+        Iterator() = default;
+        explicit Iterator(Item *p) : m_p(p) {}
+        Ptr operator*() const { return m_p; }
+        Ptr operator[](difference_type n) const { return m_p + n; }
+        Iterator &operator++() { ++m_p; return *this; }
+        Iterator operator++(int) { Iterator t = *this; ++m_p; return t; }
+        Iterator &operator--() { --m_p; return *this; }
+        Iterator &operator+=(difference_type n) { m_p += n; return *this; }
+        Iterator operator+(difference_type n) const { return Iterator(m_p + n); }
+        Iterator operator-(difference_type n) const { return Iterator(m_p - n); }
+        difference_type operator-(const Iterator &o) const { return m_p - o.m_p; }
+        auto operator<=>(const Iterator &) const = default;
+        Item *Raw() const { return m_p; }
+
+    private:
+        Item *m_p = nullptr;
+    };
+    using iterator = Iterator<TKVCommand, TKVCommand *>;
+    using const_iterator = Iterator<const TKVCommand, const TKVCommand *>;
+
+    size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    void clear() { m_items.clear(); }
+    void reserve(size_t n) { m_items.reserve(n); }
+    TKVCommand *operator[](size_t i) { return &m_items[i]; }
+    const TKVCommand *operator[](size_t i) const { return &m_items[i]; }
+    TKVCommand *back() { return &m_items.back(); }
+    const TKVCommand *back() const { return &m_items.back(); }
+    iterator begin() { return iterator(m_items.data()); }
+    iterator end() { return iterator(m_items.data() + m_items.size()); }
+    const_iterator begin() const { return const_iterator(m_items.data()); }
+    const_iterator end() const { return const_iterator(m_items.data() + m_items.size()); }
+
+    // Appends a copy of the command (nullptr: nothing).
+    void push_back(const std::unique_ptr<TKVCommand> &command)
+    {
+        if (command)
+            m_items.push_back(*command);
+    }
+    void push_back(TKVCommand command) { m_items.push_back(command); }
+    // Inserts a copy before position; returns the new element.
+    iterator insert(iterator position, const std::unique_ptr<TKVCommand> &command)
+    {
+        const auto at = m_items.begin() + (position.Raw() - m_items.data());
+        return iterator(&*m_items.insert(at, command ? *command : TKVCommand()));
+    }
+    void erase(iterator position) { m_items.erase(m_items.begin() + (position.Raw() - m_items.data())); }
+    // Removes the commands for which pred(const TKVCommand &) holds; returns
+    // how many went.
+    template <typename Pred>
+    size_t RemoveIf(Pred pred)
+    {
+        return size_t(std::erase_if(m_items, pred));
+    }
+    // The stored bytes, for reading and writing in blocks.
+    std::vector<TKVCommand> &Items() { return m_items; }
+    const std::vector<TKVCommand> &Items() const { return m_items; }
+
+private:
+    std::vector<TKVCommand> m_items;
+};
+static_assert(sizeof(TKVCommand) == 1, "a command is held in one byte");
 
 // One target square of an activity. Row 0 is the bottom row of the picture.
 class TSquare {

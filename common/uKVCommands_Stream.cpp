@@ -152,15 +152,10 @@ private:
 void WriteCommands(TStreamWriter &stream, const TCommandList &list)
 {
     stream.WriteInt32(int32_t(list.size()));
-    char codes[256];
-    for (size_t done = 0; done < list.size();) {
-        const size_t chunk = std::min(list.size() - done, sizeof codes);
-        for (size_t i = 0; i < chunk; ++i)
-            codes[i] = char(list[done + i]->Code);
-        if (stream.Device().write(codes, qint64(chunk)) != qint64(chunk))
-            throw EWriteError(QStringLiteral("Write error: %1").arg(stream.Device().errorString()));
-        done += chunk;
-    }
+    // The list holds the stored bytes themselves.
+    const qint64 n = qint64(list.size());
+    if (n > 0 && stream.Device().write(reinterpret_cast<const char *>(list.Items().data()), n) != n)
+        throw EWriteError(QStringLiteral("Write error: %1").arg(stream.Device().errorString()));
 }
 
 template <typename T>
@@ -189,17 +184,12 @@ std::vector<std::unique_ptr<T>> ReadList(TStreamReader &stream, int32_t minItemB
 TCommandList ReadCommands(TStreamReader &stream)
 {
     const int32_t n = stream.ReadCount(CommandRecordSize);
+    // ReadCount has checked that the n bytes are there.
     TCommandList list;
-    list.reserve(size_t(std::min(n, MaxReserve)));
-    char codes[256];
-    for (int32_t done = 0; done < n;) {
-        const int32_t chunk = std::min<int32_t>(n - done, int32_t(sizeof codes));
-        if (stream.Device().read(codes, chunk) != chunk)
-            throw EReadError(QStringLiteral("Read error: the file ends inside a command list"));
-        for (int32_t i = 0; i < chunk; ++i)
-            list.push_back(std::make_unique<TKVCommand>(TCommandCode(uint8_t(codes[i]))));
-        done += chunk;
-    }
+    std::vector<TKVCommand> &items = list.Items();
+    items.resize(size_t(n));
+    if (n > 0 && stream.Device().read(reinterpret_cast<char *>(items.data()), n) != n)
+        throw EReadError(QStringLiteral("Read error: the file ends inside a command list"));
     return list;
 }
 

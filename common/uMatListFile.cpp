@@ -1,40 +1,16 @@
 #include "uMatListFile.h"
 
+#include "uFileUtils.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
-
-// Files up to this size are read into memory in one go and parsed from
-// there; larger ones are parsed from the (buffered) file itself.
-constexpr qint64 WholeReadLimit = qint64(256) * 1024 * 1024;
 
 QString Shown(const QString &fileName)
 {
     return QDir::toNativeSeparators(fileName);
-}
-
-TMatList ReadOpenFile(QFile &file, const QString &badFileMessage)
-{
-    if (file.isSequential()) {
-        // A pipe or a device: its size is unknown, so read a bounded amount.
-        QByteArray data = file.read(WholeReadLimit + 1);
-        if (data.size() > WholeReadLimit)
-            throw EReadError(QStringLiteral("Read error: the file is too large"));
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        return ReadMatList(buffer, badFileMessage);
-    }
-    if (file.size() > WholeReadLimit)
-        return ReadMatList(file, badFileMessage);
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EReadError(QStringLiteral("Read error: %1").arg(file.errorString()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered); // the data is in memory already
-    return ReadMatList(buffer, badFileMessage);
 }
 
 } // namespace
@@ -50,11 +26,16 @@ TMatList ReadMatList(QIODevice &device, const QString &badFileMessage)
 
 TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EReadError(QStringLiteral("Cannot open the file %1: %2").arg(Shown(fileName), file.errorString()));
+    QFile file;
+    OpenUserFile(fileName, file, MaxMatListFileBytes);
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EReadError(QStringLiteral("Cannot read the file %1: %2").arg(Shown(fileName), file.errorString()));
+    file.close();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered); // the data is in memory already
     try {
-        return ReadOpenFile(file, badFileMessage);
+        return ReadMatList(buffer, badFileMessage);
     } catch (const EReadError &e) {
         throw EReadError(QStringLiteral("%1 (%2)").arg(e.Message(), Shown(fileName)));
     }
@@ -82,20 +63,5 @@ void WriteMatListFile(const QString &fileName, const TMatList &mats)
         buffer.open(QIODevice::WriteOnly);
         WriteMatList(buffer, mats);
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Cannot create the file %1: %2").arg(Shown(fileName), file.errorString()));
-    if (file.write(data) != data.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(Shown(fileName), why));
-    }
-    // The data reaches the disk before the old file is replaced.
-    if (!file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(Shown(fileName), why));
-    }
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot save the file %1: %2").arg(Shown(fileName), file.errorString()));
+    SaveUserFile(fileName, data);
 }

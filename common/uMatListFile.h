@@ -15,7 +15,12 @@ class QIODevice;
 // touched: the mats are new.
 TMatList ReadMatList(QIODevice &device, const QString &badFileMessage);
 
-// The same for a file. A file that cannot be opened raises EReadError naming it.
+// The largest mat list or work file a reader takes; anything larger is
+// reported, not read.
+constexpr qint64 MaxMatListFileBytes = qint64(64) * 1024 * 1024;
+
+// The same for a file. A file that cannot be opened, is not a regular file or
+// is larger than MaxMatListFileBytes raises EReadError naming it.
 TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage);
 
 // Fills mats with the file's mats only when the whole file was read;

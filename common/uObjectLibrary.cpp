@@ -1,5 +1,7 @@
 #include "uObjectLibrary.h"
 
+#include "system/kivo_files.h"
+
 #include "GL_Walls.h"
 #include "KV_Markers.h"
 #include "kv_StrConstants.h"
@@ -25,8 +27,8 @@ int TObjectLibrary::LoadLandmarks()
 {
     if (!Items || !IsFile(LandmarkFile))
         return 0;
-    QFile file(LandmarkFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(LandmarkFile, file).isEmpty())
         return 0;
     return LoadLandmarksFrom(file);
 }

@@ -1,25 +1,67 @@
 #include "kvDesignerObj.h"
 
+#include "uFileUtils.h"
+#include "system/kivo_files.h"
+
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// Largest picture the general BMP reader may decode (pixels); older files
-// hold thumbnails and 256 x 256 textures, so this is generous.
-constexpr qint64 MaxDecodedPixels = 4096 * 4096;
-
 void PutInt32(char *p, int32_t v) { qToLittleEndian<int32_t>(v, p); }
 void PutInt16(char *p, int16_t v) { qToLittleEndian<int16_t>(v, p); }
 int32_t GetInt32(const char *p) { return qFromLittleEndian<int32_t>(p); }
 int16_t GetInt16(const char *p) { return qFromLittleEndian<int16_t>(p); }
+
+void CheckPictureSize(int64_t w, int64_t h)
+{
+    if (w <= 0 || h <= 0 || w > MaxSchemePictureSide || h > MaxSchemePictureSide)
+        throw EReadError(QStringLiteral("a picture of %1 x %2 pixels is not a shell picture").arg(w).arg(h));
+}
+
+// An ordinary BMP of an older file: the size its header declares must be a
+// shell picture's, and uncompressed pixel rows must all be present.
+void CheckOrdinaryBmp(const QByteArray &bytes)
+{
+    const qint64 size = bytes.size();
+    const char *p = bytes.constData();
+    if (size < 26 || p[0] != 'B' || p[1] != 'M')
+        throw EReadError(QStringLiteral("not a readable picture"));
+    const int64_t headerSize = uint32_t(GetInt32(p + 14));
+    int64_t w = 0, h = 0, bpp = 0, compression = 0;
+    if (headerSize == 12) { // the oldest header: 16-bit sizes
+        w = uint16_t(GetInt16(p + 18));
+        h = uint16_t(GetInt16(p + 20));
+        bpp = uint16_t(GetInt16(p + 24));
+    } else if (headerSize >= 40 && size >= 54) {
+        w = GetInt32(p + 18);
+        h = GetInt32(p + 22);
+        if (h < 0)
+            h = -h;
+        bpp = uint16_t(GetInt16(p + 28));
+        compression = uint32_t(GetInt32(p + 30));
+    } else {
+        throw EReadError(QStringLiteral("not a readable picture"));
+    }
+    CheckPictureSize(w, h);
+    const int64_t offset = uint32_t(GetInt32(p + 10));
+    const int64_t available = offset <= size ? size - offset : 0;
+    if (compression == 0 || compression == 3) {
+        if (bpp <= 0 || bpp > 32)
+            throw EReadError(QStringLiteral("not a readable picture"));
+        const int64_t rowBytes = ((w * bpp + 31) / 32) * 4;
+        if (rowBytes * h > available)
+            throw EReadError(QStringLiteral("a picture of %1 x %2 pixels needs more than the %3 bytes it has")
+                                 .arg(w).arg(h).arg(available));
+    }
+}
 
 // Reads an optional picture: its length, then that many bytes. Returns a null
 // image when the length is 0.
@@ -57,11 +99,6 @@ void CopyPicture(std::unique_ptr<QImage> &target, const QImage &source)
         *target = copy;
     else
         target = std::make_unique<QImage>(copy);
-}
-
-QString OpenError(const QString &fileName, const QFileDevice &file)
-{
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
 }
 
 // The path under which a file is remembered: its canonical path when it
@@ -118,14 +155,15 @@ QImage DecodeSchemePicture(const QByteArray &bytes)
     const char *p = bytes.constData();
     if (size >= SchemePictureHeaderBytes && p[0] == 'B' && p[1] == 'M' && GetInt16(p + 26) == 1
         && GetInt16(p + 28) == 32 && GetInt32(p + 30) == 0) {
-        const int32_t headerSize = GetInt32(p + 14);
+        const int64_t headerSize = GetInt32(p + 14);
         const int32_t w = GetInt32(p + 18);
         const int32_t rawH = GetInt32(p + 22);
         const int32_t offset = GetInt32(p + 10);
         if (headerSize < 40 || w <= 0 || rawH == 0 || rawH == INT32_MIN)
             throw EReadError(QStringLiteral("not a valid picture (size %1 x %2)").arg(w).arg(rawH));
         const int32_t h = rawH < 0 ? -rawH : rawH;
-        if (offset < 14 + headerSize || offset > size)
+        CheckPictureSize(w, h);
+        if (offset < int64_t(14) + headerSize || offset > size)
             throw EReadError(QStringLiteral("not a valid picture (pixels at %1)").arg(offset));
         const qint64 available = size - offset;
         const qint64 rowBytes = qint64(w) * 4;
@@ -148,13 +186,15 @@ QImage DecodeSchemePicture(const QByteArray &bytes)
         return image;
     }
     // Any other image: an older file holding an ordinary BMP.
+    CheckOrdinaryBmp(bytes);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     const QSize declared = reader.size();
-    if (!declared.isValid() || qint64(declared.width()) * declared.height() > MaxDecodedPixels)
+    if (!declared.isValid())
         throw EReadError(QStringLiteral("not a readable picture"));
+    CheckPictureSize(declared.width(), declared.height());
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw EReadError(QStringLiteral("not a readable picture: %1").arg(reader.errorString()));
@@ -233,9 +273,10 @@ void TKVColorScheme::SetTexture(const QImage &picture)
 
 void TKVColorScheme::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EReadError(OpenError(fileName, file));
+    QFile file;
+    const QString openError = OpenRegularFile(fileName, file, MaxShellFileBytes);
+    if (!openError.isEmpty())
+        throw EReadError(openError);
     try {
         TStreamReader reader(file);
         reader.ReadInt32(); // a value that readers skip
@@ -303,11 +344,12 @@ std::vector<std::unique_ptr<TKVColorScheme>> TKVGallery::ReadSchemes(QIODevice &
 
 void TKVGallery::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    const QString openError = OpenRegularFile(fileName, file, MaxGalleryFileBytes);
+    if (!openError.isEmpty()) {
         if (QFileInfo::exists(fileName))
             m_unreadableFile = FileKey(fileName);
-        throw EReadError(OpenError(fileName, file));
+        throw EReadError(openError);
     }
     try {
         auto schemes = ReadSchemes(file);
@@ -318,6 +360,40 @@ void TKVGallery::LoadFromFile(const QString &fileName)
         m_unreadableFile = FileKey(fileName);
         throw EReadError(QStringLiteral("The shell gallery \"%1\" could not be read. %2")
                              .arg(QDir::toNativeSeparators(fileName), e.Message()));
+    }
+}
+
+QString TKVGallery::DamagedBackupName(const QString &fileName, const QDateTime &when)
+{
+    const QFileInfo info(fileName);
+    return info.dir().filePath(QStringLiteral("%1 damaged %2.%3")
+                                   .arg(info.completeBaseName(), when.toString(QStringLiteral("yyyy-MM-dd hhmmss")),
+                                        info.suffix()));
+}
+
+QString TKVGallery::LoadUserGallery(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) {
+        m_items.clear();
+        return QString();
+    }
+    try {
+        LoadFromFile(fileName);
+        return QString();
+    } catch (const EKivoError &e) {
+        const QString first = DamagedBackupName(fileName, QDateTime::currentDateTime());
+        QString backup = first;
+        for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n) {
+            const QFileInfo f(first);
+            backup = f.dir().filePath(QStringLiteral("%1 (%2).%3").arg(f.completeBaseName()).arg(n).arg(f.suffix()));
+        }
+        if (!QFile::rename(fileName, backup))
+            return QStringLiteral("%1\nIt could not be kept aside as \"%2\", so new shells cannot be saved.")
+                .arg(e.Message(), QDir::toNativeSeparators(backup));
+        m_items.clear();
+        m_unreadableFile.clear();
+        return QStringLiteral("%1\nThe damaged file is kept as \"%2\". New shells go into a new gallery.")
+            .arg(e.Message(), QDir::toNativeSeparators(backup));
     }
 }
 
@@ -335,11 +411,11 @@ void TKVGallery::SaveToFile(const QString &fileName) const
     if (!m_unreadableFile.isEmpty() && m_unreadableFile == FileKey(fileName))
         throw EWriteError(QStringLiteral("The shell gallery \"%1\" could not be read, so it is not overwritten.")
                               .arg(QDir::toNativeSeparators(fileName)));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(OpenError(fileName, file));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QByteArray data;
+    {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        SaveToStream(buffer);
+    }
+    SaveUserFile(fileName, data);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QDateTime;
 class QIODevice;
 
 // The default body and head colour (red 255, green 219, blue 19).
@@ -24,6 +25,15 @@ constexpr qint64 SchemeRecordMinBytes = 23;
 
 // Header of the picture form: file header and information header of a BMP.
 constexpr qint64 SchemePictureHeaderBytes = 54;
+
+// Largest side of a shell picture a reader accepts. Shells hold 64 x 64
+// thumbnails and 256 x 256 textures; older files may hold somewhat larger
+// ones.
+constexpr int32_t MaxSchemePictureSide = 1024;
+
+// Largest single-shell file and gallery file a reader takes.
+constexpr qint64 MaxShellFileBytes = qint64(16) * 1024 * 1024;
+constexpr qint64 MaxGalleryFileBytes = qint64(512) * 1024 * 1024;
 
 // One robot shell.
 class TKVColorScheme {
@@ -86,6 +96,16 @@ public:
     // message naming the file) when the file cannot be opened or is damaged;
     // the gallery is then unchanged.
     void LoadFromFile(const QString &fileName);
+    // Loads the user's own gallery, where new shells are added. A missing
+    // file gives an empty gallery. A file that cannot be read is moved aside
+    // to a dated backup beside it (nothing of it is lost), the gallery starts
+    // empty and can be saved, and the returned message says so; report it.
+    // Empty when nothing needs saying. When even the move fails, the message
+    // says that and the file stays protected from being overwritten.
+    QString LoadUserGallery(const QString &fileName);
+    // The name of the backup LoadUserGallery keeps of a damaged gallery file.
+    static QString DamagedBackupName(const QString &fileName, const QDateTime &when);
+
     // Writes all schemes in list order, atomically. Throws EWriteError when
     // the file cannot be written or when this gallery failed to read it.
     void SaveToFile(const QString &fileName) const;

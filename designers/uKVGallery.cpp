@@ -140,6 +140,12 @@ void TGalleryFrm::LoadGalleries()
     const std::pair<TKVGallery *, QString> files[] = {{Gallery.get(), GalleryFile()},
                                                       {UserGallery.get(), UserGalleryFile()}};
     for (const auto &[gallery, file] : files) {
+        if (gallery == UserGallery.get()) {
+            const QString damage = gallery->LoadUserGallery(file);
+            if (!damage.isEmpty())
+                MessageDlg(damage, TMsgDlgType::mtError, mbOK);
+            continue;
+        }
         if (!QFile::exists(file))
             continue;
         try {

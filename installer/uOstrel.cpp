@@ -1,43 +1,50 @@
 #include "uOstrel.h"
 
+#include "system/kivo_files.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
-#include <QSaveFile>
 
-bool CopyOverwriting(const QString &source, const QString &target)
+#include <cstdio>
+
+bool CopyOverwriting(const QString &source, const QString &target, QString *error)
 {
-    if (source.isEmpty() || target.isEmpty())
+    const auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
         return false;
+    };
+    if (source.isEmpty() || target.isEmpty())
+        return failed(QStringLiteral("No source or target file given"));
     const QFileInfo src(source);
     const QFileInfo dst(target);
-    if (!src.isFile() || dst.isDir())
-        return false;
+    if (dst.isDir())
+        return failed(QStringLiteral("The target %1 is a folder").arg(ShownFileName(target)));
     if (dst.exists() && src.canonicalFilePath() == dst.canonicalFilePath())
-        return false;
+        return failed(QStringLiteral("The source and the target are the same file"));
 
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            return false;
+    QFile in;
+    QString why = OpenRegularFile(source, in);
+    if (!why.isEmpty())
+        return failed(why);
+    // When the target's folder is not writable but the target is, there is
+    // no room for the temporary file of an atomic copy: write in place.
+    why = SaveFileDirectFallback(target, [&in](QIODevice &out) {
+        char buffer[64 * 1024];
+        for (;;) {
+            const qint64 n = in.read(buffer, sizeof buffer);
+            if (n < 0)
+                throw std::runtime_error(in.errorString().toStdString());
+            if (n == 0)
+                return true;
+            if (out.write(buffer, n) != n)
+                return false;
         }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit())
-        return false;
+    });
+    if (!why.isEmpty())
+        return failed(why);
     // A library must stay executable where the source was.
     QFile::setPermissions(target, QFile::permissions(source) | QFile::permissions(target));
     return true;
@@ -53,6 +60,19 @@ int RunOstrel(const QStringList &arguments, const std::function<void(const QStri
 
 void ShowInformationBox(const QString &text)
 {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // No display to show a box on: say it on the standard error.
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return;
+    }
     QMessageBox box(QMessageBox::Information, QStringLiteral("Ostrel"), text, QMessageBox::Ok);
     box.exec();
+}
+
+bool DisplayAvailable()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty())
+        return true; // the caller chose a platform (offscreen included)
+    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }

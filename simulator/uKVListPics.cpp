@@ -1,5 +1,7 @@
 #include "uKVListPics.h"
 
+#include "system/kivo_files.h"
+
 #include "kv_StrConstants.h"
 #include "uFileUtils.h"
 
@@ -19,8 +21,8 @@ int ListPictureIndex(const QString &text)
 std::vector<QPixmap> LoadListPics(const QString &programFolder)
 {
     std::vector<QPixmap> out;
-    QFile list(FindShippedFile(programFolder, QStringLiteral("buttons/ListPics20.txt")));
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile list;
+    if (!OpenRegularFile(FindShippedFile(programFolder, QStringLiteral("buttons/ListPics20.txt")), list, 1024 * 1024).isEmpty())
         return out;
     QTextStream in(&list);
     while (!in.atEnd()) {

@@ -209,6 +209,9 @@ void TKivoFrm::InitFolders()
     QDir().mkpath(UserFolder + QStringLiteral("mats"));
     QDir().mkpath(UserFolder + QStringLiteral("texture"));
     QDir().mkpath(UserFolder + QStringLiteral("gallery"));
+    // Pages and their pictures come only from the program's own folders, the
+    // user's mats and the print picture.
+    THtmlView::SetAllowedLocations({ProgramFolder, CommonFolder, UserFolder + QStringLiteral("mats"), TempPicture});
 }
 
 void TKivoFrm::ReadIni()

@@ -28,7 +28,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -378,11 +378,14 @@ bool TKivoFrm::SaveMatPicturePng(const TKVMat *mat, const QString &fileName) con
         return false;
     }
     const QString shown = QDir::toNativeSeparators(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Cannot create the file %1: %2").arg(shown, file.errorString()));
-    if (!picture.convertToFormat(QImage::Format_RGB32).save(&file, "PNG") || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(shown, file.errorString()));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG"))
+            throw EWriteError(QStringLiteral("Cannot write the file %1: the picture cannot be encoded").arg(shown));
+    }
+    SaveUserFile(fileName, png);
     return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include "uKVMain.h"
 
+#include "system/kivo_files.h"
+
 #include "kv_StrConstants.h"
 #include "ui/kivo_ui.h"
 #include "uFileUtils.h"

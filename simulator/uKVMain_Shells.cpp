@@ -83,8 +83,11 @@ void TKivoFrm::ImportShellFiles()
     if (ListFiles(DocKivoFolder, QStringLiteral("*.kvx"), names)) {
         TKVGallery gallery;
         const QString userGallery = TGalleryFrm::UserGalleryFile();
-        if (QFile::exists(userGallery))
-            gallery.LoadFromFile(userGallery);
+        // A damaged gallery is set aside and a new one started: the import
+        // goes on, and nothing the user had is lost.
+        const QString damage = gallery.LoadUserGallery(userGallery);
+        if (!damage.isEmpty())
+            MessageDlg(damage, TMsgDlgType::mtError, mbOK, this);
         for (const QString &name : names) {
             const QString file = DocKivoFolder + BareFileName(name);
             if (!QFile::exists(file))

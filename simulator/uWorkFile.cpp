@@ -1,11 +1,12 @@
 #include "uWorkFile.h"
 
 #include "kv_StrConstants.h"
+#include "uFileUtils.h"
+#include "uMatListFile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 int32_t WorkFileRecordVersion(int32_t workFileVersion)
@@ -39,14 +40,13 @@ TWorkFile ReadWorkFile(QIODevice &device, const std::function<void(QIODevice &)>
 
 TWorkFile ReadWorkFileFromFile(const QString &fileName, const std::function<void(QIODevice &)> &readShell)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EReadError(QStringLiteral("Cannot open the file %1: %2")
-                             .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QFile file;
+    OpenUserFile(fileName, file, MaxMatListFileBytes);
     // Work files are small: read in one go, then parse from memory.
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EReadError(QStringLiteral("Read error: %1").arg(file.errorString()));
+        throw EReadError(QStringLiteral("Cannot read the file %1: %2")
+                             .arg(QDir::toNativeSeparators(fileName), file.errorString()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     try {
@@ -77,20 +77,13 @@ void WriteWorkFileToFile(const QString &fileName, const TMatList &mats, int32_t 
         buffer.open(QIODevice::WriteOnly);
         WriteWorkFile(buffer, mats, currentMatId, defaultShell, writeShell);
     }
-    QSaveFile file(fileName);
-    const QString shown = QDir::toNativeSeparators(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Cannot create the file %1: %2").arg(shown, file.errorString()));
-    if (file.write(data) != data.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(shown, file.errorString()));
+    SaveUserFile(fileName, data);
 }
 
 namespace {
 int RemoveFrom(TCommandList &list)
 {
-    const auto before = list.size();
-    std::erase_if(list, [](const std::unique_ptr<TKVCommand> &c) { return !c || c->Code > ccPause; });
-    return int(before - list.size());
+    return int(list.RemoveIf([](const TKVCommand &c) { return c.Code > ccPause; }));
 }
 } // namespace
 

@@ -411,7 +411,7 @@ void TestEditHome::okForActivityWritesHomeOnly()
     TActivity *a = mat->Activities[0].get();
     const TSquare *square = a->GetSquare(0);
     const TKVSceneObject *object = a->GetSceneObject(0);
-    const TKVCommand *command = a->Commands[0].get();
+    const TKVCommand *command = a->Commands[0];
     mat->Heading = 0;
 
     UiScript::QueueDialog([](QDialog *d) {
@@ -434,7 +434,7 @@ void TestEditHome::okForActivityWritesHomeOnly()
     // The activity's items are the same objects as before.
     QCOMPARE(a->GetSquare(0), square);
     QCOMPARE(a->GetSceneObject(0), object);
-    QCOMPARE(a->Commands[0].get(), command);
+    QCOMPARE(a->Commands[0], command);
     QCOMPARE(mat->Heading, 0);
     QCOMPARE(mat->HomePos, TVector());
 }

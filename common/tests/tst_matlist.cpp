@@ -1,12 +1,15 @@
 // Mat-list files: the container, the version check, the atomic writer and
 // reads that fail without touching what the caller holds.
 
+#include "platform/tests/FileSizeLimit.h"
 #include "fixtures/mat_fixtures.h"
 
 #include "uMatListFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace fx;
 
@@ -79,6 +82,8 @@ private slots:
     void missingFileNamesIt();
     void writeFileReplacesAtomically();
     void writeFailureNamesTheFile();
+    void fullDiskKeepsPreviousFile();
+    void readsOnlyRegularFilesOfSaneSize();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -375,6 +380,62 @@ void TestMatList::writeFailureNamesTheFile()
     QVERIFY(QDir().mkdir(folder));
     QVERIFY_THROWS_EXCEPTION(EWriteError, WriteMatListFile(folder, CallerList()));
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestMatList::fullDiskKeepsPreviousFile()
+{
+    const QString path = m_dir->filePath(QStringLiteral("full.kvm"));
+    WriteMatListFile(path, TMatList());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray previous = f.readAll();
+    f.close();
+    TMatList mats = CallerList();
+    QVERIFY(Written(mats).size() > 64);
+    try {
+        TFileSizeLimit limit(previous.size() + 16);
+        QVERIFY(limit.Active());
+        WriteMatListFile(path, mats);
+        QFAIL("a save that could not be written was reported as done");
+    } catch (const EWriteError &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("full.kvm")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QString::fromLocal8Bit(strerror(EFBIG))), qPrintable(e.Message()));
+    }
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), previous);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("full*")}, QDir::Files), QStringList{QStringLiteral("full.kvm")});
+}
+
+void TestMatList::readsOnlyRegularFilesOfSaneSize()
+{
+    // A named pipe where the list is expected: refused at once, never waited on.
+    const QString pipe = m_dir->filePath(QStringLiteral("ExtraMats.kvm"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    TMatList list = CallerList();
+    try {
+        ReadMatListFile(pipe, SimulatorMessage, list);
+        QFAIL("read a named pipe");
+    } catch (const EReadError &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("ExtraMats.kvm")), qPrintable(e.Message()));
+    }
+    QVERIFY(IsCallerList(list));
+    QVERIFY_THROWS_EXCEPTION(EReadError, ReadMatListFile(QStringLiteral("/dev/zero"), SimulatorMessage));
+    // A file beyond any real mat list is reported, not read.
+    const QString huge = m_dir->filePath(QStringLiteral("huge.kvm"));
+    {
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Written(CallerList()));
+        QVERIFY(f.resize(MaxMatListFileBytes + 1)); // sparse: costs no disk
+    }
+    try {
+        ReadMatListFile(huge, SimulatorMessage, list);
+        QFAIL("read a file of more than the limit");
+    } catch (const EReadError &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("huge.kvm")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("too large")), qPrintable(e.Message()));
+    }
+    QVERIFY(IsCallerList(list));
 }
 
 QTEST_GUILESS_MAIN(TestMatList)

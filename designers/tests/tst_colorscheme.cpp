@@ -3,10 +3,13 @@
 #include "designers/kvDesignerObj.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -244,6 +247,8 @@ private slots:
         QTest::newRow("negative texture length") << 19 + 70 << -5 << -1 << 0;
         QTest::newRow("texture length past the end") << 19 + 70 << 83 << -1 << 0;
         QTest::newRow("texture height beyond the bytes") << 19 + 74 + 22 << -3 << -1 << 0;
+        QTest::newRow("largest info header") << 19 + 14 << int(INT32_MAX) << -1 << 0;
+        QTest::newRow("info header reaching past 2 GiB") << 19 + 14 << int(INT32_MAX) - 10 << -1 << 0;
         QTest::newRow("largest width and height") << 19 + 18 << int(INT32_MAX) << 19 + 22 << int(INT32_MAX);
         QTest::newRow("largest width, most negative height") << 19 + 18 << int(INT32_MAX) << 19 + 22 << -int(INT32_MAX);
     }
@@ -262,6 +267,72 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EReadError, Load(s, bytes));
         QCOMPARE(s.Body, KivoYellow);
         QVERIFY(!s.Thumbnail);
+    }
+
+    // Pictures whose header declares far more pixels than a shell holds or
+    // than the file's bytes carry are refused before anything is decoded.
+    void oversizedPictures_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<bool>("reads");
+        const auto bmp = [](int32_t w, int32_t h, int16_t bpp, int32_t compression, int pixelBytes) {
+            const int palette = bpp <= 8 ? (1 << bpp) * 4 : 0;
+            QByteArray b(54 + palette + pixelBytes, '\0');
+            b[0] = 'B';
+            b[1] = 'M';
+            SetInt32At(b, 2, int32_t(b.size()));
+            SetInt32At(b, 10, 54 + palette);
+            SetInt32At(b, 14, 40);
+            SetInt32At(b, 18, w);
+            SetInt32At(b, 22, h);
+            qToLittleEndian<int16_t>(1, b.data() + 26);
+            qToLittleEndian<int16_t>(bpp, b.data() + 28);
+            SetInt32At(b, 30, compression);
+            for (int i = 0; i < palette; i += 4)
+                b[54 + i] = char(i);
+            return b;
+        };
+        QTest::newRow("1-bit, 16777216 x 1 in 66 bytes") << bmp(16777216, 1, 1, 0, 4) << false;
+        QTest::newRow("1-bit, 4096 x 4096 in a few bytes") << bmp(4096, 4096, 1, 0, 8) << false;
+        QTest::newRow("8-bit run-length, 16777216 x 1") << bmp(16777216, 1, 8, 1, 4) << false;
+        QTest::newRow("24-bit rows missing") << bmp(64, 64, 24, 0, 64 * 3 * 10) << false;
+        QTest::newRow("32-bit, wider than any shell picture") << bmp(4096, 1, 32, 0, 4096 * 4) << false;
+        QTest::newRow("32-bit, 256 x 256 texture") << bmp(256, -256, 32, 0, 256 * 256 * 4) << true;
+        QTest::newRow("24-bit, 64 x 64 thumbnail") << bmp(64, 64, 24, 0, 64 * 3 * 64) << true;
+        QTest::newRow("1-bit, 64 x 64 complete") << bmp(64, 64, 1, 0, 8 * 64) << true;
+    }
+
+    void oversizedPictures()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(bool, reads);
+        if (reads) {
+            const QImage image = DecodeSchemePicture(picture);
+            QVERIFY(!image.isNull());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(EReadError, DecodeSchemePicture(picture));
+        }
+    }
+
+    // A shell file that is a named pipe or a folder is refused at once.
+    void singleShellFileMustBeARegularFile()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("pipe.kvx"));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString folder = dir.filePath(QStringLiteral("folder.kvx"));
+        QVERIFY(QDir().mkdir(folder));
+        for (const QString &path : {pipe, folder}) {
+            TKVColorScheme s;
+            try {
+                s.LoadFromFile(path);
+                QFAIL("read something that is no file");
+            } catch (const EReadError &e) {
+                QVERIFY2(e.Message().contains(QDir::toNativeSeparators(path)), qPrintable(e.Message()));
+            }
+            TKVGallery g;
+            QVERIFY_THROWS_EXCEPTION(EReadError, g.LoadFromFile(path));
+        }
     }
 
     void singleShellFile()

@@ -1,6 +1,7 @@
 // The shell gallery and its file, and that a gallery file that could not be
 // read is never overwritten.
 
+#include "platform/tests/FileSizeLimit.h"
 #include "designers/kvDesignerObj.h"
 
 #include <QFile>
@@ -208,6 +209,27 @@ private slots:
     {
         TKVGallery g;
         QVERIFY_THROWS_EXCEPTION(EWriteError, g.SaveToFile(Temp("no/such/folder/g.ksg")));
+    }
+
+    void fullDiskKeepsPreviousFile()
+    {
+        const QString path = Temp("full.ksg");
+        QFile::copy(FixturePath("gallery_two.ksg"), path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray previous = ReadAll(path);
+        TKVGallery g;
+        g.LoadFromFile(path);
+        for (int i = 0; i < 20; ++i)
+            g.Add(Scheme(TColor(i)));
+        try {
+            TFileSizeLimit limit(previous.size() + 10);
+            QVERIFY(limit.Active());
+            g.SaveToFile(path);
+            QFAIL("a save that could not be written was reported as done");
+        } catch (const EWriteError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("full.ksg")), qPrintable(e.Message()));
+        }
+        QCOMPARE(ReadAll(path), previous);
     }
 
     void savingReplacesTheWholeFile()

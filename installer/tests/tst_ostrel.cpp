@@ -5,9 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -29,6 +34,8 @@ private slots:
     void copies_data();
     void copies();
     void realBoxShowsOneInformationMessage();
+    void copiesInPlaceWhenFolderIsReadOnly();
+    void copiesWithoutDisplay();
 };
 
 // Each row: what the source and target are, whether it works, and what the
@@ -118,6 +125,70 @@ void TestOstrel::realBoxShowsOneInformationMessage()
     QCOMPARE(text, QStringLiteral("MESA library installed"));
     QCOMPARE(icon, QMessageBox::Information);
     QCOMPARE(readFile(tmp.filePath(QStringLiteral("b.so"))), QByteArray("x"));
+}
+
+void TestOstrel::copiesInPlaceWhenFolderIsReadOnly()
+{
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    QVERIFY(dir.mkdir(QStringLiteral("system")));
+    const QString folder = dir.filePath(QStringLiteral("system"));
+    const QString src = dir.filePath(QStringLiteral("new.so"));
+    const QString target = dir.filePath(QStringLiteral("system/lib.so"));
+    writeFile(src, "new library");
+    writeFile(target, "old library");
+    // The file may be replaced, its folder takes no new files. Folder rights
+    // bind an ordinary user only, so as root the copy runs as "nobody".
+    const bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
+    QCOMPARE(chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    QCOMPARE(chmod(QFile::encodeName(src).constData(), 0644), 0);
+    QCOMPARE(chmod(QFile::encodeName(target).constData(), 0666), 0);
+    if (root)
+        QCOMPARE(chown(QFile::encodeName(target).constData(), nobody, nobody), 0);
+    QCOMPARE(chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    bool copied = false;
+    if (root) {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(3);
+            _exit(CopyOverwriting(src, target) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QVERIFY2(WEXITSTATUS(status) != 3, "cannot run as nobody");
+        copied = WEXITSTATUS(status) == 0;
+    } else {
+        copied = CopyOverwriting(src, target);
+    }
+    chmod(QFile::encodeName(folder).constData(), 0755);
+    QVERIFY(copied);
+    QCOMPARE(readFile(target), QByteArray("new library"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("lib.so")});
+}
+
+void TestOstrel::copiesWithoutDisplay()
+{
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath(QStringLiteral("a.so"));
+    const QString target = tmp.filePath(QStringLiteral("b.so"));
+    writeFile(src, "library");
+    QProcess ostrel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    ostrel.setProcessEnvironment(env);
+    ostrel.start(QStringLiteral(OSTREL_PROGRAM), {src, target});
+    QVERIFY(ostrel.waitForFinished(30000));
+    QCOMPARE(ostrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ostrel.exitCode(), 0);
+    QCOMPARE(readFile(target), QByteArray("library"));
+    QVERIFY2(QString::fromLocal8Bit(ostrel.readAllStandardError()).contains(QStringLiteral("MESA library installed")),
+             "the message is not on the standard error");
 }
 
 QTEST_MAIN(TestOstrel)

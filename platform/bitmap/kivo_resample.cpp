@@ -1,6 +1,9 @@
 #include "kivo_resample.h"
 
+#include "system/kivo_files.h"
+
 #include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
@@ -431,13 +434,23 @@ void LanczosDraw(QImage &dst, const QRect &dstRect, const QImage &src, bool blen
 
 QSize PictureFileSize(const QString &fileName)
 {
-    QImageReader reader(fileName);
+    QFile file;
+    if (!OpenRegularFile(fileName, file).isEmpty())
+        return QSize();
+    QImageReader reader(&file);
     return reader.size();
 }
 
 QImage LoadPicture(const QString &fileName, QString *error)
 {
-    QImageReader reader(fileName);
+    QFile file;
+    const QString openError = OpenRegularFile(fileName, file);
+    if (!openError.isEmpty()) {
+        if (error)
+            *error = openError;
+        return QImage();
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     QImage img = reader.read();
     if (img.isNull()) {
@@ -455,7 +468,14 @@ QImage LoadPictureScaled(const QString &fileName, QSize size, QString *error)
             *error = QStringLiteral("Cannot scale the picture \"%1\" to an empty size").arg(fileName);
         return QImage();
     }
-    QImageReader reader(fileName);
+    QFile file;
+    const QString openError = OpenRegularFile(fileName, file);
+    if (!openError.isEmpty()) {
+        if (error)
+            *error = openError;
+        return QImage();
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize full = reader.size();
     const QByteArray format = reader.format().toLower();

@@ -1,5 +1,7 @@
 #include "kivo_help.h"
 
+#include "system/kivo_files.h"
+
 #include "html/kivo_htmlview.h"
 #include "system/kivo_shippedfiles.h"
 #include "system/kivo_tablist.h"

@@ -1,5 +1,9 @@
 #include "kivo_htmlview.h"
 
+#include "system/kivo_files.h"
+
+#include <QDir>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,10 +27,15 @@ void THtmlView::LinkClicked(const QUrl &link)
 {
     // Relative links are taken against the page shown.
     const QUrl url = m_url.isValid() ? m_url.resolved(link) : link;
-    Navigate(url);
+    Go(url, false);
 }
 
 bool THtmlView::Navigate(const QUrl &url)
+{
+    return Go(url, true);
+}
+
+bool THtmlView::Go(const QUrl &url, bool chosenByProgram)
 {
     bool cancel = false;
     if (BeforeNavigate)
@@ -35,11 +44,18 @@ bool THtmlView::Navigate(const QUrl &url)
         return false;
     if (!url.isLocalFile())
         return false;
-    const QString path = url.toLocalFile();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QString path;
+    if (chosenByProgram) {
+        path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        if (!path.isEmpty() && IsRegularFile(path) && !m_ownFolders.contains(QFileInfo(path).path()))
+            m_ownFolders << QFileInfo(path).path();
+    } else {
+        path = AllowedFile(url);
+    }
+    QByteArray bytes;
+    if (path.isEmpty() || !ReadRegularFile(path, bytes, MaxPageBytes).isEmpty())
         return false;
-    m_source = QString::fromUtf8(f.readAll());
+    m_source = QString::fromUtf8(bytes);
     m_url = url;
     ++m_loads;
     document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
@@ -47,6 +63,74 @@ bool THtmlView::Navigate(const QUrl &url)
     if (DocumentComplete)
         DocumentComplete();
     return true;
+}
+
+namespace {
+QStringList &Allowed()
+{
+    static QStringList paths;
+    return paths;
+}
+
+bool Inside(const QString &file, const QString &location)
+{
+    if (location.isEmpty())
+        return false;
+    if (file == location)
+        return true;
+    return file.startsWith(location.endsWith(QLatin1Char('/')) ? location : location + QLatin1Char('/'));
+}
+} // namespace
+
+void THtmlView::SetAllowedLocations(const QStringList &paths)
+{
+    QStringList canonical;
+    for (const QString &p : paths) {
+        const QString c = QFileInfo(p).canonicalFilePath();
+        // A location made later (the user's folders) is kept by its clean path.
+        canonical << (c.isEmpty() ? QDir::cleanPath(QFileInfo(p).absoluteFilePath()) : c);
+    }
+    Allowed() = canonical;
+}
+
+QStringList THtmlView::AllowedLocations()
+{
+    return Allowed();
+}
+
+QString THtmlView::AllowedFile(const QUrl &address) const
+{
+    QUrl url = address;
+    if (url.isRelative()) {
+        const QUrl base = m_url.isValid() ? m_url : document()->baseUrl();
+        url = base.resolved(url);
+    }
+    if (!url.isLocalFile())
+        return QString();
+    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath(); // links resolved
+    if (file.isEmpty() || !IsRegularFile(file))
+        return QString();
+    for (const QString &location : Allowed() + m_ownFolders)
+        if (Inside(file, location))
+            return file;
+    return QString();
+}
+
+QVariant THtmlView::loadResource(int type, const QUrl &name)
+{
+    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+        return QVariant(); // held in the page itself: the document decodes it
+    const QString file = AllowedFile(name);
+    QByteArray bytes;
+    if (!file.isEmpty() && ReadRegularFile(file, bytes, MaxResourceBytes).isEmpty()) {
+        if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource
+            || type == QTextDocument::MarkdownResource)
+            return QString::fromUtf8(bytes);
+        return bytes;
+    }
+    // Refused: an empty (not null) result, so the document does not go and
+    // read the address itself.
+    return QVariant(QByteArray());
 }
 
 void THtmlView::ShowSource()

@@ -6,6 +6,14 @@
 // Qt itself. A page is read from its file; SetElementInnerHtml edits the
 // page source (the element with that id) and shows it again, so a page can
 // carry content the program fills in.
+//
+// Pages and everything they refer to (pictures, style sheets) are read only
+// from the allowed locations (the program's own folders, see
+// SetAllowedLocations, and the folders of the pages the program itself opened
+// in this view), only as regular files and only up to a size; any other
+// address is refused quietly. Pages come from mat lists and work files,
+// so they must never read a device, wait on a pipe or show a file from
+// elsewhere.
 
 #include <QTextBrowser>
 #include <QUrl>
@@ -22,9 +30,11 @@ public:
     // Called after a page was loaded and shown.
     std::function<void()> DocumentComplete;
 
-    // Goes to a page: BeforeNavigate first, then the file is read and shown.
-    // Only local files are shown; other addresses are left to BeforeNavigate.
-    // False when cancelled or when the file cannot be read.
+    // Goes to a page the program chose: BeforeNavigate first, then the file
+    // is read and shown, and its folder becomes one this view may read from.
+    // Only local regular files are shown; other addresses are left to
+    // BeforeNavigate. False when cancelled or when the file cannot be read.
+    // A link clicked in a page goes only to an allowed location.
     bool Navigate(const QUrl &url);
     bool Navigate(const QString &fileName) { return Navigate(QUrl::fromLocalFile(fileName)); }
 
@@ -42,8 +52,26 @@ public:
     // The address part after the last "/" (what the link handlers test).
     static QString UrlFileName(const QUrl &url);
 
+    // The folders (with all below them) and single files that pages and
+    // their resources may be read from, for every page view of the program.
+    static void SetAllowedLocations(const QStringList &paths);
+    static QStringList AllowedLocations();
+    // The local file an address names when it may be read (a regular file
+    // in an allowed location), else empty. Relative addresses are taken
+    // against the page shown.
+    QString AllowedFile(const QUrl &url) const;
+
+    // Largest page and largest resource that are read.
+    static constexpr qint64 MaxPageBytes = qint64(8) * 1024 * 1024;
+    static constexpr qint64 MaxResourceBytes = qint64(32) * 1024 * 1024;
+
+    // Resources of the page, by the rule above.
+    QVariant loadResource(int type, const QUrl &name) override;
+
 private:
+    bool Go(const QUrl &url, bool chosenByProgram);
     void LinkClicked(const QUrl &url);
+    QStringList m_ownFolders;
     void ShowSource();
     QUrl m_url;
     QString m_source;

@@ -2,7 +2,10 @@
 
 #include "kivo_scene.h"
 
+#include "system/kivo_files.h"
 #include "system/kivo_shippedfiles.h"
+
+#include <QFile>
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -62,7 +65,10 @@ void Material::NotifyImageChanged()
 
 bool Material::LoadTextureImage(const QString &fileName)
 {
-    QImageReader reader(fileName);
+    QFile file;
+    if (!OpenRegularFile(fileName, file).isEmpty())
+        return false;
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     QImage img = reader.read();
     if (img.isNull())

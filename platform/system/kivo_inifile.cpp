@@ -1,12 +1,14 @@
 #include "kivo_inifile.h"
 
+#include "kivo_files.h"
+
 #include <QFile>
 #include <QStringList>
 
 TIniFile::TIniFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(path, f).isEmpty())
         return;
     // Settings files are small; anything huge is not one.
     const QByteArray bytes = f.read(1 << 20);

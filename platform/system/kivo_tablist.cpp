@@ -1,16 +1,16 @@
 #include "kivo_tablist.h"
 
+#include "kivo_files.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
 bool ReadTabList(const QString &fileName, QList<QStringList> &rows)
 {
     rows.clear();
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
-        return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // The lists are a few lines: a megabyte is far beyond any of them.
+    QFile file;
+    if (fileName.isEmpty() || !OpenRegularFile(fileName, file, 1024 * 1024).isEmpty())
         return false;
     QTextStream in(&file);
     while (!in.atEnd()) {

@@ -4,12 +4,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestIniFile : public QObject {
     Q_OBJECT
 private slots:
     void reads_data();
     void reads();
     void missingFileIsEmpty();
+    void onlyARegularFileIsRead();
 };
 
 void TestIniFile::reads_data()
@@ -59,6 +62,19 @@ void TestIniFile::missingFileIsEmpty()
     QVERIFY(present.Loaded());
     QCOMPARE(present.ReadString(QStringLiteral("programdata"), QStringLiteral("dir"), QString()),
              QStringLiteral("/srv/kivo data"));
+}
+
+void TestIniFile::onlyARegularFileIsRead()
+{
+    // A named pipe or a device in the settings file's place is not read, and
+    // nothing waits on it.
+    QTemporaryDir tmp;
+    const QString pipe = tmp.filePath(QStringLiteral("Kivo.ini"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &path : {pipe, QStringLiteral("/dev/zero"), tmp.path()}) {
+        TIniFile ini(path);
+        QVERIFY(!ini.Loaded());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -4,6 +4,7 @@
 
 #include "KivoTestFolder.h"
 #include "KivoTestWindow.h"
+#include "platform/tests/FileSizeLimit.h"
 
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
@@ -24,11 +25,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QPixmap>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+
+#include <malloc.h>
+#include <sys/stat.h>
 
 using namespace kt;
 
@@ -73,6 +79,32 @@ private slots:
     void cleanup() { kt::TWindowTest::Cleanup(); }
 
     // ---------------------------------------------------------------- Kivo.ini
+
+    // Something that is no file where the extra mats are expected is
+    // reported, and the program starts.
+    void extraMatsThatAreNoFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("named pipe") << true;
+        QTest::newRow("folder") << false;
+    }
+    void extraMatsThatAreNoFile()
+    {
+        QFETCH(bool, pipe);
+        QTemporaryDir common;
+        const QString extra = common.filePath(QStringLiteral("ExtraMats.kvm"));
+        if (pipe)
+            QCOMPARE(mkfifo(QFile::encodeName(extra).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(extra));
+        TProgramFolder folder(QStringLiteral("[programdata]\ndir=%1\n").arg(common.path()), true);
+        UiScript::QueueAnswer(mrOk);
+        auto w = MakeWindow(folder);
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QVERIFY2(UiScript::Messages()[0].Text.contains(QStringLiteral("ExtraMats.kvm")),
+                 qPrintable(UiScript::Messages()[0].Text));
+        QVERIFY(w->MatExists(4028));
+    }
 
     void iniTable_data()
     {
@@ -779,6 +811,78 @@ private slots:
             QVERIFY(!w->Listbox->item(i)->text().isEmpty());
     }
 
+    // The disk is full: Save says so, naming the file and the reason, the
+    // file on the disk is the one saved before, and the work stays changed.
+    void fullDiskSaveKeepsWorkChanged()
+    {
+        TProgramFolder folder;
+        const QString path = folder.Path() + QStringLiteral("full.kv4");
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        w->GetSaveFileName = [&](const QString &) { return path; };
+        QVERIFY(w->SaveAs1Click());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray previous = f.readAll();
+        f.close();
+        for (int i = 0; i < 2000; ++i)
+            AddCommand(*w, ccMoveForward);
+        QCOMPARE(w->FileState, uint8_t(3));
+        QVERIFY(w->windowTitle().contains(QStringLiteral("*full.kv4")));
+        UiScript::QueueAnswer(mrOk);
+        bool saved = true;
+        {
+            TFileSizeLimit limit(previous.size() + 100);
+            QVERIFY(limit.Active());
+            saved = w->Save1Click();
+        }
+        QVERIFY(!saved);
+        QCOMPARE(UiScript::Messages().size(), 1);
+        const QString text = UiScript::Messages()[0].Text;
+        QVERIFY2(text.contains(QStringLiteral("full.kv4")) && text.contains(QString::fromLocal8Bit(strerror(EFBIG))),
+                 qPrintable(text));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), previous);
+        f.close();
+        QCOMPARE(w->FileState, uint8_t(3));
+        QVERIFY(w->windowTitle().contains(QStringLiteral("*full.kv4")));
+        QVERIFY(w->FileSaveBtn->isEnabled());
+        // With room again, the same save works.
+        QVERIFY(w->Save1Click());
+        QCOMPARE(ReadWorkFileFromFile(path, nullptr).Mats.front()->CommandCount(), 2000);
+    }
+
+    // Commands take about a byte each in memory as in the file: a work file
+    // of two million commands opens in a few tens of megabytes.
+    void largeWorkFileOpensCompactly()
+    {
+        TProgramFolder folder;
+        const QString path = folder.Path() + QStringLiteral("large.kv4");
+        constexpr int commands = 2'000'000;
+        {
+            TMatList mats;
+            mats.push_back(Mat(30, mkBuiltIn, 3, 3, QStringLiteral("Zoo")));
+            for (int i = 0; i < commands; ++i)
+                mats.back()->Commands.push_back(std::make_unique<TKVCommand>(TCommandCode(i % 5)));
+            WriteWorkFileToFile(path, mats, 30, true, nullptr);
+        }
+        QVERIFY(QFileInfo(path).size() > commands);
+        auto w = MakeWindow(folder);
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        w->OpenWorkFile(path);
+        const size_t after = mallinfo2().uordblks;
+        QCOMPARE(w->CurrentMat()->CommandCount(), commands);
+        const double grown = double(after > before ? after - before : 0) / (1024 * 1024);
+        qInfo("opening took %.1f MB", grown);
+        // Not yet: the mats hold a byte a command, but the command list box
+        // still makes a line object for each (about 170 bytes); this check
+        // turns into a failure (XPASS) once the list box shows the commands
+        // without one object a line.
+        QEXPECT_FAIL("", "the command list box holds one object a line", Continue);
+        QVERIFY2(grown < 50, qPrintable(QStringLiteral("opening took %1 MB").arg(grown)));
+    }
+
     void fileNewKeepsMats()
     {
         TProgramFolder folder;
@@ -855,6 +959,45 @@ private slots:
         QVERIFY(w->LibCombo->isVisibleTo(w.get()));
         w->btnMats->trigger();
         QVERIFY(w->IndexPage.endsWith(QStringLiteral("index-np.html")));
+    }
+
+    // Activity text from a mat list cannot make the panel read a device, a
+    // pipe or a file from elsewhere: its pictures of the program still show.
+    void activityTextReadsOnlyTheProgramsFiles()
+    {
+        TProgramFolder folder;
+        QTemporaryDir elsewhere;
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(elsewhere.filePath(QStringLiteral("red.png"))));
+        QVERIFY(red.save(folder.Path() + QStringLiteral("HTML/own.png")));
+        WriteText(elsewhere.filePath(QStringLiteral("secret.txt")), QStringLiteral("secret words"));
+        const QString pipe = folder.Path() + QStringLiteral("HTML/pipe.png");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        auto w = MakeWindow(folder);
+        w->SelectMat(12);
+        w->CurrentMat()->GetActivity(0)->SetText(
+            QStringLiteral("<img src=\"/dev/zero\"><img src=\"pipe.png\"><img src=\"%1\"><img src=\"own.png\">"
+                           "<a href=\"%2\">see</a>")
+                .arg(QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("red.png"))).toString(),
+                     QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("secret.txt"))).toString()));
+        w->NextActClick();
+        QCOMPARE(w->InfoEWB->LocationName(), QStringLiteral("activity"));
+        QTextDocument *doc = w->InfoEWB->document();
+        const auto loaded = [doc](const QString &src) {
+            const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(src));
+            return r.userType() == QMetaType::QPixmap ? !r.value<QPixmap>().isNull()
+                 : r.userType() == QMetaType::QImage  ? !r.value<QImage>().isNull()
+                                                      : !r.toByteArray().isEmpty();
+        };
+        QVERIFY(loaded(QStringLiteral("own.png")));
+        QVERIFY(!loaded(QStringLiteral("/dev/zero")));
+        QVERIFY(!loaded(QStringLiteral("pipe.png")));
+        QVERIFY(!loaded(QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("red.png"))).toString()));
+        const int pages = w->InfoEWB->NavigationCount();
+        emit w->InfoEWB->anchorClicked(QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("secret.txt"))));
+        QCOMPARE(w->InfoEWB->NavigationCount(), pages);
+        QVERIFY(!w->InfoEWB->toPlainText().contains(QStringLiteral("secret words")));
     }
 
     void activityText()

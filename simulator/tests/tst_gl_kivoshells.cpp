@@ -3,6 +3,7 @@
 
 #include "KivoTestFolder.h"
 #include "KivoTestWindow.h"
+#include "platform/tests/FileSizeLimit.h"
 
 #include "designers/uKVGallery.h"
 #include "kv_StrConstants.h"
@@ -19,6 +20,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace kt;
 
@@ -143,7 +146,7 @@ private slots:
     {
         kt::TWindowTest::Init();
         QDir(OldShellFolder()).removeRecursively();
-        QFile::remove(UserGalleryFile());
+        QDir(QFileInfo(UserGalleryFile()).path()).removeRecursively(); // backups of earlier runs too
     }
     void cleanup() { kt::TWindowTest::Cleanup(); }
 
@@ -203,6 +206,111 @@ private slots:
         // Nothing written: the gallery as it was, and the import runs again.
         QCOMPARE(UserGalleryBodies(), QList<TColor>{0x01});
         QVERIFY(!ImportFlag());
+    }
+
+    // The gallery cannot be written (the disk is full): it stays as it was,
+    // the failure is reported and the import is tried again.
+    void importOnFullDiskKeepsTheGallery()
+    {
+        QList<TColor> bodies;
+        for (int i = 0; i < 40; ++i)
+            bodies << TColor(i + 1);
+        WriteUserGallery({});
+        {
+            TKVGallery g;
+            for (TColor b : bodies) {
+                auto s = std::make_unique<TKVColorScheme>();
+                s->Body = b;
+                g.Add(std::move(s));
+            }
+            g.SaveToFile(UserGalleryFile());
+        }
+        QFile f(UserGalleryFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray previous = f.readAll();
+        f.close();
+        for (const char *name : {"a.kvx", "b.kvx", "c.kvx", "d.kvx", "e.kvx", "f.kvx", "g.kvx", "h.kvx"})
+            WriteOldShell(QLatin1String(name), 0x0A);
+        TProgramFolder folder;
+        UiScript::QueueAnswer(mrOk);
+        {
+            TFileSizeLimit limit(previous.size() + 64);
+            QVERIFY(limit.Active());
+            auto w = MakeWindow(folder.Path());
+        }
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QVERIFY2(UiScript::Messages()[0].Text.contains(QStringLiteral("usergallery.ksg")),
+                 qPrintable(UiScript::Messages()[0].Text));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), previous);
+        QVERIFY(!ImportFlag());
+    }
+
+    // A user gallery that cannot be read is kept aside under a dated name,
+    // reported once, and a new gallery takes the imported shells.
+    void damagedGalleryIsKeptAsideAndANewOneStarted()
+    {
+        QDir().mkpath(QFileInfo(UserGalleryFile()).path());
+        const QByteArray damaged = QByteArray::fromHex("460C00000500000001020304");
+        {
+            QFile bad(UserGalleryFile());
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write(damaged);
+        }
+        WriteOldShell(QStringLiteral("a.kvx"), 0x0A);
+        TProgramFolder folder;
+        UiScript::QueueAnswer(mrOk);
+        {
+            auto w = MakeWindow(folder.Path());
+        }
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QVERIFY(UiScript::Messages()[0].Text.contains(QStringLiteral("usergallery.ksg")));
+        QCOMPARE(UserGalleryBodies(), QList<TColor>{0x0A});
+        QVERIFY(ImportFlag());
+        const QStringList kept = QDir(QFileInfo(UserGalleryFile()).path())
+                                     .entryList({QStringLiteral("usergallery damaged *.ksg")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(UiScript::Messages()[0].Text.contains(kept[0]));
+        QFile backup(QFileInfo(UserGalleryFile()).dir().filePath(kept[0]));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), damaged);
+        // The gallery dialog now opens the new gallery without a word.
+        UiScript::Reset();
+        TGalleryFrm dlg(nullptr, folder.Path());
+        QCOMPARE(UiScript::Messages().size(), 0);
+        QCOMPARE(dlg.UserGallery->Count(), 1);
+    }
+
+    // Something that is no file where an older shell is expected does not
+    // hold up the start: it is reported and the import tried again later.
+    void oldShellThatIsNoFileIsReported_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("named pipe") << true;
+        QTest::newRow("folder") << false;
+    }
+
+    void oldShellThatIsNoFileIsReported()
+    {
+        QFETCH(bool, pipe);
+        WriteOldShell(QStringLiteral("a.kvx"), 0x0A);
+        const QString odd = OldShellFolder() + QStringLiteral("b.kvx");
+        if (pipe)
+            QCOMPARE(mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(odd));
+        TProgramFolder folder;
+        UiScript::QueueAnswer(mrOk);
+        {
+            auto w = MakeWindow(folder.Path());
+        }
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QVERIFY(UiScript::Messages()[0].Text.contains(QStringLiteral("b.kvx")));
+        QVERIFY(!ImportFlag());
+        if (pipe)
+            QFile::remove(odd);
+        else
+            QDir().rmdir(odd);
     }
 
     // ---------------------------------------------------------------- gallery and designer

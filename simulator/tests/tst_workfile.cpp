@@ -1,6 +1,7 @@
 // The work file: golden bytes, the version matrix, round trips with and
 // without a shell, damaged files and commands a run could not finish.
 
+#include "platform/tests/FileSizeLimit.h"
 #include "common/tests/fixtures/mat_fixtures.h"
 
 #include "designers/kvDesignerObj.h"
@@ -181,6 +182,28 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EWriteError,
                                  WriteWorkFileToFile(dir.filePath(QStringLiteral("no/such/w.kv4")), TMatList(), 1,
                                                      true, nullptr));
+    }
+
+    void fullDiskKeepsPreviousFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("work.kv4"));
+        WriteWorkFileToFile(path, TMatList(), 1, true, nullptr);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray previous = f.readAll();
+        f.close();
+        try {
+            TFileSizeLimit limit(previous.size() + 8);
+            QVERIFY(limit.Active());
+            WriteWorkFileToFile(path, OneMat(-1), 1005, true, nullptr);
+            QFAIL("a save that could not be written was reported as done");
+        } catch (const EWriteError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("work.kv4")), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QString::fromLocal8Bit(strerror(EFBIG))), qPrintable(e.Message()));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), previous);
     }
 
     void unknownCommandsAreRemoved()

@@ -1,0 +1,180 @@
+#include "kivo_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString SystemReason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// The device's own reason, or the system's when the device has none (a
+// failure Qt does not describe still leaves errno set).
+QString DeviceReason(const QFileDevice &file, int err)
+{
+    if (file.error() != QFileDevice::NoError) {
+        const QString text = file.errorString();
+        if (!text.isEmpty() && text != QLatin1String("Unknown error"))
+            return text;
+    }
+    return SystemReason(err ? err : EIO);
+}
+
+QString WriteFailure(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Cannot write the file %1: %2").arg(ShownFileName(fileName), reason);
+}
+
+} // namespace
+
+QString ShownFileName(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString SaveFileSafely(const QString &fileName, const QByteArray &data)
+{
+    return SaveFileSafely(fileName, [&data](QIODevice &device) {
+        qint64 done = 0;
+        while (done < data.size()) {
+            const qint64 n = device.write(data.constData() + done, data.size() - done);
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    });
+}
+
+namespace {
+QString Save(const QString &fileName, const std::function<bool(QIODevice &)> &write, bool directFallback)
+{
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(directFallback);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot create the file %1: %2").arg(ShownFileName(fileName), DeviceReason(file, errno));
+    bool written = false;
+    QString thrown;
+    errno = 0;
+    try {
+        written = write(file);
+    } catch (const std::exception &e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    int err = errno;
+    if (!thrown.isEmpty() || !written || file.error() != QFileDevice::NoError) {
+        const QString reason = !thrown.isEmpty() ? thrown : DeviceReason(file, err);
+        file.cancelWriting();
+        return WriteFailure(fileName, reason);
+    }
+    errno = 0;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        err = errno;
+        const QString reason = DeviceReason(file, err);
+        file.cancelWriting();
+        return WriteFailure(fileName, reason);
+    }
+    // The data must be on the disk before the rename makes it the file.
+    const int fd = file.handle();
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        err = errno;
+        file.cancelWriting();
+        return WriteFailure(fileName, SystemReason(err));
+    }
+    errno = 0;
+    if (!file.commit()) {
+        err = errno;
+        return QStringLiteral("Cannot save the file %1: %2").arg(ShownFileName(fileName), DeviceReason(file, err));
+    }
+    return QString();
+}
+} // namespace
+
+QString SaveFileSafely(const QString &fileName, const std::function<bool(QIODevice &)> &write)
+{
+    return Save(fileName, write, false);
+}
+
+QString SaveFileDirectFallback(const QString &fileName, const std::function<bool(QIODevice &)> &write)
+{
+    return Save(fileName, write, true);
+}
+
+bool IsRegularFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QString OpenRegularFile(const QString &path, QFile &file, qint64 maxSize)
+{
+    if (file.isOpen())
+        file.close();
+    file.setFileName(path);
+    const auto fail = [&](const QString &reason) {
+        return QStringLiteral("Cannot open the file %1: %2").arg(ShownFileName(path), reason);
+    };
+    if (path.isEmpty())
+        return fail(SystemReason(ENOENT));
+    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for
+    // a writer for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail(SystemReason(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(SystemReason(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder, not a file")
+                                        : QStringLiteral("it is not a regular file"));
+    }
+    if (maxSize >= 0 && st.st_size > maxSize) {
+        ::close(fd);
+        return fail(QStringLiteral("the file is too large (%1 bytes, at most %2)").arg(st.st_size).arg(maxSize));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    return QString();
+}
+
+QString ReadRegularFile(const QString &path, QByteArray &data, qint64 maxSize)
+{
+    QFile file;
+    const QString error = OpenRegularFile(path, file, maxSize);
+    if (!error.isEmpty())
+        return error;
+    qint64 want = file.size() + 1; // one more, to see a file that grew past its limit
+    if (maxSize >= 0)
+        want = std::min(want, maxSize + 1);
+    QByteArray bytes = file.read(want);
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("Cannot read the file %1: %2").arg(ShownFileName(path), file.errorString());
+    if (maxSize >= 0 && bytes.size() > maxSize)
+        return QStringLiteral("Cannot open the file %1: the file is too large (at most %2 bytes)")
+            .arg(ShownFileName(path))
+            .arg(maxSize);
+    data = std::move(bytes);
+    return QString();
+}

@@ -1,0 +1,161 @@
+// The page view reads pages and their resources only as regular files of
+// bounded size inside the allowed locations; printing follows the same rule.
+
+#include "html/kivo_htmlview.h"
+#include "print/kivo_htmlprint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void WritePicture(const QString &path, QColor colour)
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(colour);
+    QVERIFY(img.save(path, "PNG"));
+}
+
+int CountPixels(const QImage &img, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
+
+class TestHtmlView : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_program; // the program's own folder
+    QTemporaryDir m_other;   // somewhere else on the disk
+
+    QString Own(const char *name) const { return m_program.filePath(QLatin1String(name)); }
+    QString Other(const char *name) const { return m_other.filePath(QLatin1String(name)); }
+
+private slots:
+    void initTestCase()
+    {
+        QDir(m_program.path()).mkdir(QStringLiteral("images"));
+        WritePicture(Own("images/blue.png"), Qt::blue);
+        WritePicture(Other("red.png"), Qt::red);
+        WriteFile(Other("secret.txt"), "root:x:0:0:secret");
+        WriteFile(Own("page.html"), "<html><body><p id=\"content\">Hello</p></body></html>");
+        QCOMPARE(mkfifo(QFile::encodeName(Own("images/pipe.png")).constData(), 0600), 0);
+        QVERIFY(QFile::link(Other("red.png"), Own("images/link.png")));
+        {
+            // Beyond the size a resource may have (sparse, so it costs no disk).
+            QFile big(Own("images/big.png"));
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(THtmlView::MaxResourceBytes + 1));
+        }
+        THtmlView::SetAllowedLocations({m_program.path()});
+    }
+    void cleanupTestCase() { THtmlView::SetAllowedLocations({}); }
+
+    void resources_data()
+    {
+        QTest::addColumn<QString>("address"); // relative to the page, or absolute
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("picture of the program") << "images/blue.png" << true;
+        QTest::newRow("same, absolute") << "ABS:images/blue.png" << true;
+        QTest::newRow("device") << "/dev/zero" << false;
+        QTest::newRow("device as an address") << "file:///dev/zero" << false;
+        QTest::newRow("named pipe in the folder") << "images/pipe.png" << false;
+        QTest::newRow("file elsewhere") << "OTHER:red.png" << false;
+        QTest::newRow("climbing out") << "../" << false;
+        QTest::newRow("link leading elsewhere") << "images/link.png" << false;
+        QTest::newRow("too large") << "images/big.png" << false;
+        QTest::newRow("folder") << "images" << false;
+    }
+
+    void resources()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, loaded);
+        if (address.startsWith(QLatin1String("ABS:")))
+            address = QUrl::fromLocalFile(Own(qPrintable(address.mid(4)))).toString();
+        else if (address.startsWith(QLatin1String("OTHER:")))
+            address = QUrl::fromLocalFile(Other(qPrintable(address.mid(6)))).toString();
+        else if (address == QLatin1String("../"))
+            address = QStringLiteral("../") + QFileInfo(m_other.path()).fileName() + QStringLiteral("/red.png");
+        THtmlView view;
+        QVERIFY(view.Navigate(Own("page.html")));
+        // The way the page asks for it: through its document.
+        const QVariant r = view.document()->resource(QTextDocument::ImageResource, QUrl(address));
+        const bool got = r.userType() == QMetaType::QPixmap  ? !r.value<QPixmap>().isNull()
+                         : r.userType() == QMetaType::QImage ? !r.value<QImage>().isNull()
+                                                             : !r.toByteArray().isEmpty();
+        QCOMPARE(got, loaded);
+        // Shown in a page, nothing blocks or floods.
+        QVERIFY(view.SetElementInnerHtml(QStringLiteral("content"),
+                                         QStringLiteral("<img src=\"%1\" width=\"8\" height=\"8\">").arg(address)));
+    }
+
+    void pagesOnlyFromAllowedLocations()
+    {
+        THtmlView view;
+        QVERIFY(view.Navigate(Own("page.html")));
+        const QString shown = view.PageSource();
+        // A file: link to a file elsewhere is not shown.
+        emit view.anchorClicked(QUrl::fromLocalFile(Other("secret.txt")));
+        QCOMPARE(view.PageSource(), shown);
+        QVERIFY(!view.toPlainText().contains(QStringLiteral("secret")));
+        emit view.anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        QCOMPARE(view.PageSource(), shown);
+        // Not even the program opens a device or a pipe as a page.
+        QVERIFY(!view.Navigate(QStringLiteral("/dev/zero")));
+        QVERIFY(!view.Navigate(Own("images/pipe.png")));
+        QCOMPARE(view.PageSource(), shown);
+        QCOMPARE(view.NavigationCount(), 1);
+    }
+
+    // A page the program opens elsewhere brings its own folder, nothing more.
+    void programsOwnPageBringsItsFolder()
+    {
+        THtmlView view;
+        WriteFile(Other("own.html"), "<p id=\"content\">x</p>");
+        QVERIFY(view.Navigate(Other("own.html")));
+        QVERIFY(!view.AllowedFile(QUrl(QStringLiteral("red.png"))).isEmpty());
+        QVERIFY(view.AllowedFile(QUrl::fromLocalFile(QStringLiteral("/etc/passwd"))).isEmpty());
+        THtmlView other;
+        QVERIFY(other.Navigate(Own("page.html")));
+        QVERIFY(other.AllowedFile(QUrl::fromLocalFile(Other("red.png"))).isEmpty());
+    }
+
+    // Printing draws the program's pictures and leaves out anything else.
+    void printedPageFollowsTheSameRule()
+    {
+        THtmlView view;
+        QVERIFY(view.Navigate(Own("page.html")));
+        const QString html = QStringLiteral("<img src=\"images/blue.png\" width=\"80\" height=\"80\">"
+                                            "<img src=\"%1\" width=\"80\" height=\"80\">")
+                                 .arg(QUrl::fromLocalFile(Other("red.png")).toString());
+        QVERIFY(view.SetElementInnerHtml(QStringLiteral("content"), html));
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                             QPageLayout::Millimeter);
+        const auto pages = RenderHtmlPages(*view.document(), a4, 72, THtmlPageSetup());
+        QVERIFY(!pages.isEmpty());
+        QVERIFY(CountPixels(pages[0], qRgb(0, 0, 255)) > 100);
+        QCOMPARE(CountPixels(pages[0], qRgb(255, 0, 0)), 0);
+    }
+};
+
+QTEST_MAIN(TestHtmlView)
+#include "tst_htmlview.moc"

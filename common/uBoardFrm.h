@@ -246,6 +246,8 @@ public:
     static QCursor LoadShippedCursor(const QString &programFolder, const QString &name, const QCursor &fallback);
 
 protected:
+    // A close the window accepted also closes the help window.
+    bool event(QEvent *event) override;
     // Builds the fixed scene, with the viewer as the central widget.
     void CreateBoardScene();
     void DestroyBoardScene();

@@ -2,6 +2,7 @@
 
 #include "uKVMain.h"
 
+#include "bitmap/kivo_bitmap.h"
 #include "uFileUtils.h"
 #include "uKVShell.h"
 
@@ -37,8 +38,11 @@ void TKivoFrm::LoadRobotModel()
 
 namespace {
 #ifdef KIVO_HAVE_SCENE
-QVector4D Colour(TColor c)
+// A shell's colour as a material colour; system colours are taken as the
+// colours they stand for.
+QVector4D Colour(TColor shell)
 {
+    const TColor c = ColorToRGB(shell);
     return QVector4D(ColorRed(c) / 255.0f, ColorGreen(c) / 255.0f, ColorBlue(c) / 255.0f, 1.0f);
 }
 

@@ -359,6 +359,53 @@ private slots:
             QVERIFY(w->KivoFF->MeshObjects[size_t(i)]->Visible);
     }
 
+    // A shell may hold system colours (the colour of an element of the
+    // desktop): the robot wears the colour they stand for.
+    void systemColoursInAShell_data()
+    {
+        QTest::addColumn<uint32_t>("system");
+        QTest::addColumn<uint32_t>("rgb");
+        QTest::newRow("button face") << 0x8000000Fu << 0xF0F0F0u;
+        QTest::newRow("window") << 0x80000005u << 0xFFFFFFu;
+        QTest::newRow("highlight") << 0x8000000Du << 0xD77800u;
+        QTest::newRow("tooltip background") << 0x80000018u << 0xE1FFFFu;
+        QTest::newRow("window text") << 0x80000008u << 0x000000u;
+    }
+    void systemColoursInAShell()
+    {
+        QFETCH(uint32_t, system);
+        QFETCH(uint32_t, rgb);
+        TProgramFolder folder;
+        LinkRobot(folder);
+        auto w = MakeWindow(folder);
+        if (w->KivoFF->MeshObjectCount() == 0)
+            QSKIP("The robot model is not in the build's content");
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto wear = [&](TColor colour) -> QImage {
+            TKVColorScheme scheme;
+            scheme.Body = colour;
+            scheme.Stripe = colour;
+            scheme.Head = colour;
+            w->ApplyColorScheme(scheme);
+            w->GLViewer->update();
+            if (!QTest::qWaitFor([&] { return w->MouseMode == 0; })) // drawn once
+                return QImage();
+            return w->GLViewer->Snapshot();
+        };
+        const QImage plain = wear(rgb);
+        const QImage shot = wear(system);
+        const QVector4D expected(ColorRed(rgb) / 255.0f, ColorGreen(rgb) / 255.0f, ColorBlue(rgb) / 255.0f, 1);
+        for (const char *name : {"yellow1", "black1", "yellow"}) {
+            const LibMaterial *m = w->KivoLib->Find(QLatin1String(name));
+            QVERIFY(m);
+            QVERIFY2(Near(m->Diffuse.toVector3D(), expected.toVector3D()), name);
+            QVERIFY2(Near(m->Ambient.toVector3D(), expected.toVector3D()), name);
+        }
+        QVERIFY(!shot.isNull() && !plain.isNull());
+        QVERIFY(shot == plain);
+    }
+
     void shellFromWorkFile()
     {
         TProgramFolder folder;

@@ -14,6 +14,7 @@
 #include "uWorkFile.h"
 
 #include <QAction>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace kt;
@@ -404,6 +405,75 @@ private slots:
         }
         QVERIFY(!shot.isNull() && !plain.isNull());
         QVERIFY(shot == plain);
+    }
+
+    // The robot's-eye view, chosen with its toolbar button, shows what the
+    // robot has ahead of it: the sky above, the board below, not the robot.
+    void robotsEyeView_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("window") << QSize(1280, 900);
+        QTest::newRow("small window") << QSize(800, 600);
+        QTest::newRow("tall window") << QSize(900, 1000);
+    }
+    void robotsEyeView()
+    {
+        QFETCH(QSize, size);
+        TProgramFolder folder;
+        LinkRobot(folder);
+        auto w = MakeWindow(folder);
+        w->resize(size);
+        if (w->KivoFF->MeshObjectCount() == 0)
+            QSKIP("The robot model is not in the build's content");
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_COMPARE(w->MouseMode, 0);
+        QWidget *button = w->MainToolbar->widgetForAction(w->ViewBtn);
+        QVERIFY(button);
+        // A toolbar too wide for the window offers the button in its
+        // overflow menu instead.
+        if (button->isVisible())
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            w->ViewBtn->trigger();
+        QVERIFY(w->ViewBtn->isChecked());
+        w->GLViewer->update();
+        QTest::qWait(50);
+        const QImage shot = w->GLViewer->Snapshot().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!shot.isNull());
+        if (!qEnvironmentVariableIsEmpty("KIVO_SAVE_SHOT"))
+            shot.save(qEnvironmentVariable("KIVO_SAVE_SHOT") + QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height()));
+        // Sky: white at the horizon to deep blue overhead. Board: the
+        // fixture's blue-heavy squares; ground: green. The robot: yellow,
+        // black, white and grey.
+        auto sky = [](QColor c) { return c.blue() >= c.red() && c.blue() >= c.green() && c.blue() > 100; };
+        auto ground = [](QColor c) {
+            return (c.blue() > c.red() + 20 && c.blue() > c.green() + 20) || (c.green() > c.red() && c.green() > c.blue());
+        };
+        auto robot = [](QColor c) {
+            const int lo = std::min({c.red(), c.green(), c.blue()}), hi = std::max({c.red(), c.green(), c.blue()});
+            const bool yellow = c.red() > 120 && c.green() > 90 && c.blue() < c.green() * 6 / 10;
+            const bool grey = hi - lo < 16; // black, white, grey
+            return yellow || grey;
+        };
+        const int h = shot.height(), wd = shot.width();
+        int skyTop = 0, top = 0, groundLow = 0, robotLow = 0, low = 0;
+        for (int y = 0; y < h; y += 2)
+            for (int x = 0; x < wd; x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                if (y < h / 4) {
+                    ++top;
+                    skyTop += sky(c) ? 1 : 0;
+                } else if (y >= h * 2 / 3) {
+                    ++low;
+                    groundLow += ground(c) ? 1 : 0;
+                    robotLow += robot(c) ? 1 : 0;
+                }
+            }
+        const QString counts = QStringLiteral("sky %1/%2, board %3/%4, robot %5").arg(skyTop).arg(top).arg(groundLow).arg(low).arg(robotLow);
+        QVERIFY2(skyTop > top * 9 / 10, qPrintable(counts));
+        QVERIFY2(groundLow > low * 8 / 10, qPrintable(counts));
+        QVERIFY2(robotLow < low / 20, qPrintable(counts));
     }
 
     void shellFromWorkFile()

@@ -1,9 +1,27 @@
 #include "uBoardFrm.h"
 
+#include "help/kivo_help.h"
+
+#include <QCloseEvent>
+#include <QStatusTipEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
 TBoardFrm::TBoardFrm(QWidget *parent) : QMainWindow(parent) {}
+
+bool TBoardFrm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        AppHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    const bool handled = QMainWindow::event(event);
+    // The program ends with its main window: once a close is accepted, the
+    // help window goes too.
+    if (event->type() == QEvent::Close && event->isAccepted())
+        THelpRouter::Instance().CloseWindow();
+    return handled;
+}
 
 TBoardFrm::~TBoardFrm() = default;
 

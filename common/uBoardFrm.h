@@ -315,6 +315,9 @@ public:
     static void SaveBitmapJpeg(const QImage &bitmap, const QString &fileName);
 
 protected:
+    // Hints (status tips) go to AppHint; a close the window accepted also
+    // closes the help window.
+    bool event(QEvent *event) override;
     // Builds the fixed scene, with the viewer as the central widget.
     void CreateBoardScene();
     void DestroyBoardScene();
@@ -336,8 +339,6 @@ protected:
 
     // Help: filled in by each program.
     virtual void InitHelp() {}
-    // Hints (status tips) go to AppHint.
-    bool event(QEvent *event) override;
 
 private:
     int32_t m_libItemHeight = 70;

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -22,17 +21,7 @@ constexpr int JpegQuality = 90;
 // it was and throws.
 void CommitFileData(const QString &fileName, const QByteArray &data)
 {
-    const QString shown = QDir::toNativeSeparators(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Cannot create the file %1: %2").arg(shown, file.errorString()));
-    if (file.write(data) != data.size() || !file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(shown, why));
-    }
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot write the file %1: %2").arg(shown, file.errorString()));
+    SaveUserFile(fileName, data);
 }
 
 } // namespace

@@ -122,34 +122,7 @@ int TBoardFrm::TagOfSkin(const QString &skin)
 void TBoardFrm::SetSkin(const QString &skin)
 {
     SkinName = skin;
-    // The three looks: light blue, dark and silver grey, as window palettes.
-    QPalette p = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
-    switch (TagOfSkin(skin)) {
-    case 1:
-        p.setColor(QPalette::Window, QColor(0x3A, 0x3A, 0x3C));
-        p.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
-        p.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2C));
-        p.setColor(QPalette::AlternateBase, QColor(0x34, 0x34, 0x36));
-        p.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
-        p.setColor(QPalette::Button, QColor(0x48, 0x48, 0x4A));
-        p.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
-        p.setColor(QPalette::Highlight, QColor(0x8A, 0x8A, 0x90));
-        p.setColor(QPalette::HighlightedText, Qt::white);
-        break;
-    case 2:
-        p.setColor(QPalette::Window, QColor(0xE4, 0xE6, 0xE9));
-        p.setColor(QPalette::Button, QColor(0xD6, 0xD9, 0xDE));
-        p.setColor(QPalette::Highlight, QColor(0x8C, 0x96, 0xA5));
-        p.setColor(QPalette::HighlightedText, Qt::white);
-        break;
-    default:
-        p.setColor(QPalette::Window, QColor(0xD5, 0xE4, 0xF2));
-        p.setColor(QPalette::Button, QColor(0xC9, 0xDB, 0xEF));
-        p.setColor(QPalette::Highlight, QColor(0x33, 0x66, 0xCC));
-        p.setColor(QPalette::HighlightedText, Qt::white);
-        break;
-    }
-    setPalette(p);
+    ApplySkin(TagOfSkin(skin));
 }
 
 void TBoardFrm::BuildAppearanceMenu()
@@ -220,13 +193,4 @@ void TBoardFrm::ShowAbout(const QString &programFolder)
 void TBoardFrm::ShowOpenGLInformation()
 {
     ShowGLInfo(this, GLViewer);
-}
-
-bool TBoardFrm::event(QEvent *event)
-{
-    if (event->type() == QEvent::StatusTip) {
-        AppHint(static_cast<QStatusTipEvent *>(event)->tip());
-        return true;
-    }
-    return QMainWindow::event(event);
 }

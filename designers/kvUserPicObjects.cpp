@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 EBadLibFile::EBadLibFile() : EKivoError(QStringLiteral("Not a valid texure library file")) {}
@@ -223,15 +222,5 @@ bool ImportOldTextures(QSettings &settings, const QString &oldFolder, const QStr
 
 void SaveFileAtomically(const QString &fileName, const QByteArray &bytes)
 {
-    const QString shown = QDir::toNativeSeparators(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Cannot create the file \"%1\". %2").arg(shown, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw EWriteError(QStringLiteral("Cannot write the file \"%1\". %2").arg(shown, why));
-    }
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot write the file \"%1\". %2").arg(shown, file.errorString()));
+    SaveUserFile(fileName, bytes);
 }

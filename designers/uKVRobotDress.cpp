@@ -1,10 +1,14 @@
 #include "uKVRobotDress.h"
 
+#include "bitmap/kivo_bitmap.h"
 #include "scene/kivo_scene.h"
 
 namespace {
-QVector4D Colour(TColor c)
+// A shell's colour as a material colour; system colours are taken as the
+// colours they stand for.
+QVector4D Colour(TColor shell)
 {
+    const TColor c = ColorToRGB(shell);
     return QVector4D(ColorRed(c) / 255.0f, ColorGreen(c) / 255.0f, ColorBlue(c) / 255.0f, 1.0f);
 }
 

@@ -2,6 +2,7 @@
 
 #include "uKVMain.h"
 
+#include "bitmap/kivo_bitmap.h"
 #include "uFileUtils.h"
 #include "uKVShell.h"
 #include "designers/uKVRobotDress.h"

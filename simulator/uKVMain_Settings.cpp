@@ -5,6 +5,7 @@
 
 #include "kv_StrConstants.h"
 #include "system/kivo_settings.h"
+#include "ui/kivo_ui.h"
 
 #include "scene/kivo_viewer.h"
 

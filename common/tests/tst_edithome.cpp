@@ -7,7 +7,10 @@
 #include "uEditHome.h"
 #include "uKVCommands.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -543,40 +546,90 @@ void TestEditHome::targetsOffGridSkipped()
         QVERIFY(!s.IsTarget);
 }
 
+namespace {
+
+// Dark pixels of a label drawn on its own in the ruler's font: bold Arial,
+// 12 pixels, black.
+QImage LabelGlyph(const QString &label)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setBold(true);
+    f.setPixelSize(12);
+    const QFontMetrics fm(f);
+    QImage g(fm.horizontalAdvance(label) + 2, fm.height() + 2, QImage::Format_RGB32);
+    g.fill(Qt::white);
+    QPainter p(&g);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(1, 1 + fm.ascent(), label);
+    return g;
+}
+
+bool Dark(QRgb c) { return qGray(c) < 110; }
+
+// How badly the glyph matches the ruler at its best place with its middle
+// within the area: the pixels where one is dark and the other is not, the
+// dark pixels of the ruler outside the glyph's box counted too.
+int Mismatch(const QImage &ruler, const QRect &area, const QImage &glyph)
+{
+    int inArea = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            inArea += ruler.rect().contains(x, y) && Dark(ruler.pixel(x, y)) ? 1 : 0;
+    int best = 1 << 30;
+    for (int cy = area.top(); cy <= area.bottom(); ++cy)
+        for (int cx = area.left(); cx <= area.right(); ++cx) {
+            const int ox = cx - glyph.width() / 2, oy = cy - glyph.height() / 2;
+            int bad = 0, covered = 0;
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x) {
+                    const bool g = Dark(glyph.pixel(x, y));
+                    const int rx = ox + x, ry = oy + y;
+                    const bool r = ruler.rect().contains(rx, ry) && Dark(ruler.pixel(rx, ry));
+                    bad += g != r ? 1 : 0;
+                    covered += r && area.contains(rx, ry) ? 1 : 0;
+                }
+            best = std::min(best, bad + (inArea - covered));
+        }
+    return best;
+}
+
+} // namespace
+
 void TestEditHome::rulersPainted()
 {
     auto mat = Mat("farm.png", 4, 3);
-    UiScript::QueueDialog([](QDialog *d) {
+    QStringList faults;
+    UiScript::QueueDialog([&](QDialog *d) {
         auto *dlg = qobject_cast<TEditHomeFrm *>(d);
-        const QImage &x = dlg->XPic->Buffer();
-        // A dark letter near each column's middle: 55, 165, 275, 385.
-        for (int c = 0; c < 4; ++c) {
-            bool dark = false;
-            for (int px = 55 + 110 * c - 6; px <= 55 + 110 * c + 6 && !dark; ++px)
-                for (int py = 0; py < x.height() && !dark; ++py)
-                    dark = qGray(x.pixel(px, py)) < 80;
-            if (!dark)
-                return 100 + c;
-        }
-        const QImage &y = dlg->YPic->Buffer();
-        // Row 1 at the bottom: its number near y = 330 - 55.
-        for (int r = 0; r < 3; ++r) {
-            const int cy = 330 - (55 + 110 * r);
-            bool dark = false;
-            for (int py = cy - 6; py <= cy + 6 && !dark; ++py)
-                for (int px = 0; px < y.width() && !dark; ++px)
-                    dark = qGray(y.pixel(px, py)) < 80;
-            if (!dark)
-                return 200 + r;
-        }
+        // Each label is the one its square should carry, centred on it: the
+        // letters on the column middles 55, 165, 275, 385; the numbers from
+        // the bottom, row 1 at y = 330 - 55. Every other label fits worse.
+        auto check = [&](const QImage &ruler, const QStringList &labels, bool rows) {
+            for (int i = 0; i < labels.size(); ++i) {
+                const int centre = rows ? 330 - (55 + 110 * i) : 55 + 110 * i;
+                const QRect area = rows ? QRect(0, centre - 14, ruler.width(), 29) : QRect(centre - 14, 0, 29, ruler.height());
+                const int own = Mismatch(ruler, area, LabelGlyph(labels[i]));
+                if (own > 6)
+                    faults << QStringLiteral("%1 drawn wrongly (%2)").arg(labels[i]).arg(own);
+                for (const QString &other : labels)
+                    if (other != labels[i] && Mismatch(ruler, area, LabelGlyph(other)) <= own)
+                        faults << QStringLiteral("%1 looks like %2").arg(labels[i], other);
+            }
+        };
+        check(dlg->XPic->Buffer(), {"A", "B", "C", "D"}, false);
+        check(dlg->YPic->Buffer(), {"1", "2", "3"}, true);
         // Between the letters the ruler is plain.
+        const QImage &x = dlg->XPic->Buffer();
         for (int py = 0; py < x.height(); ++py)
-            if (qGray(x.pixel(110, py)) < 80)
-                return 300;
+            if (Dark(x.pixel(110, py)))
+                faults << QStringLiteral("mark between A and B");
         return mrCancel;
     });
     TEditHomeFrm dlg(nullptr, mat.get(), -1, FixtureRobot());
     QCOMPARE(dlg.Run(), mrCancel);
+    QCOMPARE(UiScript::Dialogs().size(), 1);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 void TestEditHome::editorBuild()

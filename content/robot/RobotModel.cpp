@@ -34,12 +34,14 @@ V3 Unit(V3 a)
 float SPow(float v, float e) { return v < 0 ? -std::pow(-v, e) : std::pow(v, e); }
 
 // ---- the body: the upper half of a rounded (super-) ellipsoid ----
-constexpr float BodyX = -0.4f;  // centre of the body along x
+// The body is a low shell, so that the robot's eyes (the camera at (-0.5,
+// 3.2, 0) on the front of the head) look out over it at the board ahead.
+constexpr float BodyX = -0.6f;  // centre of the body along x
 constexpr float BodyY = 0.45f;  // height of the body's lower edge
-constexpr float BodyA = 2.75f;  // half length
-constexpr float BodyB = 2.55f;  // half width
-constexpr float BodyC = 2.55f;  // height above the lower edge
-constexpr float BodyE = 0.75f;  // roundness (1 = ellipsoid, smaller = boxier)
+constexpr float BodyA = 2.6f;   // half length
+constexpr float BodyB = 2.5f;   // half width
+constexpr float BodyC = 1.0f;   // height above the lower edge
+constexpr float BodyE = 0.9f;   // roundness (1 = ellipsoid, smaller = boxier)
 
 // alpha runs from the rear (0) to the front (pi), beta from the left side
 // (0) over the top to the right side (pi).
@@ -75,7 +77,7 @@ std::array<float, 2> BodyTexel(float alpha, float beta)
 }
 
 // Stripes across the back, as ranges of x.
-const float StripeX[3][2] = {{-2.97f, -2.6f}, {-2.36f, -1.97f}, {-1.74f, -1.35f}};
+const float StripeX[3][2] = {{-3.0f, -2.7f}, {-2.5f, -2.2f}, {-2.0f, -1.7f}};
 
 // ---- mesh building ----
 class Builder {
@@ -218,8 +220,11 @@ void Tube(Builder &b, const std::vector<V3> &path, float radius, int sides = 10)
 }
 
 // ---- the parts ----
-constexpr V3 HeadCentre{2.05f, 1.85f, 0.0f};
-constexpr float HeadRadius = 1.3f;
+// The big round head sits on the middle of the body; the eyes on its upper
+// front lie either side of the robot's camera, just behind it.
+constexpr V3 HeadCentre{-1.55f, 2.55f, 0.0f};
+constexpr float HeadRadius = 1.15f;
+constexpr float EyeAzimuth = 0.45f, EyeElevation = 0.5f;
 
 // Direction from the head's centre: az turns towards the right (+z), el up.
 V3 HeadDir(float az, float el)
@@ -271,7 +276,8 @@ void AddHead(RobotModel &model)
 }
 
 // The panel of buttons on the top of the back.
-constexpr float PanelX = 0.0f, PanelA = 1.2f, PanelB = 1.25f;
+// In front of the head, below the robot's line of sight.
+constexpr float PanelX = 0.3f, PanelA = 0.85f, PanelB = 0.9f;
 
 void AddPanel(RobotModel &model)
 {
@@ -306,9 +312,9 @@ struct ButtonSpec {
 };
 
 const ButtonSpec Buttons[7] = {
-    {"k06fwd", 0.75f, 0.0f, 0.3f, 0},   {"k07left", 0.0f, -0.75f, 0.3f, 0}, {"k08go", 0.0f, 0.0f, 0.33f, 1},
-    {"k09right", 0.0f, 0.75f, 0.3f, 0}, {"k10back", -0.75f, 0.0f, 0.3f, 0}, {"k11pause", -0.75f, -0.75f, 0.27f, 2},
-    {"k12clear", -0.75f, 0.75f, 0.27f, 3},
+    {"k06fwd", 0.85f, 0.0f, 0.22f, 0},  {"k07left", 0.3f, -0.55f, 0.22f, 0},  {"k08go", 0.3f, 0.0f, 0.24f, 1},
+    {"k09right", 0.3f, 0.55f, 0.22f, 0}, {"k10back", -0.25f, 0.0f, 0.22f, 0}, {"k11pause", -0.25f, -0.55f, 0.2f, 2},
+    {"k12clear", -0.25f, 0.55f, 0.2f, 3},
 };
 
 constexpr float ButtonHeight = 0.16f;
@@ -352,7 +358,7 @@ void AddArrows(RobotModel &model)
         // side direction: forward turned to the right
         const float SX = -a.FZ, SZ = a.FX;
         auto at = [&](int k, float y) {
-            const float f = outline[k][0], sd = outline[k][1];
+            const float f = outline[k][0] * s.Radius / 0.3f, sd = outline[k][1] * s.Radius / 0.3f;
             return V3{s.X + a.FX * f + SX * sd, y, s.Z + a.FZ * f + SZ * sd};
         };
         std::vector<uint16_t> top;
@@ -385,14 +391,14 @@ void AddEyes(RobotModel &model)
     const char *eyes[2] = {"k13eyel", "k14eyer"};
     const char *pupils[2] = {"k15pupl", "k16pupr"};
     for (int side = 0; side < 2; ++side) {
-        const float az = side == 0 ? -0.42f : 0.42f;
-        const V3 n = HeadDir(az, 0.24f);
+        const float az = side == 0 ? -EyeAzimuth : EyeAzimuth;
+        const V3 n = HeadDir(az, EyeElevation);
         const Frame f = HeadFrame(HeadCentre + n * (HeadRadius * 0.94f), n);
         Builder eye(model, eyes[side], "white");
-        Ellipsoid(eye, f, 0.24f, 0.5f, 0.4f);
+        Ellipsoid(eye, f, 0.21f, 0.44f, 0.35f);
         Builder pupil(model, pupils[side], "pupil");
-        const Frame pf = HeadFrame(f.At(0.16f, -0.06f, side == 0 ? 0.04f : -0.04f), n);
-        Ellipsoid(pupil, pf, 0.14f, 0.27f, 0.22f);
+        const Frame pf = HeadFrame(f.At(0.14f, -0.05f, side == 0 ? 0.035f : -0.035f), n);
+        Ellipsoid(pupil, pf, 0.12f, 0.24f, 0.19f);
     }
 }
 
@@ -447,7 +453,7 @@ void AddFace(RobotModel &model)
     for (int i = 0; i <= 16; ++i) {
         const float t = float(i) / 16 * 2 - 1; // -1 .. 1
         const float az = 0.4f * t;
-        const float el = -0.43f + 0.16f * t * t;
+        const float el = -0.27f + 0.16f * t * t;
         path.push_back(HeadCentre + HeadDir(az, el) * (HeadRadius + 0.01f));
     }
     Tube(smile, path, 0.055f);
@@ -479,10 +485,10 @@ void AddFace(RobotModel &model)
         const V3 n = HeadDir(0.8f * s, -0.2f);
         Builder cheek(model, cheeks[side], "cheek");
         Ellipsoid(cheek, HeadFrame(HeadCentre + n * (HeadRadius - 0.02f), n), 0.07f, 0.17f, 0.24f, 16, 8);
-        const V3 e = HeadDir(0.42f * s, 0.24f);
+        const V3 e = HeadDir(EyeAzimuth * s, EyeElevation);
         const Frame f = HeadFrame(HeadCentre + e * (HeadRadius * 0.94f), e);
         Builder shine(model, shines[side], "white");
-        Ellipsoid(shine, HeadFrame(f.At(0.29f, 0.12f, 0.06f * -s), e), 0.04f, 0.08f, 0.07f, 12, 6);
+        Ellipsoid(shine, HeadFrame(f.At(0.255f, 0.1f, 0.05f * -s), e), 0.035f, 0.07f, 0.06f, 12, 6);
     }
 }
 

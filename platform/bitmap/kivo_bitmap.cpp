@@ -154,3 +154,48 @@ QImage RotateQuarters(const QImage &img, int quarterTurns)
         return img.copy();
     return img.transformed(QTransform().rotate(90.0 * q));
 }
+
+uint32_t ColorToRGB(uint32_t c)
+{
+    if ((c & 0xFF000000u) != 0x80000000u)
+        return c;
+    // The element colours of a standard desktop, by system colour index
+    // (scroll bar, desktop, captions, menu, window, ..., menu bar), as
+    // red | green << 8 | blue << 16.
+    auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); };
+    static const uint32_t system[31] = {
+        rgb(200, 200, 200), // scroll bar
+        rgb(0, 0, 0),       // desktop background
+        rgb(153, 180, 209), // active caption
+        rgb(191, 205, 219), // inactive caption
+        rgb(240, 240, 240), // menu
+        rgb(255, 255, 255), // window
+        rgb(100, 100, 100), // window frame
+        rgb(0, 0, 0),       // menu text
+        rgb(0, 0, 0),       // window text
+        rgb(0, 0, 0),       // caption text
+        rgb(180, 180, 180), // active border
+        rgb(244, 247, 252), // inactive border
+        rgb(171, 171, 171), // application workspace
+        rgb(0, 120, 215),   // highlight
+        rgb(255, 255, 255), // highlighted text
+        rgb(240, 240, 240), // button face
+        rgb(160, 160, 160), // button shadow
+        rgb(109, 109, 109), // grey text
+        rgb(0, 0, 0),       // button text
+        rgb(0, 0, 0),       // inactive caption text
+        rgb(255, 255, 255), // button highlight
+        rgb(105, 105, 105), // 3D dark shadow
+        rgb(227, 227, 227), // 3D light
+        rgb(0, 0, 0),       // tooltip text
+        rgb(255, 255, 225), // tooltip background
+        rgb(0, 0, 0),       // (no element)
+        rgb(0, 102, 204),   // hot-tracked item
+        rgb(185, 209, 234), // active caption gradient
+        rgb(215, 228, 242), // inactive caption gradient
+        rgb(0, 120, 215),   // highlighted menu item
+        rgb(240, 240, 240), // menu bar
+    };
+    const uint32_t index = c & 0x00FFFFFFu;
+    return index < 31 ? system[index] : 0;
+}

@@ -25,6 +25,12 @@ constexpr double FixedToFloat(int32_t v) { return v / 65536.0; }
 QImage NewBitmap32(int width, int height, QRgb fill = 0);
 // The picture as ARGB32 (a shallow copy when it already is).
 QImage ToBitmap32(const QImage &img);
+// A Windows colour value as the red-green-blue value it stands for: a system
+// colour (high byte 0x80, its index in the low byte) becomes the colour a
+// standard Windows desktop gives that element (black for an unknown index);
+// any other value is returned as it is.
+uint32_t ColorToRGB(uint32_t c);
+
 // A Windows colour value (red in the low byte) as an opaque ARGB colour.
 constexpr QRgb WinColorToArgb(uint32_t c)
 {

@@ -29,6 +29,9 @@ public:
     {
         setObjectName(QStringLiteral("HelpWindow"));
         setAttribute(Qt::WA_DeleteOnClose);
+        // The help window never keeps the program running on its own: the
+        // program ends when its main window closes.
+        setAttribute(Qt::WA_QuitOnClose, false);
         resize(760, 600);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -221,6 +224,12 @@ void THelpRouter::SetContext(QWidget *widget, int context)
 QWidget *THelpRouter::Window() const
 {
     return m_window.data();
+}
+
+void THelpRouter::CloseWindow()
+{
+    if (m_window)
+        m_window->close();
 }
 
 void THelpRouter::SetContext(QAction *action, int context)

@@ -63,6 +63,8 @@ public:
     std::function<void(const QString &page)> OnShow;
     // The help window, nullptr before the first page was shown.
     QWidget *Window() const;
+    // Closes the help window (it frees itself); nothing when none is open.
+    void CloseWindow();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

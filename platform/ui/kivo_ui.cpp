@@ -1,7 +1,12 @@
 #include "kivo_ui.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
+#include <QStyle>
 #include <QDialog>
+#include <QEvent>
+#include <QWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <deque>
@@ -89,6 +94,56 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QW
 void ShowMessage(const QString &text, QWidget *parent)
 {
     MessageDlg(text, TMsgDlgType::mtInformation, mbOK, parent, QApplication::applicationDisplayName());
+}
+
+QPalette SkinPalette(int tag)
+{
+    QPalette p = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
+    switch (tag) {
+    case 1:
+        p.setColor(QPalette::Window, QColor(0x3A, 0x3A, 0x3C));
+        p.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2C));
+        p.setColor(QPalette::AlternateBase, QColor(0x34, 0x34, 0x36));
+        p.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::Button, QColor(0x48, 0x48, 0x4A));
+        p.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::ToolTipBase, QColor(0x48, 0x48, 0x4A));
+        p.setColor(QPalette::ToolTipText, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::Highlight, QColor(0x8A, 0x8A, 0x90));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x90, 0x90, 0x92));
+        p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x90, 0x90, 0x92));
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x90, 0x90, 0x92));
+        break;
+    case 2:
+        p.setColor(QPalette::Window, QColor(0xE4, 0xE6, 0xE9));
+        p.setColor(QPalette::Button, QColor(0xD6, 0xD9, 0xDE));
+        p.setColor(QPalette::Highlight, QColor(0x8C, 0x96, 0xA5));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        break;
+    default:
+        p.setColor(QPalette::Window, QColor(0xD5, 0xE4, 0xF2));
+        p.setColor(QPalette::Button, QColor(0xC9, 0xDB, 0xEF));
+        p.setColor(QPalette::Highlight, QColor(0x33, 0x66, 0xCC));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        break;
+    }
+    return p;
+}
+
+void ApplySkin(int tag)
+{
+    // The application's palette reaches every window, those open now and
+    // those made later, menus and dialogs included.
+    QApplication::setPalette(SkinPalette(tag));
+    // Qt tells the windows on the screen; windows made but not shown yet
+    // are told here.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (!top->windowHandle()) {
+            QEvent change(QEvent::ApplicationPaletteChange);
+            QCoreApplication::sendEvent(top, &change);
+        }
 }
 
 int ShowModal(QDialog *dialog)

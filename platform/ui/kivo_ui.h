@@ -13,6 +13,7 @@
 #include <functional>
 
 class QDialog;
+class QPalette;
 class QWidget;
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -38,6 +39,13 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QW
 void ShowMessage(const QString &text, QWidget *parent = nullptr);
 // Runs the dialog modally and returns its result (1 OK, 2 Cancel, ...).
 int ShowModal(QDialog *dialog);
+
+// The three skins of the programs' "Appearance" menu, by tag: 0 light blue,
+// 1 dark, 2 silver grey, as palettes.
+QPalette SkinPalette(int tag);
+// Puts the skin on every window of the program: the main window, its menus
+// and dialogs, previews and the windows of their own (help).
+void ApplySkin(int tag);
 
 namespace UiScript {
 

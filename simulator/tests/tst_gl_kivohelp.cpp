@@ -73,6 +73,42 @@ private slots:
         QCOMPARE(w->VideoTutorial1->text(), rsOnLineVideoTutorials);
     }
 
+    // Closing the main window as the window manager does ends the program,
+    // with the help window open too.
+    void closingTheMainWindowEndsTheProgram()
+    {
+        THelpProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
+        THelpRouter::Instance().OnShow = nullptr;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->Contents1->trigger();
+        QPointer<QWidget> help = THelpRouter::Instance().Window();
+        QVERIFY(help && help->isVisible());
+
+        UiScript::QueueAnswer(mrYes); // "Exit the program?"
+        bool ended = false, stuck = false;
+        QObject receiver;
+        connect(qApp, &QGuiApplication::lastWindowClosed, &receiver, [&] { ended = true; });
+        QTimer::singleShot(0, w.get(), [&] { w->windowHandle()->close(); });
+        // Only a program that would never end trips this.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [&] {
+            stuck = true;
+            QCoreApplication::quit();
+        });
+        guard.start(10000);
+        QApplication::exec();
+        guard.stop();
+        QVERIFY(!stuck);
+        QVERIFY(ended);
+        QVERIFY(!w->isVisible());
+        QTRY_VERIFY(!help);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
+    }
+
     void withoutHelpTheEntriesAreOff()
     {
         TProgramFolder folder; // has no help pages

@@ -8,6 +8,7 @@
 #include "media/kivo_media.h"
 #include "scene/kivo_viewer.h"
 #include "system/kivo_settings.h"
+#include "help/kivo_help.h"
 #include "ui/kivo_ui.h"
 #include "uKVMain.h"
 
@@ -291,6 +292,54 @@ private slots:
         items[2]->trigger();
         QCOMPARE(w->SkinName, QStringLiteral("Dream"));
         QVERIFY(w->palette().color(QPalette::Window) != blackWindow);
+    }
+
+    // A skin is worn by every window of the program, not the main window
+    // alone: its menus and the windows of their own (help) as well.
+    void aSkinReachesEveryWindow()
+    {
+        TProgramFolder folder;
+        QFile::link(QStringLiteral(KIVO_PROGRAM_DIR "/Help"), folder.Path() + QStringLiteral("Help"));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto lightness = [](const QImage &image) {
+            qint64 sum = 0, n = 0;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2, ++n)
+                    sum += image.pixelColor(x, y).lightness();
+            return n ? int(sum / n) : 255;
+        };
+        auto optionsMenu = [&] {
+            w->Options1->popup(w->mapToGlobal(QPoint(40, 40)));
+            if (!QTest::qWaitForWindowExposed(w->Options1))
+                return -1;
+            const int l = lightness(w->Options1->grab().toImage());
+            w->Options1->close();
+            return l;
+        };
+        const int lightMenu = optionsMenu();
+        QVERIFY2(lightMenu > 150, qPrintable(QString::number(lightMenu)));
+
+        w->Theme1->actions()[1]->trigger(); // "Black"
+        QCOMPARE(w->SkinName, QStringLiteral("Leopard"));
+        const int darkMenu = optionsMenu();
+        QVERIFY2(darkMenu >= 0 && darkMenu < 110, qPrintable(QString::number(darkMenu)));
+
+        // The help window, a window of its own, opened after the change.
+        w->Contents1->trigger();
+        QWidget *help = THelpRouter::Instance().Window();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QVERIFY(help->palette().color(QPalette::Window).lightness() < 100);
+        const QImage helpShot = help->grab(QRect(0, 0, help->width(), 20)).toImage();
+        QVERIFY2(lightness(helpShot) < 110, qPrintable(QString::number(lightness(helpShot))));
+        help->close();
+
+        // And back to the light look.
+        w->Theme1->actions()[0]->trigger();
+        const int blueMenu = optionsMenu();
+        QVERIFY2(blueMenu > 150, qPrintable(QString::number(blueMenu)));
     }
 
     // ---------------------------------------------------------------- toolbars

@@ -127,6 +127,13 @@ public:
         if (FailSaving)
             throw EWriteError(QStringLiteral("The shell could not be saved."));
         Log << QStringLiteral("shell ") + QFileInfo(fileName).fileName();
+        // As the designer does: its shell goes after the gallery's own.
+        TKVGallery g;
+        if (QFileInfo::exists(fileName))
+            g.LoadFromFile(fileName);
+        g.Add(GetColorScheme());
+        QDir().mkpath(QFileInfo(fileName).path());
+        g.SaveToFile(fileName);
     }
     void SaveDrawing() override
     {
@@ -443,6 +450,62 @@ private slots:
         QVERIFY(!dlg.btnYes->isEnabled());
         dlg.ChkShell->click();
         QVERIFY(dlg.btnYes->isEnabled());
+    }
+
+    // Without the picture of the work file the file panel still shows, empty.
+    void exitDialogWithoutItsPicture()
+    {
+        QTemporaryDir programFolder;
+        TExitFrm dlg(nullptr, programFolder.path() + QLatin1Char('/'), nullptr);
+        dlg.Prepare(true);
+        QVERIFY(!dlg.FilePanel->isHidden());
+        QVERIFY(dlg.FilePic->pixmap().isNull());
+        QVERIFY(dlg.ChkSaveFile->isChecked());
+        QVERIFY(dlg.btnYes->isEnabled());
+        QVERIFY(dlg.ShellPanel->isHidden());
+        QVERIFY(dlg.DrawingPanel->isHidden());
+    }
+
+    // "Save and close" with the shell box ticked adds the designer's shell
+    // to the user's gallery, after the shells already there.
+    void exitDialogStoresTheShell_data()
+    {
+        QTest::addColumn<bool>("workChanged");
+        QTest::addColumn<bool>("tickShell");
+        QTest::addColumn<QList<TColor>>("gallery");
+        QTest::newRow("only a shell, ticked at first") << false << false << QList<TColor>{0x111111, 0x123456};
+        QTest::newRow("work and shell, shell ticked") << true << true << QList<TColor>{0x111111, 0x123456};
+        QTest::newRow("work and shell, as offered") << true << false << QList<TColor>{0x111111};
+    }
+    void exitDialogStoresTheShell()
+    {
+        QFETCH(bool, workChanged);
+        QFETCH(bool, tickShell);
+        QFETCH(QList<TColor>, gallery);
+        WriteUserGallery({0x111111});
+        TProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
+        TFakeDesigner designer;
+        designer.Unsaved = true;
+        w->Designer = &designer;
+        const QString target = folder.Path() + QStringLiteral("work");
+        w->GetSaveFileName = [&](const QString &) { return target; };
+        if (workChanged) {
+            w->CurrentMat()->AddCommand(std::make_unique<TKVCommand>(ccMoveForward));
+            w->SetModified();
+        }
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *dlg = static_cast<TExitFrm *>(d);
+            if (tickShell)
+                QTest::mouseClick(dlg->ChkShell, Qt::LeftButton, {}, QPoint(8, dlg->ChkShell->height() / 2));
+            QTest::mouseClick(dlg->btnYes, Qt::LeftButton);
+            return -1;
+        });
+        QVERIFY(w->close());
+        QCOMPARE(UiScript::Dialogs(), QStringList{"TExitFrm"});
+        QCOMPARE(UserGalleryBodies(), gallery);
+        QCOMPARE(QFileInfo::exists(target + QStringLiteral(".kv4")), workChanged);
+        w->Designer = nullptr;
     }
 
     void exitDialogSounds()

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace kt;
@@ -381,6 +382,122 @@ private slots:
         QCOMPARE(stripes->Diffuse, QVector4D(0, 0, 0, 1));
         for (int i = 0; i < w->KivoFF->MeshObjectCount(); ++i)
             QVERIFY(w->KivoFF->MeshObjects[size_t(i)]->Visible);
+    }
+
+    // A shell may hold system colours (the colour of an element of the
+    // desktop): the robot wears the colour they stand for.
+    void systemColoursInAShell_data()
+    {
+        QTest::addColumn<uint32_t>("system");
+        QTest::addColumn<uint32_t>("rgb");
+        QTest::newRow("button face") << 0x8000000Fu << 0xF0F0F0u;
+        QTest::newRow("window") << 0x80000005u << 0xFFFFFFu;
+        QTest::newRow("highlight") << 0x8000000Du << 0xD77800u;
+        QTest::newRow("tooltip background") << 0x80000018u << 0xE1FFFFu;
+        QTest::newRow("window text") << 0x80000008u << 0x000000u;
+    }
+    void systemColoursInAShell()
+    {
+        QFETCH(uint32_t, system);
+        QFETCH(uint32_t, rgb);
+        TProgramFolder folder;
+        LinkRobot(folder);
+        auto w = MakeWindow(folder);
+        if (w->KivoFF->MeshObjectCount() == 0)
+            QSKIP("The robot model is not in the build's content");
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto wear = [&](TColor colour) -> QImage {
+            TKVColorScheme scheme;
+            scheme.Body = colour;
+            scheme.Stripe = colour;
+            scheme.Head = colour;
+            w->ApplyColorScheme(scheme);
+            w->GLViewer->update();
+            if (!QTest::qWaitFor([&] { return w->MouseMode == 0; })) // drawn once
+                return QImage();
+            return w->GLViewer->Snapshot();
+        };
+        const QImage plain = wear(rgb);
+        const QImage shot = wear(system);
+        const QVector4D expected(ColorRed(rgb) / 255.0f, ColorGreen(rgb) / 255.0f, ColorBlue(rgb) / 255.0f, 1);
+        for (const char *name : {"yellow1", "black1", "yellow"}) {
+            const LibMaterial *m = w->KivoLib->Find(QLatin1String(name));
+            QVERIFY(m);
+            QVERIFY2(Near(m->Diffuse.toVector3D(), expected.toVector3D()), name);
+            QVERIFY2(Near(m->Ambient.toVector3D(), expected.toVector3D()), name);
+        }
+        QVERIFY(!shot.isNull() && !plain.isNull());
+        QVERIFY(shot == plain);
+    }
+
+    // The robot's-eye view, chosen with its toolbar button, shows what the
+    // robot has ahead of it: the sky above, the board below, not the robot.
+    void robotsEyeView_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("window") << QSize(1280, 900);
+        QTest::newRow("small window") << QSize(800, 600);
+        QTest::newRow("tall window") << QSize(900, 1000);
+    }
+    void robotsEyeView()
+    {
+        QFETCH(QSize, size);
+        TProgramFolder folder;
+        LinkRobot(folder);
+        auto w = MakeWindow(folder);
+        w->resize(size);
+        if (w->KivoFF->MeshObjectCount() == 0)
+            QSKIP("The robot model is not in the build's content");
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_COMPARE(w->MouseMode, 0);
+        QWidget *button = w->MainToolbar->widgetForAction(w->ViewBtn);
+        QVERIFY(button);
+        // A toolbar too wide for the window offers the button in its
+        // overflow menu instead.
+        if (button->isVisible())
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            w->ViewBtn->trigger();
+        QVERIFY(w->ViewBtn->isChecked());
+        w->GLViewer->update();
+        QTest::qWait(50);
+        const QImage shot = w->GLViewer->Snapshot().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!shot.isNull());
+        if (!qEnvironmentVariableIsEmpty("KIVO_SAVE_SHOT"))
+            shot.save(qEnvironmentVariable("KIVO_SAVE_SHOT") + QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height()));
+        // Sky: white at the horizon to deep blue overhead. Board: the
+        // fixture's blue-heavy squares; ground: green. The robot: yellow,
+        // black, white and grey.
+        auto sky = [](QColor c) { return c.blue() >= c.red() && c.blue() >= c.green() && c.blue() > 100; };
+        auto ground = [](QColor c) {
+            return (c.blue() > c.red() + 20 && c.blue() > c.green() + 20) || (c.green() > c.red() && c.green() > c.blue());
+        };
+        auto robot = [](QColor c) {
+            const int lo = std::min({c.red(), c.green(), c.blue()}), hi = std::max({c.red(), c.green(), c.blue()});
+            const bool yellow = c.red() > 120 && c.green() > 90 && c.blue() < c.green() * 6 / 10;
+            const bool grey = hi - lo < 16; // black, white, grey
+            return yellow || grey;
+        };
+        const int h = shot.height(), wd = shot.width();
+        int skyTop = 0, top = 0, groundLow = 0, robotLow = 0, low = 0;
+        for (int y = 0; y < h; y += 2)
+            for (int x = 0; x < wd; x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                if (y < h / 4) {
+                    ++top;
+                    skyTop += sky(c) ? 1 : 0;
+                } else if (y >= h * 2 / 3) {
+                    ++low;
+                    groundLow += ground(c) ? 1 : 0;
+                    robotLow += robot(c) ? 1 : 0;
+                }
+            }
+        const QString counts = QStringLiteral("sky %1/%2, board %3/%4, robot %5").arg(skyTop).arg(top).arg(groundLow).arg(low).arg(robotLow);
+        QVERIFY2(skyTop > top * 9 / 10, qPrintable(counts));
+        QVERIFY2(groundLow > low * 8 / 10, qPrintable(counts));
+        QVERIFY2(robotLow < low / 20, qPrintable(counts));
     }
 
     void shellFromWorkFile()

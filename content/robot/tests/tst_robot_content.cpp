@@ -151,16 +151,46 @@ private slots:
         QVERIFY(lo[0] >= -3.5f && hi[0] <= 3.5f);
         QVERIFY(lo[2] >= -3.5f && hi[2] <= 3.5f);
         QVERIFY(std::fabs(lo[1]) < 0.05f); // stands on the floor
-        QVERIFY(hi[1] > 3.2f && hi[1] < 3.8f);
-        // The face (eyes) looks along +x; the sides are mirror images.
+        QVERIFY(hi[1] > 3.2f && hi[1] < 4.5f); // the head reaches up to the robot's eyes
+        // The face (eyes) looks along +x from the front of the head; the
+        // sides are mirror images.
+        Lib3dsMesh *head = lib3ds_file_mesh_by_name(model.get(), "k04head");
+        QVERIFY(head);
+        float headX = 0;
+        for (Lib3dsDword i = 0; i < head->points; ++i)
+            headX += head->pointL[i].pos[0] / float(head->points);
         for (Lib3dsMesh *m : Meshes(model.get()))
             if (MaterialsOf(m).count("white")) {
                 float x = 0;
                 for (Lib3dsDword i = 0; i < m->points; ++i)
                     x += m->pointL[i].pos[0];
-                QVERIFY(x / float(m->points) > 2.0f);
+                QVERIFY(x / float(m->points) > headX + 0.5f);
             }
         QVERIFY(std::fabs(lo[2] + hi[2]) < 0.01f);
+    }
+
+    // The robot's eyes (its camera, at (-0.5, 3.2, 0) looking along +x)
+    // see over the robot: no part of it lies in front of them within 45
+    // degrees below the line of sight, beyond the closest distance the
+    // camera draws.
+    void eyesSeeOverTheRobot()
+    {
+        Model3ds model = LoadModel();
+        QVERIFY(model);
+        float steepest = 1e9f;
+        QByteArray where;
+        for (Lib3dsMesh *m : Meshes(model.get()))
+            for (Lib3dsDword i = 0; i < m->points; ++i) {
+                const float *p = m->pointL[i].pos;
+                const float ahead = p[0] + 0.5f, below = 3.2f - p[1];
+                if (ahead < 0.45f)
+                    continue;
+                if (below / ahead < steepest) {
+                    steepest = below / ahead;
+                    where = QByteArray(m->name) + " " + QByteArray::number(p[0]) + "," + QByteArray::number(p[1]);
+                }
+            }
+        QVERIFY2(steepest > 1.0f, where.constData());
     }
 
     // Round parts are closed and their faces point outwards, so they show
@@ -241,7 +271,7 @@ private slots:
         float vBack = 0, vFront = 0, xBack = 1e9f, xFront = -1e9f;
         for (Lib3dsDword i = 0; i < body->points; ++i) {
             const float *p = body->pointL[i].pos;
-            if (std::fabs(p[2]) > 0.1f || p[1] < 2.0f)
+            if (std::fabs(p[2]) > 0.1f || p[1] < 1.2f)
                 continue;
             if (p[0] < xBack) {
                 xBack = p[0];

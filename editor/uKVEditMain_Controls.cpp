@@ -2,6 +2,7 @@
 // captions and hints, and what their items call.
 
 #include "uKVEditMain.h"
+#include "uNamedControls.h"
 
 #include "kv_StrConstants.h"
 #include "uButtonImages.h"
@@ -22,38 +23,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-
-namespace {
-
-QAction *NamedAction(QObject *parent, const QString &name, bool checkable = false)
-{
-    auto *a = new QAction(parent);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    return a;
-}
-
-void SetHint(QAction *a, const QString &hint)
-{
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-}
-
-void SetHint(QWidget *w, const QString &hint)
-{
-    w->setToolTip(hint);
-    w->setStatusTip(hint);
-}
-
-QMenu *NamedMenu(QWidget *parent, const QString &name)
-{
-    auto *m = new QMenu(parent);
-    m->setObjectName(name);
-    m->menuAction()->setObjectName(name + QStringLiteral("Item"));
-    return m;
-}
-
-} // namespace
 
 const char *const TKVEditFrm::kNotOffered = "notOffered";
 const char *const TKVEditFrm::kWantedEnabled = "wantedEnabled";

@@ -2,6 +2,7 @@
 // hints of the string table.
 
 #include "uKVMain.h"
+#include "uNamedControls.h"
 
 #include "uButtonImages.h"
 
@@ -51,26 +52,6 @@ protected:
             OnClose();
     }
 };
-
-QAction *NamedAction(QObject *parent, const QString &name, bool checkable = false)
-{
-    auto *a = new QAction(parent);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    return a;
-}
-
-void SetHint(QAction *a, const QString &hint)
-{
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-}
-
-void SetHint(QWidget *w, const QString &hint)
-{
-    w->setToolTip(hint);
-    w->setStatusTip(hint);
-}
 
 } // namespace
 

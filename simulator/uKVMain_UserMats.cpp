@@ -32,7 +32,8 @@ namespace {
 // The Delete key and the pointer over the "Extra mats" list.
 class TUserListFilter : public QObject {
 public:
-    TUserListFilter(TKivoFrm *owner, TNFListbox *list) : QObject(list), m_owner(owner), m_list(list)
+    TUserListFilter(TKivoFrm *owner, TNFListbox *list)
+        : QObject(list), m_owner(owner), m_list(list), m_viewport(list->viewport())
     {
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
@@ -48,7 +49,9 @@ protected:
                 m_owner->UserListboxKeyDown(key->key());
                 return true;
             }
-        } else if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) {
+        } else if (watched == m_viewport && event->type() == QEvent::MouseMove) {
+            // Only pointers are compared here: the list may be half taken
+            // down when its viewport's last events arrive.
             m_owner->UserListboxMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
         }
         return false;
@@ -57,6 +60,7 @@ protected:
 private:
     TKivoFrm *m_owner;
     TNFListbox *m_list;
+    QObject *m_viewport;
 };
 
 // The hourglass while a new mat is made; the normal cursor on every path.

@@ -1,0 +1,38 @@
+#pragma once
+// Small makers of the named controls the main windows and dialogs are built
+// from: every control carries the name its window knows it by, and every
+// hint shows both as a tool tip and in the status bar.
+
+#include <QAction>
+#include <QMenu>
+#include <QString>
+#include <QWidget>
+
+inline QAction *NamedAction(QObject *parent, const QString &name, bool checkable = false)
+{
+    auto *a = new QAction(parent);
+    a->setObjectName(name);
+    a->setCheckable(checkable);
+    return a;
+}
+
+inline void SetHint(QAction *a, const QString &hint)
+{
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+}
+
+inline void SetHint(QWidget *w, const QString &hint)
+{
+    w->setToolTip(hint);
+    w->setStatusTip(hint);
+}
+
+// A menu named name; its item in the menu above is name + "Item".
+inline QMenu *NamedMenu(QWidget *parent, const QString &name)
+{
+    auto *m = new QMenu(parent);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name + QStringLiteral("Item"));
+    return m;
+}

@@ -873,6 +873,11 @@ private slots:
         w->OpenWorkFile(path);
         const size_t after = mallinfo2().uordblks;
         QCOMPARE(w->CurrentMat()->CommandCount(), commands);
+#if defined(__SANITIZE_ADDRESS__)
+        Q_UNUSED(before);
+        Q_UNUSED(after);
+        QSKIP("the sanitizer's allocator is not counted by mallinfo2");
+#endif
         const double grown = double(after > before ? after - before : 0) / (1024 * 1024);
         qInfo("opening took %.1f MB", grown);
         // Not yet: the mats hold a byte a command, but the command list box

@@ -104,6 +104,15 @@ public:
     // looks like the first.
     QString SkinName;
     void SetSkin(const QString &skin);
+    // The three skins as stored, and the value names both programs keep
+    // their shared settings under.
+    static inline const QString kSkinBlue = QStringLiteral("Office 2007 Blue");
+    static inline const QString kSkinBlack = QStringLiteral("Leopard");
+    static inline const QString kSkinSilver = QStringLiteral("Dream");
+    static inline const QString kSkin = QStringLiteral("Skin");
+    static inline const QString kShowInfo = QStringLiteral("showinfo");
+    static inline const QString kMaximised = QStringLiteral("maximised");
+    static inline const QString kPosition = QStringLiteral("position");
     static QString SkinOfTag(int tag);
     static int TagOfSkin(const QString &skin);
     // The appearance menu of the window (nullptr for none).

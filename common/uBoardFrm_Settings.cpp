@@ -25,12 +25,6 @@
 #include <QStyle>
 #include <QtEndian>
 
-namespace {
-const QString kSkinBlue = QStringLiteral("Office 2007 Blue");
-const QString kSkinBlack = QStringLiteral("Leopard");
-const QString kSkinSilver = QStringLiteral("Dream");
-} // namespace
-
 // ---------------------------------------------------------------- position
 
 QByteArray TBoardFrm::RectBytes(const TRectI &r)

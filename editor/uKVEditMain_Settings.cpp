@@ -8,12 +8,6 @@
 
 namespace {
 
-const QString kSkin = QStringLiteral("Skin");
-const QString kShowInfo = QStringLiteral("showinfo");
-const QString kMaximised = QStringLiteral("maximised");
-const QString kPosition = QStringLiteral("position");
-const QString kSkinBlue = QStringLiteral("Office 2007 Blue");
-
 QString SettingsKey()
 {
     return SettingsGroup(rsSoftwareVornellKivo4EnglishEditor);

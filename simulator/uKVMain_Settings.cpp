@@ -22,20 +22,16 @@
 
 namespace {
 
-const QString kSkinBlue = QStringLiteral("Office 2007 Blue");
-
-// The value names of the settings key, in the order they are written.
+// The value names of the settings key the shared ones (TBoardFrm) do not
+// cover; written in the order TBTop, Skin, Speed, Pause, GLColor,
+// cmdNoWarning, maximised, position, IndexImages, WellDone, showinfo.
 const QString kTBTop = QStringLiteral("TBTop");
-const QString kSkin = QStringLiteral("Skin");
 const QString kSpeed = QStringLiteral("Speed");
 const QString kPause = QStringLiteral("Pause");
 const QString kGLColor = QStringLiteral("GLColor");
 const QString kNoWarning = QStringLiteral("cmdNoWarning");
-const QString kMaximised = QStringLiteral("maximised");
-const QString kPosition = QStringLiteral("position");
 const QString kIndexImages = QStringLiteral("IndexImages");
 const QString kWellDone = QStringLiteral("WellDone");
-const QString kShowInfo = QStringLiteral("showinfo");
 
 QString SettingsKey()
 {

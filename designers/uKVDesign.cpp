@@ -158,7 +158,7 @@ void TKVDesignFrm::BuildLayout()
     Toolbar->addSeparator();
     OptionsBtn = button(Toolbar, QStringLiteral("OptionsBtn"), QString());
     OptionsBtn->setText(rsOptions);
-    OptionsBtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    OptionsBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     PrintBtn = button(Toolbar, QStringLiteral("PrintBtn"), rsPrintAShellForKivo);
     HelpBtn = button(Toolbar, QStringLiteral("HelpBtn"), rsHelp2);
 
@@ -469,6 +469,12 @@ int TKVDesignFrm::ShowDesigner()
     return ShowModal(this);
 }
 
+void TKVDesignFrm::reject()
+{
+    // Closing the window, or Escape, is "Close".
+    done(mrCancel);
+}
+
 // ---------------------------------------------------------------- robot
 
 void TKVDesignFrm::LoadRobotModel()
@@ -516,23 +522,27 @@ void TKVDesignFrm::SetRobotColours(TColor body, TColor stripe, TColor head)
     UpdatePreview();
     ApplyBtn->setEnabled(true);
     ResetKivoBtn->setEnabled(true);
-    RemoveTexBtn->setEnabled(Look.BodyTextured || Look.StripesTextured);
     UpdateSchemeButtons();
 }
 
-void TKVDesignFrm::ApplyTextureBitmap(const QImage &picture)
+void TKVDesignFrm::LayTexture(const QImage &picture)
 {
     Look.ApplyTexture(picture);
     UpdatePreview();
     RemoveTexBtn->setEnabled(true);
     ResetKivoBtn->setEnabled(true);
-    ApplyBtn->setEnabled(true);
     UpdateSchemeButtons();
+}
+
+void TKVDesignFrm::ApplyTextureBitmap(const QImage &picture)
+{
+    LayTexture(picture);
+    ApplyBtn->setEnabled(true);
 }
 
 void TKVDesignFrm::ApplyCanvasTexture()
 {
-    ApplyTextureBitmap(Pic.Bitmap);
+    LayTexture(Pic.Bitmap);
 }
 
 void TKVDesignFrm::RemoveTexture()

@@ -9,6 +9,7 @@
 #include "designers/uKVDesign.h"
 #include "designers/uKVJacket.h"
 #include "designers/uKVRobotDress.h"
+#include "help/kivo_help.h"
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
 #include "system/kivo_settings.h"
@@ -18,6 +19,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QtMath>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -64,6 +68,92 @@ void Click(QWidget *w, QPoint p)
     QTest::mouseClick(w, Qt::LeftButton, {}, p);
 }
 
+// Clicks a drop-down button as a user does; while its menu is open, pick
+// acts on it (and clicks an item). False when no menu opened.
+bool PickFromDropDown(QToolButton *button, const std::function<void(QMenu *)> &pick)
+{
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        opened = true;
+        pick(menu);
+        // A pick that missed leaves the menu open: close it so the test goes on.
+        if (QApplication::activePopupWidget() == menu)
+            menu->close();
+    });
+    poll.start();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
+    poll.stop();
+    return opened;
+}
+
+void ClickAction(QMenu *menu, const QString &objectName)
+{
+    for (QAction *a : menu->actions())
+        if (a->objectName() == objectName)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+}
+
+bool AllPixels(const QImage &img, QRgb colour)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != colour)
+                return false;
+    return true;
+}
+
+bool Near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The bounding box of the pixels of one colour.
+QRect ColourBox(const QImage &img, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Angles of a camera position about the origin, in degrees: the turn about
+// the vertical (from +z towards +x) and the height above the ground plane.
+double Azimuth(const QVector3D &c)
+{
+    return qRadiansToDegrees(std::atan2(double(c.x()), double(c.z())));
+}
+double Elevation(const QVector3D &c)
+{
+    return qRadiansToDegrees(std::asin(double(c.y()) / double(c.length())));
+}
+double AngleDiff(double a, double b)
+{
+    double d = std::fmod(a - b, 360.0);
+    if (d > 180)
+        d -= 360;
+    if (d < -180)
+        d += 360;
+    return d;
+}
+
+void SendWheel(QWidget *w, int delta)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+    QVERIFY(e.isAccepted());
+}
+
 QString States(const TKVDesignFrm &w)
 {
     QString s;
@@ -104,7 +194,11 @@ private slots:
         QDir().mkpath(TextureFolder());
         QDir().mkpath(UserFolder + QStringLiteral("gallery"));
     }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+    void cleanup()
+    {
+        THelpRouter::Instance().OnShow = nullptr;
+        QCOMPARE(UiScript::Pending(), 0);
+    }
 
     void startsAsCreated()
     {
@@ -509,6 +603,352 @@ private slots:
         QVERIFY(w->ApplyBtn->isEnabled());
         Click(w->ResetKivoBtn, QPoint(5, 5));
         QVERIFY(!w->GetColorScheme()->ButtonsVisible);
+    }
+
+
+    // The pen and fill buttons: their picture 4 pixels above where a plain
+    // tool button of the same size and state has it, and the 24 x 8 swatch
+    // of their colour from (m - 12, b - 14) to (m + 12, b - 6).
+    void toolButtonPictureAndSwatch_data()
+    {
+        QTest::addColumn<bool>("fill");
+        QTest::addColumn<int>("cell");
+        QTest::newRow("pen, yellow") << false << 13;
+        QTest::newRow("fill, orange red") << true << 14;
+        QTest::newRow("pen, black") << false << 0;
+    }
+    void toolButtonPictureAndSwatch()
+    {
+        QFETCH(bool, fill);
+        QFETCH(int, cell);
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QToolButton *b = fill ? w->sdFillBtn : w->sdPenBtn;
+        Click(b, QPoint(10, 10));
+        QVERIFY(b->isChecked());
+        QTest::mousePress(w->mbColorPalette, Qt::LeftButton, {}, w->mbColorPalette->CellRect(cell).center());
+        const uint32_t win = w->mbColorPalette->Colors()[size_t(cell)];
+        const QRgb colour = qRgb(ColorRed(win), ColorGreen(win), ColorBlue(win)) & 0xFFFFFFu;
+        QCOMPARE(fill ? w->FillColor32 : w->PenColor32, colour | 0xFF000000u);
+
+        // A picture of a colour no face or swatch has.
+        const QRgb magenta = qRgb(255, 0, 255);
+        QPixmap picture(48, 48);
+        picture.fill(QColor(magenta));
+        b->setIcon(QIcon(picture));
+        auto *plain = new QToolButton(b->parentWidget());
+        plain->setIcon(QIcon(picture));
+        plain->setIconSize(b->iconSize());
+        plain->setCheckable(true);
+        plain->setChecked(true);
+        plain->setFixedSize(b->size());
+        plain->move(0, 0);
+        plain->show();
+        const QImage shot = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage ref = plain->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), b->size());
+        const QRect normal = ColourBox(ref, magenta);
+        QCOMPARE(normal.size(), QSize(48, 48));
+        QCOMPARE(ColourBox(shot, magenta), normal.translated(0, -4));
+
+        const int m = b->width() / 2, bottom = b->height();
+        const QRect swatch(QPoint(m - 12, bottom - 14), QPoint(m + 11, bottom - 7));
+        QCOMPARE(swatch.size(), QSize(24, 8));
+        for (int y = swatch.top(); y <= swatch.bottom(); ++y)
+            for (int x = swatch.left(); x <= swatch.right(); ++x)
+                QCOMPARE(shot.pixel(x, y) & 0xFFFFFFu, colour);
+        // Nothing of the colour around it: no frame, no wider swatch.
+        for (const QPoint &p : {QPoint(swatch.left() - 1, swatch.center().y()), QPoint(swatch.right() + 1, swatch.center().y()),
+                                QPoint(swatch.center().x(), swatch.top() - 1), QPoint(swatch.center().x(), swatch.bottom() + 1)})
+            QVERIFY2((shot.pixel(p) & 0xFFFFFFu) != colour, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+        // The other button keeps its own colour.
+        const QImage other = (fill ? w->sdPenBtn : w->sdFillBtn)->grab().toImage();
+        QCOMPARE(other.pixel(m, bottom - 10) & 0xFFFFFFu, (fill ? w->PenColor32 : w->FillColor32) & 0xFFFFFFu);
+    }
+
+    // Every item of the Clear drop-down through the real menu: "White" and
+    // each colour of its palette.
+    void clearDropDownItems()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Stroke(*w, QPoint(150, 60), QPoint(200, 90));
+        const QImage drawn = w->Pic.Bitmap.copy();
+        const size_t undo = w->Pic.UndoList.size();
+        QVERIFY(PickFromDropDown(w->Clear1, [&](QMenu *menu) {
+            QCOMPARE(menu->actions().first()->text(), QStringLiteral("White"));
+            ClickAction(menu, QStringLiteral("ClearBtn"));
+        }));
+        QVERIFY(AllPixels(w->Pic.Bitmap, 0xFFFFFFFFu));
+        QCOMPARE(w->Pic.UndoList.size(), undo + 1);
+        QVERIFY(!w->DrawingChanged());
+        for (const QToolButton *b : {w->ApplyTextureBtn, w->WarpBtn, w->tnAddFromPic, w->TileBtn})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        Click(w->UndoBtn, QPoint(5, 5));
+        QCOMPARE(w->Pic.Bitmap, drawn);
+
+        const std::vector<uint32_t> colours = w->ClearPalette->Colors();
+        QVERIFY(colours.size() >= 40);
+        for (size_t i = 0; i < colours.size(); ++i) {
+            Stroke(*w, QPoint(20, 20 + int(i) % 40), QPoint(60, 30 + int(i) % 40));
+            QVERIFY(w->DrawingChanged());
+            const size_t before = w->Pic.UndoList.size();
+            QVERIFY(PickFromDropDown(w->Clear1, [&](QMenu *) {
+                QTest::mouseClick(w->ClearPalette, Qt::LeftButton, {}, w->ClearPalette->CellRect(int(i)).center());
+            }));
+            QVERIFY(!QApplication::activePopupWidget());
+            const QRgb expected = 0xFF000000u | qRgb(ColorRed(colours[i]), ColorGreen(colours[i]), ColorBlue(colours[i]));
+            QVERIFY2(AllPixels(w->Pic.Bitmap, expected), qPrintable(QString::number(i)));
+            QCOMPARE(w->Pic.UndoList.size(), std::min<size_t>(before + 1, TKVCanvas::MaxUndo));
+            QVERIFY(!w->DrawingChanged());
+            QVERIFY(!w->ApplyTextureBtn->isEnabled());
+            QVERIFY(!w->TileBtn->isEnabled());
+        }
+    }
+
+    // The Tile menu's items through the real menu, on a picture whose left
+    // half is red and right half blue.
+    void tileMenuItems_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("n");
+        QTest::newRow("2 x 2") << "Tile2x2" << 2;
+        QTest::newRow("4 x 4") << "tile4x4" << 4;
+        QTest::newRow("8 x 8") << "Tile8x8" << 8;
+    }
+    void tileMenuItems()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, n);
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->LoadGridPicture(false, 0, 0);
+        QVERIFY(w->TileBtn->isEnabled());
+        QVERIFY(!w->DrawingChanged());
+        QImage halves(256, 256, QImage::Format_ARGB32);
+        halves.fill(0xFFFF0000u);
+        {
+            QPainter p(&halves);
+            p.fillRect(128, 0, 128, 256, QColor(0, 0, 255));
+        }
+        w->Pic.Bitmap = halves;
+        w->RefreshCanvas();
+        QString caption;
+        QVERIFY(PickFromDropDown(w->TileBtn, [&](QMenu *menu) {
+            for (QAction *a : menu->actions())
+                if (a->objectName() == item)
+                    caption = a->text();
+            ClickAction(menu, item);
+        }));
+        QCOMPARE(caption, QStringLiteral("%1 x %1").arg(n));
+        QVERIFY(w->DrawingChanged());
+        QCOMPARE(w->Pic.Bitmap.size(), QSize(256, 256));
+        const int s = 256 / n;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const QRgb left = w->Pic.Bitmap.pixel(s * i + s / 4, s * j + s / 2);
+                const QRgb right = w->Pic.Bitmap.pixel(s * i + 3 * s / 4, s * j + s / 2);
+                QVERIFY2(Near(left, 0xFFFF0000u, 24) && Near(right, 0xFF0000FFu, 24),
+                         qPrintable(QStringLiteral("tile %1,%2").arg(i).arg(j)));
+            }
+        Click(w->UndoBtn, QPoint(5, 5));
+        QCOMPARE(w->Pic.Bitmap, halves);
+    }
+
+    // Dragging with the left button turns the camera about its target by
+    // the pitch LastY - y and the turn LastX - x, in degrees.
+    void orbitDrag()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QWidget *v = w->GLViewer;
+        const QVector3D c0 = w->GLCamera->Position();
+        QTest::mousePress(v, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(v, QPoint(110, 95));
+        const QVector3D c1 = w->GLCamera->Position();
+        QVERIFY(std::abs(c1.length() - c0.length()) < 1e-3f * c0.length());
+        QVERIFY2(std::abs(AngleDiff(Azimuth(c1), Azimuth(c0)) - -10.0) < 0.01,
+                 qPrintable(QString::number(AngleDiff(Azimuth(c1), Azimuth(c0)))));
+        // A positive pitch (the mouse going up) lowers the camera.
+        QVERIFY2(std::abs(Elevation(c1) - Elevation(c0) - -5.0) < 0.01,
+                 qPrintable(QString::number(Elevation(c1) - Elevation(c0))));
+        // The next move counts from the last position.
+        QTest::mouseMove(v, QPoint(104, 97));
+        const QVector3D c2 = w->GLCamera->Position();
+        QVERIFY(std::abs(AngleDiff(Azimuth(c2), Azimuth(c1)) - 6.0) < 0.01);
+        QVERIFY(std::abs(Elevation(c2) - Elevation(c1) - 2.0) < 0.01);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(104, 97));
+        QCOMPARE(w->SceneBase->Position(), QVector3D(0, 0, 0));
+        // Moves without a button only follow the mouse.
+        QTest::mouseMove(v, QPoint(200, 200));
+        QCOMPARE(w->GLCamera->Position(), c2);
+        QCOMPARE(w->LastX, 200.0f);
+        QCOMPARE(w->LastY, 200.0f);
+    }
+
+    // Dragging with the right button moves the robot's base by
+    // r * dx * k + u * dy * k: k = distance * 0.12 / the camera's focal length,
+    // r = unit((0, 1, 0) x c), u = unit(c x r).
+    void panDrag()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QWidget *v = w->GLViewer;
+        const QVector3D c = w->GLCamera->Position();
+        // The camera's focal length is the one the view's field of view gives.
+        QVERIFY(w->GLCamera->FocalLength > 0);
+        const float k = c.length() * 0.12f / w->GLCamera->FocalLength;
+        const QVector3D r = QVector3D::crossProduct(QVector3D(0, 1, 0), c).normalized();
+        const QVector3D u = QVector3D::crossProduct(c, r).normalized();
+        QTest::mousePress(v, Qt::RightButton, {}, QPoint(100, 100));
+        QTest::mouseMove(v, QPoint(110, 95));
+        const QVector3D expected = r * 10 * k + u * 5 * k;
+        QVERIFY2((w->SceneBase->Position() - expected).length() < 1e-4f,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(w->SceneBase->Position().x()).arg(w->SceneBase->Position().y()).arg(w->SceneBase->Position().z())));
+        QTest::mouseMove(v, QPoint(90, 105));
+        const QVector3D expected2 = expected + r * -20 * k + u * -10 * k;
+        QVERIFY((w->SceneBase->Position() - expected2).length() < 1e-4f);
+        QTest::mouseRelease(v, Qt::RightButton, {}, QPoint(90, 105));
+        QCOMPARE(w->GLCamera->Position(), c);
+        // Reset puts the robot back in the middle.
+        w->ResetCamera();
+        QCOMPARE(w->SceneBase->Position(), QVector3D(0, 0, 0));
+    }
+
+    // The wheel multiplies the camera's distance by 1.05^(delta / 120).
+    void wheelZoom_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::newRow("one notch away") << 120;
+        QTest::newRow("two notches nearer") << -240;
+        QTest::newRow("three notches") << 360;
+        QTest::newRow("half a notch") << 60;
+    }
+    void wheelZoom()
+    {
+        QFETCH(int, delta);
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const float before = w->GLCamera->DistanceToTarget();
+        SendWheel(w->GLViewer, delta);
+        const double factor = std::pow(1.05, delta / 120.0);
+        QVERIFY2(std::abs(w->GLCamera->DistanceToTarget() / before - factor) < 1e-4,
+                 qPrintable(QString::number(w->GLCamera->DistanceToTarget() / before)));
+    }
+
+    // Before the window is first shown the viewer's moves do nothing.
+    void viewerMovesIgnoredUntilShown()
+    {
+        auto w = Make();
+        QVERIFY(w->Starting);
+        const QVector3D c = w->GLCamera->Position();
+        QTest::mousePress(w->GLViewer, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(w->GLViewer, QPoint(140, 60));
+        QTest::mouseRelease(w->GLViewer, Qt::LeftButton, {}, QPoint(140, 60));
+        QCOMPARE(w->GLCamera->Position(), c);
+    }
+
+    void helpButtonOpensTheDesignersTopic()
+    {
+        THelpRouter &router = THelpRouter::Instance();
+        QVERIFY(router.SetHelpFile(QStringLiteral(KIVO_PROGRAM_DIR "/Help/Kivo4.chm")));
+        QStringList pages;
+        router.OnShow = [&](const QString &page) { pages << QFileInfo(page).fileName(); };
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->HelpBtn->toolTip(), QStringLiteral("Help"));
+        Click(w->HelpBtn, QPoint(5, 5));
+        QCOMPARE(pages, QStringList{QStringLiteral("shell-designer.html")});
+        QVERIFY(!router.Window());
+        QVERIFY(w->isVisible());
+    }
+
+    // The designer's modal result: 1 for Apply and Space on the canvas, 2
+    // for Close, Escape and closing the window.
+    void modalResults_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Apply") << "apply" << 1;
+        QTest::newRow("Space") << "space" << 1;
+        QTest::newRow("Close") << "close" << 2;
+        QTest::newRow("Escape") << "escape" << 2;
+        QTest::newRow("window closed") << "window" << 2;
+    }
+    void modalResults()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        auto w = Make();
+        w->SetRobotColours(0x0000FF, 0, KivoYellow);
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *f = static_cast<TKVDesignFrm *>(d);
+            if (!QTest::qWaitForWindowExposed(f))
+                return 99;
+            if (how == QLatin1String("apply"))
+                Click(f->ApplyBtn, QPoint(5, 5));
+            else if (how == QLatin1String("space")) {
+                f->pic->setFocus();
+                QTest::keyClick(f->pic, Qt::Key_Space);
+            } else if (how == QLatin1String("close"))
+                Click(f->CancelBtn, QPoint(5, 5));
+            else if (how == QLatin1String("escape"))
+                QTest::keyClick(f, Qt::Key_Escape);
+            else
+                f->close();
+            return -1;
+        });
+        QCOMPARE(w->ShowDesigner(), result);
+        QVERIFY(!w->isVisible());
+        // Whatever closed it, the colours stay for the next time.
+        QCOMPARE(w->Look.BodyColor, TColor(0x0000FF));
+    }
+
+    // A new colour on both textured parts shows the plain colours but the
+    // picture is still counted on the robot until it is removed.
+    void recolouredTextureStaysRemovable()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Stroke(*w, QPoint(150, 60), QPoint(200, 90));
+        Click(w->ApplyTextureBtn, QPoint(5, 5));
+        w->SetRobotColours(0x0000FF, 0x00FF00, KivoYellow);
+        QVERIFY(!w->GetColorScheme()->BodyTextured);
+        QVERIFY(!w->GetColorScheme()->StripesTextured);
+        QVERIFY(w->Look.Has(ssTextured));
+        QVERIFY(w->RemoveTexBtn->isEnabled());
+        Click(w->RemoveTexBtn, QPoint(5, 5));
+        QVERIFY(!w->Look.Has(ssTextured));
+        QVERIFY(!w->RemoveTexBtn->isEnabled());
+        QVERIFY(w->ApplyTextureBtn->isEnabled());
+    }
+
+    // A drawing can be stored in "My Textures" from either tab; the tab
+    // change then follows the thumbnail buttons' rule (user tab only).
+    void addToMyTexturesFromEitherTab()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->GalleryPC->currentIndex(), 0);
+        QVERIFY(!w->tnAddFromPic->isEnabled());
+        Stroke(*w, QPoint(150, 60), QPoint(200, 90));
+        QVERIFY(w->tnAddFromPic->isEnabled());
+        Click(w->tnAddFromPic, QPoint(5, 5));
+        QCOMPARE(w->UserLib.Count(), 1);
+        QCOMPARE(w->GalleryPC->currentWidget(), w->MyTexuresTab);
+        QVERIFY(!w->DrawingChanged());
+        QVERIFY(w->tnAddFromPic->isEnabled());
+        w->GalleryPC->setCurrentIndex(0);
+        QVERIFY(!w->tnAddFromPic->isEnabled());
     }
 
     void screenshot()

@@ -951,6 +951,84 @@ private slots:
         QVERIFY(!w->tnAddFromPic->isEnabled());
     }
 
+    // The colour dialog as the user works it: each swatch's drop-down, its
+    // palette and "Default colours", the swatch painted in the part's
+    // colour, OK handing the colours to the robot.
+    void colourDialogThroughItsDropDowns()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->SetRobotColours(KivoYellow, 0x00FF00, KivoYellow);
+        QVERIFY(w->SaveBtn->isEnabled());
+        int failedStep = 0;
+        UiScript::QueueDialog([&](QDialog *d) {
+            const int r = [&]() -> int {
+            auto *c = static_cast<TKVColorFrm *>(d);
+            if (!QTest::qWaitForWindowExposed(c) || c->windowTitle() != QStringLiteral("Change Kivo's colours"))
+                return 99;
+            const std::vector<uint32_t> &colours = c->ColorPalette->Colors();
+            const int red = c->ColorPalette->IndexOf(0x0000FF);
+            if (red < 0)
+                return 98;
+            // Body: a palette colour.
+            PickFromDropDown(c->BodyBtn, [&](QMenu *) {
+                QTest::mouseClick(c->ColorPalette, Qt::LeftButton, {}, c->ColorPalette->CellRect(red).center());
+            });
+            if (c->Part != 0 || c->Body != colours[size_t(red)])
+                return 97;
+            const QImage face = c->BodyBtn->grab().toImage();
+            if ((face.pixel(4, 4) & 0xFFFFFFu) != 0xFF0000u || (face.pixel(27, 27) & 0xFFFFFFu) != 0xFF0000u ||
+                (face.pixel(28, 16) & 0xFFFFFFu) == 0xFF0000u || (face.pixel(16, 28) & 0xFFFFFFu) == 0xFF0000u)
+                return 96;
+            // Stripes: back to the default black.
+            PickFromDropDown(c->StripeBtn, [&](QMenu *menu) {
+                for (QAction *a : menu->actions())
+                    if (a->text() == QStringLiteral("Default colours"))
+                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            });
+            if (c->Part != 1 || c->Stripe != 0 || c->Body != 0x0000FF)
+                return 95;
+            Click(c->OKBtn, QPoint(5, 5));
+            return -1;
+            }();
+            failedStep = r;
+            return r < 0 ? -1 : mrCancel;
+        });
+        Click(w->KVColorBtn, QPoint(5, 5));
+        QCOMPARE(failedStep, -1);
+        QCOMPARE(w->Look.BodyColor, TColor(0x0000FF));
+        QCOMPARE(w->Look.StripeColor, TColor(0));
+        QCOMPARE(w->Look.HeadColor, KivoYellow);
+        QVERIFY(w->Look.Has(ssColoured));
+        // Defaults chosen again: nothing left to store.
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *c = static_cast<TKVColorFrm *>(d);
+            QTest::qWaitForWindowExposed(c);
+            PickFromDropDown(c->BodyBtn, [&](QMenu *menu) {
+                for (QAction *a : menu->actions())
+                    if (a->text() == QStringLiteral("Default colours"))
+                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            });
+            Click(c->OKBtn, QPoint(5, 5));
+            return -1;
+        });
+        Click(w->KVColorBtn, QPoint(5, 5));
+        QCOMPARE(w->Look.BodyColor, KivoYellow);
+        QVERIFY(!w->Look.Has(ssColoured));
+        QVERIFY(!w->SaveBtn->isEnabled());
+        // Cancel changes nothing.
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *c = static_cast<TKVColorFrm *>(d);
+            c->Part = 2;
+            c->ColorPaletteChange(0x00FF00);
+            Click(c->CancelBtn, QPoint(5, 5));
+            return -1;
+        });
+        Click(w->KVColorBtn, QPoint(5, 5));
+        QCOMPARE(w->Look.HeadColor, KivoYellow);
+    }
+
     void screenshot()
     {
         auto w = Make();
@@ -974,6 +1052,35 @@ private slots:
                 if (view.pixelColor(x, y).name() != QStringLiteral("#003d84"))
                     ++other;
         QVERIFY2(other > 100, qPrintable(QString::number(other)));
+        if (out.isEmpty())
+            return;
+        // The drop-downs, the colour dialog and the user's pictures, to look at.
+        for (QToolButton *b : {w->Clear1, w->TileBtn, w->OptionsBtn})
+            QVERIFY(PickFromDropDown(b, [&](QMenu *menu) {
+                menu->grab().save(out + QStringLiteral("/designer-menu-%1.png").arg(b->objectName()));
+            }));
+        UiScript::QueueDialog([&](QDialog *d) {
+            QTest::qWaitForWindowExposed(d);
+            d->grab().save(out + QStringLiteral("/designer-colours.png"));
+            auto *c = static_cast<TKVColorFrm *>(d);
+            c->BodyBtn->setFocus();
+            PickFromDropDown(c->BodyBtn, [&](QMenu *menu) {
+                menu->grab().save(out + QStringLiteral("/designer-colours-menu.png"));
+            });
+            return mrCancel;
+        });
+        Click(w->KVColorBtn, QPoint(5, 5));
+        w->GalleryPC->setCurrentWidget(w->MyTexuresTab);
+        for (int i = 0; i < 6; ++i) {
+            Stroke(*w, QPoint(30, 30 + 20 * i), QPoint(220, 40 + 20 * i));
+            Click(w->tnAddFromPic, QPoint(5, 5));
+        }
+        w->sdCheck->setChecked(false);
+        for (int i = 0; i < 8; ++i)
+            w->picWheel(120);
+        w->resize(1100, 760);
+        QTest::qWait(100);
+        w->grab().save(out + QStringLiteral("/designer-mytextures.png"));
     }
 };
 

@@ -635,8 +635,12 @@ std::unique_ptr<TKVColorScheme> TKVDesignFrm::GetColorScheme() const
 void TKVDesignFrm::SaveSchemeToGallery(const QString &fileName)
 {
     TKVGallery gallery;
-    if (QFileInfo::exists(fileName))
-        gallery.LoadFromFile(fileName);
+    // A damaged gallery is kept aside under a new name and a new one started,
+    // as the gallery dialog does; when it cannot be kept aside, the save
+    // below refuses to overwrite it.
+    const QString damage = gallery.LoadUserGallery(fileName);
+    if (!damage.isEmpty())
+        MessageDlg(damage, TMsgDlgType::mtWarning, mbOK, isVisible() ? this : nullptr);
     std::unique_ptr<TKVColorScheme> scheme = GetColorScheme();
     scheme->SetThumbnail(MakeThumbnail());
     gallery.Add(std::move(scheme));

@@ -352,6 +352,31 @@ private slots:
         QVERIFY(UiScript::Messages().isEmpty());
     }
 
+    // A gallery file that cannot be read is kept aside, never overwritten,
+    // and the shell goes into a new gallery.
+    void saveBesideADamagedGallery()
+    {
+        const QByteArray junk("this is not a shell gallery");
+        WriteAll(GalleryFile(), junk);
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->SetRobotColours(0x0000FF, 0, KivoYellow);
+        UiScript::QueueAnswer(mrOk);
+        Click(w->SaveBtn, QPoint(5, 5));
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QVERIFY(UiScript::Messages().first().Text.contains(QStringLiteral("damaged")));
+        const QStringList kept = QDir(UserFolder + QStringLiteral("gallery")).entryList({QStringLiteral("usergallery damaged *.ksg")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(ReadAll(UserFolder + QStringLiteral("gallery/") + kept.first()), junk);
+        TKVGallery g;
+        g.LoadFromFile(GalleryFile());
+        QCOMPARE(g.Count(), 1);
+        QCOMPARE(g.Items(0)->Body, TColor(0x0000FF));
+        QVERIFY(!w->SaveBtn->isEnabled());
+        QVERIFY(!w->SchemeUnsaved());
+    }
+
     void thumbnailWhileHidden()
     {
         auto w = Make();

@@ -865,6 +865,14 @@ private slots:
         const double factor = std::pow(1.05, delta / 120.0);
         QVERIFY2(std::abs(w->GLCamera->DistanceToTarget() / before - factor) < 1e-4,
                  qPrintable(QString::number(w->GLCamera->DistanceToTarget() / before)));
+        // The same turn over the canvas zooms it, from 1.0 and never below.
+        // A sent wheel event is not passed on to parents as a real one is, so
+        // it goes to the view's port; tst_gl_kvdesignpointer turns the real
+        // wheel over the picture.
+        QCOMPARE(w->Zoom(), 1.0);
+        SendWheel(w->pic->viewport(), delta);
+        QVERIFY(std::abs(w->Zoom() - std::max(1.0, factor)) < 1e-4);
+        QCOMPARE(w->GLCamera->DistanceToTarget() / before, float(factor));
     }
 
     // Before the window is first shown the viewer's moves do nothing.

@@ -620,7 +620,9 @@ private slots:
     void hiddenButtonsOnThePreviewAndTheShell()
     {
         auto w = Make();
-        w->ShowButtons->trigger();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(PickFromDropDown(w->OptionsBtn, [](QMenu *menu) { ClickAction(menu, QStringLiteral("ShowButtons")); }));
         QVERIFY(!w->ShowButtons->isChecked());
         for (int i = 0; i < w->KivoFF->MeshObjectCount(); ++i)
             QCOMPARE(w->KivoFF->MeshObjects[size_t(i)]->Visible, !IsRobotButtonMesh(i));
@@ -942,6 +944,29 @@ private slots:
         QVERIFY(!w->isVisible());
         // Whatever closed it, the colours stay for the next time.
         QCOMPARE(w->Look.BodyColor, TColor(0x0000FF));
+    }
+
+    // Ctrl+Z undoes from whichever control has the keyboard.
+    void ctrlZUndoes()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        const QImage blank = w->Pic.Bitmap.copy();
+        Stroke(*w, QPoint(150, 60), QPoint(200, 90));
+        const QImage one = w->Pic.Bitmap.copy();
+        Stroke(*w, QPoint(30, 200), QPoint(90, 230));
+        w->pic->setFocus();
+        QTest::keyClick(w->pic, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->Pic.Bitmap, one);
+        w->grid->setFocus();
+        QTest::keyClick(w->grid, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->Pic.Bitmap, blank);
+        QVERIFY(!w->UndoBtn->isEnabled());
+        QTest::keyClick(w->grid, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->Pic.Bitmap, blank);
     }
 
     // A new colour on both textured parts shows the plain colours but the

@@ -186,6 +186,10 @@ QTableWidget *MakePictureGrid(QWidget *parent, const QString &name, QObject *, b
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setItemDelegate(new TPictureCellDelegate(grid, userGrid));
+    // The cells are white in every skin, and so is the rest of the grid.
+    QPalette pal = grid->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    grid->setPalette(pal);
     return grid;
 }
 

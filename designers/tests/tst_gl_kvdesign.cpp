@@ -595,6 +595,12 @@ private slots:
         w->resize(1100, 760);
         QTest::qWait(100);
         w->grab().save(out + QStringLiteral("/designer-mytextures.png"));
+        for (int skin : {1, 2}) {
+            ApplySkin(skin);
+            QTest::qWait(50);
+            w->grab().save(out + QStringLiteral("/designer-skin%1.png").arg(skin));
+        }
+        ApplySkin(0);
     }
 };
 

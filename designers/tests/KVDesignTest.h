@@ -85,9 +85,10 @@ inline void Click(QWidget *w, QPoint p)
     QTest::mouseClick(w, Qt::LeftButton, {}, p);
 }
 
-// Clicks a drop-down button as a user does; while its menu is open, pick
-// acts on it (and clicks an item). False when no menu opened.
-inline bool PickFromDropDown(QToolButton *button, const std::function<void(QMenu *)> &pick)
+// Opens a drop-down as a user does (open clicks or presses its button);
+// while its menu is open, pick acts on it (and clicks an item). False when
+// no menu opened.
+inline bool PickFromDropDownBy(const std::function<void()> &open, const std::function<void(QMenu *)> &pick)
 {
     bool opened = false;
     QTimer poll;
@@ -104,9 +105,15 @@ inline bool PickFromDropDown(QToolButton *button, const std::function<void(QMenu
             menu->close();
     });
     poll.start();
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
+    open();
     poll.stop();
     return opened;
+}
+
+// The same, opened by a click on the button.
+inline bool PickFromDropDown(QToolButton *button, const std::function<void(QMenu *)> &pick)
+{
+    return PickFromDropDownBy([button] { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8)); }, pick);
 }
 
 inline void ClickAction(QMenu *menu, const QString &objectName)

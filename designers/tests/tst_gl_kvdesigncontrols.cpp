@@ -12,6 +12,7 @@
 #include "scene/kivo_viewer.h"
 #include "ui/kivo_colorpalette.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
 #include <QTabWidget>
@@ -211,8 +212,11 @@ private slots:
         QVERIFY(std::abs(Elevation(c2) - Elevation(c1) - 2.0) < 0.01);
         QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(104, 97));
         QCOMPARE(w->SceneBase->Position(), QVector3D(0, 0, 0));
-        // Moves without a button only follow the mouse.
-        QTest::mouseMove(v, QPoint(200, 200));
+        // Moves without a button only follow the mouse. (QTest moves the
+        // real pointer for those, so the event is sent as it arrives.)
+        QMouseEvent hover(QEvent::MouseMove, QPointF(200, 200), v->mapToGlobal(QPointF(200, 200)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &hover);
         QCOMPARE(w->GLCamera->Position(), c2);
         QCOMPARE(w->LastX, 200.0f);
         QCOMPARE(w->LastY, 200.0f);
@@ -381,6 +385,7 @@ private slots:
         w->SetRobotColours(KivoYellow, 0x00FF00, KivoYellow);
         QVERIFY(w->SaveBtn->isEnabled());
         int failedStep = 0;
+        TColor headColour = 0;
         UiScript::QueueDialog([&](QDialog *d) {
             const int r = [&]() -> int {
             auto *c = static_cast<TKVColorFrm *>(d);
@@ -408,6 +413,15 @@ private slots:
             });
             if (c->Part != 1 || c->Stripe != 0 || c->Body != 0x0000FF)
                 return 95;
+            // Head, from the keyboard: Space on the focused swatch.
+            c->HeadBtn->setFocus();
+            const int other = (red + 1) % int(colours.size());
+            PickFromDropDownBy([&] { QTest::keyClick(c->HeadBtn, Qt::Key_Space); }, [&](QMenu *) {
+                QTest::mouseClick(c->ColorPalette, Qt::LeftButton, {}, c->ColorPalette->CellRect(other).center());
+            });
+            headColour = colours[size_t(other)];
+            if (c->Part != 2 || c->Head != headColour || c->Stripe != 0 || c->Body != 0x0000FF)
+                return 93;
             Click(c->OKBtn, QPoint(5, 5));
             return -1;
             }();
@@ -418,18 +432,19 @@ private slots:
         QCOMPARE(failedStep, -1);
         QCOMPARE(w->Look.BodyColor, TColor(0x0000FF));
         QCOMPARE(w->Look.StripeColor, TColor(0));
-        QCOMPARE(w->Look.HeadColor, KivoYellow);
+        QCOMPARE(w->Look.HeadColor, headColour);
         QVERIFY(w->Look.Has(ssColoured));
         // Defaults chosen again: nothing left to store.
         UiScript::QueueDialog([&](QDialog *d) {
             auto *c = static_cast<TKVColorFrm *>(d);
             if (!QTest::qWaitForWindowExposed(c))
                 return mrCancel;
-            PickFromDropDown(c->BodyBtn, [&](QMenu *menu) {
-                for (QAction *a : menu->actions())
-                    if (a->text() == QStringLiteral("Default colours"))
-                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-            });
+            for (QToolButton *b : {c->BodyBtn, c->HeadBtn})
+                PickFromDropDown(b, [&](QMenu *menu) {
+                    for (QAction *a : menu->actions())
+                        if (a->text() == QStringLiteral("Default colours"))
+                            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                });
             Click(c->OKBtn, QPoint(5, 5));
             return -1;
         });

@@ -353,6 +353,8 @@ private slots:
         QVERIFY(UiScript::Messages().first().Text.contains(QStringLiteral("could not be read")));
         w->GalleryPC->setCurrentWidget(w->MyTexuresTab);
         QVERIFY(w->LibraryNote->isVisible());
+        if (const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !out.isEmpty())
+            w->grab().save(out + QStringLiteral("/designer-readonly.png"));
         Stroke(*w, QPoint(150, 60), QPoint(200, 90));
         QVERIFY(!w->tnAddFromPic->isEnabled());
         QVERIFY_THROWS_EXCEPTION(EWriteError, w->SaveDrawing());

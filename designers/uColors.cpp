@@ -10,7 +10,9 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOptionToolButton>
@@ -20,20 +22,33 @@
 namespace {
 
 // A tool button that paints a 24 x 24 square of its colour at 4 pixels from
-// its left and top edges over its face.
+// its left and top edges over its face. OnPress runs when it is pressed,
+// before its drop-down opens (the drop-down then acts on this button's part).
 class TSwatchButton : public QToolButton {
 public:
     TSwatchButton(QWidget *parent, const TColor *colour) : QToolButton(parent), m_colour(colour) {}
+    std::function<void()> OnPress;
 
 protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && OnPress)
+            OnPress();
+        QToolButton::mousePressEvent(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Select) && !e->isAutoRepeat() && OnPress)
+            OnPress();
+        QToolButton::keyPressEvent(e);
+    }
+
     void paintEvent(QPaintEvent *e) override
     {
         QToolButton::paintEvent(e);
         QPainter p(this);
         const TColor c = *m_colour;
         p.fillRect(QRect(4, 4, 24, 24), QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)));
-        p.setPen(QColor(63, 63, 63));
-        p.drawRect(QRect(4, 4, 23, 23));
     }
 
 private:
@@ -60,7 +75,9 @@ TKVColorFrm::TKVColorFrm(QWidget *owner, const QString &programFolder, TSharedDi
     if (!pm.isNull())
         robot->setPixmap(pm.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     robot->setAlignment(Qt::AlignCenter);
-    row->addWidget(robot, 1);
+    row->addStretch(1);
+    row->addWidget(robot);
+    row->addSpacing(32);
 
     ColorPalette = NewStandardPalette(this);
     ColorPalette->setObjectName(QStringLiteral("ColorPalette"));
@@ -74,14 +91,17 @@ TKVColorFrm::TKVColorFrm(QWidget *owner, const QString &programFolder, TSharedDi
     connect(MoreBtn, &QAction::triggered, this, &TKVColorFrm::MoreBtnClick);
 
     auto *swatches = new QVBoxLayout();
+    swatches->setSpacing(16);
+    swatches->addStretch(1);
     auto swatch = [&](const QString &name, int tag, const TColor *colour, const QString &hint) {
         auto *b = new TSwatchButton(this, colour);
         b->setObjectName(name);
         b->setToolTip(hint);
-        b->setFixedSize(150, 32);
+        // The swatch and the drop-down's arrow.
+        b->setFixedSize(56, 32);
         b->setPopupMode(QToolButton::InstantPopup);
         b->setMenu(SpTBXPopupMenu1);
-        connect(b, &QToolButton::pressed, this, [this, tag] { Part = tag; });
+        b->OnPress = [this, tag] { Part = tag; };
         swatches->addWidget(b);
         return b;
     };
@@ -90,6 +110,7 @@ TKVColorFrm::TKVColorFrm(QWidget *owner, const QString &programFolder, TSharedDi
     HeadBtn = swatch(QStringLiteral("HeadBtn"), 2, &Head, rsPickAColourForKivosHead);
     swatches->addStretch(1);
     row->addLayout(swatches);
+    row->addStretch(1);
     layout->addLayout(row, 1);
 
     auto *buttons = new QHBoxLayout();

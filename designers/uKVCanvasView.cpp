@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <cmath>
@@ -22,7 +24,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Mid));
+        p.fillRect(rect(), palette().color(QPalette::Dark));
         const QImage *img = m_view->Picture();
         if (!img || img->isNull())
             return;
@@ -62,7 +64,7 @@ TKVCanvasView::TKVCanvasView(QWidget *parent) : QScrollArea(parent)
     setWidgetResizable(false);
     setAlignment(Qt::AlignCenter);
     setFocusPolicy(Qt::StrongFocus);
-    setBackgroundRole(QPalette::Mid);
+    setBackgroundRole(QPalette::Dark);
     setMinimumSize(260, 260);
 }
 
@@ -135,15 +137,38 @@ void TKVCanvasView::keyPressEvent(QKeyEvent *e)
     QScrollArea::keyPressEvent(e);
 }
 
-void TSwatchToolButton::paintEvent(QPaintEvent *e)
+void TSwatchToolButton::paintEvent(QPaintEvent *)
 {
-    QToolButton::paintEvent(e);
-    QPainter p(this);
+    QStylePainter p(this);
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    // The face without its picture, then the picture where the style would
+    // put it, 4 pixels higher, so that the swatch has room under it.
+    QStyleOptionToolButton face = opt;
+    face.icon = QIcon();
+    face.text.clear();
+    p.drawComplexControl(QStyle::CC_ToolButton, face);
+    QStyleOptionToolButton label = opt;
+    label.rect = LabelRect(opt).translated(0, -PictureLift);
+    p.drawControl(QStyle::CE_ToolButtonLabel, label);
     const int m = width() / 2, b = height();
-    const QRect r(QPoint(m - 12, b - 14), QPoint(m + 12 - 1, b - 6 - 1));
-    p.fillRect(r, QColor::fromRgb(*m_colour | 0xFF000000u));
-    p.setPen(QColor(63, 63, 63));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.fillRect(SwatchRect(m, b), QColor::fromRgb(*m_colour | 0xFF000000u));
+}
+
+QRect TSwatchToolButton::LabelRect(const QStyleOptionToolButton &opt) const
+{
+    // As the styles place a tool button's label: inside the frame (the
+    // label itself moves by the style's shift while the button is down).
+    const QRect r = style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButton, this);
+    const int fw = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, this);
+    return r.adjusted(fw, fw, -fw, -fw);
+}
+
+QRect TSwatchToolButton::SwatchRect(int m, int b)
+{
+    // From (m - 12, b - 14) to (m + 12, b - 6), right and bottom edges
+    // excluded: 24 x 8 pixels.
+    return QRect(QPoint(m - 12, b - 14), QSize(24, 8));
 }
 
 QTableWidget *MakePictureGrid(QWidget *parent, const QString &name, QObject *, bool userGrid)
@@ -161,6 +186,10 @@ QTableWidget *MakePictureGrid(QWidget *parent, const QString &name, QObject *, b
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setItemDelegate(new TPictureCellDelegate(grid, userGrid));
+    // The cells are white in every skin, and so is the rest of the grid.
+    QPalette pal = grid->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    grid->setPalette(pal);
     return grid;
 }
 

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <functional>
 
+class QStyleOptionToolButton;
 class QTableWidget;
 
 // Shows a picture at a scale of 1.0 to 5.0, each picture pixel a block of
@@ -45,15 +46,20 @@ private:
     double m_scale = 1.0;
 };
 
-// A tool button that paints a 24 x 8 swatch of a colour under its picture.
+// A tool button that draws its picture 4 pixels higher than the style
+// would and, under it, a 24 x 8 swatch of a colour: from (m - 12, b - 14)
+// to (m + 12, b - 6), m the middle of its width and b its bottom.
 class TSwatchToolButton : public QToolButton {
 public:
+    static constexpr int PictureLift = 4;
     TSwatchToolButton(QWidget *parent, const uint32_t *colour) : QToolButton(parent), m_colour(colour) {}
+    static QRect SwatchRect(int m, int b);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    QRect LabelRect(const QStyleOptionToolButton &opt) const;
     const uint32_t *m_colour;
 };
 

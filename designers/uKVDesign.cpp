@@ -158,7 +158,7 @@ void TKVDesignFrm::BuildLayout()
     Toolbar->addSeparator();
     OptionsBtn = button(Toolbar, QStringLiteral("OptionsBtn"), QString());
     OptionsBtn->setText(rsOptions);
-    OptionsBtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    OptionsBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     PrintBtn = button(Toolbar, QStringLiteral("PrintBtn"), rsPrintAShellForKivo);
     HelpBtn = button(Toolbar, QStringLiteral("HelpBtn"), rsHelp2);
 
@@ -469,6 +469,12 @@ int TKVDesignFrm::ShowDesigner()
     return ShowModal(this);
 }
 
+void TKVDesignFrm::reject()
+{
+    // Closing the window, or Escape, is "Close".
+    done(mrCancel);
+}
+
 // ---------------------------------------------------------------- robot
 
 void TKVDesignFrm::LoadRobotModel()
@@ -516,23 +522,27 @@ void TKVDesignFrm::SetRobotColours(TColor body, TColor stripe, TColor head)
     UpdatePreview();
     ApplyBtn->setEnabled(true);
     ResetKivoBtn->setEnabled(true);
-    RemoveTexBtn->setEnabled(Look.BodyTextured || Look.StripesTextured);
     UpdateSchemeButtons();
 }
 
-void TKVDesignFrm::ApplyTextureBitmap(const QImage &picture)
+void TKVDesignFrm::LayTexture(const QImage &picture)
 {
     Look.ApplyTexture(picture);
     UpdatePreview();
     RemoveTexBtn->setEnabled(true);
     ResetKivoBtn->setEnabled(true);
-    ApplyBtn->setEnabled(true);
     UpdateSchemeButtons();
+}
+
+void TKVDesignFrm::ApplyTextureBitmap(const QImage &picture)
+{
+    LayTexture(picture);
+    ApplyBtn->setEnabled(true);
 }
 
 void TKVDesignFrm::ApplyCanvasTexture()
 {
-    ApplyTextureBitmap(Pic.Bitmap);
+    LayTexture(Pic.Bitmap);
 }
 
 void TKVDesignFrm::RemoveTexture()
@@ -625,8 +635,12 @@ std::unique_ptr<TKVColorScheme> TKVDesignFrm::GetColorScheme() const
 void TKVDesignFrm::SaveSchemeToGallery(const QString &fileName)
 {
     TKVGallery gallery;
-    if (QFileInfo::exists(fileName))
-        gallery.LoadFromFile(fileName);
+    // A damaged gallery is kept aside under a new name and a new one started,
+    // as the gallery dialog does; when it cannot be kept aside, the save
+    // below refuses to overwrite it.
+    const QString damage = gallery.LoadUserGallery(fileName);
+    if (!damage.isEmpty())
+        MessageDlg(damage, TMsgDlgType::mtWarning, mbOK, isVisible() ? this : nullptr);
     std::unique_ptr<TKVColorScheme> scheme = GetColorScheme();
     scheme->SetThumbnail(MakeThumbnail());
     gallery.Add(std::move(scheme));

@@ -184,10 +184,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void reject() override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The picture on body and stripes, without touching Apply.
+    void LayTexture(const QImage &picture);
     void BuildLayout();
     void BuildScene();
     void LoadRobotModel();

@@ -82,7 +82,7 @@ void TKVDesignFrm::UpdateToolButtons()
     const bool drawing = HasDrawing();
     ApplyTextureBtn->setEnabled(drawing);
     WarpBtn->setEnabled(drawing);
-    tnAddFromPic->setEnabled(drawing && UserTabActive() && !UserLib.ReadOnly);
+    tnAddFromPic->setEnabled(drawing && !UserLib.ReadOnly);
 }
 
 double TKVDesignFrm::Zoom() const
@@ -117,7 +117,7 @@ void TKVDesignFrm::picMouseDown(Qt::MouseButton, const QPoint &p)
     if (!PenActive())
         SymmetricFill(p);
     EnableDrawingButtons({WarpBtn, ApplyTextureBtn});
-    tnAddFromPic->setEnabled(UserTabActive() && !UserLib.ReadOnly);
+    tnAddFromPic->setEnabled(!UserLib.ReadOnly);
     SetDrawingChanged(true);
 }
 
@@ -217,7 +217,7 @@ void TKVDesignFrm::AddPicBtnClick()
     DrawPictureToCanvas(dlg->Bitmap());
     SetDrawingChanged(true);
     EnableDrawingButtons({WarpBtn, ApplyTextureBtn, TileBtn});
-    tnAddFromPic->setEnabled(UserTabActive() && !UserLib.ReadOnly);
+    tnAddFromPic->setEnabled(!UserLib.ReadOnly);
 }
 
 void TKVDesignFrm::bzPatternBtnClick()
@@ -232,7 +232,7 @@ void TKVDesignFrm::bzPatternBtnClick()
     RefreshCanvas();
     SetDrawingChanged(true);
     EnableDrawingButtons({WarpBtn, ApplyTextureBtn});
-    tnAddFromPic->setEnabled(UserTabActive() && !UserLib.ReadOnly);
+    tnAddFromPic->setEnabled(!UserLib.ReadOnly);
 }
 
 void TKVDesignFrm::WarpBtnClick()

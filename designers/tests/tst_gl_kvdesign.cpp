@@ -3,7 +3,8 @@
 // stores, the thumbnail while hidden, the user's picture library with its
 // grid, a damaged library, the camera and the canvas zoom.
 
-#include "common/kv_StrConstants.h"
+#include "KVDesignTest.h"
+
 #include "designers/uColors.h"
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVDesign.h"
@@ -32,48 +33,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
-}
-
-void Stroke(TKVDesignFrm &w, QPoint from, QPoint to)
-{
-    QWidget *s = w.pic->Surface();
-    QTest::mousePress(s, Qt::LeftButton, {}, from);
-    const int steps = 8;
-    for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(s, from + (to - from) * i / steps);
-    QTest::mouseRelease(s, Qt::LeftButton, {}, to);
-}
-
-void Click(QWidget *w, QPoint p)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, p);
-}
-
-QString States(const TKVDesignFrm &w)
-{
-    QString s;
-    for (const QToolButton *b : {w.UndoBtn, w.TileBtn, w.ApplyTextureBtn, w.WarpBtn, w.RemoveTexBtn, w.ApplyBtn,
-                                 w.ResetKivoBtn, w.SaveBtn})
-        s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-    return s;
-}
-
-} // namespace
+using namespace kvd;
 
 class TestKVDesign : public QObject {
     Q_OBJECT
@@ -104,7 +64,10 @@ private slots:
         QDir().mkpath(TextureFolder());
         QDir().mkpath(UserFolder + QStringLiteral("gallery"));
     }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+    void cleanup()
+    {
+        QCOMPARE(UiScript::Pending(), 0);
+    }
 
     void startsAsCreated()
     {
@@ -258,6 +221,31 @@ private slots:
         QVERIFY(UiScript::Messages().isEmpty());
     }
 
+    // A gallery file that cannot be read is kept aside, never overwritten,
+    // and the shell goes into a new gallery.
+    void saveBesideADamagedGallery()
+    {
+        const QByteArray junk("this is not a shell gallery");
+        WriteAll(GalleryFile(), junk);
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->SetRobotColours(0x0000FF, 0, KivoYellow);
+        UiScript::QueueAnswer(mrOk);
+        Click(w->SaveBtn, QPoint(5, 5));
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QVERIFY(UiScript::Messages().first().Text.contains(QStringLiteral("damaged")));
+        const QStringList kept = QDir(UserFolder + QStringLiteral("gallery")).entryList({QStringLiteral("usergallery damaged *.ksg")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(ReadAll(UserFolder + QStringLiteral("gallery/") + kept.first()), junk);
+        TKVGallery g;
+        g.LoadFromFile(GalleryFile());
+        QCOMPARE(g.Count(), 1);
+        QCOMPARE(g.Items(0)->Body, TColor(0x0000FF));
+        QVERIFY(!w->SaveBtn->isEnabled());
+        QVERIFY(!w->SchemeUnsaved());
+    }
+
     void thumbnailWhileHidden()
     {
         auto w = Make();
@@ -365,6 +353,8 @@ private slots:
         QVERIFY(UiScript::Messages().first().Text.contains(QStringLiteral("could not be read")));
         w->GalleryPC->setCurrentWidget(w->MyTexuresTab);
         QVERIFY(w->LibraryNote->isVisible());
+        if (const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !out.isEmpty())
+            w->grab().save(out + QStringLiteral("/designer-readonly.png"));
         Stroke(*w, QPoint(150, 60), QPoint(200, 90));
         QVERIFY(!w->tnAddFromPic->isEnabled());
         QVERIFY_THROWS_EXCEPTION(EWriteError, w->SaveDrawing());
@@ -501,7 +491,9 @@ private slots:
     void hiddenButtonsOnThePreviewAndTheShell()
     {
         auto w = Make();
-        w->ShowButtons->trigger();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(PickFromDropDown(w->OptionsBtn, [](QMenu *menu) { ClickAction(menu, QStringLiteral("ShowButtons")); }));
         QVERIFY(!w->ShowButtons->isChecked());
         for (int i = 0; i < w->KivoFF->MeshObjectCount(); ++i)
             QCOMPARE(w->KivoFF->MeshObjects[size_t(i)]->Visible, !IsRobotButtonMesh(i));
@@ -509,6 +501,47 @@ private slots:
         QVERIFY(w->ApplyBtn->isEnabled());
         Click(w->ResetKivoBtn, QPoint(5, 5));
         QVERIFY(!w->GetColorScheme()->ButtonsVisible);
+    }
+
+
+    // A new colour on both textured parts shows the plain colours but the
+    // picture is still counted on the robot until it is removed.
+    void recolouredTextureStaysRemovable()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Stroke(*w, QPoint(150, 60), QPoint(200, 90));
+        Click(w->ApplyTextureBtn, QPoint(5, 5));
+        w->SetRobotColours(0x0000FF, 0x00FF00, KivoYellow);
+        QVERIFY(!w->GetColorScheme()->BodyTextured);
+        QVERIFY(!w->GetColorScheme()->StripesTextured);
+        QVERIFY(w->Look.Has(ssTextured));
+        QVERIFY(w->RemoveTexBtn->isEnabled());
+        Click(w->RemoveTexBtn, QPoint(5, 5));
+        QVERIFY(!w->Look.Has(ssTextured));
+        QVERIFY(!w->RemoveTexBtn->isEnabled());
+        QVERIFY(w->ApplyTextureBtn->isEnabled());
+    }
+
+    // A drawing can be stored in "My Textures" from either tab; the tab
+    // change then follows the thumbnail buttons' rule (user tab only).
+    void addToMyTexturesFromEitherTab()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->GalleryPC->currentIndex(), 0);
+        QVERIFY(!w->tnAddFromPic->isEnabled());
+        Stroke(*w, QPoint(150, 60), QPoint(200, 90));
+        QVERIFY(w->tnAddFromPic->isEnabled());
+        Click(w->tnAddFromPic, QPoint(5, 5));
+        QCOMPARE(w->UserLib.Count(), 1);
+        QCOMPARE(w->GalleryPC->currentWidget(), w->MyTexuresTab);
+        QVERIFY(!w->DrawingChanged());
+        QVERIFY(w->tnAddFromPic->isEnabled());
+        w->GalleryPC->setCurrentIndex(0);
+        QVERIFY(!w->tnAddFromPic->isEnabled());
     }
 
     void screenshot()
@@ -534,6 +567,42 @@ private slots:
                 if (view.pixelColor(x, y).name() != QStringLiteral("#003d84"))
                     ++other;
         QVERIFY2(other > 100, qPrintable(QString::number(other)));
+        if (out.isEmpty())
+            return;
+        // The drop-downs, the colour dialog and the user's pictures, to look at.
+        for (QToolButton *b : {w->Clear1, w->TileBtn, w->OptionsBtn})
+            QVERIFY(PickFromDropDown(b, [&](QMenu *menu) {
+                menu->grab().save(out + QStringLiteral("/designer-menu-%1.png").arg(b->objectName()));
+            }));
+        UiScript::QueueDialog([&](QDialog *d) {
+            if (!QTest::qWaitForWindowExposed(d))
+                return mrCancel;
+            d->grab().save(out + QStringLiteral("/designer-colours.png"));
+            auto *c = static_cast<TKVColorFrm *>(d);
+            c->BodyBtn->setFocus();
+            PickFromDropDown(c->BodyBtn, [&](QMenu *menu) {
+                menu->grab().save(out + QStringLiteral("/designer-colours-menu.png"));
+            });
+            return mrCancel;
+        });
+        Click(w->KVColorBtn, QPoint(5, 5));
+        w->GalleryPC->setCurrentWidget(w->MyTexuresTab);
+        for (int i = 0; i < 6; ++i) {
+            Stroke(*w, QPoint(30, 30 + 20 * i), QPoint(220, 40 + 20 * i));
+            Click(w->tnAddFromPic, QPoint(5, 5));
+        }
+        w->sdCheck->setChecked(false);
+        for (int i = 0; i < 8; ++i)
+            w->picWheel(120);
+        w->resize(1100, 760);
+        QTest::qWait(100);
+        w->grab().save(out + QStringLiteral("/designer-mytextures.png"));
+        for (int skin : {1, 2}) {
+            ApplySkin(skin);
+            QTest::qWait(50);
+            w->grab().save(out + QStringLiteral("/designer-skin%1.png").arg(skin));
+        }
+        ApplySkin(0);
     }
 };
 

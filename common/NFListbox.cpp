@@ -7,13 +7,13 @@ namespace {
 
 class TNFItemDelegate : public QStyledItemDelegate {
 public:
-    explicit TNFItemDelegate(TNFListbox *list) : QStyledItemDelegate(list), m_list(list) {}
+    TNFItemDelegate(QListView *list, const TNFLineLook *look) : QStyledItemDelegate(list), m_list(list), m_look(look) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem opt(option);
         opt.state &= ~QStyle::State_HasFocus;
-        if (!m_list->OnDrawItem || !index.isValid()) {
+        if (!m_look->OnDrawItem || !index.isValid()) {
             QStyledItemDelegate::paint(painter, opt, index);
             return;
         }
@@ -27,7 +27,7 @@ public:
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &back, painter, m_list);
         QRect edges = opt.rect;
         painter->save();
-        m_list->OnDrawItem(*painter, index.row(), edges);
+        m_look->OnDrawItem(*painter, index.row(), edges);
         painter->restore();
         initStyleOption(&opt, index);
         opt.state &= ~QStyle::State_HasFocus;
@@ -43,26 +43,38 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
-        if (m_list->ItemHeight() > 0)
-            s.setHeight(m_list->ItemHeight());
+        if (m_look->ItemHeight() > 0)
+            s.setHeight(m_look->ItemHeight());
         return s;
     }
 
 private:
-    TNFListbox *m_list;
+    QListView *m_list;
+    const TNFLineLook *m_look;
 };
 
 } // namespace
 
-TNFListbox::TNFListbox(QWidget *parent) : QListWidget(parent)
+void TNFLineLook::InstallDelegate(QListView *view)
 {
-    setItemDelegate(new TNFItemDelegate(this));
+    view->setItemDelegate(new TNFItemDelegate(view, this));
 }
 
-void TNFListbox::SetItemHeight(int height)
+void TNFLineLook::SetLineHeight(QListView *view, int height)
 {
     m_itemHeight = height > 0 ? height : 0;
-    setUniformItemSizes(m_itemHeight > 0);
+    view->setUniformItemSizes(m_itemHeight > 0);
     // Lines already there take the new height.
-    doItemsLayout();
+    view->doItemsLayout();
+}
+
+TNFListbox::TNFListbox(QWidget *parent) : QListWidget(parent)
+{
+    InstallDelegate(this);
+}
+
+TNFListView::TNFListView(QWidget *parent) : QListView(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    InstallDelegate(this);
 }

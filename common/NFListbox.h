@@ -1,17 +1,18 @@
 #pragma once
 // A list box drawn without the dotted keyboard-cue frame around the current
 // line, with an optional hook that runs before a line's default painting.
+// TNFListbox holds its own lines (one item object a line); TNFListView shows
+// the lines of a model, for lists too long for an object a line.
 
+#include <QListView>
 #include <QListWidget>
 #include <functional>
 
 class QPainter;
 
-class TNFListbox : public QListWidget {
-    Q_OBJECT
+// The look both list boxes share: the drawing hook and the fixed line height.
+class TNFLineLook {
 public:
-    explicit TNFListbox(QWidget *parent = nullptr);
-
     // Runs before the default painting of line index, with the line's
     // rectangle; it may draw on the painter and move the rectangle's edges,
     // and the line's text is then written inside the rectangle it leaves.
@@ -19,10 +20,33 @@ public:
     // colours.
     std::function<void(QPainter &painter, int index, QRect &rect)> OnDrawItem;
 
-    // Fixed line height in pixels; 0 lets each line take its natural height.
-    void SetItemHeight(int height);
     int ItemHeight() const { return m_itemHeight; }
+
+protected:
+    // Sets the height and lays the view's lines out again.
+    void SetLineHeight(QListView *view, int height);
+    // Gives the view the delegate that draws this look.
+    void InstallDelegate(QListView *view);
 
 private:
     int m_itemHeight = 0;
+};
+
+class TNFListbox : public QListWidget, public TNFLineLook {
+    Q_OBJECT
+public:
+    explicit TNFListbox(QWidget *parent = nullptr);
+
+    // Fixed line height in pixels; 0 lets each line take its natural height.
+    void SetItemHeight(int height) { SetLineHeight(this, height); }
+};
+
+// The same list box over a model: a line costs no object of its own, and
+// with a fixed height the lines are laid out without asking each for its size.
+class TNFListView : public QListView, public TNFLineLook {
+    Q_OBJECT
+public:
+    explicit TNFListView(QWidget *parent = nullptr);
+
+    void SetItemHeight(int height) { SetLineHeight(this, height); }
 };

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+#include <limits>
+
 EBadLibFile::EBadLibFile() : EKivoError(QStringLiteral("Not a valid texure library file")) {}
 
 // ---------------------------------------------------------------- picture
@@ -40,11 +43,26 @@ bool TUserPicInfo::HasBareName() const
 
 int32_t TUserTextureLib::NextID() const
 {
-    int32_t result = 0;
+    // Counted in 64 bits: a stored ID may be the largest there is.
+    int64_t result = 0;
     for (const auto &p : m_items)
-        if (result <= p->ID)
-            result = p->ID + 1;
-    return result;
+        result = std::max(result, int64_t(p->ID) + 1);
+    if (result <= std::numeric_limits<int32_t>::max())
+        return int32_t(result);
+    // Past the largest ID: the smallest one from 0 that no picture has.
+    std::vector<int32_t> used;
+    for (const auto &p : m_items)
+        if (p->ID >= 0)
+            used.push_back(p->ID);
+    std::sort(used.begin(), used.end());
+    int32_t next = 0;
+    for (int32_t id : used) {
+        if (id > next)
+            break;
+        if (id == next && next < std::numeric_limits<int32_t>::max())
+            ++next;
+    }
+    return next;
 }
 
 TUserPicInfo *TUserTextureLib::Add(const QString &fileName, int32_t id)

@@ -30,6 +30,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 TKivoFrm *KivoFrm = nullptr;
 
 TKivoFrm::TKivoFrm(const TKivoStartup &startup, QWidget *parent) : TBoardFrm(parent)
@@ -373,12 +375,14 @@ TMediaPlayer *TKivoFrm::MediaPlayer()
 
 void TKivoFrm::FillCommandList()
 {
-    Listbox->clear();
     const TKVMat *mat = CurrentMat();
-    if (!mat)
-        return;
-    for (int32_t i = 0; i < mat->CommandCount(); ++i)
-        Listbox->addItem(mat->CommandCaption(i));
+    std::vector<TCommandCode> codes;
+    if (mat) {
+        codes.reserve(size_t(std::max(mat->CommandCount(), 0)));
+        for (int32_t i = 0; i < mat->CommandCount(); ++i)
+            codes.push_back(mat->GetCommand(i)->Code);
+    }
+    Listbox->SetLines(std::move(codes));
     if (Listbox->count() > 0)
         Listbox->setCurrentRow(0);
 }

@@ -8,6 +8,7 @@
 // scene) and uKVMain_Robot.cpp (the robot model and its shell).
 
 #include "NFListbox.h"
+#include "uKVCommandList.h"
 #include "uBoardFrm.h"
 #include "designers/uKVDesignerHost.h"
 #include "uKVCommands.h"
@@ -255,7 +256,8 @@ public:
     QDockWidget *NavDP = nullptr, *CommandDP = nullptr, *InfoDP = nullptr, *IndexDP = nullptr;
     QToolButton *MoveFwdBtn = nullptr, *MoveBackBtn = nullptr, *TurnLeftBtn = nullptr, *TurnRightBtn = nullptr,
                 *PauseBtn = nullptr, *ClearListBtn = nullptr, *Execute2btn = nullptr;
-    TNFListbox *Listbox = nullptr, *UserListbox = nullptr;
+    TCommandListbox *Listbox = nullptr;
+    TNFListbox *UserListbox = nullptr;
     QListWidget *LibListBox = nullptr;
     QComboBox *LibCombo = nullptr;
     QWidget *IndexPanel = nullptr, *TabPanel = nullptr;

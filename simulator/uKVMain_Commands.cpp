@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
-#include <QListWidget>
 #include <QToolButton>
 
 #include <memory>
@@ -43,8 +42,7 @@ void TKivoFrm::MoveFwdBtnClick(QObject *sender)
     const TCommandCode code = sender == TurnLeftBtn ? ccTurnLeft : sender == TurnRightBtn ? ccTurnRight
                             : sender == MoveFwdBtn ? ccMoveForward : sender == MoveBackBtn ? ccMoveBack : ccPause;
     auto command = std::make_unique<TKVCommand>(code);
-    const QString caption = command->GetCaption();
-    Listbox->addItem(caption);
+    Listbox->AddLine(code);
     mat->AddCommand(std::move(command));
     Listbox->setCurrentRow(Listbox->count() - 1);
     RunPose = PoseAfter(Listbox->currentRow());
@@ -83,13 +81,12 @@ void TKivoFrm::InsertCommand(int code)
     if (sel < 0 || !mat || code < 0)
         return;
     auto command = std::make_unique<TKVCommand>(TCommandCode(code));
-    const QString caption = command->GetCaption();
     if (sel == Listbox->count() - 1) {
-        Listbox->addItem(caption);
+        Listbox->AddLine(command->Code);
         mat->AddCommand(std::move(command));
         Listbox->setCurrentRow(Listbox->count() - 1);
     } else {
-        Listbox->insertItem(sel + 1, caption);
+        Listbox->InsertLine(sel + 1, command->Code);
         mat->InsertCommand(std::move(command), sel + 1);
         Listbox->setCurrentRow(sel);
     }
@@ -113,7 +110,7 @@ void TKivoFrm::EditBtnClick()
     if (ShowModal(&dlg) != mrOk)
         return;
     command->Code = TCommandCode(dlg.Command);
-    Listbox->item(sel)->setText(command->GetCaption());
+    Listbox->SetLine(sel, command->Code);
     RunPose = PoseAfter(sel);
     SetModified();
     UpdateCaption();
@@ -127,9 +124,9 @@ void TKivoFrm::DeleteBtnClick()
     TKVMat *mat = CurrentMat();
     if (sel < 0 || !mat || sel >= mat->CommandCount())
         return;
-    if (MessageDlg(rsDeleteCommand + Listbox->item(sel)->text(), TMsgDlgType::mtConfirmation, mbYesNo, this) != mrYes)
+    if (MessageDlg(rsDeleteCommand + Listbox->Text(sel), TMsgDlgType::mtConfirmation, mbYesNo, this) != mrYes)
         return;
-    delete Listbox->takeItem(sel);
+    Listbox->RemoveLine(sel);
     mat->DeleteCommand(sel);
     const int next = sel > 0 ? sel - 1 : 0;
     if (next < Listbox->count()) {
@@ -190,8 +187,7 @@ void TKivoFrm::UpdateLineButtons()
 
 void TKivoFrm::ListboxDrawItem(QPainter &painter, int index, QRect &rect)
 {
-    const QListWidgetItem *line = Listbox->item(index);
-    DrawCommandLine(painter, ListPics, line ? line->text() : QString(), rect);
+    DrawCommandLine(painter, ListPics, Listbox->Text(index), rect);
 }
 
 void TKivoFrm::Steps1Click()

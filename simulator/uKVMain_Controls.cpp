@@ -432,7 +432,7 @@ void TKivoFrm::CreatePanels()
     }
     CommandTB->setMovable(false);
     CommandTB->installEventFilter(new TCommandToolbarFitter(this));
-    Listbox = new TNFListbox(cmd);
+    Listbox = new TCommandListbox(cmd);
     Listbox->SetItemHeight(24);
     Listbox->setObjectName(QStringLiteral("Listbox"));
     cmdLayout->addWidget(CommandTB);

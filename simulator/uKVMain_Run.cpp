@@ -81,10 +81,10 @@ void TKivoFrm::ConnectRunControls()
     connect(DeleteBtn, &QAction::triggered, this, &TKivoFrm::DeleteBtnClick);
     ListPics = LoadListPics(ProgramFolder);
     Listbox->OnDrawItem = [this](QPainter &painter, int index, QRect &rect) { ListboxDrawItem(painter, index, rect); };
-    connect(Listbox, &QListWidget::itemClicked, this, [this] { ListboxClick(); });
+    connect(Listbox, &TCommandListbox::lineClicked, this, [this] { ListboxClick(); });
     // A selection made by the keyboard or by the program counts as one made
     // with the mouse.
-    connect(Listbox, &QListWidget::currentRowChanged, this, [this] { UpdateLineButtons(); });
+    connect(Listbox, &TCommandListbox::currentRowChanged, this, [this] { UpdateLineButtons(); });
     connect(Steps1, &QAction::triggered, this, [this] {
         // The menu item toggles the toolbar button (its own check follows it).
         Steps1->setChecked(!Steps1->isChecked());
@@ -257,7 +257,7 @@ void TKivoFrm::CheckCollision()
     const int sel = Listbox->currentRow();
     TKVMat *mat = CurrentMat();
     if (sel >= 0 && sel == Listbox->count() - 1 && mat && mat->CommandCount() > 0) {
-        delete Listbox->takeItem(sel);
+        Listbox->RemoveLine(sel);
         mat->DeleteCommand(mat->CommandCount() - 1);
         if (sel - 1 >= 0) {
             Listbox->setCurrentRow(sel - 1);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStringListModel>
 #include <QtTest>
 
 namespace {
@@ -143,6 +144,45 @@ private slots:
         QVERIFY2(right == highlight || right == inactive, qPrintable(right.name()));
         // The whole line, also under the picture.
         QCOMPARE(left, right);
+    }
+
+    // The list over a model draws its lines exactly as the list box that
+    // holds its own: the same heights, pictures, texts and highlight, with
+    // no frame around the current line.
+    void modelViewDrawsAlike()
+    {
+        auto hook = [](QPainter &p, int index, QRect &rect) {
+            p.fillRect(rect.left() + 2, rect.top() + 2, 20, 20, index == 1 ? Qt::blue : Qt::red);
+            rect.setLeft(rect.left() + 30);
+        };
+        TNFListbox list;
+        list.SetItemHeight(24);
+        Fill(list);
+        list.OnDrawItem = hook;
+        QStringListModel lines({QStringLiteral("Move forward"), QStringLiteral("Turn left"), QStringLiteral("Pause")});
+        TNFListView view;
+        view.setModel(&lines);
+        view.SetItemHeight(24);
+        view.resize(list.size());
+        view.OnDrawItem = hook;
+        QCOMPARE(view.selectionMode(), QAbstractItemView::SingleSelection);
+        for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(&list), static_cast<QAbstractItemView *>(&view)}) {
+            // Whichever window has the keyboard, the highlight is the same.
+            QPalette pal = v->palette();
+            for (const auto role : {QPalette::Highlight, QPalette::HighlightedText, QPalette::Text, QPalette::Base})
+                pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+            v->setPalette(pal);
+            v->show();
+            QVERIFY(QTest::qWaitForWindowExposed(v));
+            v->setFocus();
+            v->selectionModel()->setCurrentIndex(v->model()->index(2, 0), QItemSelectionModel::ClearAndSelect);
+            v->selectionModel()->setCurrentIndex(v->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(view.visualRect(lines.index(row)), list.visualItemRect(list.item(row)));
+            const QRect r = view.visualRect(lines.index(row));
+            QCOMPARE(view.viewport()->grab(r).toImage().convertToFormat(QImage::Format_RGB32), Line(list, row));
+        }
     }
 };
 

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <limits>
+
 namespace {
 
 QByteArray ReadAll(const QString &path)
@@ -91,6 +93,10 @@ private slots:
         QTest::newRow("0,5,2 then drop 5") << QList<int>{0, 5, 2} << 1 << 6 << 3;
         QTest::newRow("only negatives") << QList<int>{-4, -1} << -1 << 0 << 0;
         QTest::newRow("one 7") << QList<int>{7} << 0 << 8 << 0;
+        // A stored file may hold the largest ID there is: the next one is
+        // then the smallest unused from 0, never an overflow.
+        QTest::newRow("largest ID") << QList<int>{std::numeric_limits<int>::max()} << -1 << 0 << 0;
+        QTest::newRow("0, 1, 3 and the largest") << QList<int>{1, std::numeric_limits<int>::max(), 0, 3} << 1 << 2 << 4;
     }
     void nextId()
     {

@@ -444,7 +444,7 @@ private slots:
         QCOMPARE(w->FileState, uint8_t(2));
         QCOMPARE(w->windowTitle(), rsVornellOnKivo + QStringLiteral(" - my work.kv4"));
         QCOMPARE(w->Listbox->count(), 1);
-        QCOMPARE(w->Listbox->item(0)->text(), rsTurnLeft);
+        QCOMPARE(w->Listbox->Text(0), rsTurnLeft);
         // An argument that names no file is skipped.
         auto w2 = MakeWindow(folder, {QStringLiteral("/no/such/file.kv4")});
         QVERIFY(w2->WorkFileName.isEmpty());
@@ -808,7 +808,7 @@ private slots:
         QCOMPARE(w->CurrentMat()->CommandCount(), 2);
         QCOMPARE(w->Listbox->count(), 2);
         for (int i = 0; i < w->Listbox->count(); ++i)
-            QVERIFY(!w->Listbox->item(i)->text().isEmpty());
+            QVERIFY(!w->Listbox->Text(i).isEmpty());
     }
 
     // The disk is full: Save says so, naming the file and the reason, the
@@ -880,11 +880,8 @@ private slots:
 #endif
         const double grown = double(after > before ? after - before : 0) / (1024 * 1024);
         qInfo("opening took %.1f MB", grown);
-        // Not yet: the mats hold a byte a command, but the command list box
-        // still makes a line object for each (about 170 bytes); this check
-        // turns into a failure (XPASS) once the list box shows the commands
-        // without one object a line.
-        QEXPECT_FAIL("", "the command list box holds one object a line", Continue);
+        // The mats hold a byte a command and the list box a few bytes a
+        // line (no object a line).
         QVERIFY2(grown < 50, qPrintable(QStringLiteral("opening took %1 MB").arg(grown)));
     }
 

@@ -48,11 +48,11 @@ QString Codes(const TKVMat *mat)
     return s;
 }
 
-QStringList Lines(const QListWidget *list)
+QStringList Lines(const TCommandListbox *list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
+        out << list->Text(i);
     return out;
 }
 
@@ -252,7 +252,7 @@ private slots:
         w->InsertBtnClick();
         QCOMPARE(Codes(w->CurrentMat()), codes);
         QCOMPARE(Lines(w->Listbox).size(), 6);
-        QCOMPARE(w->Listbox->item(codes.indexOf(u'4'))->text(), rsPause);
+        QCOMPARE(w->Listbox->Text(codes.indexOf(u'4')), rsPause);
         QCOMPARE(w->Listbox->currentRow(), newSelection);
         QCOMPARE(w->FileState, uint8_t(1));
     }
@@ -288,7 +288,7 @@ private slots:
         w->EditBtnClick();
         QVERIFY(!okEnabledForSame);
         QCOMPARE(Codes(w->CurrentMat()), QStringLiteral("30"));
-        QCOMPARE(w->Listbox->item(0)->text(), rsTurnLeft);
+        QCOMPARE(w->Listbox->Text(0), rsTurnLeft);
         QCOMPARE(w->FileState, uint8_t(3));
         QVERIFY(w->FileSaveBtn->isEnabled());
 
@@ -321,7 +321,7 @@ private slots:
         Press(*w, start);
         w->FileState = 0;
         w->Listbox->setCurrentRow(selected);
-        const QString caption = w->Listbox->item(selected)->text();
+        const QString caption = w->Listbox->Text(selected);
         UiScript::QueueAnswer(answer);
         w->DeleteBtnClick();
         QCOMPARE(UiScript::Messages().value(0).Text, rsDeleteCommand + caption);
@@ -644,7 +644,7 @@ private slots:
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
 
         // A click on the last line with the mouse.
-        const QRect line = w->Listbox->visualItemRect(w->Listbox->item(2));
+        const QRect line = w->Listbox->LineRect(2);
         QVERIFY(w->Listbox->viewport()->rect().contains(line.center()));
         QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, {}, line.center());
         QCOMPARE(w->Listbox->currentRow(), 2);
@@ -668,7 +668,7 @@ private slots:
         w->Listbox->setCurrentRow(-1);
         w->EnableControls(true);
         QVERIFY(!w->EditBtn->isEnabled());
-        const QRect line = w->Listbox->visualItemRect(w->Listbox->item(0));
+        const QRect line = w->Listbox->LineRect(0);
         QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, {}, line.center());
         QCOMPARE(w->Listbox->currentRow(), 0);
         for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn})

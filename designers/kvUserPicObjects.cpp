@@ -154,11 +154,8 @@ void TUserTextureLib::LoadFromStream(QIODevice &device)
 
 void TUserTextureLib::LoadFromFile(const QString &fileName)
 {
-    const QFileInfo info(fileName);
-    QFile file(fileName);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        throw EReadError(QStringLiteral("Cannot open file \"%1\". %2")
-                             .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QFile file;
+    OpenUserFile(fileName, file, MaxUserLibBytes);
     LoadFromStream(file);
 }
 

@@ -15,6 +15,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray ReadAll(const QString &path)
@@ -172,6 +174,37 @@ private slots:
         QCOMPARE(lib.Count(), 1);
         QCOMPARE(lib.Items(0)->ID, 4);
         QCOMPARE(ReadAll(file), bytes);
+    }
+
+    // A pipe or a folder where the library should be, or a file far larger
+    // than any library, is refused without blocking or reading it whole.
+    void onlyRegularFilesOfSaneSize_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("dir");
+        QTest::newRow("over the size cap") << QStringLiteral("huge");
+    }
+    void onlyRegularFilesOfSaneSize()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(UserLibFileName);
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (kind == QLatin1String("dir")) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(Int(0xF068) + Int(0));
+            QVERIFY(f.resize(MaxUserLibBytes + 1));
+        }
+        TUserTextureLib lib;
+        lib.Add(QStringLiteral("mykivo4.png"), 4);
+        QVERIFY_THROWS_EXCEPTION(EKivoError, lib.LoadFromFile(file));
+        QCOMPARE(lib.Count(), 1);
+        QCOMPARE(lib.Items(0)->ID, 4);
     }
 
     void wrongMagicMessage()

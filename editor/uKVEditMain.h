@@ -190,8 +190,6 @@ public:
     static QString MatAudioFolder(const TKVMat *mat);
     // The robot seen from above, for the picture dialogs.
     QImage RobotPicture() const;
-    // The selected row - 1 (-1 for "none"); -2 without a selected mat.
-    int SelectedActivityIndex() const;
     QAction *AddSoundFile = nullptr, *RecordSound = nullptr, *PlaySound = nullptr, *DeleteAudio = nullptr,
             *MatAddSoundfile = nullptr, *MatRecordSound = nullptr, *MatPlaySound = nullptr,
             *MatDeleteSound = nullptr;

@@ -53,8 +53,6 @@ void TKVEditFrm::CreateActivityControls()
         if (auto *b = qobject_cast<QToolButton *>(tb->widgetForAction(action)))
             b->setPopupMode(QToolButton::InstantPopup);
     NewActBtn->setText(QStringLiteral("New activity"));
-    if (auto *b = qobject_cast<QToolButton *>(ActTB->widgetForAction(NewActBtn)))
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     // The file name of the shown activity's audio, under its targets.
     SoundLabel = new QLabel(TaskDP->widget());
@@ -113,11 +111,6 @@ QImage TKVEditFrm::RobotPicture() const
 QString TKVEditFrm::MatAudioFolder(const TKVMat *mat)
 {
     return AudioFolderOfKind(mat ? mat->Kind : mkBuiltIn);
-}
-
-int TKVEditFrm::SelectedActivityIndex() const
-{
-    return SelectedMat() ? ActivityLB->currentRow() - 1 : -2;
 }
 
 // ---------------------------------------------------------------- the list

@@ -149,6 +149,12 @@ private slots:
         t.ClickRow(3);
         QCOMPARE(Rows(t.W->TaskListbox), (QStringList{"Visit square A5", "Avoid square B5", "Pause on square C5"}));
         QCOMPARE(t.W->SoundLabel->text(), QStringLiteral("three.mp3"));
+        QVERIFY(t.W->SoundLabel->isVisible());
+        // The activity toolbar shows all of its buttons in the dock.
+        for (QAction *a : t.W->ActTB->actions())
+            QVERIFY2(t.W->ActTB->widgetForAction(a)->isVisible(), qPrintable(a->objectName()));
+        if (const QString shots = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !shots.isEmpty())
+            QVERIFY(t.W->grab().save(QDir(shots).filePath(QStringLiteral("editor_activities.png"))));
         // Another mat: the list is filled for it, "none" selected.
         t.W->SelectMatRow(1);
         QCOMPARE(Rows(t.W->ActivityLB), QStringList{"none"});

@@ -48,7 +48,17 @@ TActivityDlg::TActivityDlg(QWidget *owner, const QImage &robotPicture, bool newA
     SetTexts();
 }
 
-TActivityDlg::~TActivityDlg() = default;
+TActivityDlg::~TActivityDlg()
+{
+    // The controls go after this part of the dialog: nothing they signal
+    // on the way may reach it.
+    TaskLB->disconnect(this);
+    Pic->OnMouseDown = nullptr;
+    Pic->OnMouseMove = nullptr;
+    for (TPaintLayer *layer : {m_gridLayer, m_robotLayer})
+        if (layer)
+            layer->OnPaint = nullptr;
+}
 
 void TActivityDlg::CreateControls()
 {

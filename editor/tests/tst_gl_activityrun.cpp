@@ -10,6 +10,7 @@
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
 #include "ui/kivo_ui.h"
+#include "uDialogIcons.h"
 #include "uEditActivity.h"
 #include "uKVEditMain.h"
 #include "uKVMain.h"
@@ -59,6 +60,8 @@ private slots:
         const QString list = folder.Path() + QStringLiteral("mats/default.kvm");
         {
             TKVEditFrm ed(folder.Path());
+            // The shipped button pictures, for a look at the dialog.
+            SetDialogIconFolder(QStringLiteral(KIVO_PROGRAM_DIR "/"));
             ed.show();
             QVERIFY(QTest::qWaitForWindowExposed(&ed));
             QCOMPARE(ed.MatFileName, list);
@@ -87,6 +90,12 @@ private slots:
                 QTest::mouseClick(n->Pic, Qt::RightButton, {}, Centre(*n, 2, 0));
                 QTest::mouseClick(n->memo->viewport(), Qt::LeftButton);
                 QTest::keyClicks(n->memo, QStringLiteral("Drive to the tick"));
+                // The robot on A1 faces +x: drawn across its square.
+                n->Pic->grab();
+                if (n->RobotRect().width() <= n->RobotRect().height())
+                    return 0;
+                if (const QString shots = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !shots.isEmpty())
+                    n->grab().save(QDir(shots).filePath(QStringLiteral("new_activity.png")));
                 QTest::mouseClick(n->ApplyBtn, Qt::LeftButton);
                 return -1;
             });

@@ -6,6 +6,7 @@
 
 #include "EditorTestFolder.h"
 
+#include "help/kivo_help.h"
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
 #include "media/kivo_recorder.h"
@@ -418,6 +419,23 @@ private slots:
         QCOMPARE(t.W->TaskListbox->item(before)->text(), QStringLiteral("Visit square C3"));
         QVERIFY(t.W->Modified);
         QCOMPARE(t.W->ActivityLB->currentRow(), 2);
+        // Each dialog's help page.
+        QStringList pages;
+        THelpRouter::Instance().OnShow = [&](const QString &page) { pages << QFileInfo(page).fileName(); };
+        UiScript::QueueDialog([](QDialog *d) {
+            auto *e = qobject_cast<TActivityDlg *>(d);
+            QTest::mouseClick(e->ToolBar->widgetForAction(e->HelpBtn), Qt::LeftButton);
+            return 2;
+        });
+        t.Click(t.W->ActEdit, t.W->ActTB);
+        UiScript::QueueDialog([](QDialog *d) {
+            auto *e = qobject_cast<TActivityDlg *>(d);
+            QTest::mouseClick(e->ToolBar->widgetForAction(e->HelpBtn), Qt::LeftButton);
+            return 2;
+        });
+        t.Click(t.W->NewActBtn, t.W->ActTB);
+        THelpRouter::Instance().OnShow = nullptr;
+        QCOMPARE(pages, (QStringList{"editing-activity.html", "adding-activity.html"}));
     }
 
     void editWithoutPicture()

@@ -18,11 +18,6 @@
 
 namespace {
 
-inline int RoundInt(double v)
-{
-    return int(std::nearbyint(v));
-}
-
 // The form's measures in the two builds.
 struct TFormLayout {
     QSize Panel;
@@ -37,52 +32,7 @@ TFormLayout LayoutFor(TEditHomeFrm::TBuild build)
     return {QSize(497, 491), Qt::white, QSize(125, 52)};
 }
 
-// A round arrow turning clockwise or anticlockwise, for the rotate buttons.
-QIcon RotateIcon(bool clockwise, int size)
-{
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!clockwise)
-        p.setTransform(QTransform(-1, 0, 0, 1, size, 0)); // mirrored
-    const double m = size * 0.18, w = size * 0.12;
-    const QRectF arc(m, m, size - 2 * m, size - 2 * m);
-    p.setPen(QPen(QColor(0x1E, 0x88, 0xE5), w, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(arc, 100 * 16, -280 * 16);
-    // Arrow head at the arc's end, pointing on clockwise.
-    const QPointF tip(arc.center().x() + arc.width() / 2 * std::cos(qDegreesToRadians(180.0)),
-                      arc.center().y() - arc.height() / 2 * std::sin(qDegreesToRadians(180.0)));
-    QPainterPath head;
-    head.moveTo(tip + QPointF(-w * 1.6, w * 0.2));
-    head.lineTo(tip + QPointF(w * 1.6, w * 0.2));
-    head.lineTo(tip + QPointF(0, -w * 2.0));
-    head.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x1E, 0x88, 0xE5));
-    p.drawPath(head);
-    return QIcon(pm);
-}
-
 } // namespace
-
-// ---- TPaintBox
-
-QImage &TPaintBox::Buffer()
-{
-    if (size().isEmpty())
-        m_buffer = QImage();
-    else if (m_buffer.size() != size())
-        m_buffer = NewBitmap32(width(), height(), 0);
-    return m_buffer;
-}
-
-void TPaintBox::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    if (!m_buffer.isNull())
-        p.drawImage(0, 0, m_buffer);
-}
 
 // ---- TEditHomeFrm
 
@@ -193,48 +143,21 @@ int TEditHomeFrm::Run()
 
 QSize TEditHomeFrm::LayoutSize(QSize picture, int cols, int rows)
 {
-    if (picture.width() < 1 || picture.height() < 1 || cols < 1 || rows < 1)
-        return QSize(0, 0);
-    int w, h;
-    if (picture.height() > picture.width()) {
-        w = RoundInt(double(HomePictureSize) * picture.width() / picture.height());
-        h = HomePictureSize;
-    } else {
-        w = HomePictureSize;
-        h = RoundInt(double(HomePictureSize) * picture.height() / picture.width());
-    }
-    return QSize(w / cols * cols, h / rows * rows);
+    return SquarePictureSize(picture, cols, rows);
 }
 
 void TEditHomeFrm::LayoutPicture()
 {
-    const QString path = m_mat->PicturePath();
-    const QSize full = PictureFileSize(path);
-    if (!full.isValid()) {
-        LoadPicture(path, &m_loadError);
-        if (m_loadError.isEmpty())
-            m_loadError = QStringLiteral("Cannot read the picture \"%1\"").arg(path);
-        return;
-    }
+    const TSquarePictureLayout layout =
+        LayoutSquarePicture(m_mat->PicturePath(), m_mat->Cols, m_mat->Rows, Panel, Pic, XPic, YPic);
+    m_loadError = layout.Error;
     // A grid finer than the picture box has squares of no size: nothing to
     // click, so the dialog is not shown.
-    const QSize box = LayoutSize(full, m_mat->Cols, m_mat->Rows);
-    if (box.isEmpty()) {
-        m_gridTooFine = true;
+    m_gridTooFine = layout.GridTooFine;
+    if (!layout.Shown)
         return;
-    }
-    const QImage shown = LoadPictureScaled(path, box, &m_loadError);
-    if (shown.isNull())
-        return;
-    m_loadError.clear();
-    const QSize panel = Panel->size();
-    const QRect r((panel.width() - box.width()) / 2, (panel.height() - box.height()) / 2, box.width(), box.height());
-    Pic->setGeometry(r);
-    Pic->SetBitmap(shown);
     m_gridLayer = Pic->AddPaintLayer([this](QImage &b) { PaintGridLayer(b); });
     m_robotLayer = Pic->AddPaintLayer([this](QImage &b) { PaintRobotLayer(b); });
-    YPic->setGeometry(r.left() - 20, r.top(), 20, r.height());
-    XPic->setGeometry(r.left(), r.bottom() + 1, r.width(), 20);
 }
 
 void TEditHomeFrm::CreateRobotBitmap(const QImage &robotPicture)
@@ -244,32 +167,13 @@ void TEditHomeFrm::CreateRobotBitmap(const QImage &robotPicture)
 
 void TEditHomeFrm::BuildSquareRects()
 {
-    const int cols = m_mat->Cols, rows = m_mat->Rows;
-    const int sw = Pic->width() / cols, sh = Pic->height() / rows;
-    m_squares.assign(size_t(cols) * rows, TSquareInfo());
-    for (int i = 0; i < cols * rows; ++i) {
-        const int col = i % cols, row = i / cols;
-        TSquareInfo &s = m_squares[i];
-        s.Rect = {col * sw, (rows - 1 - row) * sh, col * sw + sw, (rows - 1 - row) * sh + sh};
-        s.IsTarget = false;
-    }
+    ::BuildSquareRects(m_squares, Pic->size(), m_mat->Cols, m_mat->Rows);
 }
 
 void TEditHomeFrm::MarkTargetSquares()
 {
-    const int cols = m_mat->Cols, rows = m_mat->Rows;
-    for (int k = 0; k < m_scratch->SquareCount(); ++k) {
-        const TSquare *sq = m_scratch->GetSquare(k);
-        if (sq->Col < 0 || sq->Col >= cols || sq->Row < 0 || sq->Row >= rows)
-            continue;
-        TSquareInfo &info = m_squares[size_t(sq->Row) * cols + sq->Col];
-        info.IsTarget = true;
-        info.Action = sq->Action;
-        info.Marker = sq->Marker;
-        info.Colour = RGBColor(uint8_t(std::clamp(RoundInt(sq->Colour.X * 255), 0, 255)),
-                               uint8_t(std::clamp(RoundInt(sq->Colour.Y * 255), 0, 255)),
-                               uint8_t(std::clamp(RoundInt(sq->Colour.Z * 255), 0, 255)));
-    }
+    for (int k = 0; k < m_scratch->SquareCount(); ++k)
+        MarkStoredSquare(m_squares, m_mat->Cols, m_mat->Rows, *m_scratch->GetSquare(k));
 }
 
 void TEditHomeFrm::showEvent(QShowEvent *e)
@@ -285,83 +189,31 @@ void TEditHomeFrm::FormShow()
     PaintRowNumbers();
 }
 
-namespace {
-
-// Labels of a ruler beside the picture: one per square, centred on it.
-// Columns read A, B, C … from the left; rows 1, 2, 3 … from the bottom.
-void PaintRuler(TPaintBox *box, int count, bool rows)
-{
-    QImage &buf = box->Buffer();
-    if (buf.isNull() || count < 1)
-        return;
-    buf.fill(box->palette().color(QPalette::Button));
-    QPainter p(&buf);
-    QFont f(QStringLiteral("Arial"));
-    f.setBold(true);
-    f.setPixelSize(12);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    const QFontMetrics fm(f);
-    const double step = double(rows ? box->height() : box->width()) / count;
-    for (int i = 0; i < count; ++i) {
-        const QString label = rows ? QString::number(i + 1) : QString(QChar(u'A' + i));
-        const int centre = RoundInt(0.5 * step + i * step);
-        const int tw = fm.horizontalAdvance(label), th = fm.height();
-        if (rows)
-            p.drawText((buf.width() - tw) / 2, box->height() - centre - th / 2 + fm.ascent(), label);
-        else
-            p.drawText(centre - tw / 2, (buf.height() - th) / 2 + fm.ascent(), label);
-    }
-    p.end();
-    box->update();
-}
-
-} // namespace
-
 void TEditHomeFrm::PaintColumnLetters()
 {
     if (m_mat)
-        PaintRuler(XPic, m_mat->Cols, false);
+        PaintSquareRuler(XPic, m_mat->Cols, false);
 }
 
 void TEditHomeFrm::PaintRowNumbers()
 {
     if (m_mat)
-        PaintRuler(YPic, m_mat->Rows, true);
+        PaintSquareRuler(YPic, m_mat->Rows, true);
 }
 
 void TEditHomeFrm::PaintGridLayer(QImage &buffer)
 {
-    for (const TSquareInfo &s : m_squares) {
-        const TRectI &r = s.Rect;
-        if (s.IsTarget) {
-            FrameRect(buffer, r.Left, r.Top, r.Right, r.Bottom, 0xFFFF0000);
-            FrameRect(buffer, r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1, 0xFFFF0000);
-            if (s.Marker != msNone)
-                DrawSquareMarker(buffer, s);
-        } else {
-            FrameRect(buffer, r.Left, r.Top, r.Right, r.Bottom, 0xFF000000);
-        }
-    }
+    PaintSquareGrid(buffer, m_squares);
 }
 
 QSize TEditHomeFrm::RobotSize(int heading, int squareWidth)
 {
-    const int s = RoundInt(0.6 * squareWidth);
-    const int l = RoundInt(s * 1.25);
-    if (heading == 0 || heading == 180)
-        return QSize(l, s);
-    return QSize(s, l);
+    return RobotSizeOnSquare(heading, squareWidth);
 }
 
 int TEditHomeFrm::RobotQuarterTurns(int heading)
 {
-    switch (heading) {
-    case 0: return 1;
-    case 180: return 3;
-    case 270: return 2;
-    default: return 0;
-    }
+    return RobotQuarterTurnsFor(heading);
 }
 
 void TEditHomeFrm::PaintRobotLayer(QImage &buffer)
@@ -375,24 +227,12 @@ void TEditHomeFrm::PaintRobotLayer(QImage &buffer)
     if (col < 0 || col >= m_mat->Cols || row < 0 || row >= m_mat->Rows)
         return;
     const TRectI &r = m_squares[size_t(row) * m_mat->Cols + col].Rect;
-    const int heading = m_scratch->GetHeading();
-    const QSize size = RobotSize(heading, r.Right - r.Left);
-    if (size.isEmpty() || m_robot.isNull())
-        return;
-    const QImage turned = RotateQuarters(m_robot, RobotQuarterTurns(heading));
-    m_robotRect = QRect((r.Left + r.Right - size.width()) / 2, (r.Top + r.Bottom - size.height()) / 2, size.width(),
-                        size.height());
-    LanczosDraw(buffer, m_robotRect, turned, true);
+    m_robotRect = PaintRobotOnSquare(buffer, m_robot, r, m_scratch->GetHeading());
 }
 
 int TEditHomeFrm::SquareAt(int x, int y) const
 {
-    for (size_t i = 0; i < m_squares.size(); ++i) {
-        const TRectI &r = m_squares[i].Rect;
-        if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
-            return int(i);
-    }
-    return -1;
+    return SquareAtPoint(m_squares, x, y);
 }
 
 void TEditHomeFrm::PicMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)
@@ -411,12 +251,7 @@ void TEditHomeFrm::Rotate(bool clockwise)
 {
     if (!m_scratch)
         return;
-    int h = m_scratch->GetHeading();
-    if (clockwise)
-        h = h < 1 ? 270 : h - 90;
-    else
-        h = h < 270 ? h + 90 : 0;
-    m_scratch->SetHeading(h);
+    m_scratch->SetHeading(TurnedHeading(m_scratch->GetHeading(), clockwise));
     if (m_robotLayer)
         m_robotLayer->Update();
 }

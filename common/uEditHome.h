@@ -10,6 +10,7 @@
 #include "platform/bitmap/kivo_imageview.h"
 #include "uKVCommands.h"
 #include "uPictureDlg.h"
+#include "uSquarePicture.h"
 
 #include <QImage>
 #include <QSize>
@@ -18,21 +19,6 @@
 
 class QFrame;
 class QToolButton;
-
-// A box that shows a picture buffer of its own size.
-class TPaintBox : public QWidget {
-    Q_OBJECT
-public:
-    explicit TPaintBox(QWidget *parent = nullptr) : QWidget(parent) {}
-    // The buffer, kept at the box's size (null while the box is empty).
-    QImage &Buffer();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QImage m_buffer;
-};
 
 class TEditHomeFrm : public TPictureDlg {
     Q_OBJECT

@@ -70,6 +70,11 @@ QString AudioPathFor(const QString &audio, TMatKind kind)
 
 } // namespace
 
+QString AudioFolderOfKind(TMatKind kind)
+{
+    return FolderByKind(kind, true);
+}
+
 // ---- TKVSceneObject
 
 void TKVSceneObject::Assign(const TKVSceneObject *source)

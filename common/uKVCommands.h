@@ -106,6 +106,11 @@ using TSquareList = std::vector<std::unique_ptr<TSquare>>;
 using TActivityList = std::vector<std::unique_ptr<TActivity>>;
 using TMatList = std::vector<std::unique_ptr<TKVMat>>;
 
+// The folder in which the audio of a mat (and its activities) of that kind
+// is found, ending with "/": AudioFolder for kinds 0 and 3, CommonFolder +
+// "audio/" otherwise.
+QString AudioFolderOfKind(TMatKind kind);
+
 // Every loaded mat. Created by the main window when it is created and freed
 // when it is destroyed.
 extern std::unique_ptr<TMatList> MatList;

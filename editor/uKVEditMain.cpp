@@ -118,7 +118,7 @@ void TKVEditFrm::FormCreate()
     // high; the object library half of it.
     resizeDocks({MatDP, ThreeDP}, {LeftDockWanted, LeftDockWidth}, Qt::Horizontal);
     resizeDocks({MatDP, ThreeDP}, {height() / 3, height() / 2}, Qt::Vertical);
-    // 14. The media player is made when a sound is first played (activities).
+    // 14. The media player is made when a sound is first played (MediaPlayer()).
     // 15.
     BuildAppearanceMenu();
     // 16.
@@ -358,6 +358,7 @@ void TKVEditFrm::UpdateButtons()
     SetCommandEnabled(matMoveDnBtn, i >= 0 && i < rows - 1);
     SaveBtn->setEnabled(Modified);
     Save1->setEnabled(Saveas1->isEnabled());
+    UpdateActivityButtons();
 }
 
 void TKVEditFrm::UpdateCaption()
@@ -398,6 +399,10 @@ void TKVEditFrm::TopicListboxClick()
         return;
     MouseMode = -1;
     ShowMat(mat);
+    FillActivityList(mat);
+    if (ActivityLB->count() > 0)
+        SelectActivityRow(0);
+    ShowActivity(mat, ActivityLB->currentRow() - 1);
     UpdateButtons();
     SetCommandEnabled(MatSound, true);
     MatIDLabel->setText(QString::asprintf(rsMatIDN.toUtf8().constData(), int(mat->Id)));
@@ -475,6 +480,7 @@ void TKVEditFrm::DeleteMat()
         // The board keeps no texture of the deleted mat.
         ShowEmptyBoard(5, 5, true);
         TaskListbox->clear();
+        ActivityLB->clear();
         ActivityMemo->clear();
         MatIDLabel->setText(QStringLiteral(" "));
     }

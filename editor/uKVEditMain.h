@@ -5,12 +5,14 @@
 //
 // Its routines are split by concern: uKVEditMain.cpp (start-up, folders and
 // modes, the close, keys, help), uKVEditMain_Controls.cpp (menus, toolbars,
-// panels, captions, button states), uKVEditMain_Files.cpp (reading and
+// panels, captions, button states), uKVEditMain_Activities.cpp (the
+// activity list and the spoken instructions), uKVEditMain_Files.cpp (reading and
 // writing mat lists, the File menu), uKVEditMain_Settings.cpp (the stored
 // per-user settings).
 
 #include "uBoardFrm.h"
 #include "uKVCommands.h"
+#include "media/kivo_media.h"
 
 #include <QString>
 #include <functional>
@@ -153,6 +155,46 @@ public:
     QLabel *MatIDLabel = nullptr, *StatusLabel = nullptr;
     QTimer *Timer1 = nullptr;
 
+    // ---- Activities and spoken instructions (uKVEditMain_Activities.cpp).
+    // Rows "none" (the mat itself) and "Activity %d"; the row of the mat's
+    // ActivityIndex selected.
+    void FillActivityList(TKVMat *mat);
+    // The activity of that index (-1 the mat itself) in the information
+    // panel, its markers in the scene, the robot on its start square.
+    void ShowActivity(TKVMat *mat, int index);
+    void ActivityLBClick();
+    // New (NewActBtn, NewAct1), edit (ActEdit), start square (ActHomeBtn).
+    void NewActBtnClick(QAction *sender);
+    void NewActivity(TKVMat *mat);
+    void EditActivity(TKVMat *mat);
+    void SetActivityHome(TKVMat *mat);
+    void DeleteActBtnClick();
+    // Moves the selected activity up (ActMoveUp) or down (ActMoveDn).
+    void ActMoveUpClick(QAction *sender);
+    void Sound1Click();
+    void AddSoundFileClick();
+    void RecordSoundFileClick();
+    void PlaySoundClick();
+    void DeleteAudioClick();
+    void MatSoundClick();
+    void MatAddSoundfileClick();
+    void MatRecordSoundClick();
+    void MatPlaySoundClick();
+    void MatDeleteSoundClick();
+    // The activity buttons' states (part of UpdateButtons).
+    void UpdateActivityButtons();
+    // The window's media player, made when first needed.
+    TMediaPlayer *MediaPlayer();
+    // The audio folder of the mat's kind, where its and its activities'
+    // spoken instructions are kept.
+    static QString MatAudioFolder(const TKVMat *mat);
+    // The robot seen from above, for the picture dialogs.
+    QImage RobotPicture() const;
+    QAction *AddSoundFile = nullptr, *RecordSound = nullptr, *PlaySound = nullptr, *DeleteAudio = nullptr,
+            *MatAddSoundfile = nullptr, *MatRecordSound = nullptr, *MatPlaySound = nullptr,
+            *MatDeleteSound = nullptr;
+    QLabel *SoundLabel = nullptr;
+
     // The hook overrides of the board for its mouse routines.
     TKVMat *BoardMat() const override { return SelectedMat(); }
     void ObjectChanged() override { MarkModified(); }
@@ -204,4 +246,9 @@ private:
     bool m_cameraPlaced = false;
     bool m_closing = false;
     std::unique_ptr<TButtonImages> m_buttonImages;
+    // Activities.
+    void CreateActivityControls();
+    void ConnectActivityControls();
+    void SelectActivityRow(int row);
+    std::unique_ptr<TMediaPlayer> m_mediaPlayer;
 };

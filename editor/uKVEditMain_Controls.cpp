@@ -42,6 +42,7 @@ void TKVEditFrm::CreateControls()
     CreateMenus();
     CreateToolbars();
     CreatePanels();
+    CreateActivityControls();
 
     StatusLabel = new QLabel(QStringLiteral(" "), statusBar());
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
@@ -53,6 +54,7 @@ void TKVEditFrm::CreateControls()
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &TKVEditFrm::Timer1Timer);
     ConnectControls();
+    ConnectActivityControls();
 }
 
 void TKVEditFrm::CreateMenus()
@@ -269,22 +271,22 @@ void TKVEditFrm::CreatePanels()
     taskBox->addWidget(ActivityMemo, 1);
     splitDockWidget(ThreeDP, TaskDP, Qt::Vertical);
 
-    // The commands that make and change mats and activities, the views and
+    // The commands that make and change mats, the views and
     // the view defaults are not offered by this build of the window: they
     // stay off whatever the button states say.
-    for (QAction *a : {NewVornellMat, NewMat1, NewCollageMat1, NewAct1, EditMatImage, btnCopyViewSettings,
+    for (QAction *a : {NewVornellMat, NewMat1, NewCollageMat1, EditMatImage, btnCopyViewSettings,
                        btnApplyToCurrent, btnApplyToAll, TopicGridVisible, ShowAxes, btn3d, btnPlanview, Perspective1,
-                       Plan1, btnNewMat, TopicNew, NewCollageMat, TopicHome, RenameBtn, MatSound, MatID,
-                       btnChangeImageFile, NewActBtn, ActEdit, ActHomeBtn, DeleteActBtn, ActMoveUp, ActMoveDn, Sound1})
+                       Plan1, btnNewMat, TopicNew, NewCollageMat, TopicHome, RenameBtn, MatID,
+                       btnChangeImageFile})
         a->setProperty(kNotOffered, true);
-    for (QMenu *m : {SpTBXSubmenuItem4, MatSoundMenu, Sound1Menu})
+    for (QMenu *m : {SpTBXSubmenuItem4})
         m->setEnabled(false);
     for (QAction *a : actions())
         SetCommandEnabled(a, a->isEnabled());
-    for (QAction *a : {NewVornellMat, NewMat1, NewCollageMat1, NewAct1, EditMatImage, btnCopyViewSettings,
+    for (QAction *a : {NewVornellMat, NewMat1, NewCollageMat1, EditMatImage, btnCopyViewSettings,
                        btnApplyToCurrent, btnApplyToAll, TopicGridVisible, ShowAxes, btn3d, btnPlanview, Perspective1,
-                       Plan1, btnNewMat, TopicNew, NewCollageMat, TopicHome, RenameBtn, MatSound, MatID,
-                       btnChangeImageFile, NewActBtn, ActEdit, ActHomeBtn, DeleteActBtn, ActMoveUp, ActMoveDn, Sound1})
+                       Plan1, btnNewMat, TopicNew, NewCollageMat, TopicHome, RenameBtn, MatID,
+                       btnChangeImageFile})
         a->setEnabled(false);
 }
 

@@ -169,12 +169,15 @@ private slots:
         QFETCH(bool, down);
         TEditorFolder folder(QStringLiteral("1"));
         auto w = MakeWindow(folder);
-        w->ActivityLB->addItems({QStringLiteral("none"), QStringLiteral("Visit"), QStringLiteral("Avoid")});
-        w->ActivityLB->setCurrentRow(activity);
+        // Every mat has two activities: the activity list shows "none" and two rows.
+        for (const auto &m : *MatList)
+            for (int i = 0; i < 2; ++i)
+                m->AddActivity(std::make_unique<TActivity>());
         if (row < 0)
             w->TopicListbox->clearSelection();
         else
             w->TopicListbox->setCurrentRow(row);
+        w->ActivityLB->setCurrentRow(activity);
         w->UpdateButtons();
         auto wanted = [](QAction *a) { return a->property(TKVEditFrm::kWantedEnabled).toBool(); };
         for (QAction *a : {w->TopicGrid, w->ViewDefaults1, w->NewAct1, w->DeleteMat2, w->DeleteMatBtn, w->RenameBtn})

@@ -1,0 +1,179 @@
+#pragma once
+// The activity dialogs: the mat picture with its grid, where clicks make
+// squares targets, the list of the targets in their stored order, the
+// activity's type, instructions, start square and heading, sum answer and
+// spoken instructions.
+//
+// TEditActivityFrm edits an activity the mat holds, TNewTaskFrm makes a new
+// one; both share TActivityDlg. Either works on a scratch activity: Cancel
+// leaves the mat as it was, Apply (modal result 1) writes the result (the
+// edit dialog into the activity, BuildActivity of the new dialog as a new
+// activity of the mat).
+
+#include "uKVCommands.h"
+#include "uPictureDlg.h"
+#include "uSquarePicture.h"
+
+#include <QImage>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class TImageView;
+class TMediaPlayer;
+class TPaintLayer;
+
+class TActivityDlg : public TPictureDlg {
+    Q_OBJECT
+public:
+    ~TActivityDlg() override;
+
+    // The row text of a target list row: "Visit square ", "Avoid square " or
+    // "Pause on square " and the square's name ("A1" the bottom-left square),
+    // '' for any other action.
+    static QString RowText(TSquareAction action, int col, int row);
+    // The stored type of the checked type item.
+    TActivityType CheckedType() const;
+
+    // True when the dialog can be shown: its mat picture was read and laid out.
+    bool IsUsable() const { return m_usable; }
+    // Why it cannot ('' when it can).
+    QString LoadError() const { return m_loadError; }
+
+    // Controls.
+    QFrame *Panel = nullptr;
+    TImageView *Pic = nullptr;
+    TPaintBox *XPic = nullptr, *YPic = nullptr;
+    QPlainTextEdit *memo = nullptr;
+    QLabel *SpTBXLabel1 = nullptr, *SpTBXLabelItem1 = nullptr;
+    QListWidget *TaskLB = nullptr;
+    QToolBar *ToolBar = nullptr, *ListToolBar = nullptr;
+    QSplitter *Splitter = nullptr;
+    QAction *UpBtn = nullptr, *DnBtn = nullptr;
+    QToolButton *ApplyBtn = nullptr; // CancelBtn is the base's
+    QToolButton *Task1 = nullptr;
+    QMenu *Task1Menu = nullptr;
+    QActionGroup *TypeGroup = nullptr;
+    QAction *Random1 = nullptr, *Sequence1 = nullptr, *NumberSum1 = nullptr, *Spelling1 = nullptr;
+    QAction *SumTotal = nullptr, *RotateCW = nullptr, *RotateACW = nullptr, *HelpBtn = nullptr;
+    QCheckBox *HomeChk = nullptr, *AxesChk = nullptr;
+    QToolButton *Sound1 = nullptr;
+    QMenu *Sound1Menu = nullptr;
+    QAction *AddSoundFile = nullptr, *RecordSoundFile = nullptr, *PlaySound = nullptr, *DeleteAudio = nullptr;
+
+    // State.
+    // The activity worked on: the dialog's scratch copy.
+    TActivity *Activity() const { return m_activity.get(); }
+    TKVMat *Mat() const { return m_mat; }
+    const TSquareArray &SquareTable() const { return m_squares; }
+    TMediaPlayer *MediaPlayer = nullptr;
+    void SetMatKind(TMatKind kind);
+    TMatKind MatKind() const { return m_matKind; }
+    // The audio folder of the mat's kind, ending with "/".
+    QString AudioFolder() const;
+    // Where the robot is drawn in Pic (empty when it is not).
+    QRect RobotRect() const { return m_robotRect; }
+    // The entry index each row of TaskLB carries.
+    int RowSquare(int row) const;
+    int SquareAt(int x, int y) const { return SquareAtPoint(m_squares, x, y); }
+
+    // Event handlers.
+    void PicMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void UpdateListButtons();
+    void UpBtnClick(QAction *sender);
+    void TypeItemClick();
+    void SumTotalClick();
+    void RotateClick(QAction *sender);
+    void Sound1Popup();
+    void AddSoundFileClick();
+    void RecordSoundFileClick();
+    void PlaySoundClick();
+    void DeleteAudioClick();
+    void HelpBtnClick();
+    void CancelBtnClick();
+    virtual void ApplyBtnClick() = 0;
+
+    void reject() override { CancelBtnClick(); }
+
+protected:
+    TActivityDlg(QWidget *owner, const QImage &robotPicture, bool newActivity);
+    void showEvent(QShowEvent *e) override;
+    void done(int result) override;
+
+    // Loads and lays out the mat's picture and builds the table: True when
+    // the dialog can be used.
+    bool SetUpPicture(const QString &picturePath);
+    void LoadActivitySquares();
+    void FillTargetList();
+    // The activity's squares from the rows, in row order.
+    void BuildSquares(TActivity &target) const;
+    void SetCheckedType(TActivityType type);
+
+    TKVMat *m_mat = nullptr;
+    std::unique_ptr<TActivity> m_activity;
+    QString m_loadError;
+
+private:
+    void CreateControls();
+    void SetTexts();
+    void PaintGridLayer(QImage &buffer);
+    void PaintRobotLayer(QImage &buffer);
+    void RefreshTargetList();
+    void AddSpellingRow(int square);
+    void RemoveSpellingRows(int square);
+    void AppendRow(int square);
+    int FirstRowOf(int square) const;
+    void SelectLastRow();
+    void OpenSquareProps(int square);
+
+    bool m_new;
+    QImage m_robot;
+    TSquareArray m_squares;
+    TPaintLayer *m_gridLayer = nullptr;
+    TPaintLayer *m_robotLayer = nullptr;
+    QRect m_robotRect;
+    TMatKind m_matKind = mkBuiltIn;
+    bool m_usable = false;
+};
+
+class TEditActivityFrm : public TActivityDlg {
+    Q_OBJECT
+public:
+    // For the mat's activity of that index. robotPicture: the robot seen
+    // from above, facing up.
+    TEditActivityFrm(QWidget *owner, int activityIndex, TKVMat *mat, const QImage &robotPicture);
+    static std::unique_ptr<TEditActivityFrm> CreateForActivity(QWidget *owner, int activityIndex, TKVMat *mat,
+                                                               const QImage &robotPicture)
+    {
+        return std::make_unique<TEditActivityFrm>(owner, activityIndex, mat, robotPicture);
+    }
+
+    // Writes the dialog's activity into the mat's: text, axes, type, target
+    // squares, start square and heading, audio and sum answer.
+    void ApplyToActivity();
+    void ApplyBtnClick() override;
+
+private:
+    TActivity *m_target = nullptr;
+};
+
+class TNewTaskFrm : public TActivityDlg {
+    Q_OBJECT
+public:
+    explicit TNewTaskFrm(QWidget *owner, const QImage &robotPicture = QImage());
+    // The mat and its picture; False (reported by LoadError) when the
+    // picture cannot be shown.
+    bool SetupForMat(const QString &picturePath, TKVMat *mat);
+    // The new activity, added to the mat (after Apply).
+    TActivity *BuildActivity(TKVMat *mat);
+    void ApplyBtnClick() override;
+};

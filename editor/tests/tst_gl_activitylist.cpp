@@ -75,7 +75,8 @@ struct TWindow {
         for (int i = 0; i < activities; ++i)
             farm->AddActivity(Activity(QStringLiteral("Task %1").arg(i + 1), i, i, i + 1));
         W->show();
-        QTest::qWaitForWindowExposed(W.get());
+        if (!QTest::qWaitForWindowExposed(W.get()))
+            qFatal("the editor window was not shown");
         W->SelectMatRow(0);
     }
     ~TWindow()

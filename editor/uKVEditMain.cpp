@@ -289,7 +289,7 @@ bool TKVEditFrm::eventFilter(QObject *watched, QEvent *event)
         }
         if (key->key() == Qt::Key_Delete && watched == GLViewer) {
             if (ObjectHeld || HeldObject)
-                DeleteHeldObject();
+                DeleteObjBtnClick();
             return true;
         }
     }

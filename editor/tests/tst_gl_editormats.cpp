@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QtTest>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace et;
 using namespace kscene;
@@ -239,6 +241,14 @@ QColor BoardColour(TKVEditFrm &w, const QVector3D &board = QVector3D(7, 0, 7))
 {
     const QImage shot = w.GLViewer->grabFramebuffer();
     return shot.pixelColor(ScreenOf(w, board));
+}
+
+// Keeps a picture of a window for a look at it when KIVO_SHOT_DIR names a folder.
+void Shot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KIVO_SHOT_DIR");
+    if (!dir.isEmpty())
+        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 bool Reddish(const QColor &c)
@@ -561,6 +571,7 @@ private slots:
         UiScript::QueueDialog([&](QDialog *d) {
             auto *box = qobject_cast<TInputBox *>(d);
             caption = d->windowTitle();
+            Shot(d, QStringLiteral("InputBox"));
             prompt = box->Prompt->text();
             start = box->Edit->text();
             QTest::keyClicks(box->Edit, answer);
@@ -592,6 +603,7 @@ private slots:
                 dlg->Edit1->clear();
                 QVERIFY(!dlg->OKBtn->isEnabled());
                 QTest::keyClicks(dlg->Edit1, QStringLiteral("Lake"));
+                Shot(d, QStringLiteral("NameEdit"));
             }();
             QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);
             return -1;
@@ -680,6 +692,7 @@ private slots:
             dlg->Edit1->clear();
             const bool offEmpty = dlg->OKBtn->isEnabled();
             QTest::keyClicks(dlg->Edit1, typed);
+            Shot(d, QStringLiteral("NewImageFrm"));
             if (offEmpty || !dlg->OKBtn->isEnabled())
                 return int(mrCancel);
             QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
@@ -739,6 +752,47 @@ private slots:
         QVERIFY(!reader.read().isNull());
         QVERIFY(!w->Modified);
         QCOMPARE(w->MatLib->Count(), 26);
+        UiScript::QueueAnswer(mrYes);
+        w->close();
+    }
+
+    // An edited picture that cannot be written completely (the file size
+    // limit stops the write) is reported, and the earlier picture stays as
+    // it was.
+    void editPictureWriteFails()
+    {
+        TMatsFolder folder;
+        folder.OwnMats({{1000, "Mine"}});
+        const QString path = folder.CommonMats() + QStringLiteral("mat1000.png");
+        // Noise: its JPEG is far larger than the limit below.
+        QImage noise(200, 200, QImage::Format_RGB32);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                noise.setPixel(x, y, qRgb((x * 37 + y * 91) % 256, (x * x + y * 13) % 256, (x * y * 7) % 256));
+        QVERIFY(noise.save(path));
+        const QByteArray before = ReadBytes(path);
+        QVERIFY(!before.isEmpty());
+        auto w = MakeWindow(folder);
+        QVERIFY(ShowAndDraw(*w));
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        UiScript::QueueDialog([&](QDialog *) {
+            rlimit small = old;
+            small.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &small);
+            return int(mrOk);
+        });
+        UiScript::QueueAnswer(mrOk);
+        w->EditMatImage->trigger();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages().first().Type, TMsgDlgType::mtError);
+        QVERIFY(UiScript::Messages().first().Text.contains(QStringLiteral("mat1000.png")));
+        QCOMPARE(ReadBytes(path), before);
+        QCOMPARE(QDir(folder.CommonMats()).entryList(QDir::Files), QStringList{QStringLiteral("mat1000.png")});
+        QVERIFY(!w->Modified);
         UiScript::QueueAnswer(mrYes);
         w->close();
     }
@@ -945,6 +999,7 @@ private slots:
                 QVERIFY(dlg->OKBtn->isEnabled());
                 dlg->XSqSE->setValue(cols);
                 dlg->YSqSE->setValue(rows);
+                Shot(d, QStringLiteral("NewVornellMatFrm"));
             }();
             QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
             return -1;
@@ -1362,6 +1417,7 @@ private slots:
             QVERIFY2(Reddish(a), qPrintable(a.name()));
             QVERIFY2(b.green() > 60 && b.red() < 60 && b.blue() < 60, qPrintable(b.name()));
         }
+        Shot(w.get(), QStringLiteral("window"));
         UiScript::QueueAnswer(mrYes);
         w->close();
     }

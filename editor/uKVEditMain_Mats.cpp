@@ -126,11 +126,9 @@ void TKVEditFrm::AppendMat(std::unique_ptr<TKVMat> mat)
 {
     TKVMat *raw = mat.get();
     MatList->push_back(std::move(mat));
-    auto *item = new QListWidgetItem(raw->Name);
-    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void *>(raw)));
     {
         const QSignalBlocker block(TopicListbox);
-        TopicListbox->addItem(item);
+        TopicListbox->addItem(raw->Name);
     }
     SelectMatRow(TopicListbox->count() - 1);
     MarkModified();

@@ -45,6 +45,7 @@ TInputBox::TInputBox(QWidget *owner, const QString &caption, const QString &prom
 {
     setObjectName(QStringLiteral("InputBox"));
     setWindowTitle(caption);
+    setMinimumWidth(300);
     auto *box = new QVBoxLayout(this);
     Prompt = new QLabel(prompt, this);
     Edit = new QLineEdit(value, this);

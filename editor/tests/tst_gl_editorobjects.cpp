@@ -386,6 +386,30 @@ private slots:
         UiScript::QueueAnswer(mrYes);
         w->close();
     }
+
+    // The built-in views of a 5 x 5 maker's mat in a window of the default
+    // size on a 1920 x 1080 screen, kept when KIVO_SHOT_DIR names a folder.
+    void builtInViewShots()
+    {
+        const QString shots = qEnvironmentVariable("KIVO_SHOT_DIR");
+        if (shots.isEmpty())
+            QSKIP("no folder for the pictures");
+        TMatsFolder folder("1");
+        auto w = MakeWindow(folder);
+        w->resize(1440, 1030);
+        QVERIFY(ShowAndDraw(*w));
+        TKVMat *mat = w->SelectedMat();
+        TKVEditFrm::ApplyDefaultViewsTo(*mat, w->ViewerRect());
+        mat->ShowAxes = true;
+        w->ShowMat(mat);
+        for (QAction *view : {w->btnPlanview, w->btn3d}) {
+            view->trigger();
+            QVERIFY(Drawn(*w));
+            w->grab().save(shots + QStringLiteral("/builtin_") + view->objectName() + QStringLiteral(".png"));
+        }
+        UiScript::QueueAnswer(mrYes);
+        w->close();
+    }
 };
 
 QTEST_MAIN(TestEditorObjects)

@@ -35,6 +35,9 @@ private slots:
         auto w = MakeWindow(folder);
         QVERIFY(ShowAndDraw(*w));
         QCOMPARE(Names(*MatList), (QStringList{"A", "B", "C"}));
+        // The maker's mats are not made in this mode.
+        w->NewVornellMat->trigger();
+        QVERIFY(UiScript::Dialogs().isEmpty());
         w->SelectMatRow(0);
         QVERIFY(!w->matMoveUpBtn->isEnabled());
         w->matMoveUpBtnClick(w->matMoveUpBtn);
@@ -302,6 +305,15 @@ private slots:
         QVERIFY(!reader.read().isNull());
         QVERIFY(!w->Modified);
         QCOMPARE(w->MatLib->Count(), 26);
+        // A picture that is gone is reported; nothing is written.
+        QVERIFY(QFile::remove(folder.CommonMats() + QStringLiteral("outside.jpg")));
+        UiScript::Reset();
+        UiScript::QueueAnswer(mrOk);
+        w->EditMatImage->trigger();
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages().first().Type, TMsgDlgType::mtError);
+        QVERIFY(UiScript::Dialogs().isEmpty());
+        QVERIFY(!QFileInfo::exists(folder.CommonMats() + QStringLiteral("outside.jpg")));
         UiScript::QueueAnswer(mrYes);
         w->close();
     }

@@ -445,3 +445,20 @@ inline const QString rsSetTheLineWidth = QStringLiteral("Set the line width");
 inline const QString rsClickToEditOrDeleteAShape = QStringLiteral("Click to edit or delete a shape");
 inline const QString rsPatternOnly = QStringLiteral("Pattern only");
 inline const QString rsPatternBackground = QStringLiteral("Pattern + background");
+
+// Fixed texts of the editor's mat dialogs and mat commands.
+inline const QString rsNewVornellMatFrm = QStringLiteral("NewVornellMatFrm");
+inline const QString rsMatTypeRG = QStringLiteral(" Mat type ");
+inline const QString rsBasicRQXMat = QStringLiteral("Basic RQX mat");
+inline const QString rsPhotoMat = QStringLiteral("Photo mat");
+inline const QString rsMapMat = QStringLiteral("Map mat");
+inline const QString rsMatName = QStringLiteral("Mat name");
+inline const QString rsMatPictureFile = QStringLiteral("Mat picture file");
+inline const QString rsBrowse = QStringLiteral("browse");
+inline const QString rsXSquaresCap = QStringLiteral("X Squares");
+inline const QString rsYSquaresCap = QStringLiteral("Y Squares");
+inline const QString rsChangeMatPicture = QStringLiteral("Change mat picture");
+inline const QString rsMatIDCaption = QStringLiteral("ID");
+inline const QString rsSizeDXD = QStringLiteral("Size %1 x %2");
+inline const QString rsCameraPositionLine = QStringLiteral("glCamera.Position.AsVector:=PointMake(%1, %2, %3);");
+inline const QString rsSceneBasePositionLine = QStringLiteral("Scenebase.position.AsVector:=PointMake(%1, %2, %3);");

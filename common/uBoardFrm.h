@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QMainWindow>
+#include <QRect>
 #include <QVariant>
 #include <memory>
 #include <optional>
@@ -315,6 +316,38 @@ public:
     // fallback when it is missing.
     static QCursor LoadShippedCursor(const QString &programFolder, const QString &name, const QCursor &fallback);
 
+    // ---- Mat pictures on the board and new mats' start (uBoardFrm_MatPictures.cpp).
+    // The mat picture file decoded (null when it is missing, not a regular
+    // file or not a picture).
+    static QImage ReadMatPicture(const QString &fileName);
+    // The square of the picture each tile of a cols x rows board shows, row
+    // by row from the top: side p = width / cols, held to height / rows so
+    // that no square reaches outside the picture. Empty when no square of
+    // at least a pixel fits.
+    static std::vector<QRect> SquareTileRects(const QSize &picture, int32_t cols, int32_t rows);
+    // The material of the tile at column x and tile row y (0 the near row)
+    // of a cols x rows board: the far row shows the picture's top row, so
+    // tile (x, rows - 1) has material x + 1.
+    static int TileMaterial(int32_t x, int32_t y, int32_t cols, int32_t rows);
+    // The start square and the two camera views of a new picture mat of
+    // the mat's grid for a screen screenHeight pixels high: the square left
+    // of and below the centre for even counts, the views scaled by
+    // 864 / screenHeight from the larger count.
+    static void SetNewMatStart(TKVMat &mat, int screenHeight);
+    // The height of the screen the window is on.
+    int ScreenPixelHeight() const;
+    // The board point under the pointer at the held object's height, not
+    // held to the board (GroundPoint holds it). False and the zero vector
+    // without a held object or when the ray misses that plane.
+    bool UnclampedGroundPoint(float x, float y, TVector &p);
+    // The hand-point cursor over a placed object at (x, y), else the
+    // default one, once the pointer rests (a burst of moves picks once, for
+    // the last position); nothing while the scene is rebuilt or the camera
+    // moves.
+    void ShowHoverCursor(float x, float y);
+    // Moves the held object and the pick box by p - dragPoint; dragPoint := p.
+    void DragHeldObjectTo(const TVector &p, TVector &dragPoint);
+
     // ---- Pictures of new and edited mats (uBoardFrm_MatPictures.cpp).
     // Stores bitmap as a JPEG file at the mat's PicturePath. Throws
     // EWriteError when the mat has no picture file name or the file cannot
@@ -350,6 +383,8 @@ protected:
     virtual void InitHelp() {}
 
 private:
+    float m_hoverX = 0, m_hoverY = 0;
+    bool m_hoverPickPending = false;
     int32_t m_libItemHeight = 70;
     QObject *m_libFilter = nullptr;
 };

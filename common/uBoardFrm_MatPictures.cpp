@@ -8,7 +8,16 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QScreen>
+
+#include "kv_StrConstants.h"
+#include "system/kivo_files.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -53,4 +62,60 @@ void TBoardFrm::SaveMatPicture(const QImage &bitmap, const TKVMat &mat) const
     if (BareFileName(mat.Picture).isEmpty())
         throw EWriteError(QStringLiteral("The mat %1 has no picture file name.").arg(mat.Name));
     SaveBitmapJpeg(bitmap, mat.PicturePath());
+}
+
+// ---------------------------------------------------------------- the board's picture
+
+QImage TBoardFrm::ReadMatPicture(const QString &fileName)
+{
+    QFile file;
+    if (fileName.isEmpty() || !OpenRegularFile(fileName, file).isEmpty())
+        return QImage();
+    QImageReader reader(&file);
+    reader.setAutoTransform(false);
+    return reader.read();
+}
+
+std::vector<QRect> TBoardFrm::SquareTileRects(const QSize &picture, int32_t cols, int32_t rows)
+{
+    std::vector<QRect> rects;
+    if (cols < 1 || rows < 1 || picture.width() < 1 || picture.height() < 1)
+        return rects;
+    // A picture of another shape than its grid is cut from its top-left
+    // corner in squares that all lie inside it.
+    const int p = std::min(picture.width() / cols, picture.height() / rows);
+    if (p < 1)
+        return rects;
+    rects.reserve(size_t(cols) * size_t(rows));
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < cols; ++c)
+            rects.emplace_back(c * p, r * p, p, p);
+    return rects;
+}
+
+int TBoardFrm::TileMaterial(int32_t x, int32_t y, int32_t cols, int32_t rows)
+{
+    return (rows - 1 - y) * cols + x + 1;
+}
+
+void TBoardFrm::SetNewMatStart(TKVMat &mat, int screenHeight)
+{
+    const int32_t cols = mat.Cols, rows = mat.Rows;
+    // The start square's centre: the middle of the board when the count is
+    // odd, half a square off it when it is even.
+    if (cols % 2 == 0 || rows % 2 == 0) {
+        const float x = cols % 2 == 1 ? 0.0f : -0.5f * SquareSize;
+        const float z = rows % 2 == 1 ? 0.0f : 0.5f * SquareSize;
+        mat.HomePos = TVector(x, 0, z, 1);
+    }
+    const float f = float(ReferenceScreenHeight) / float(screenHeight > 0 ? screenHeight : ReferenceScreenHeight);
+    const float m = float(std::max(cols, rows));
+    mat.PlanView.CameraPosition = TVector(0, m * 17.5f * f, m * 0.6f * f, 1);
+    mat.PerspectiveView.CameraPosition = TVector(0, 15.0f * m * f, m * 16.7f * f, 1);
+}
+
+int TBoardFrm::ScreenPixelHeight() const
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : ReferenceScreenHeight;
 }

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <cmath>
 #include <numbers>
@@ -133,6 +134,26 @@ void TBoardFrm::SetPickBox(const std::array<QVector3D, 8> &corners)
 
 bool TBoardFrm::GroundPoint(float x, float y, TVector &p)
 {
+    if (!UnclampedGroundPoint(x, y, p))
+        return false;
+    ClampToBoard(p);
+    return true;
+}
+
+void TBoardFrm::DragHeldObjectTo(const TVector &p, TVector &dragPoint)
+{
+    if (!HeldObject)
+        return;
+    const QVector3D moved =
+        HeldObject->Position() + QVector3D(p.X - dragPoint.X, p.Y - dragPoint.Y, p.Z - dragPoint.Z);
+    HeldObject->SetPosition(moved);
+    if (PickBox)
+        PickBox->SetPosition(moved);
+    dragPoint = p;
+}
+
+bool TBoardFrm::UnclampedGroundPoint(float x, float y, TVector &p)
+{
     p = TVector();
     if (!HeldObject || !GLViewer || !SceneBase)
         return false;
@@ -144,7 +165,6 @@ bool TBoardFrm::GroundPoint(float x, float y, TVector &p)
     if (!std::isfinite(hit.x()) || !std::isfinite(hit.z()))
         return false;
     p = TVector(hit.x() - base.x(), 0.0f, hit.z() - base.z(), 1.0f);
-    ClampToBoard(p);
     return true;
 }
 
@@ -312,4 +332,25 @@ void TBoardFrm::ConnectObjectToolbar()
     for (QAction *a : {RotateObjButton(), FlipObjButton()})
         if (QWidget *w = a ? bar->widgetForAction(a) : nullptr)
             new TObjectButtonFilter(this, w, a);
+}
+
+void TBoardFrm::ShowHoverCursor(float x, float y)
+{
+    // The pick draws the scene once: a burst of moves asks only for the
+    // last position.
+    m_hoverX = x;
+    m_hoverY = y;
+    if (m_hoverPickPending)
+        return;
+    m_hoverPickPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_hoverPickPending = false;
+        if (MouseMode == -1 || MouseMode == 1 || !GLViewer)
+            return;
+        const Node *under = ObjectAt(m_hoverX, m_hoverY);
+        if (under && under->Tag >= 2)
+            GLViewer->setCursor(Qt::PointingHandCursor);
+        else
+            GLViewer->unsetCursor();
+    });
 }

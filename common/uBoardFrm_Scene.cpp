@@ -198,20 +198,15 @@ void TBoardFrm::BuildSquareMaterials(const QImage &picture, const TKVMat *mat)
     if (!mat || picture.isNull())
         return;
     const int32_t cols = ShownGridSize(mat->Cols), rows = ShownGridSize(mat->Rows);
-    const int s = picture.width() / cols;
-    if (s < 1)
-        return;
-    // The squares are cut from the decoded picture as it is; the scene
-    // converts each texture once when it uploads it.
-    const QImage &bitmap = picture;
-    for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < cols; ++c) {
-            LibMaterial *m = MatLib->Add(QStringLiteral("sq%1").arg(1 + r * cols + c));
-            m->SetTextureImage(bitmap.copy(c * s, r * s, s, s));
-            m->Mode = TextureMode::Decal;
-            m->TextureEnabled = true;
-            m->Minification = MinFilter::LinearMipmapNearest;
-        }
+    // The squares are cut from the decoded picture as it is, each inside
+    // it; the scene converts each texture once when it uploads it.
+    const std::vector<QRect> squares = SquareTileRects(picture.size(), cols, rows);
+    for (size_t i = 0; i < squares.size(); ++i) {
+        LibMaterial *m = MatLib->Add(QStringLiteral("sq%1").arg(i + 1));
+        m->SetTextureImage(picture.copy(squares[i]));
+        m->Mode = TextureMode::Decal;
+        m->TextureEnabled = true;
+        m->Minification = MinFilter::LinearMipmapNearest;
     }
 }
 
@@ -227,10 +222,9 @@ void TBoardFrm::BuildBoard(TKVMat *mat, bool keepCamera)
     TilePlane->SetScale(QVector3D(s, s, 1));
     TilePlane->SetPosition(-0.5f * s * C, 0, 0.5f * s * R);
     const bool haveTiles = MatLib->Count() > C * R;
-    int n = 1;
     for (int32_t y = R - 1; y >= 0; --y)
-        for (int32_t x = 0; x < C; ++x, ++n)
-            TilePlane->SetTile(x, y, haveTiles ? n : 0);
+        for (int32_t x = 0; x < C; ++x)
+            TilePlane->SetTile(x, y, haveTiles ? TileMaterial(x, y, C, R) : 0);
     // 2. Grid.
     Grid->SetVisible(mat->GridVisible);
     Grid->SetPitchAngle(90);
@@ -445,12 +439,7 @@ void TBoardFrm::LoadBoardRobot(const QString &programFolder, float specular)
 void TBoardFrm::BuildMatBoard(TKVMat *mat, bool keepCamera)
 {
     // Large pictures are decoded at most once per mat change.
-    QFile file;
-    if (!OpenRegularFile(mat->PicturePath(), file).isEmpty())
-        return;
-    QImageReader reader(&file);
-    reader.setAutoTransform(false);
-    QImage picture = reader.read();
+    QImage picture = ReadMatPicture(mat->PicturePath());
     if (picture.isNull())
         return;
     BuildSquareMaterials(picture, mat);

@@ -79,6 +79,7 @@ void TKVEditFrm::FormCreate()
     GLViewer->setStatusTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
     connect(GLViewer, &kscene::SceneViewer::Clicked, this, &TKVEditFrm::GLViewerClick);
     GLViewer->installEventFilter(this);
+    ConnectViewerMouse();
     // 5.
     LoadCaptions();
     LoadRobotModel();
@@ -288,7 +289,7 @@ bool TKVEditFrm::eventFilter(QObject *watched, QEvent *event)
         }
         if (key->key() == Qt::Key_Delete && watched == GLViewer) {
             if (ObjectHeld || HeldObject)
-                DeleteHeldObject();
+                DeleteObjBtnClick();
             return true;
         }
     }
@@ -412,17 +413,36 @@ void TKVEditFrm::ShowMat(TKVMat *mat)
 {
     if (!mat)
         return;
-    mat->ActivityIndex = -1;
-    m_cameraPlaced = true;
-    if (QFileInfo(mat->PicturePath()).isFile()) {
-        BuildMatBoard(mat, false);
-    } else {
-        BuildBoard(mat, false);
-        BuildSceneObjects(mat);
+    // 1. The picture cut into the squares' materials. A picture that is
+    // missing or cannot be read leaves no material of the mat shown before:
+    // the board is plain.
+    {
+        const QImage picture = ReadMatPicture(mat->PicturePath());
+        BuildSquareMaterials(picture, picture.isNull() ? nullptr : mat);
     }
+    // 2. The board, in the mat's perspective view as stored.
+    BuildBoard(mat, true);
+    if (MatLib->Count() <= 1)
+        BoardBase->SetParts(kscene::Cube::AllParts);
+    GLCamera->SetPosition(mat->PerspectiveView.CameraPosition.X, mat->PerspectiveView.CameraPosition.Y,
+                          mat->PerspectiveView.CameraPosition.Z);
+    SceneBase->SetPosition(mat->PerspectiveView.SceneBasePosition.X, mat->PerspectiveView.SceneBasePosition.Y,
+                           mat->PerspectiveView.SceneBasePosition.Z);
+    m_cameraPlaced = true;
+    // 3. and 4.
+    mat->ActivityIndex = -1;
     PlaceRobot(mat->HomePos, mat->Heading);
+    // 5. The mat's own placed objects; no markers.
+    BuildSceneObjects(mat);
+    BuildMarkers(mat, nullptr);
+    // 6.
+    Grid->SetVisible(mat->GridVisible);
+    Grid->LineColor = QVector4D(mat->GridColour.X, mat->GridColour.Y, mat->GridColour.Z, mat->GridColour.W);
+    if (AxisLabels)
+        AxisLabels->SetVisible(mat->ShowAxes);
     TopicGridVisible->setChecked(mat->GridVisible);
     ShowAxes->setChecked(mat->ShowAxes);
+    GLViewer->update();
 }
 
 void TKVEditFrm::ShowEmptyBoard(int32_t cols, int32_t rows, bool gridVisible)

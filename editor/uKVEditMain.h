@@ -8,7 +8,8 @@
 // panels, captions, button states), uKVEditMain_Activities.cpp (the
 // activity list and the spoken instructions), uKVEditMain_Files.cpp (reading and
 // writing mat lists, the File menu), uKVEditMain_Settings.cpp (the stored
-// per-user settings).
+// per-user settings), uKVEditMain_Mats.cpp (making and changing mats, the
+// views and the grid), uKVEditMain_Mouse.cpp (the 3D view's mouse).
 
 #include "uBoardFrm.h"
 #include "uKVCommands.h"
@@ -30,6 +31,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TButtonImages;
+class TColorPalette;
 
 class TKVEditFrm : public TBoardFrm {
     Q_OBJECT
@@ -126,6 +128,64 @@ public:
     // Deletes the selected mat after the question "Delete mat".
     void DeleteMat();
 
+    // ---- Making and changing mats, views and the grid (uKVEditMain_Mats.cpp).
+    // The first identity from base on above every identity of MatList.
+    int32_t NextMatID(int32_t base) const;
+    static int32_t NextMatID(const TMatList &mats, int32_t base);
+    // The built-in views: kind 0 perspective, 1 plan; size index 0 (4 x 4),
+    // 1 (5 x 4), 2 (5 x 5), any other index as 2.
+    static TStoredView DefaultView(int kind, int sizeIndex);
+    // The size index of the built-in views for a grid, -1 when it has none.
+    static int DefaultViewIndex(int32_t cols, int32_t rows);
+    // Both views of the mat := the built-in ones of its grid (when it has
+    // them); ViewRect := viewRect in any case.
+    static void ApplyDefaultViewsTo(TKVMat &mat, const TRectI &viewRect);
+    // The three lines of the view settings for a grid, a camera and a scene
+    // base position (two decimals, the user's decimal separator).
+    static QString ViewSettingsText(int32_t cols, int32_t rows, const TVector &camera, const TVector &sceneBase);
+    void TopicNewClick();
+    void NewVornellMatClick();
+    void NewPictureMat();
+    void NewMakerMat();
+    void actNewCollageExecute();
+    void AddCollageMat(const QImage &picture, int32_t cols, const QString &name, int32_t rows);
+    void EditMatImageClick();
+    void btnChangeImageFileClick();
+    void RenameBtnClick();
+    void MatIDClick();
+    void TopicHomeClick();
+    // The start square of the mat through the home-square dialog.
+    void SetMatHome(TKVMat *mat);
+    void btn3dClick(QAction *sender);
+    void Perspective1Click(QAction *sender);
+    void btnCopyViewSettingsClick();
+    void btnApplyToAllClick();
+    void btnApplyToCurrentClick();
+    void ApplyDefaultViews();
+    void TopicGridClick();
+    void TopicGridVisibleClick(QAction *sender);
+    void GridPaletteChange(uint32_t colour);
+    // The activity of the selected row of ActivityLB (row r: activity r - 1),
+    // nullptr for row 0, no row or no mat.
+    TActivity *SelectedActivity() const;
+    // The grid colour palette of the grid drop-down.
+    TColorPalette *GridColours = nullptr;
+    // The view button that is ticked (btn3d or btnPlanview).
+    QAction *m_viewTicked = nullptr;
+    // Connects the mat commands (once the controls exist).
+    void ConnectMatCommands();
+    // Appends the mat to MatList and a row for it, selects and shows it.
+    void AppendMat(std::unique_ptr<TKVMat> mat);
+
+    // ---- The 3D view's mouse (uKVEditMain_Mouse.cpp).
+    void GLViewerMouseDown(Qt::MouseButton button, float x, float y);
+    void GLViewerMouseMove(Qt::MouseButtons buttons, float x, float y);
+    void GLViewerMouseUp(float x, float y);
+    // True when the wheel was used (the event is then handled).
+    bool GLViewerMouseWheel(int delta);
+    void DeleteObjBtnClick();
+    void ConnectViewerMouse();
+
     // ---- Controls (names as the routines use them).
     QMenu *Filemenu = nullptr, *Edit1 = nullptr, *Theme1 = nullptr, *SpTBXSubmenuItem3 = nullptr,
           *TopicGridMenu = nullptr, *SpTBXSubmenuItem4 = nullptr, *ViewDefaultsMenu = nullptr,
@@ -204,10 +264,9 @@ public:
     QAction *FlipObjButton() const override { return FlipBtn; }
     QAction *SnapObjButton() const override { return SnapBtn; }
 
-    // Enables the command unless this build of the window does not offer it
-    // (the property kNotOffered is set).
+    // Sets the state the button table gives; the property kWantedEnabled
+    // records it beside the action's own state.
     static void SetCommandEnabled(QAction *action, bool enabled);
-    static const char *const kNotOffered;
     static const char *const kWantedEnabled;
 
     // The width of the left dock in modes 1 and 2.

@@ -6,6 +6,7 @@
 
 #include "kv_StrConstants.h"
 #include "uButtonImages.h"
+#include "ui/kivo_colorpalette.h"
 
 #include "scene/kivo_viewer.h"
 
@@ -23,8 +24,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
-const char *const TKVEditFrm::kNotOffered = "notOffered";
 const char *const TKVEditFrm::kWantedEnabled = "wantedEnabled";
 
 QIcon TKVEditFrm::ButtonIcon(const QString &control) const
@@ -128,8 +129,18 @@ void TKVEditFrm::CreateToolbars()
     TopicGridVisible = NamedAction(this, QStringLiteral("TopicGridVisible"), true);
     TopicGridMenu->addAction(TopicGridVisible);
     SpTBXSubmenuItem4 = NamedMenu(this, QStringLiteral("SpTBXSubmenuItem4"));
-    GridPalette = new QWidget(SpTBXSubmenuItem4);
-    GridPalette->setObjectName(QStringLiteral("GridPalette"));
+    GridColours = new TColorPalette(SpTBXSubmenuItem4);
+    GridColours->setObjectName(QStringLiteral("GridPalette"));
+    GridColours->setFixedSize(GridColours->sizeHint());
+    GridPalette = GridColours;
+    auto *paletteItem = new QWidgetAction(SpTBXSubmenuItem4);
+    paletteItem->setDefaultWidget(GridColours);
+    SpTBXSubmenuItem4->addAction(paletteItem);
+    // A picked colour closes the drop-down.
+    connect(GridColours, &TColorPalette::CellPressed, this, [this] {
+        SpTBXSubmenuItem4->close();
+        TopicGridMenu->close();
+    });
     TopicGridMenu->addMenu(SpTBXSubmenuItem4);
     ShowAxes = NamedAction(this, QStringLiteral("ShowAxes"), true);
     TopicGridMenu->addAction(ShowAxes);
@@ -270,31 +281,12 @@ void TKVEditFrm::CreatePanels()
     taskBox->addWidget(TaskListbox, 1);
     taskBox->addWidget(ActivityMemo, 1);
     splitDockWidget(ThreeDP, TaskDP, Qt::Vertical);
-
-    // The commands that make and change mats, the views and
-    // the view defaults are not offered by this build of the window: they
-    // stay off whatever the button states say.
-    for (QAction *a : {NewVornellMat, NewMat1, NewCollageMat1, EditMatImage, btnCopyViewSettings,
-                       btnApplyToCurrent, btnApplyToAll, TopicGridVisible, ShowAxes, btn3d, btnPlanview, Perspective1,
-                       Plan1, btnNewMat, TopicNew, NewCollageMat, TopicHome, RenameBtn, MatID,
-                       btnChangeImageFile})
-        a->setProperty(kNotOffered, true);
-    for (QMenu *m : {SpTBXSubmenuItem4})
-        m->setEnabled(false);
-    for (QAction *a : actions())
-        SetCommandEnabled(a, a->isEnabled());
-    for (QAction *a : {NewVornellMat, NewMat1, NewCollageMat1, EditMatImage, btnCopyViewSettings,
-                       btnApplyToCurrent, btnApplyToAll, TopicGridVisible, ShowAxes, btn3d, btnPlanview, Perspective1,
-                       Plan1, btnNewMat, TopicNew, NewCollageMat, TopicHome, RenameBtn, MatID,
-                       btnChangeImageFile})
-        a->setEnabled(false);
 }
 
 void TKVEditFrm::SetCommandEnabled(QAction *action, bool enabled)
 {
-    // The state the button table gives is kept for when the command comes.
     action->setProperty(kWantedEnabled, enabled);
-    action->setEnabled(enabled && !action->property(kNotOffered).toBool());
+    action->setEnabled(enabled);
 }
 
 void TKVEditFrm::LoadCaptions()
@@ -399,4 +391,5 @@ void TKVEditFrm::ConnectControls()
             [this](const QPoint &p) { DeletePUM->popup(TopicListbox->viewport()->mapToGlobal(p)); });
     TopicListbox->installEventFilter(this);
     connect(ActivityLB, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+    ConnectMatCommands();
 }

@@ -340,8 +340,6 @@ protected:
     // stores it.
     void EndObjectHold();
     QActionGroup *MouseGroup = nullptr;
-    bool m_cursorPickPending = false;
-    float m_cursorX = 0, m_cursorY = 0;
 
 public:
     // The robot's look: a shell, or the default colours.

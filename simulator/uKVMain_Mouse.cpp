@@ -217,30 +217,11 @@ void TKivoFrm::GLViewerMouseMove(Qt::MouseButtons buttons, float x, float y)
         if (!GroundPoint(x, y, p))
             return;
         ClampToBoard(p);
-        const QVector3D moved =
-            HeldObject->Position() + QVector3D(p.X - DragPoint.X, p.Y - DragPoint.Y, p.Z - DragPoint.Z);
-        HeldObject->SetPosition(moved);
-        PickBox->SetPosition(moved);
-        DragPoint = p;
+        DragHeldObjectTo(p, DragPoint);
         return;
     }
-    // Idle: a hand over a placed object. The pick draws the scene once, so
-    // a burst of moves asks only for the last position.
-    m_cursorX = x;
-    m_cursorY = y;
-    if (m_cursorPickPending)
-        return;
-    m_cursorPickPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_cursorPickPending = false;
-        if (MouseMode == -1 || MouseMode == 1 || !GLViewer)
-            return;
-        const Node *under = ObjectAt(m_cursorX, m_cursorY);
-        if (under && under->Tag >= 2)
-            GLViewer->setCursor(Qt::PointingHandCursor);
-        else
-            GLViewer->unsetCursor();
-    });
+    // Idle: a hand over a placed object.
+    ShowHoverCursor(x, y);
 }
 
 void TKivoFrm::GLViewerMouseUp(float x, float y)

@@ -115,24 +115,13 @@ std::unique_ptr<TKVMat> TKivoFrm::NewUserMat(int32_t id, const QString &name, in
     mat->Rows = rows;
     mat->GridVisible = true;
     mat->GridColour = TVector(0, 0, 0, 1);
-    // The start square's centre: the middle of the board when the count is
-    // odd, half a square off it when it is even.
-    if (cols % 2 == 0 || rows % 2 == 0) {
-        const float x = cols % 2 == 1 ? 0.0f : -0.5f * SquareSize;
-        const float z = rows % 2 == 1 ? 0.0f : 0.5f * SquareSize;
-        mat->HomePos = TVector(x, 0, z, 1);
-    }
-    const float s = float(ReferenceScreenHeight) / float(screenHeight > 0 ? screenHeight : ReferenceScreenHeight);
-    const float m = float(std::max(cols, rows));
-    mat->PlanView.CameraPosition = TVector(0, 17.5f * m * s, 0.6f * m * s, 1);
-    mat->PerspectiveView.CameraPosition = TVector(0, 15.0f * m * s, 16.7f * m * s, 1);
+    SetNewMatStart(*mat, screenHeight);
     return mat;
 }
 
 int TKivoFrm::ScreenHeight() const
 {
-    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? s->geometry().height() : ReferenceScreenHeight;
+    return ScreenPixelHeight();
 }
 
 std::function<void(const QString &)> TKivoFrm::HelpSoundPlayer()

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 void TVectorMap::SetSize(int width, int height)
 {
     if (width < 1 || height < 1)
@@ -30,18 +34,9 @@ void TVectorMap::Set(int x, int y, TFixedPoint v)
     m_vectors[size_t(y) * m_width + x] = v;
 }
 
-namespace {
-
-// a + (b - a) * f / 65536, f in 0..65535, rounded to nearest.
-inline int64_t Lerp16(int64_t a, int64_t b, int64_t f)
+TFixedPoint TVectorMap::EdgeVectorBilinear(int64_t fx, int64_t fy) const
 {
-    return a + (((b - a) * f + 32768) >> 16);
-}
-
-} // namespace
-
-TFixedPoint TVectorMap::FixedVectorBilinear(int64_t fx, int64_t fy) const
-{
+    using vectormap_detail::Lerp16;
     const int64_t ix = fx >> 16, iy = fy >> 16; // floor
     const int64_t wx = fx & 0xFFFF, wy = fy & 0xFFFF;
     if (ix < -1 || iy < -1 || ix >= m_width || iy >= m_height)
@@ -123,6 +118,45 @@ inline QRgb Sample(const TPixels &src, int64_t fx, int64_t fy)
     return (a << 24) | (channel(sr) << 16) | (channel(sg) << 8) | channel(sb);
 }
 
+// Four opaque pixels, c0 c1 above c2 c3, mixed with the weights wx, wy
+// (0..255): the same sums as the weights (256 - wx)(256 - wy), wx (256 - wy),
+// (256 - wx) wy and wx wy of Sample, taken a row first: (256 - wx) c0 + wx c1
+// is at most 65280 in each channel, and the whole at most 255 x 65536, so
+// nothing is rounded before the end. The alpha comes out 255.
+inline uint32_t MixOpaque(const uint32_t *top, const uint32_t *bottom, uint32_t wx, uint32_t wy)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(top));
+    __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bottom));
+    // The channels of the two pixels side by side: b0 b1 g0 g1 r0 r1 a0 a1.
+    t = _mm_unpacklo_epi8(_mm_unpacklo_epi8(t, _mm_srli_si128(t, 4)), zero);
+    b = _mm_unpacklo_epi8(_mm_unpacklo_epi8(b, _mm_srli_si128(b, 4)), zero);
+    const __m128i wxv = _mm_set1_epi32(int((wx << 16) | (256 - wx)));
+    const __m128i h0 = _mm_madd_epi16(t, wxv), h1 = _mm_madd_epi16(b, wxv);
+    // Both rows in unsigned 16-bit lanes (packed with a bias, the pack being
+    // signed).
+    const __m128i bias = _mm_set1_epi32(32768);
+    const __m128i hh = _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(h0, bias), _mm_sub_epi32(h1, bias)),
+                                     _mm_set1_epi16(short(-32768)));
+    const __m128i wyv = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - wy)), _mm_set1_epi16(short(wy)));
+    const __m128i lo = _mm_mullo_epi16(hh, wyv), hi = _mm_mulhi_epu16(hh, wyv);
+    __m128i v = _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi));
+    v = _mm_srli_epi32(_mm_add_epi32(v, bias), 16);
+    v = _mm_packs_epi32(v, v);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+#else
+    const uint32_t c[4] = {top[0], top[1], bottom[0], bottom[1]};
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t h0 = (256 - wx) * ((c[0] >> shift) & 0xFF) + wx * ((c[1] >> shift) & 0xFF);
+        const uint32_t h1 = (256 - wx) * ((c[2] >> shift) & 0xFF) + wx * ((c[3] >> shift) & 0xFF);
+        out |= (((256 - wy) * h0 + wy * h1 + 32768) >> 16) << shift;
+    }
+    return out;
+#endif
+}
+
 } // namespace
 
 QRgb SampleBilinear(const QImage &src, int64_t fx, int64_t fy)
@@ -138,10 +172,24 @@ void RemapRender(QImage &dst, const QImage &src, const TVectorMap &field, const 
     if (r.isEmpty() || src.isNull())
         return;
     const TPixels pixels(src);
+    const int64_t w = pixels.W, h = pixels.H;
+    const qsizetype stride = pixels.Stride;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         uint32_t *out = reinterpret_cast<uint32_t *>(dst.scanLine(y));
         const TFixedPoint *v = field.Row(y);
-        for (int x = r.left(); x <= r.right(); ++x)
-            out[x] = Sample(pixels, (int64_t(x) << 16) + v[x].X, (int64_t(y) << 16) + v[x].Y);
+        const int64_t py = int64_t(y) << 16;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const int64_t fx = (int64_t(x) << 16) + v[x].X, fy = py + v[x].Y;
+            const int64_t ix = fx >> 16, iy = fy >> 16;
+            // The common case: four opaque pixels inside the picture.
+            if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+                const uint32_t *p = pixels.Bits + iy * stride + ix;
+                if ((p[0] & p[1] & p[stride] & p[stride + 1]) >= 0xFF000000u) {
+                    out[x] = MixOpaque(p, p + stride, uint32_t(fx & 0xFFFF) >> 8, uint32_t(fy & 0xFFFF) >> 8);
+                    continue;
+                }
+            }
+            out[x] = Sample(pixels, fx, fy);
+        }
     }
 }

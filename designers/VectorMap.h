@@ -38,10 +38,37 @@ public:
     TFixedPoint FixedVectorBilinear(int64_t fx, int64_t fy) const;
 
 private:
+    // FixedVectorBilinear where the four pixels are not all in the field.
+    TFixedPoint EdgeVectorBilinear(int64_t fx, int64_t fy) const;
+
     int m_width = 0;
     int m_height = 0;
     std::vector<TFixedPoint> m_vectors;
 };
+
+namespace vectormap_detail {
+
+// a + (b - a) * f / 65536, f in 0..65535, rounded to nearest.
+inline int64_t Lerp16(int64_t a, int64_t b, int64_t f)
+{
+    return a + (((b - a) * f + 32768) >> 16);
+}
+
+} // namespace vectormap_detail
+
+inline TFixedPoint TVectorMap::FixedVectorBilinear(int64_t fx, int64_t fy) const
+{
+    using vectormap_detail::Lerp16;
+    const int64_t ix = fx >> 16, iy = fy >> 16; // floor
+    if (ix < 0 || iy < 0 || ix + 1 >= m_width || iy + 1 >= m_height)
+        return EdgeVectorBilinear(fx, fy);
+    const int64_t wx = fx & 0xFFFF, wy = fy & 0xFFFF;
+    const TFixedPoint *p = m_vectors.data() + size_t(iy) * size_t(m_width) + size_t(ix);
+    const TFixedPoint *q = p + m_width;
+    // With both weights 0 this is p[0] exactly.
+    return TFixedPoint{int32_t(Lerp16(Lerp16(p[0].X, p[1].X, wx), Lerp16(q[0].X, q[1].X, wx), wy)),
+                       int32_t(Lerp16(Lerp16(p[0].Y, p[1].Y, wx), Lerp16(q[0].Y, q[1].Y, wx), wy))};
+}
 
 // The source picture sampled bilinearly at a 16.16 position (pixel (i, j) at
 // the position (i, j)), colours weighted by their alpha; pixels outside the

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#include <atomic>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KIVO_X86_KERNELS 1
+#include <immintrin.h>
 #endif
 
 void TVectorMap::SetSize(int width, int height)
@@ -34,6 +37,30 @@ void TVectorMap::Set(int x, int y, TFixedPoint v)
     m_vectors[size_t(y) * m_width + x] = v;
 }
 
+namespace vectormap_detail {
+namespace {
+
+std::atomic<bool> g_wide{true};
+
+bool HaveAvx()
+{
+#ifdef KIVO_X86_KERNELS
+    static const bool have = __builtin_cpu_supports("avx");
+    return have;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+void UseWideKernels(bool on)
+{
+    g_wide = on;
+}
+
+} // namespace vectormap_detail
+
 TFixedPoint TVectorMap::EdgeVectorBilinear(int64_t fx, int64_t fy) const
 {
     using vectormap_detail::Lerp16;
@@ -58,6 +85,69 @@ TFixedPoint TVectorMap::EdgeVectorBilinear(int64_t fx, int64_t fy) const
 }
 
 namespace {
+
+inline int32_t ClampVector(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, -TVectorMap::MaxVector, TVectorMap::MaxVector));
+}
+
+void DisplaceRowPortable(const TVectorMap &field, const TFixedPoint *brush, TFixedPoint *out, int xa, int xb,
+                         int x0, int64_t py, int64_t mx, int64_t my)
+{
+    int64_t px = int64_t(x0 + xa) << 16;
+    for (int x = xa; x <= xb; ++x, px += 65536) {
+        const int64_t bx = (int64_t(brush[x].X) * mx) >> 16;
+        const int64_t by = (int64_t(brush[x].Y) * my) >> 16;
+        const TFixedPoint v = field.FixedVectorBilinear(px + bx, py + by);
+        out[x] = {ClampVector(v.X + bx), ClampVector(v.Y + by)};
+    }
+}
+
+#ifdef KIVO_X86_KERNELS
+// The same in double precision, both components and the upper and lower
+// pair of pixels at once. Every value is exact: the vectors and their
+// differences stay below 2^32 and the weights below 2^16, so each product
+// is an integer below 2^48, and floor((d f + 32768) / 65536) is the shift of
+// the 64-bit routine.
+__attribute__((target("avx"))) void DisplaceRowAvx(const TVectorMap &field, const TFixedPoint *brush,
+                                                  TFixedPoint *out, int xa, int xb, int x0, int64_t py, int64_t mx,
+                                                  int64_t my)
+{
+    const int64_t w = field.Width(), h = field.Height();
+    const TFixedPoint *vectors = field.Row(0);
+    const __m256d half4 = _mm256_set1_pd(32768.0), unit4 = _mm256_set1_pd(1.0 / 65536.0);
+    const __m128d half2 = _mm_set1_pd(32768.0), unit2 = _mm_set1_pd(1.0 / 65536.0);
+    const __m128d lo = _mm_set1_pd(-double(TVectorMap::MaxVector)), hi = _mm_set1_pd(double(TVectorMap::MaxVector));
+    int64_t px = int64_t(x0 + xa) << 16;
+    for (int x = xa; x <= xb; ++x, px += 65536) {
+        const int64_t bx = (int64_t(brush[x].X) * mx) >> 16;
+        const int64_t by = (int64_t(brush[x].Y) * my) >> 16;
+        const int64_t fx = px + bx, fy = py + by;
+        const int64_t ix = fx >> 16, iy = fy >> 16;
+        if (ix < 0 || iy < 0 || ix + 1 >= w || iy + 1 >= h) {
+            const TFixedPoint v = field.FixedVectorBilinear(fx, fy);
+            out[x] = {ClampVector(v.X + bx), ClampVector(v.Y + by)};
+            continue;
+        }
+        const TFixedPoint *p = vectors + iy * w + ix;
+        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + w));
+        // Left pixels (upper X, Y, lower X, Y), and the right ones.
+        const __m256d a = _mm256_cvtepi32_pd(_mm_unpacklo_epi64(top, bottom));
+        const __m256d b = _mm256_cvtepi32_pd(_mm_unpackhi_epi64(top, bottom));
+        const __m256d wx = _mm256_set1_pd(double(fx & 0xFFFF));
+        const __m256d rows = _mm256_add_pd(
+            a, _mm256_floor_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(b, a), wx), half4), unit4)));
+        const __m128d upper = _mm256_castpd256_pd128(rows), lower = _mm256_extractf128_pd(rows, 1);
+        const __m128d wy = _mm_set1_pd(double(fy & 0xFFFF));
+        __m128d v = _mm_add_pd(
+            upper, _mm_floor_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(lower, upper), wy), half2), unit2)));
+        v = _mm_add_pd(v, _mm_set_pd(double(by), double(bx)));
+        v = _mm_min_pd(_mm_max_pd(v, lo), hi);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + x), _mm_cvtpd_epi32(v));
+    }
+}
+#endif
 
 struct TPixels {
     const uint32_t *Bits;
@@ -158,6 +248,18 @@ inline uint32_t MixOpaque(const uint32_t *top, const uint32_t *bottom, uint32_t 
 }
 
 } // namespace
+
+void DisplaceRow(const TVectorMap &field, const TFixedPoint *brush, TFixedPoint *out, int xa, int xb, int x0,
+                 int64_t py, int64_t mx, int64_t my)
+{
+#ifdef KIVO_X86_KERNELS
+    if (vectormap_detail::g_wide && vectormap_detail::HaveAvx()) {
+        DisplaceRowAvx(field, brush, out, xa, xb, x0, py, mx, my);
+        return;
+    }
+#endif
+    DisplaceRowPortable(field, brush, out, xa, xb, x0, py, mx, my);
+}
 
 QRgb SampleBilinear(const QImage &src, int64_t fx, int64_t fy)
 {

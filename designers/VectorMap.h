@@ -70,6 +70,20 @@ inline TFixedPoint TVectorMap::FixedVectorBilinear(int64_t fx, int64_t fy) const
                        int32_t(Lerp16(Lerp16(p[0].Y, p[1].Y, wx), Lerp16(q[0].Y, q[1].Y, wx), wy))};
 }
 
+// One row of a brush step: for x in xa..xb, out[x] becomes the field sampled
+// at ((x0 + x) << 16) + bx, py + by, plus (bx, by), each component clamped to
+// +-MaxVector, where bx = (brush[x].X * mx) >> 16 and by = (brush[x].Y * my)
+// >> 16. out must not be a row of field.
+void DisplaceRow(const TVectorMap &field, const TFixedPoint *brush, TFixedPoint *out, int xa, int xb, int x0,
+                 int64_t py, int64_t mx, int64_t my);
+
+namespace vectormap_detail {
+// Whether the routines above may use the processor's wider vector units
+// where it has them (the default); off, they take the portable path. Both
+// give the same results; tests compare them.
+void UseWideKernels(bool on);
+} // namespace vectormap_detail
+
 // The source picture sampled bilinearly at a 16.16 position (pixel (i, j) at
 // the position (i, j)), colours weighted by their alpha; pixels outside the
 // picture count as transparent black. An ARGB32 picture.

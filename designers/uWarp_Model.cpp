@@ -147,18 +147,8 @@ QRect TWarpModel::ApplyBrush(int x0, int y0, QImage &dst)
 
     if (xa <= xb && ya <= yb) {
         // 3. New values from the field as it was before this step ...
-        for (int y = ya; y <= yb; ++y) {
-            const TFixedPoint *brush = m_brushField.Row(y);
-            TFixedPoint *scratch = m_scratchField.Row(y);
-            const int64_t py = int64_t(y0 + y) << 16;
-            int64_t px = int64_t(x0 + xa) << 16;
-            for (int x = xa; x <= xb; ++x, px += 65536) {
-                const int64_t bx = (int64_t(brush[x].X) * mx) >> 16;
-                const int64_t by = (int64_t(brush[x].Y) * my) >> 16;
-                const TFixedPoint sample = m_field.FixedVectorBilinear(px + bx, py + by);
-                scratch[x] = {ClampVector(sample.X + bx), ClampVector(sample.Y + by)};
-            }
-        }
+        for (int y = ya; y <= yb; ++y)
+            DisplaceRow(m_field, m_brushField.Row(y), m_scratchField.Row(y), xa, xb, x0, int64_t(y0 + y) << 16, mx, my);
         // 4. ... then written back.
         for (int y = ya; y <= yb; ++y) {
             const TFixedPoint *scratch = m_scratchField.Row(y);

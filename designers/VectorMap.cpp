@@ -52,6 +52,16 @@ bool HaveAvx()
 #endif
 }
 
+bool HaveAvx2()
+{
+#ifdef KIVO_X86_KERNELS
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 void UseWideKernels(bool on)
@@ -268,30 +278,140 @@ QRgb SampleBilinear(const QImage &src, int64_t fx, int64_t fy)
     return Sample(TPixels(src), fx, fy);
 }
 
+namespace {
+
+// One row of RemapRender, x from xl to xr.
+void RemapRowPortable(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y, const TPixels &pixels)
+{
+    const int64_t w = pixels.W, h = pixels.H;
+    const qsizetype stride = pixels.Stride;
+    const int64_t py = int64_t(y) << 16;
+    for (int x = xl; x <= xr; ++x) {
+        const int64_t fx = (int64_t(x) << 16) + v[x].X, fy = py + v[x].Y;
+        const int64_t ix = fx >> 16, iy = fy >> 16;
+        // The common case: four opaque pixels inside the picture.
+        if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+            const uint32_t *p = pixels.Bits + iy * stride + ix;
+            if ((p[0] & p[1] & p[stride] & p[stride + 1]) >= 0xFF000000u) {
+                out[x] = MixOpaque(p, p + stride, uint32_t(fx & 0xFFFF) >> 8, uint32_t(fy & 0xFFFF) >> 8);
+                continue;
+            }
+        }
+        out[x] = Sample(pixels, fx, fy);
+    }
+}
+
+#ifdef KIVO_X86_KERNELS
+// Eight pixels at a time: the same row-first sums as MixOpaque, in 32-bit
+// lanes. Positions fit 32 bits: pictures and fields are at most 16384 wide
+// and high (see RemapRender), vectors within +-2^30. The pixels that are not
+// four opaque ones inside the picture are sampled one by one afterwards.
+// A row of eight pixel pairs: (256 - wx) left + wx right, red and blue, then
+// alpha and green, in 16-bit halves (each at most 65280).
+__attribute__((target("avx2"))) inline void MixRow(__m256i left, __m256i right, __m256i wx2, __m256i iwx2,
+                                                  __m256i &rb, __m256i &ag)
+{
+    const __m256i pairs = _mm256_set1_epi32(0x00FF00FF);
+    rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(left, pairs), iwx2),
+                          _mm256_mullo_epi16(_mm256_and_si256(right, pairs), wx2));
+    ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(left, 8), pairs), iwx2),
+                          _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(right, 8), pairs), wx2));
+}
+
+// One channel of the two rows: ((256 - wy) upper + wy lower + 32768) >> 16.
+__attribute__((target("avx2"))) inline __m256i MixColumn(__m256i upper, __m256i lower, __m256i wy, __m256i iwy)
+{
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(upper, iwy),
+                                                               _mm256_mullo_epi32(lower, wy)),
+                                              _mm256_set1_epi32(32768)),
+                             16);
+}
+
+__attribute__((target("avx2"))) void RemapRowAvx2(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y,
+                                                 const TPixels &pixels)
+{
+    const int *bits = reinterpret_cast<const int *>(pixels.Bits);
+    const int stride = int(pixels.Stride);
+    const __m256i lanes = _mm256_slli_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), 16);
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i lastX = _mm256_set1_epi32(pixels.W - 1), lastY = _mm256_set1_epi32(pixels.H - 1);
+    const __m256i minus1 = _mm256_set1_epi32(-1), strideV = _mm256_set1_epi32(stride);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i full2 = _mm256_set1_epi32(0x01000100), full = _mm256_set1_epi32(256);
+    const __m256i opaque = _mm256_set1_epi32(255);
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i py = _mm256_set1_epi32(y << 16);
+    int x = xl;
+    for (; x + 8 <= xr + 1; x += 8) {
+        const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x)), split);
+        const __m256i b =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x + 4)), split);
+        const __m256i fx = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(x << 16), lanes),
+                                            _mm256_permute2x128_si256(a, b, 0x20));
+        const __m256i fy = _mm256_add_epi32(py, _mm256_permute2x128_si256(a, b, 0x31));
+        const __m256i ix = _mm256_srai_epi32(fx, 16), iy = _mm256_srai_epi32(fy, 16);
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(ix, minus1), _mm256_cmpgt_epi32(lastX, ix)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(iy, minus1), _mm256_cmpgt_epi32(lastY, iy)));
+        // Outside the picture the index is 0, which is safe to read.
+        const __m256i idx = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(iy, strideV), ix), inside);
+        const __m256i c0 = _mm256_i32gather_epi32(bits, idx, 4);
+        const __m256i c1 = _mm256_i32gather_epi32(bits + 1, idx, 4);
+        const __m256i c2 = _mm256_i32gather_epi32(bits + stride, idx, 4);
+        const __m256i c3 = _mm256_i32gather_epi32(bits + stride + 1, idx, 4);
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(c0, c1), _mm256_and_si256(c2, c3));
+        const __m256i fast = _mm256_and_si256(inside, _mm256_cmpeq_epi32(_mm256_srli_epi32(all, 24), opaque));
+        const int fastMask = _mm256_movemask_ps(_mm256_castsi256_ps(fast));
+
+        const __m256i wx = _mm256_srli_epi32(_mm256_and_si256(fx, low16), 8);
+        const __m256i wy = _mm256_srli_epi32(_mm256_and_si256(fy, low16), 8);
+        const __m256i wx2 = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
+        const __m256i iwx2 = _mm256_sub_epi32(full2, wx2);
+        const __m256i iwy = _mm256_sub_epi32(full, wy);
+        __m256i rbT, agT, rbB, agB;
+        MixRow(c0, c1, wx2, iwx2, rbT, agT);
+        MixRow(c2, c3, wx2, iwx2, rbB, agB);
+        const __m256i blue = MixColumn(_mm256_and_si256(rbT, low16), _mm256_and_si256(rbB, low16), wy, iwy);
+        const __m256i red = MixColumn(_mm256_srli_epi32(rbT, 16), _mm256_srli_epi32(rbB, 16), wy, iwy);
+        const __m256i green = MixColumn(_mm256_and_si256(agT, low16), _mm256_and_si256(agB, low16), wy, iwy);
+        const __m256i result = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)),
+                                               _mm256_or_si256(_mm256_slli_epi32(red, 16), alpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), result);
+        if (fastMask != 0xFF) {
+            const int64_t y16 = int64_t(y) << 16;
+            for (int i = 0; i < 8; ++i)
+                if (!(fastMask & (1 << i)))
+                    out[x + i] = Sample(pixels, (int64_t(x + i) << 16) + v[x + i].X, y16 + v[x + i].Y);
+        }
+    }
+    if (x <= xr)
+        RemapRowPortable(out, v, x, xr, y, pixels);
+}
+#endif
+
+} // namespace
+
 void RemapRender(QImage &dst, const QImage &src, const TVectorMap &field, const QRect &area)
 {
     const QRect r = area & dst.rect() & field.BoundsRect();
     if (r.isEmpty() || src.isNull())
         return;
     const TPixels pixels(src);
-    const int64_t w = pixels.W, h = pixels.H;
-    const qsizetype stride = pixels.Stride;
+#ifdef KIVO_X86_KERNELS
+    constexpr int WideLimit = 16384;
+    const bool wide = vectormap_detail::g_wide && vectormap_detail::HaveAvx2() && pixels.W >= 2 && pixels.H >= 2 &&
+                      pixels.W <= WideLimit && pixels.H <= WideLimit && pixels.Stride <= WideLimit &&
+                      r.right() < WideLimit && r.bottom() < WideLimit;
+#endif
     for (int y = r.top(); y <= r.bottom(); ++y) {
         uint32_t *out = reinterpret_cast<uint32_t *>(dst.scanLine(y));
         const TFixedPoint *v = field.Row(y);
-        const int64_t py = int64_t(y) << 16;
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const int64_t fx = (int64_t(x) << 16) + v[x].X, fy = py + v[x].Y;
-            const int64_t ix = fx >> 16, iy = fy >> 16;
-            // The common case: four opaque pixels inside the picture.
-            if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
-                const uint32_t *p = pixels.Bits + iy * stride + ix;
-                if ((p[0] & p[1] & p[stride] & p[stride + 1]) >= 0xFF000000u) {
-                    out[x] = MixOpaque(p, p + stride, uint32_t(fx & 0xFFFF) >> 8, uint32_t(fy & 0xFFFF) >> 8);
-                    continue;
-                }
-            }
-            out[x] = Sample(pixels, fx, fy);
+#ifdef KIVO_X86_KERNELS
+        if (wide) {
+            RemapRowAvx2(out, v, r.left(), r.right(), y, pixels);
+            continue;
         }
+#endif
+        RemapRowPortable(out, v, r.left(), r.right(), y, pixels);
     }
 }

@@ -42,16 +42,6 @@ namespace {
 
 std::atomic<bool> g_wide{true};
 
-bool HaveAvx()
-{
-#ifdef KIVO_X86_KERNELS
-    static const bool have = __builtin_cpu_supports("avx");
-    return have;
-#else
-    return false;
-#endif
-}
-
 bool HaveAvx2()
 {
 #ifdef KIVO_X86_KERNELS
@@ -114,48 +104,84 @@ void DisplaceRowPortable(const TVectorMap &field, const TFixedPoint *brush, TFix
 }
 
 #ifdef KIVO_X86_KERNELS
-// The same in double precision, both components and the upper and lower
-// pair of pixels at once. Every value is exact: the vectors and their
-// differences stay below 2^32 and the weights below 2^16, so each product
-// is an integer below 2^48, and floor((d f + 32768) / 65536) is the shift of
-// the 64-bit routine.
-__attribute__((target("avx"))) void DisplaceRowAvx(const TVectorMap &field, const TFixedPoint *brush,
-                                                  TFixedPoint *out, int xa, int xb, int x0, int64_t py, int64_t mx,
-                                                  int64_t my)
+// a + (((b - a) f + 32768) >> 16) for the X (low) and Y (high) halves of four
+// vectors, f in the low half of each 64-bit lane. The product and the sum
+// are 64-bit; the low 32 bits of the shifted sum are the result, which fits
+// 32 bits. A difference of -2^31 (which may be +2^31 wrapped) is flagged in
+// wrapped.
+__attribute__((target("avx2"))) inline __m256i Lerp16x4(__m256i a, __m256i b, __m256i f, __m256i &wrapped)
 {
-    const int64_t w = field.Width(), h = field.Height();
-    const TFixedPoint *vectors = field.Row(0);
-    const __m256d half4 = _mm256_set1_pd(32768.0), unit4 = _mm256_set1_pd(1.0 / 65536.0);
-    const __m128d half2 = _mm_set1_pd(32768.0), unit2 = _mm_set1_pd(1.0 / 65536.0);
-    const __m128d lo = _mm_set1_pd(-double(TVectorMap::MaxVector)), hi = _mm_set1_pd(double(TVectorMap::MaxVector));
-    int64_t px = int64_t(x0 + xa) << 16;
-    for (int x = xa; x <= xb; ++x, px += 65536) {
-        const int64_t bx = (int64_t(brush[x].X) * mx) >> 16;
-        const int64_t by = (int64_t(brush[x].Y) * my) >> 16;
-        const int64_t fx = px + bx, fy = py + by;
-        const int64_t ix = fx >> 16, iy = fy >> 16;
-        if (ix < 0 || iy < 0 || ix + 1 >= w || iy + 1 >= h) {
-            const TFixedPoint v = field.FixedVectorBilinear(fx, fy);
-            out[x] = {ClampVector(v.X + bx), ClampVector(v.Y + by)};
+    const __m256i half = _mm256_set1_epi64x(32768);
+    const __m256i d = _mm256_sub_epi32(b, a);
+    wrapped = _mm256_or_si256(wrapped, _mm256_cmpeq_epi32(d, _mm256_set1_epi32(INT32_MIN)));
+    const __m256i x = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epi32(d, f), half), 16);
+    const __m256i y = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epi32(_mm256_srli_epi64(d, 32), f), half), 16);
+    return _mm256_add_epi32(a, _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xAA));
+}
+
+// Four pixels at a time, each vector an (X, Y) pair in one 64-bit lane, in
+// integer arithmetic that gives what the 64-bit routine gives. Groups it
+// cannot take exactly (reaching past the field, brush products of 2^46 and
+// more, differences of 2^31) go through the portable routine.
+__attribute__((target("avx2"))) void DisplaceRowAvx2(const TVectorMap &field, const TFixedPoint *brush,
+                                                    TFixedPoint *out, int xa, int xb, int x0, int64_t py, int64_t mx,
+                                                    int64_t my)
+{
+    const int w = field.Width(), h = field.Height();
+    const long long *vectors = reinterpret_cast<const long long *>(field.Row(0));
+    const __m256i mxv = _mm256_set1_epi64x(mx), myv = _mm256_set1_epi64x(my);
+    const __m256i bias = _mm256_set1_epi64x(int64_t(1) << 46), zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi32(0, 0, 65536, 0, 131072, 0, 196608, 0);
+    const __m256i limits = _mm256_set1_epi64x(int64_t(uint32_t(h - 1)) << 32 | uint32_t(w - 1));
+    const __m256i minus1 = _mm256_set1_epi32(-1), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i low32 = _mm256_set1_epi64x(0xFFFFFFFFll), widthV = _mm256_set1_epi64x(w);
+    const __m256i lo = _mm256_set1_epi32(-TVectorMap::MaxVector), hi = _mm256_set1_epi32(TVectorMap::MaxVector);
+    const bool overlap = xb - xa + 1 >= 4;
+    int x = xa;
+    for (; x <= xb; x += 4) {
+        if (x + 4 > xb + 1) {
+            if (!overlap)
+                break;
+            x = xb - 3;
+        }
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(brush + x));
+        const __m256i prodX = _mm256_mul_epi32(b, mxv), prodY = _mm256_mul_epi32(_mm256_srli_epi64(b, 32), myv);
+        // Both products within -2^46..2^46, so that bx and by lie within
+        // -2^30..2^30 and every sum below fits 32 bits.
+        const __m256i small =
+            _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_srli_epi64(_mm256_add_epi64(prodX, bias), 47), zero),
+                             _mm256_cmpeq_epi64(_mm256_srli_epi64(_mm256_add_epi64(prodY, bias), 47), zero));
+        const __m256i bxy =
+            _mm256_blend_epi32(_mm256_srli_epi64(prodX, 16), _mm256_slli_epi64(_mm256_srli_epi64(prodY, 16), 32), 0xAA);
+        const __m256i base =
+            _mm256_set1_epi64x(int64_t(uint32_t(py)) << 32 | uint32_t(int64_t(x0 + x) << 16));
+        const __m256i f = _mm256_add_epi32(_mm256_add_epi32(base, lanes), bxy);
+        const __m256i ixy = _mm256_srai_epi32(f, 16);
+        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(ixy, minus1), _mm256_cmpgt_epi32(limits, ixy));
+        if (_mm256_movemask_epi8(_mm256_and_si256(inside, small)) != -1) {
+            DisplaceRowPortable(field, brush, out, x, x + 3, x0, py, mx, my);
             continue;
         }
-        const TFixedPoint *p = vectors + iy * w + ix;
-        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + w));
-        // Left pixels (upper X, Y, lower X, Y), and the right ones.
-        const __m256d a = _mm256_cvtepi32_pd(_mm_unpacklo_epi64(top, bottom));
-        const __m256d b = _mm256_cvtepi32_pd(_mm_unpackhi_epi64(top, bottom));
-        const __m256d wx = _mm256_set1_pd(double(fx & 0xFFFF));
-        const __m256d rows = _mm256_add_pd(
-            a, _mm256_floor_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(b, a), wx), half4), unit4)));
-        const __m128d upper = _mm256_castpd256_pd128(rows), lower = _mm256_extractf128_pd(rows, 1);
-        const __m128d wy = _mm_set1_pd(double(fy & 0xFFFF));
-        __m128d v = _mm_add_pd(
-            upper, _mm_floor_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(lower, upper), wy), half2), unit2)));
-        v = _mm_add_pd(v, _mm_set_pd(double(by), double(bx)));
-        v = _mm_min_pd(_mm_max_pd(v, lo), hi);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + x), _mm_cvtpd_epi32(v));
+        const __m256i wxy = _mm256_and_si256(f, low16);
+        const __m256i wy = _mm256_srli_epi64(wxy, 32);
+        const __m256i idx =
+            _mm256_add_epi64(_mm256_and_si256(ixy, low32), _mm256_mul_epu32(_mm256_srli_epi64(ixy, 32), widthV));
+        const __m256i v00 = _mm256_i64gather_epi64(vectors, idx, 8);
+        const __m256i v10 = _mm256_i64gather_epi64(vectors + 1, idx, 8);
+        const __m256i v01 = _mm256_i64gather_epi64(vectors + w, idx, 8);
+        const __m256i v11 = _mm256_i64gather_epi64(vectors + w + 1, idx, 8);
+        __m256i wrapped = zero;
+        const __m256i upper = Lerp16x4(v00, v10, wxy, wrapped), lower = Lerp16x4(v01, v11, wxy, wrapped);
+        const __m256i v = Lerp16x4(upper, lower, wy, wrapped);
+        if (!_mm256_testz_si256(wrapped, wrapped)) {
+            DisplaceRowPortable(field, brush, out, x, x + 3, x0, py, mx, my);
+            continue;
+        }
+        const __m256i r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(v, bxy), lo), hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), r);
     }
+    if (x <= xb)
+        DisplaceRowPortable(field, brush, out, x, xb, x0, py, mx, my);
 }
 #endif
 
@@ -263,8 +289,13 @@ void DisplaceRow(const TVectorMap &field, const TFixedPoint *brush, TFixedPoint 
                  int64_t py, int64_t mx, int64_t my)
 {
 #ifdef KIVO_X86_KERNELS
-    if (vectormap_detail::g_wide && vectormap_detail::HaveAvx()) {
-        DisplaceRowAvx(field, brush, out, xa, xb, x0, py, mx, my);
+    // Positions and indices in 32 bits: fields of at most 16384 x 16384.
+    constexpr int WideLimit = 16384;
+    if (vectormap_detail::g_wide && vectormap_detail::HaveAvx2() && field.Width() >= 2 && field.Height() >= 2 &&
+        field.Width() <= WideLimit && field.Height() <= WideLimit && mx >= INT32_MIN && mx <= INT32_MAX &&
+        my >= INT32_MIN && my <= INT32_MAX && int64_t(x0) + xa >= 0 && int64_t(x0) + xb < field.Width() &&
+        py >= 0 && (py >> 16) < field.Height()) {
+        DisplaceRowAvx2(field, brush, out, xa, xb, x0, py, mx, my);
         return;
     }
 #endif
@@ -341,8 +372,16 @@ __attribute__((target("avx2"))) void RemapRowAvx2(uint32_t *out, const TFixedPoi
     const __m256i opaque = _mm256_set1_epi32(255);
     const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i py = _mm256_set1_epi32(y << 16);
+    // The last eight pixels of the row are taken together, overlapping the
+    // ones before (each is a function of the field and the picture only).
+    const bool overlap = xr - xl + 1 >= 8;
     int x = xl;
-    for (; x + 8 <= xr + 1; x += 8) {
+    for (; x <= xr; x += 8) {
+        if (x + 8 > xr + 1) {
+            if (!overlap)
+                break;
+            x = xr - 7;
+        }
         const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x)), split);
         const __m256i b =
             _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x + 4)), split);

@@ -9,6 +9,7 @@
 #include "designers/uWarp_Model.h"
 #include "warp_reference.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -150,6 +151,8 @@ private slots:
     void emptyPicture();
     void outlineSegments();
     void samplingAsFirstImplementation();
+    void displaceRowAsFirstImplementation_data();
+    void displaceRowAsFirstImplementation();
     void remapAsFirstImplementation_data();
     void remapAsFirstImplementation();
     void strokesAsFirstImplementation_data();
@@ -650,19 +653,82 @@ void TestWarp::samplingAsFirstImplementation()
     }
 }
 
+void TestWarp::displaceRowAsFirstImplementation_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("wide") << true;
+    QTest::newRow("portable") << false;
+}
+
+void TestWarp::displaceRowAsFirstImplementation()
+{
+    // Brush vectors and motions of every size, up to products far past what
+    // a stroke makes, on fields with vectors at the limits.
+    QFETCH(bool, wide);
+    vectormap_detail::UseWideKernels(wide);
+    const auto restore = qScopeGuard([] { vectormap_detail::UseWideKernels(true); });
+    std::mt19937 rng(5);
+    const int64_t motions[] = {0, 1, -1, 65536, -65536, 32768 * 3, 1 << 20, -(1 << 24), TVectorMap::MaxVector,
+                               -TVectorMap::MaxVector, INT32_MAX, INT32_MIN, int64_t(1) << 31};
+    for (int round = 0; round < 300; ++round) {
+        const int w = 2 + int(rng() % 40), h = 2 + int(rng() % 30);
+        const TVectorMap field = RandomField(w, h, unsigned(round));
+        const int n = 1 + int(rng() % 45);
+        std::vector<TFixedPoint> brush(size_t(n) + 3);
+        // One kind of value a round for each component, so that whole groups
+        // of pixels take the same path.
+        const unsigned kindX = rng() % 7, kindY = rng() % 7;
+        auto component = [&](unsigned kind) -> int32_t {
+            switch (kind) {
+            case 0: return int32_t(rng());
+            case 1: return 0;
+            case 2: return int32_t(rng() % 65537);
+            case 3: return (1 << 18) + int32_t(rng() % 64); // times 2^30: 2^48 and a little
+            default: return int32_t(rng() % (1 << 22)) - (1 << 21);
+            }
+        };
+        for (TFixedPoint &b : brush)
+            b = {component(kindX), component(kindY)};
+        const int64_t mx = motions[rng() % std::size(motions)], my = motions[rng() % std::size(motions)];
+        // The row lies in the field, as a brush step's rows do.
+        const int xa = int(rng() % 3), xb = std::min(xa + n - 1, xa + w - 1);
+        const int x0 = -xa + int(rng() % unsigned(w - (xb - xa)));
+        const int64_t py = int64_t(rng() % unsigned(h)) << 16;
+        std::vector<TFixedPoint> out(brush.size(), TFixedPoint{7, 7});
+        DisplaceRow(field, brush.data(), out.data(), xa, xb, x0, py, mx, my);
+        for (int x = xa; x <= xb; ++x) {
+            const int64_t bx = (int64_t(brush[x].X) * mx) >> 16, by = (int64_t(brush[x].Y) * my) >> 16;
+            const TFixedPoint v = warp_reference::FieldBilinear(field, (int64_t(x0 + x) << 16) + bx, py + by);
+            const TFixedPoint want{warp_reference::ClampVector(v.X + bx), warp_reference::ClampVector(v.Y + by)};
+            if (!(out[x] == want))
+                QFAIL(qPrintable(QStringLiteral("round %1, x %2: (%3, %4), not (%5, %6)")
+                                     .arg(round).arg(x).arg(out[x].X).arg(out[x].Y).arg(want.X).arg(want.Y)));
+        }
+        for (int x = 0; x < int(out.size()); ++x)
+            if (x < xa || x > xb)
+                QCOMPARE(out[x], (TFixedPoint{7, 7}));
+    }
+}
+
 void TestWarp::remapAsFirstImplementation_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("alpha");
     QTest::addColumn<QRect>("area");
-    for (bool alpha : {false, true}) {
-        const char *a = alpha ? "alpha" : "opaque";
-        QTest::addRow("%s 1x1", a) << QSize(1, 1) << alpha << QRect(0, 0, 1, 1);
-        QTest::addRow("%s 2x7", a) << QSize(2, 7) << alpha << QRect(-3, -3, 10, 20);
-        QTest::addRow("%s 40x30 all", a) << QSize(40, 30) << alpha << QRect(0, 0, 40, 30);
-        QTest::addRow("%s 40x30 inner", a) << QSize(40, 30) << alpha << QRect(5, 7, 21, 13);
-        QTest::addRow("%s 40x30 over the edge", a) << QSize(40, 30) << alpha << QRect(30, -4, 20, 12);
-    }
+    QTest::addColumn<bool>("wide");
+    // Each on the processor's wide vector units (where it has them) and on
+    // the portable path.
+    for (bool wide : {true, false})
+        for (bool alpha : {false, true}) {
+            const char *a = alpha ? "alpha" : "opaque";
+            const char *k = wide ? "wide" : "portable";
+            QTest::addRow("%s %s 1x1", k, a) << QSize(1, 1) << alpha << QRect(0, 0, 1, 1) << wide;
+            QTest::addRow("%s %s 2x7", k, a) << QSize(2, 7) << alpha << QRect(-3, -3, 10, 20) << wide;
+            QTest::addRow("%s %s 40x30 all", k, a) << QSize(40, 30) << alpha << QRect(0, 0, 40, 30) << wide;
+            QTest::addRow("%s %s 40x30 inner", k, a) << QSize(40, 30) << alpha << QRect(5, 7, 21, 13) << wide;
+            QTest::addRow("%s %s 40x30 over the edge", k, a) << QSize(40, 30) << alpha << QRect(30, -4, 20, 12) << wide;
+            QTest::addRow("%s %s 9x3 rows of 9", k, a) << QSize(9, 3) << alpha << QRect(0, 0, 9, 3) << wide;
+        }
 }
 
 void TestWarp::remapAsFirstImplementation()
@@ -670,6 +736,9 @@ void TestWarp::remapAsFirstImplementation()
     QFETCH(QSize, size);
     QFETCH(bool, alpha);
     QFETCH(QRect, area);
+    QFETCH(bool, wide);
+    vectormap_detail::UseWideKernels(wide);
+    const auto restore = qScopeGuard([] { vectormap_detail::UseWideKernels(true); });
     const QImage src = Noise(size.width(), size.height(), alpha, 11);
     const TVectorMap field = RandomField(size.width(), size.height(), 12);
     QImage dst(size, QImage::Format_ARGB32), want(size, QImage::Format_ARGB32);
@@ -686,15 +755,18 @@ void TestWarp::strokesAsFirstImplementation_data()
     QTest::addColumn<int>("brush");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("alpha");
-    for (int tool = 0; tool < 4; ++tool)
-        for (int brush : {10, 11, 50, 77, 200})
-            for (const QSize &sz : {QSize(64, 64), QSize(37, 23), QSize(256, 256)})
-                for (bool alpha : {false, true})
-                    QTest::addRow("tool %d brush %d %dx%d%s", tool, brush, sz.width(), sz.height(),
-                                  alpha ? " alpha" : "")
-                        << tool << brush << sz << alpha;
-    QTest::addRow("tool 0 brush 50 1x1") << 0 << 50 << QSize(1, 1) << false;
-    QTest::addRow("tool 1 brush 10 1x5") << 1 << 10 << QSize(1, 5) << true;
+    QTest::addColumn<bool>("wide");
+    for (bool wide : {true, false})
+        for (int tool = 0; tool < 4; ++tool)
+            for (int brush : {10, 11, 50, 77, 200})
+                for (const QSize &sz : {QSize(64, 64), QSize(37, 23), QSize(256, 256)})
+                    for (bool alpha : {false, true})
+                        QTest::addRow("%s tool %d brush %d %dx%d%s", wide ? "wide" : "portable", tool, brush,
+                                      sz.width(), sz.height(), alpha ? " alpha" : "")
+                            << tool << brush << sz << alpha << wide;
+    QTest::addRow("tool 0 brush 50 1x1") << 0 << 50 << QSize(1, 1) << false << true;
+    QTest::addRow("tool 1 brush 10 1x5") << 1 << 10 << QSize(1, 5) << true << true;
+    QTest::addRow("tool 2 brush 10 3x2") << 2 << 10 << QSize(3, 2) << false << true;
 }
 
 void TestWarp::strokesAsFirstImplementation()
@@ -703,6 +775,9 @@ void TestWarp::strokesAsFirstImplementation()
     QFETCH(int, brush);
     QFETCH(QSize, size);
     QFETCH(bool, alpha);
+    QFETCH(bool, wide);
+    vectormap_detail::UseWideKernels(wide);
+    const auto restore = qScopeGuard([] { vectormap_detail::UseWideKernels(true); });
     const int w = size.width(), h = size.height();
     const QImage pic = alpha ? Noise(w, h, true, unsigned(tool + brush)) : Ramp(w, h);
     TWarpModel m(pic);

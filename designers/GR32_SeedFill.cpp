@@ -7,6 +7,10 @@
 #include <cstring>
 #include <type_traits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int AntsInterval = 120; // ms
@@ -253,9 +257,16 @@ void TSeedFill::FloodSpans(TMeasure &distance, TGradient)
         std::memcpy(&flags4, f + i, 4);
         if (flags4 != 0)
             return false;
+#ifdef __SSE2__
+        const __m128i c = _mm_set1_epi32(int(distance.Last));
+        const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bits + i)),
+                                        _mm_set1_epi32(0x00FFFFFF));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(p, c)) == 0xFFFF;
+#else
         const uint32_t c = distance.Last;
         return ((bits[i] ^ c) & 0x00FFFFFFu) == 0 && ((bits[i + 1] ^ c) & 0x00FFFFFFu) == 0 &&
                ((bits[i + 2] ^ c) & 0x00FFFFFFu) == 0 && ((bits[i + 3] ^ c) & 0x00FFFFFFu) == 0;
+#endif
     };
     auto join4 = [&](size_t i) {
         std::memset(f + i, InArea, 4);
@@ -313,6 +324,16 @@ void TSeedFill::FloodSpans(TMeasure &distance, TGradient)
         const size_t row = size_t(y) * w;
         const int l = int(start - row);
         int r = l;
+        if constexpr (!gradient) {
+            // Plain rule: the run's flags are InArea and nothing else.
+            while (r + 8 < w) {
+                uint64_t v;
+                std::memcpy(&v, f + row + r + 1, 8);
+                if (v != 0x0101010101010101ull)
+                    break;
+                r += 8;
+            }
+        }
         while (r < w - 1 && (f[row + r + 1] & InArea))
             ++r;
         for (int ny : {y - 1, y + 1}) {

@@ -429,22 +429,27 @@ void TSeedFill::FillMasked(QRgb colour)
     const uint8_t *m = m_mask.data();
     const size_t n = m_mask.size();
     size_t i = 0;
-    // Eight pixels at a time where their mask bytes are all above 127 or all
-    // at most 127.
-    for (; i + 8 <= n; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, m + i, 8);
-        const uint64_t above = v & 0x8080808080808080ull;
+#ifdef __SSE2__
+    // Sixteen pixels at a time where their mask bytes are all above 127 or
+    // all at most 127 (the high bit of each byte tells).
+    const __m128i fill = _mm_set1_epi32(int(colour));
+    for (; i + 16 <= n; i += 16) {
+        const int above = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m + i)));
         if (above == 0)
             continue;
-        if (above == 0x8080808080808080ull) {
-            std::fill(bits + i, bits + i + 8, colour);
+        if (above == 0xFFFF) {
+            __m128i *out = reinterpret_cast<__m128i *>(bits + i);
+            _mm_storeu_si128(out, fill);
+            _mm_storeu_si128(out + 1, fill);
+            _mm_storeu_si128(out + 2, fill);
+            _mm_storeu_si128(out + 3, fill);
             continue;
         }
-        for (size_t j = i; j < i + 8; ++j)
-            if (m[j] > 127)
-                bits[j] = colour;
+        for (size_t j = 0; j < 16; ++j)
+            if (above & (1 << j))
+                bits[i + j] = colour;
     }
+#endif
     for (; i < n; ++i)
         if (m[i] > 127)
             bits[i] = colour;

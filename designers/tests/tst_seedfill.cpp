@@ -674,7 +674,7 @@ void TestSeedFill::sameAsFirstImplementation_data()
     const QList<QPair<TKind, const char *>> kinds = {{TKind::Palette, "palette"}, {TKind::Noise, "noise"},
                                                      {TKind::Ramp, "ramp"},       {TKind::Rings, "rings"},
                                                      {TKind::Comb, "comb"},       {TKind::Alpha, "alpha"}};
-    const QList<QSize> sizes = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 5}, {8, 3}, {17, 13}, {40, 40}, {97, 31}};
+    const QList<QSize> sizes = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 5}, {8, 3}, {17, 13}, {40, 40}, {97, 31}, {256, 40}};
     for (const auto &k : kinds)
         for (const QSize &sz : sizes)
             QTest::addRow("%s %dx%d", k.second, sz.width(), sz.height()) << int(k.first) << sz;

@@ -1,12 +1,15 @@
 #include "VectorMap.h"
 
 #include <algorithm>
-
 #include <atomic>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The wide kernels (AVX2, chosen at run time) are built for x86-64 only;
+// SSE2 is part of its baseline.
+#if defined(__x86_64__)
 #define KIVO_X86_KERNELS 1
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 void TVectorMap::SetSize(int width, int height)

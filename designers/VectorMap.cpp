@@ -139,6 +139,7 @@ __attribute__((target("avx2"))) void DisplaceRowAvx2(const TVectorMap &field, co
     const __m256i minus1 = _mm256_set1_epi32(-1), low16 = _mm256_set1_epi32(0xFFFF);
     const __m256i low32 = _mm256_set1_epi64x(0xFFFFFFFFll), widthV = _mm256_set1_epi64x(w);
     const __m256i lo = _mm256_set1_epi32(-TVectorMap::MaxVector), hi = _mm256_set1_epi32(TVectorMap::MaxVector);
+    const bool wholeRow = (py & 0xFFFF) == 0;
     const bool overlap = xb - xa + 1 >= 4;
     int x = xa;
     for (; x <= xb; x += 4) {
@@ -148,6 +149,13 @@ __attribute__((target("avx2"))) void DisplaceRowAvx2(const TVectorMap &field, co
             x = xb - 3;
         }
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(brush + x));
+        if (wholeRow && _mm256_testz_si256(b, b)) {
+            // No displacement (outside a round brush): the field is sampled
+            // at the pixels themselves, which keep their vectors.
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(vectors + (py >> 16) * w + x0 + x)));
+            continue;
+        }
         const __m256i prodX = _mm256_mul_epi32(b, mxv), prodY = _mm256_mul_epi32(_mm256_srli_epi64(b, 32), myv);
         // Both products within -2^46..2^46, so that bx and by lie within
         // -2^30..2^30 and every sum below fits 32 bits.

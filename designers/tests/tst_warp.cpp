@@ -681,7 +681,8 @@ void TestWarp::displaceRowAsFirstImplementation()
         auto component = [&](unsigned kind) -> int32_t {
             switch (kind) {
             case 0: return int32_t(rng());
-            case 1: return 0;
+            case 1:
+            case 5: return 0;
             case 2: return int32_t(rng() % 65537);
             case 3: return (1 << 18) + int32_t(rng() % 64); // times 2^30: 2^48 and a little
             default: return int32_t(rng() % (1 << 22)) - (1 << 21);
@@ -693,7 +694,8 @@ void TestWarp::displaceRowAsFirstImplementation()
         // The row lies in the field, as a brush step's rows do.
         const int xa = int(rng() % 3), xb = std::min(xa + n - 1, xa + w - 1);
         const int x0 = -xa + int(rng() % unsigned(w - (xb - xa)));
-        const int64_t py = int64_t(rng() % unsigned(h)) << 16;
+        // Mostly whole rows, as a brush step's are, sometimes between rows.
+        const int64_t py = (int64_t(rng() % unsigned(h)) << 16) + (round % 4 == 0 ? int64_t(rng() % 65536) : 0);
         std::vector<TFixedPoint> out(brush.size(), TFixedPoint{7, 7});
         DisplaceRow(field, brush.data(), out.data(), xa, xb, x0, py, mx, my);
         for (int x = xa; x <= xb; ++x) {

@@ -7,9 +7,11 @@
 // Execute and FillMasked. Every Execute starts afresh from the picture's
 // current pixels, so a pass sees what the passes before it painted.
 //
-// The flood walks 4-connected pixels depth first on per-pixel flag bytes with
-// an explicit stack of pixel indices, no recursion. All its memory (6 bytes a
-// pixel: stack, flags, mask) is allocated once, when the object is made.
+// The flood is a scanline flood over 4-connected pixels on per-pixel flag
+// bytes, with an explicit stack of runs (one pixel index each), no recursion;
+// it measures the distance of the pixels it meets only. All its memory (6
+// bytes a pixel: stack, flags, mask) is allocated once, when the object is
+// made.
 //
 // The object works on the picture's size at its construction. When the
 // picture has been given another size (or format) since, Execute, FillMasked
@@ -27,19 +29,6 @@ class QTimer;
 
 class TSeedFill {
 public:
-    // Flag bits of a pixel during the flood.
-    enum : uint8_t {
-        sfLeftDone = 1,   // preset in column 0
-        sfRightDone = 2,  // preset in the last column
-        sfUpDone = 4,     // preset in row 0
-        sfDownDone = 8,   // preset in the last row
-        sfSides = 15,
-        sfInArea = 16,
-        sfBorder = 32,    // in the area, and a neighbour failed the test
-        sfSeed = 64,
-        sfVisited = 128,  // has been the current pixel of the flood
-    };
-
     // Colour distance measures; alpha never counts.
     enum TDistanceMode : uint8_t {
         dmRGB = 0,        // about a third of |dR| + |dG| + |dB|
@@ -58,7 +47,7 @@ public:
     // Takes the seed and its current colour. A point outside the picture
     // leaves no seed (returns false): Execute then selects nothing.
     bool SetSeed(int x, int y);
-    // Edge flags, distances, flood, mask and outline.
+    // Flood, mask and outline.
     void Execute();
     // Every pixel whose mask is above 127 gets colour (all 32 bits).
     void FillMasked(QRgb colour);
@@ -108,10 +97,12 @@ public:
 private:
     bool Usable() const;
     uint32_t *Bits() const;
-    void EdgeFlags();
-    void Distances();
-    void Flood();
-    void BuildMask();
+    struct TRgbMeasure;
+    struct THslMeasure;
+    template <class TMeasure>
+    void Flood(TMeasure distance);
+    template <class TMeasure, class TGradient>
+    void FloodSpans(TMeasure &distance, TGradient);
     void Outline();
 
     QImage *m_bitmap;
@@ -120,7 +111,7 @@ private:
     int m_lastIndex = -1;
     std::vector<uint8_t> m_mask;
     std::vector<uint8_t> m_flags;
-    std::vector<int32_t> m_stack; // grows downward from its end
+    std::vector<int32_t> m_stack; // the flood's runs, by their first pixel
     std::unique_ptr<QTimer> m_antsTimer;
     int m_seedIndex = -1;
     TDistanceMode m_mode = dmRGB;

@@ -1,6 +1,16 @@
 #include "VectorMap.h"
 
 #include <algorithm>
+#include <atomic>
+
+// The wide kernels (AVX2, chosen at run time) are built for x86-64 only;
+// SSE2 is part of its baseline.
+#if defined(__x86_64__)
+#define KIVO_X86_KERNELS 1
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void TVectorMap::SetSize(int width, int height)
 {
@@ -30,18 +40,33 @@ void TVectorMap::Set(int x, int y, TFixedPoint v)
     m_vectors[size_t(y) * m_width + x] = v;
 }
 
+namespace vectormap_detail {
 namespace {
 
-// a + (b - a) * f / 65536, f in 0..65535, rounded to nearest.
-inline int64_t Lerp16(int64_t a, int64_t b, int64_t f)
+std::atomic<bool> g_wide{true};
+
+bool HaveAvx2()
 {
-    return a + (((b - a) * f + 32768) >> 16);
+#ifdef KIVO_X86_KERNELS
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+#else
+    return false;
+#endif
 }
 
 } // namespace
 
-TFixedPoint TVectorMap::FixedVectorBilinear(int64_t fx, int64_t fy) const
+void UseWideKernels(bool on)
 {
+    g_wide = on;
+}
+
+} // namespace vectormap_detail
+
+TFixedPoint TVectorMap::EdgeVectorBilinear(int64_t fx, int64_t fy) const
+{
+    using vectormap_detail::Lerp16;
     const int64_t ix = fx >> 16, iy = fy >> 16; // floor
     const int64_t wx = fx & 0xFFFF, wy = fy & 0xFFFF;
     if (ix < -1 || iy < -1 || ix >= m_width || iy >= m_height)
@@ -63,6 +88,113 @@ TFixedPoint TVectorMap::FixedVectorBilinear(int64_t fx, int64_t fy) const
 }
 
 namespace {
+
+inline int32_t ClampVector(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, -TVectorMap::MaxVector, TVectorMap::MaxVector));
+}
+
+void DisplaceRowPortable(const TVectorMap &field, const TFixedPoint *brush, TFixedPoint *out, int xa, int xb,
+                         int x0, int64_t py, int64_t mx, int64_t my)
+{
+    int64_t px = int64_t(x0 + xa) << 16;
+    for (int x = xa; x <= xb; ++x, px += 65536) {
+        const int64_t bx = (int64_t(brush[x].X) * mx) >> 16;
+        const int64_t by = (int64_t(brush[x].Y) * my) >> 16;
+        const TFixedPoint v = field.FixedVectorBilinear(px + bx, py + by);
+        out[x] = {ClampVector(v.X + bx), ClampVector(v.Y + by)};
+    }
+}
+
+#ifdef KIVO_X86_KERNELS
+// a + (((b - a) f + 32768) >> 16) for the X (low) and Y (high) halves of four
+// vectors, f in the low half of each 64-bit lane. The product and the sum
+// are 64-bit; the low 32 bits of the shifted sum are the result, which fits
+// 32 bits. A difference of -2^31 (which may be +2^31 wrapped) is flagged in
+// wrapped.
+__attribute__((target("avx2"))) inline __m256i Lerp16x4(__m256i a, __m256i b, __m256i f, __m256i &wrapped)
+{
+    const __m256i half = _mm256_set1_epi64x(32768);
+    const __m256i d = _mm256_sub_epi32(b, a);
+    wrapped = _mm256_or_si256(wrapped, _mm256_cmpeq_epi32(d, _mm256_set1_epi32(INT32_MIN)));
+    const __m256i x = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epi32(d, f), half), 16);
+    const __m256i y = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epi32(_mm256_srli_epi64(d, 32), f), half), 16);
+    return _mm256_add_epi32(a, _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xAA));
+}
+
+// Four pixels at a time, each vector an (X, Y) pair in one 64-bit lane, in
+// integer arithmetic that gives what the 64-bit routine gives. Groups it
+// cannot take exactly (reaching past the field, brush products of 2^46 and
+// more, differences of 2^31) go through the portable routine.
+__attribute__((target("avx2"))) void DisplaceRowAvx2(const TVectorMap &field, const TFixedPoint *brush,
+                                                    TFixedPoint *out, int xa, int xb, int x0, int64_t py, int64_t mx,
+                                                    int64_t my)
+{
+    const int w = field.Width(), h = field.Height();
+    const long long *vectors = reinterpret_cast<const long long *>(field.Row(0));
+    const __m256i mxv = _mm256_set1_epi64x(mx), myv = _mm256_set1_epi64x(my);
+    const __m256i bias = _mm256_set1_epi64x(int64_t(1) << 46), zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi32(0, 0, 65536, 0, 131072, 0, 196608, 0);
+    const __m256i limits = _mm256_set1_epi64x(int64_t(uint32_t(h - 1)) << 32 | uint32_t(w - 1));
+    const __m256i minus1 = _mm256_set1_epi32(-1), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i low32 = _mm256_set1_epi64x(0xFFFFFFFFll), widthV = _mm256_set1_epi64x(w);
+    const __m256i lo = _mm256_set1_epi32(-TVectorMap::MaxVector), hi = _mm256_set1_epi32(TVectorMap::MaxVector);
+    const bool wholeRow = (py & 0xFFFF) == 0;
+    const bool overlap = xb - xa + 1 >= 4;
+    int x = xa;
+    for (; x <= xb; x += 4) {
+        if (x + 4 > xb + 1) {
+            if (!overlap)
+                break;
+            x = xb - 3;
+        }
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(brush + x));
+        if (wholeRow && _mm256_testz_si256(b, b)) {
+            // No displacement (outside a round brush): the field is sampled
+            // at the pixels themselves, which keep their vectors.
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(vectors + (py >> 16) * w + x0 + x)));
+            continue;
+        }
+        const __m256i prodX = _mm256_mul_epi32(b, mxv), prodY = _mm256_mul_epi32(_mm256_srli_epi64(b, 32), myv);
+        // Both products within -2^46..2^46, so that bx and by lie within
+        // -2^30..2^30 and every sum below fits 32 bits.
+        const __m256i small =
+            _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_srli_epi64(_mm256_add_epi64(prodX, bias), 47), zero),
+                             _mm256_cmpeq_epi64(_mm256_srli_epi64(_mm256_add_epi64(prodY, bias), 47), zero));
+        const __m256i bxy =
+            _mm256_blend_epi32(_mm256_srli_epi64(prodX, 16), _mm256_slli_epi64(_mm256_srli_epi64(prodY, 16), 32), 0xAA);
+        const __m256i base =
+            _mm256_set1_epi64x(int64_t(uint32_t(py)) << 32 | uint32_t(int64_t(x0 + x) << 16));
+        const __m256i f = _mm256_add_epi32(_mm256_add_epi32(base, lanes), bxy);
+        const __m256i ixy = _mm256_srai_epi32(f, 16);
+        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(ixy, minus1), _mm256_cmpgt_epi32(limits, ixy));
+        if (_mm256_movemask_epi8(_mm256_and_si256(inside, small)) != -1) {
+            DisplaceRowPortable(field, brush, out, x, x + 3, x0, py, mx, my);
+            continue;
+        }
+        const __m256i wxy = _mm256_and_si256(f, low16);
+        const __m256i wy = _mm256_srli_epi64(wxy, 32);
+        const __m256i idx =
+            _mm256_add_epi64(_mm256_and_si256(ixy, low32), _mm256_mul_epu32(_mm256_srli_epi64(ixy, 32), widthV));
+        const __m256i v00 = _mm256_i64gather_epi64(vectors, idx, 8);
+        const __m256i v10 = _mm256_i64gather_epi64(vectors + 1, idx, 8);
+        const __m256i v01 = _mm256_i64gather_epi64(vectors + w, idx, 8);
+        const __m256i v11 = _mm256_i64gather_epi64(vectors + w + 1, idx, 8);
+        __m256i wrapped = zero;
+        const __m256i upper = Lerp16x4(v00, v10, wxy, wrapped), lower = Lerp16x4(v01, v11, wxy, wrapped);
+        const __m256i v = Lerp16x4(upper, lower, wy, wrapped);
+        if (!_mm256_testz_si256(wrapped, wrapped)) {
+            DisplaceRowPortable(field, brush, out, x, x + 3, x0, py, mx, my);
+            continue;
+        }
+        const __m256i r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(v, bxy), lo), hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), r);
+    }
+    if (x <= xb)
+        DisplaceRowPortable(field, brush, out, x, xb, x0, py, mx, my);
+}
+#endif
 
 struct TPixels {
     const uint32_t *Bits;
@@ -123,7 +255,63 @@ inline QRgb Sample(const TPixels &src, int64_t fx, int64_t fy)
     return (a << 24) | (channel(sr) << 16) | (channel(sg) << 8) | channel(sb);
 }
 
+// Four opaque pixels, c0 c1 above c2 c3, mixed with the weights wx, wy
+// (0..255): the same sums as the weights (256 - wx)(256 - wy), wx (256 - wy),
+// (256 - wx) wy and wx wy of Sample, taken a row first: (256 - wx) c0 + wx c1
+// is at most 65280 in each channel, and the whole at most 255 x 65536, so
+// nothing is rounded before the end. The alpha comes out 255.
+inline uint32_t MixOpaque(const uint32_t *top, const uint32_t *bottom, uint32_t wx, uint32_t wy)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(top));
+    __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bottom));
+    // The channels of the two pixels side by side: b0 b1 g0 g1 r0 r1 a0 a1.
+    t = _mm_unpacklo_epi8(_mm_unpacklo_epi8(t, _mm_srli_si128(t, 4)), zero);
+    b = _mm_unpacklo_epi8(_mm_unpacklo_epi8(b, _mm_srli_si128(b, 4)), zero);
+    const __m128i wxv = _mm_set1_epi32(int((wx << 16) | (256 - wx)));
+    const __m128i h0 = _mm_madd_epi16(t, wxv), h1 = _mm_madd_epi16(b, wxv);
+    // Both rows in unsigned 16-bit lanes (packed with a bias, the pack being
+    // signed).
+    const __m128i bias = _mm_set1_epi32(32768);
+    const __m128i hh = _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(h0, bias), _mm_sub_epi32(h1, bias)),
+                                     _mm_set1_epi16(short(-32768)));
+    const __m128i wyv = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - wy)), _mm_set1_epi16(short(wy)));
+    const __m128i lo = _mm_mullo_epi16(hh, wyv), hi = _mm_mulhi_epu16(hh, wyv);
+    __m128i v = _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi));
+    v = _mm_srli_epi32(_mm_add_epi32(v, bias), 16);
+    v = _mm_packs_epi32(v, v);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+#else
+    const uint32_t c[4] = {top[0], top[1], bottom[0], bottom[1]};
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t h0 = (256 - wx) * ((c[0] >> shift) & 0xFF) + wx * ((c[1] >> shift) & 0xFF);
+        const uint32_t h1 = (256 - wx) * ((c[2] >> shift) & 0xFF) + wx * ((c[3] >> shift) & 0xFF);
+        out |= (((256 - wy) * h0 + wy * h1 + 32768) >> 16) << shift;
+    }
+    return out;
+#endif
+}
+
 } // namespace
+
+void DisplaceRow(const TVectorMap &field, const TFixedPoint *brush, TFixedPoint *out, int xa, int xb, int x0,
+                 int64_t py, int64_t mx, int64_t my)
+{
+#ifdef KIVO_X86_KERNELS
+    // Positions and indices in 32 bits: fields of at most 16384 x 16384.
+    constexpr int WideLimit = 16384;
+    if (vectormap_detail::g_wide && vectormap_detail::HaveAvx2() && field.Width() >= 2 && field.Height() >= 2 &&
+        field.Width() <= WideLimit && field.Height() <= WideLimit && mx >= INT32_MIN && mx <= INT32_MAX &&
+        my >= INT32_MIN && my <= INT32_MAX && int64_t(x0) + xa >= 0 && int64_t(x0) + xb < field.Width() &&
+        py >= 0 && (py >> 16) < field.Height()) {
+        DisplaceRowAvx2(field, brush, out, xa, xb, x0, py, mx, my);
+        return;
+    }
+#endif
+    DisplaceRowPortable(field, brush, out, xa, xb, x0, py, mx, my);
+}
 
 QRgb SampleBilinear(const QImage &src, int64_t fx, int64_t fy)
 {
@@ -132,16 +320,148 @@ QRgb SampleBilinear(const QImage &src, int64_t fx, int64_t fy)
     return Sample(TPixels(src), fx, fy);
 }
 
+namespace {
+
+// One row of RemapRender, x from xl to xr.
+void RemapRowPortable(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y, const TPixels &pixels)
+{
+    const int64_t w = pixels.W, h = pixels.H;
+    const qsizetype stride = pixels.Stride;
+    const int64_t py = int64_t(y) << 16;
+    for (int x = xl; x <= xr; ++x) {
+        const int64_t fx = (int64_t(x) << 16) + v[x].X, fy = py + v[x].Y;
+        const int64_t ix = fx >> 16, iy = fy >> 16;
+        // The common case: four opaque pixels inside the picture.
+        if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+            const uint32_t *p = pixels.Bits + iy * stride + ix;
+            if ((p[0] & p[1] & p[stride] & p[stride + 1]) >= 0xFF000000u) {
+                out[x] = MixOpaque(p, p + stride, uint32_t(fx & 0xFFFF) >> 8, uint32_t(fy & 0xFFFF) >> 8);
+                continue;
+            }
+        }
+        out[x] = Sample(pixels, fx, fy);
+    }
+}
+
+#ifdef KIVO_X86_KERNELS
+// Eight pixels at a time: the same row-first sums as MixOpaque, in 32-bit
+// lanes. Positions fit 32 bits: pictures and fields are at most 16384 wide
+// and high (see RemapRender), vectors within +-2^30. The pixels that are not
+// four opaque ones inside the picture are sampled one by one afterwards.
+// A row of eight pixel pairs: (256 - wx) left + wx right, red and blue, then
+// alpha and green, in 16-bit halves (each at most 65280).
+__attribute__((target("avx2"))) inline void MixRow(__m256i left, __m256i right, __m256i wx2, __m256i iwx2,
+                                                  __m256i &rb, __m256i &ag)
+{
+    const __m256i pairs = _mm256_set1_epi32(0x00FF00FF);
+    rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(left, pairs), iwx2),
+                          _mm256_mullo_epi16(_mm256_and_si256(right, pairs), wx2));
+    ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(left, 8), pairs), iwx2),
+                          _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(right, 8), pairs), wx2));
+}
+
+// One channel of the two rows: ((256 - wy) upper + wy lower + 32768) >> 16.
+__attribute__((target("avx2"))) inline __m256i MixColumn(__m256i upper, __m256i lower, __m256i wy, __m256i iwy)
+{
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(upper, iwy),
+                                                               _mm256_mullo_epi32(lower, wy)),
+                                              _mm256_set1_epi32(32768)),
+                             16);
+}
+
+__attribute__((target("avx2"))) void RemapRowAvx2(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y,
+                                                 const TPixels &pixels)
+{
+    const int *bits = reinterpret_cast<const int *>(pixels.Bits);
+    const int stride = int(pixels.Stride);
+    const __m256i lanes = _mm256_slli_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), 16);
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i lastX = _mm256_set1_epi32(pixels.W - 1), lastY = _mm256_set1_epi32(pixels.H - 1);
+    const __m256i minus1 = _mm256_set1_epi32(-1), strideV = _mm256_set1_epi32(stride);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i full2 = _mm256_set1_epi32(0x01000100), full = _mm256_set1_epi32(256);
+    const __m256i opaque = _mm256_set1_epi32(255);
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i py = _mm256_set1_epi32(y << 16);
+    // The last eight pixels of the row are taken together, overlapping the
+    // ones before (each is a function of the field and the picture only).
+    const bool overlap = xr - xl + 1 >= 8;
+    int x = xl;
+    for (; x <= xr; x += 8) {
+        if (x + 8 > xr + 1) {
+            if (!overlap)
+                break;
+            x = xr - 7;
+        }
+        const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x)), split);
+        const __m256i b =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x + 4)), split);
+        const __m256i fx = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(x << 16), lanes),
+                                            _mm256_permute2x128_si256(a, b, 0x20));
+        const __m256i fy = _mm256_add_epi32(py, _mm256_permute2x128_si256(a, b, 0x31));
+        const __m256i ix = _mm256_srai_epi32(fx, 16), iy = _mm256_srai_epi32(fy, 16);
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(ix, minus1), _mm256_cmpgt_epi32(lastX, ix)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(iy, minus1), _mm256_cmpgt_epi32(lastY, iy)));
+        // Outside the picture the index is 0, which is safe to read.
+        const __m256i idx = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(iy, strideV), ix), inside);
+        const __m256i c0 = _mm256_i32gather_epi32(bits, idx, 4);
+        const __m256i c1 = _mm256_i32gather_epi32(bits + 1, idx, 4);
+        const __m256i c2 = _mm256_i32gather_epi32(bits + stride, idx, 4);
+        const __m256i c3 = _mm256_i32gather_epi32(bits + stride + 1, idx, 4);
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(c0, c1), _mm256_and_si256(c2, c3));
+        const __m256i fast = _mm256_and_si256(inside, _mm256_cmpeq_epi32(_mm256_srli_epi32(all, 24), opaque));
+        const int fastMask = _mm256_movemask_ps(_mm256_castsi256_ps(fast));
+
+        const __m256i wx = _mm256_srli_epi32(_mm256_and_si256(fx, low16), 8);
+        const __m256i wy = _mm256_srli_epi32(_mm256_and_si256(fy, low16), 8);
+        const __m256i wx2 = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
+        const __m256i iwx2 = _mm256_sub_epi32(full2, wx2);
+        const __m256i iwy = _mm256_sub_epi32(full, wy);
+        __m256i rbT, agT, rbB, agB;
+        MixRow(c0, c1, wx2, iwx2, rbT, agT);
+        MixRow(c2, c3, wx2, iwx2, rbB, agB);
+        const __m256i blue = MixColumn(_mm256_and_si256(rbT, low16), _mm256_and_si256(rbB, low16), wy, iwy);
+        const __m256i red = MixColumn(_mm256_srli_epi32(rbT, 16), _mm256_srli_epi32(rbB, 16), wy, iwy);
+        const __m256i green = MixColumn(_mm256_and_si256(agT, low16), _mm256_and_si256(agB, low16), wy, iwy);
+        const __m256i result = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)),
+                                               _mm256_or_si256(_mm256_slli_epi32(red, 16), alpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), result);
+        if (fastMask != 0xFF) {
+            const int64_t y16 = int64_t(y) << 16;
+            for (int i = 0; i < 8; ++i)
+                if (!(fastMask & (1 << i)))
+                    out[x + i] = Sample(pixels, (int64_t(x + i) << 16) + v[x + i].X, y16 + v[x + i].Y);
+        }
+    }
+    if (x <= xr)
+        RemapRowPortable(out, v, x, xr, y, pixels);
+}
+#endif
+
+} // namespace
+
 void RemapRender(QImage &dst, const QImage &src, const TVectorMap &field, const QRect &area)
 {
     const QRect r = area & dst.rect() & field.BoundsRect();
     if (r.isEmpty() || src.isNull())
         return;
     const TPixels pixels(src);
+#ifdef KIVO_X86_KERNELS
+    constexpr int WideLimit = 16384;
+    const bool wide = vectormap_detail::g_wide && vectormap_detail::HaveAvx2() && pixels.W >= 2 && pixels.H >= 2 &&
+                      pixels.W <= WideLimit && pixels.H <= WideLimit && pixels.Stride <= WideLimit &&
+                      r.right() < WideLimit && r.bottom() < WideLimit;
+#endif
     for (int y = r.top(); y <= r.bottom(); ++y) {
         uint32_t *out = reinterpret_cast<uint32_t *>(dst.scanLine(y));
         const TFixedPoint *v = field.Row(y);
-        for (int x = r.left(); x <= r.right(); ++x)
-            out[x] = Sample(pixels, (int64_t(x) << 16) + v[x].X, (int64_t(y) << 16) + v[x].Y);
+#ifdef KIVO_X86_KERNELS
+        if (wide) {
+            RemapRowAvx2(out, v, r.left(), r.right(), y, pixels);
+            continue;
+        }
+#endif
+        RemapRowPortable(out, v, r.left(), r.right(), y, pixels);
     }
 }

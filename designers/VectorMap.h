@@ -38,10 +38,51 @@ public:
     TFixedPoint FixedVectorBilinear(int64_t fx, int64_t fy) const;
 
 private:
+    // FixedVectorBilinear where the four pixels are not all in the field.
+    TFixedPoint EdgeVectorBilinear(int64_t fx, int64_t fy) const;
+
     int m_width = 0;
     int m_height = 0;
     std::vector<TFixedPoint> m_vectors;
 };
+
+namespace vectormap_detail {
+
+// a + (b - a) * f / 65536, f in 0..65535, rounded to nearest.
+inline int64_t Lerp16(int64_t a, int64_t b, int64_t f)
+{
+    return a + (((b - a) * f + 32768) >> 16);
+}
+
+} // namespace vectormap_detail
+
+inline TFixedPoint TVectorMap::FixedVectorBilinear(int64_t fx, int64_t fy) const
+{
+    using vectormap_detail::Lerp16;
+    const int64_t ix = fx >> 16, iy = fy >> 16; // floor
+    if (ix < 0 || iy < 0 || ix + 1 >= m_width || iy + 1 >= m_height)
+        return EdgeVectorBilinear(fx, fy);
+    const int64_t wx = fx & 0xFFFF, wy = fy & 0xFFFF;
+    const TFixedPoint *p = m_vectors.data() + size_t(iy) * size_t(m_width) + size_t(ix);
+    const TFixedPoint *q = p + m_width;
+    // With both weights 0 this is p[0] exactly.
+    return TFixedPoint{int32_t(Lerp16(Lerp16(p[0].X, p[1].X, wx), Lerp16(q[0].X, q[1].X, wx), wy)),
+                       int32_t(Lerp16(Lerp16(p[0].Y, p[1].Y, wx), Lerp16(q[0].Y, q[1].Y, wx), wy))};
+}
+
+// One row of a brush step: for x in xa..xb, out[x] becomes the field sampled
+// at ((x0 + x) << 16) + bx, py + by, plus (bx, by), each component clamped to
+// +-MaxVector, where bx = (brush[x].X * mx) >> 16 and by = (brush[x].Y * my)
+// >> 16. out must not be a row of field.
+void DisplaceRow(const TVectorMap &field, const TFixedPoint *brush, TFixedPoint *out, int xa, int xb, int x0,
+                 int64_t py, int64_t mx, int64_t my);
+
+namespace vectormap_detail {
+// Whether the routines above may use the processor's wider vector units
+// where it has them (the default); off, they take the portable path. Both
+// give the same results; tests compare them.
+void UseWideKernels(bool on);
+} // namespace vectormap_detail
 
 // The source picture sampled bilinearly at a 16.16 position (pixel (i, j) at
 // the position (i, j)), colours weighted by their alpha; pixels outside the

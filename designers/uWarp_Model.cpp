@@ -147,17 +147,8 @@ QRect TWarpModel::ApplyBrush(int x0, int y0, QImage &dst)
 
     if (xa <= xb && ya <= yb) {
         // 3. New values from the field as it was before this step ...
-        for (int y = ya; y <= yb; ++y) {
-            const TFixedPoint *brush = m_brushField.Row(y);
-            TFixedPoint *scratch = m_scratchField.Row(y);
-            const int64_t py = int64_t(y0 + y) << 16;
-            for (int x = xa; x <= xb; ++x) {
-                const int64_t bx = (int64_t(brush[x].X) * mx) >> 16;
-                const int64_t by = (int64_t(brush[x].Y) * my) >> 16;
-                const TFixedPoint sample = m_field.FixedVectorBilinear((int64_t(x0 + x) << 16) + bx, py + by);
-                scratch[x] = {ClampVector(sample.X + bx), ClampVector(sample.Y + by)};
-            }
-        }
+        for (int y = ya; y <= yb; ++y)
+            DisplaceRow(m_field, m_brushField.Row(y), m_scratchField.Row(y), xa, xb, x0, int64_t(y0 + y) << 16, mx, my);
         // 4. ... then written back.
         for (int y = ya; y <= yb; ++y) {
             const TFixedPoint *scratch = m_scratchField.Row(y);
@@ -165,14 +156,17 @@ QRect TWarpModel::ApplyBrush(int x0, int y0, QImage &dst)
         }
     }
 
-    // 5. Only the brush square is drawn again.
+    // 5. Only the brush square is drawn again: transparent black where the
+    // field does not reach (the render covers the rest).
     if (!dst.isNull() && dst.format() != QImage::Format_ARGB32)
         dst = dst.convertToFormat(QImage::Format_ARGB32);
     const QRect square = QRect(x0, y0, s, s) & dst.rect();
     if (!square.isEmpty()) {
-        for (int y = square.top(); y <= square.bottom(); ++y) {
-            uint32_t *row = reinterpret_cast<uint32_t *>(dst.scanLine(y));
-            std::fill(row + square.left(), row + square.right() + 1, 0u);
+        if (m_source.isNull() || !m_field.BoundsRect().contains(square)) {
+            for (int y = square.top(); y <= square.bottom(); ++y) {
+                uint32_t *row = reinterpret_cast<uint32_t *>(dst.scanLine(y));
+                std::fill(row + square.left(), row + square.right() + 1, 0u);
+            }
         }
         RemapRender(dst, m_source, m_field, square);
     }

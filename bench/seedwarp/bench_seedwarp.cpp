@@ -9,9 +9,13 @@
 // the smallest, default and largest brush: the field update and the
 // re-render of the brush square. WarpStepAndView adds composing the dialog's
 // 256 x 256 view, which is what the user waits for between two mouse moves.
+//
+// Before those, the side-by-side figures: ours and OpenCV's on the same work
+// in alternating blocks (side_by_side.cpp).
 
 #include "designers/GR32_SeedFill.h"
 #include "designers/uWarp.h"
+#include "pictures.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -19,31 +23,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
-
-QImage FillPicture(int n)
-{
-    QImage img(n, n, QImage::Format_ARGB32);
-    img.fill(0xFFFFFFFFu);
-    QPainter p(&img);
-    p.setPen(QPen(Qt::black, 3));
-    for (int y = 32; y < n; y += 96)
-        for (int x = 32; x < n; x += 96)
-            p.drawEllipse(QPoint(x, y), 20, 20);
-    p.end();
-    return img;
-}
-
-QImage Drawing(int n)
-{
-    QImage img(n, n, QImage::Format_ARGB32);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            img.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
-    return img;
-}
 
 void SeedFill(benchmark::State &state)
 {
@@ -137,6 +120,27 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // --rounds=N sets the rounds of the side-by-side figures (at least 5);
+    // --side-by-side-only leaves out the detailed benchmarks after them.
+    int rounds = 7;
+    bool only = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        bool used = true;
+        if (a.startsWith("--rounds="))
+            rounds = std::max(5, a.mid(9).toInt());
+        else if (a == "--side-by-side-only")
+            only = true;
+        else
+            used = false;
+        if (used) {
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc, --i;
+        }
+    }
+    RunSideBySide(rounds);
+    if (only)
+        return 0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,13 +1,17 @@
 // The seed fill: what the flood reaches in each distance measure, the
 // tolerance band and its graded mask, the gradient rule, the picture's edges,
-// seeds outside the picture, the selection outline and its animation.
+// seeds outside the picture, the selection outline and its animation; and the
+// mask, outline and painted picture against the first, pixel-by-pixel
+// implementation (seedfill_reference.h) on many pictures, seeds and settings.
 
 #include "designers/GR32_SeedFill.h"
+#include "seedfill_reference.h"
 
 #include <QTest>
 #include <QTimer>
 
 #include <map>
+#include <random>
 
 namespace {
 
@@ -66,6 +70,105 @@ QStringList Fill(QImage &img, QPoint seed, int mode = 0, int low = 0, int high =
     return Painted(img);
 }
 
+
+// Pictures of the comparison with the first implementation, each from a
+// seed of the random generator.
+enum class TKind { Palette, Noise, Ramp, Rings, Comb, Alpha };
+
+QImage Generated(TKind kind, int w, int h, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QImage img(w, h, QImage::Format_ARGB32);
+    const QRgb palette[4] = {qRgb(250, 250, 250), qRgb(20, 30, 200), qRgb(240, 40, 40), qRgb(247, 251, 249)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            QRgb c = 0;
+            switch (kind) {
+            case TKind::Palette: // areas of a few colours, two of them close
+                c = palette[(rng() % 7 == 0) ? rng() % 4 : ((x / 3 + y / 2) % 4)];
+                break;
+            case TKind::Noise: { // greys and colours near a middle grey
+                const int g = 128 + int(rng() % 41) - 20;
+                c = qRgb(std::clamp(g + int(rng() % 7) - 3, 0, 255), g, std::clamp(g + int(rng() % 5) - 2, 0, 255));
+                break;
+            }
+            case TKind::Ramp: { // smooth steps with a few jumps, for the gradient rule
+                const int v = (x * 5 + y * 3 + ((rng() % 50 == 0) ? 120 : 0)) % 256;
+                c = qRgb(v, (v * 2) % 256, 255 - v);
+                break;
+            }
+            case TKind::Rings: {
+                const int dx = x % 12 - 6, dy = y % 12 - 6, d2 = dx * dx + dy * dy;
+                c = (d2 >= 9 && d2 <= 20) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+                break;
+            }
+            case TKind::Comb: // one-pixel teeth hanging from the top row
+                c = (y == 0 || x % 2 == 0) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+                if (y > 0 && x % 2 == 1 && rng() % 9 == 0)
+                    c = qRgb(255, 255, 255);
+                break;
+            case TKind::Alpha: // the same colour at many alphas, some other colours
+                c = rng() % 5 == 0 ? qRgba(int(rng() % 256), 90, 90, int(rng() % 256))
+                                   : qRgba(90, 90, 90, int(rng() % 256));
+                break;
+            }
+            img.setPixel(x, y, c);
+        }
+    return img;
+}
+
+struct TSettings {
+    int Mode, Low, High;
+    bool Gradient;
+};
+
+// Every measure, band and rule the comparison runs on each picture and seed.
+QList<TSettings> AllSettings()
+{
+    QList<TSettings> out;
+    const QList<QPair<int, int>> bands = {{0, 0}, {0, 3}, {0, 10}, {5, 40}, {0, 100}, {30, 30}, {0, 255}, {255, 255}};
+    for (int mode = 0; mode < 4; ++mode)
+        for (const auto &b : bands)
+            for (bool gradient : {false, true})
+                out.append({mode, b.first, b.second, gradient});
+    return out;
+}
+
+// Execute with the settings, then paint: the mask, outline and picture must
+// be those of the first implementation.
+void CompareWithFirst(const QImage &picture, QPoint seed, const TSettings &s, const QString &what)
+{
+    QImage img = picture;
+    TSeedFill fill(&img);
+    fill.SetMode(s.Mode);
+    fill.SetHigh(s.High);
+    fill.SetLow(s.Low);
+    fill.SetGradient(s.Gradient);
+    const bool seeded = fill.SetSeed(seed.x(), seed.y());
+    fill.Execute();
+    const seedfill_reference::TResult want = seedfill_reference::Execute(
+        picture, seeded ? seed.y() * picture.width() + seed.x() : -1,
+        seeded ? picture.pixel(seed) : 0, s.Mode, s.Low, s.High, s.Gradient);
+    const QString where = QStringLiteral("%1, seed (%2, %3), mode %4, band %5..%6%7")
+                              .arg(what).arg(seed.x()).arg(seed.y()).arg(s.Mode).arg(s.Low).arg(s.High)
+                              .arg(s.Gradient ? ", gradient" : "");
+    if (fill.Mask() != want.Mask) {
+        for (size_t i = 0; i < want.Mask.size(); ++i)
+            if (fill.Mask()[i] != want.Mask[i])
+                QFAIL(qPrintable(QStringLiteral("mask at pixel %1 is %2, not %3; %4")
+                                     .arg(i).arg(fill.Mask()[i]).arg(want.Mask[i]).arg(where)));
+    }
+    if (fill.Flags() != want.Outline)
+        QFAIL(qPrintable("outline differs; " + where));
+    fill.FillMasked(Paint);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb expected = want.Mask[size_t(y) * img.width() + x] > 127 ? Paint : picture.pixel(x, y);
+            if (img.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("painted pixel (%1, %2) differs; ").arg(x).arg(y) + where));
+        }
+}
+
 } // namespace
 
 class TestSeedFill : public QObject {
@@ -100,6 +203,9 @@ private slots:
     void pictureResizedIsLeftAlone();
     void otherFormatsConverted();
     void largeAreaNoRecursion();
+    void sameAsFirstImplementation_data();
+    void sameAsFirstImplementation();
+    void sameAsFirstImplementationOnRepaintedSeed();
 };
 
 void TestSeedFill::closedLineFillsInside()
@@ -559,6 +665,78 @@ void TestSeedFill::largeAreaNoRecursion()
         for (int x = 0; x < n; ++x)
             painted += img.pixel(x, y) == Paint;
     QCOMPARE(painted, n * ((n + 1) / 2) + (n - 1) / 2);
+}
+
+void TestSeedFill::sameAsFirstImplementation_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("size");
+    const QList<QPair<TKind, const char *>> kinds = {{TKind::Palette, "palette"}, {TKind::Noise, "noise"},
+                                                     {TKind::Ramp, "ramp"},       {TKind::Rings, "rings"},
+                                                     {TKind::Comb, "comb"},       {TKind::Alpha, "alpha"}};
+    const QList<QSize> sizes = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 5}, {8, 3}, {17, 13}, {40, 40}, {97, 31}, {256, 40}};
+    for (const auto &k : kinds)
+        for (const QSize &sz : sizes)
+            QTest::addRow("%s %dx%d", k.second, sz.width(), sz.height()) << int(k.first) << sz;
+}
+
+void TestSeedFill::sameAsFirstImplementation()
+{
+    QFETCH(int, kind);
+    QFETCH(QSize, size);
+    const int w = size.width(), h = size.height();
+    const QImage picture = Generated(TKind(kind), w, h, unsigned(kind * 1000 + w * 31 + h));
+    // Corners, edges, the middle, a point of the generator, and one outside.
+    std::mt19937 rng(unsigned(w * h + kind));
+    const QList<QPoint> seeds = {{0, 0},
+                                 {w - 1, h - 1},
+                                 {w - 1, 0},
+                                 {0, h / 2},
+                                 {w / 2, h / 2},
+                                 {int(rng() % w), int(rng() % h)},
+                                 {w, 0}};
+    const QList<TSettings> settings = AllSettings();
+    for (const QPoint &seed : seeds)
+        for (const TSettings &s : settings) {
+            CompareWithFirst(picture, seed, s, QTest::currentDataTag());
+            if (QTest::currentTestFailed())
+                return;
+        }
+}
+
+void TestSeedFill::sameAsFirstImplementationOnRepaintedSeed()
+{
+    // The seed's pixels change between SetSeed and Execute, and a second pass
+    // runs on the painted picture: both as the first implementation.
+    for (int kind = 0; kind < 6; ++kind)
+        for (const TSettings &s : AllSettings()) {
+            QImage img = Generated(TKind(kind), 23, 19, unsigned(kind));
+            TSeedFill fill(&img);
+            fill.SetMode(s.Mode);
+            fill.SetHigh(s.High);
+            fill.SetLow(s.Low);
+            fill.SetGradient(s.Gradient);
+            QVERIFY(fill.SetSeed(11, 9));
+            const QRgb seedColor = img.pixel(11, 9);
+            // The seed and a stretch of its row around it, wide enough for
+            // the pixels beside the seed to be taken several at a time.
+            for (int x = 2; x < 21; ++x)
+                img.setPixel(x, 9, qRgb(1, 250, 3));
+            const QImage before = img;
+            fill.Execute();
+            const auto want = seedfill_reference::Execute(before, 9 * 23 + 11, seedColor, s.Mode, s.Low, s.High,
+                                                          s.Gradient);
+            QVERIFY(fill.Mask() == want.Mask);
+            QVERIFY(fill.Flags() == want.Outline);
+            fill.FillMasked(qRgb(1, 250, 3));
+            const QImage painted = img;
+            QVERIFY(fill.SetSeed(0, 0));
+            fill.Execute();
+            const auto second = seedfill_reference::Execute(painted, 0, painted.pixel(0, 0), s.Mode, s.Low, s.High,
+                                                            s.Gradient);
+            QVERIFY(fill.Mask() == second.Mask);
+            QVERIFY(fill.Flags() == second.Outline);
+        }
 }
 
 QTEST_GUILESS_MAIN(TestSeedFill)

@@ -1,14 +1,19 @@
 // The warp tool without its window: the brush weight profile, the brush
 // vectors of each tool, the displacement field and its sampling, and stroke
-// steps on a fixture picture with known results.
+// steps on a fixture picture with known results; and the field sampling, the
+// remap and whole strokes against the first, pixel-by-pixel implementation
+// (warp_reference.h) on many pictures, fields, tools, sizes and strokes.
 
 #include "designers/BrushAuxiliaries.h"
 #include "designers/VectorMap.h"
 #include "designers/uWarp_Model.h"
+#include "warp_reference.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -55,6 +60,62 @@ QRect Changed(const QImage &a, const QImage &b)
     return r;
 }
 
+
+// Opaque colour noise, or noise at random alphas (a quarter of the pixels
+// fully transparent).
+QImage Noise(int w, int h, bool alpha, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QImage img(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = !alpha ? 255 : (rng() % 4 == 0 ? 0 : int(rng() % 256));
+            img.setPixel(x, y, qRgba(int(rng() % 256), int(rng() % 256), int(rng() % 256), a));
+        }
+    return img;
+}
+
+// A field of random vectors: mostly within a few pixels, some far outside,
+// some at the limits.
+TVectorMap RandomField(int w, int h, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    TVectorMap f;
+    f.SetSize(w, h);
+    auto component = [&]() -> int32_t {
+        switch (rng() % 10) {
+        case 0: return (rng() % 2 ? 1 : -1) * TVectorMap::MaxVector;
+        case 1: return int32_t(rng() % (1 << 26)) - (1 << 25);
+        case 2: return int32_t(rng() % 4) * 65536 - 2 * 65536; // whole pixels
+        default: return int32_t(rng() % (6 << 16)) - (3 << 16);
+        }
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            f.Set(x, y, {component(), component()});
+    return f;
+}
+
+QString FirstDifference(const QImage &a, const QImage &b)
+{
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("pixel (%1, %2): %3, not %4")
+                    .arg(x).arg(y).arg(a.pixel(x, y), 8, 16, QChar('0')).arg(b.pixel(x, y), 8, 16, QChar('0'));
+    return {};
+}
+
+QString FirstDifference(const TVectorMap &a, const TVectorMap &b)
+{
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (!(a.At(x, y) == b.At(x, y)))
+                return QStringLiteral("vector (%1, %2): (%3, %4), not (%5, %6)")
+                    .arg(x).arg(y).arg(a.At(x, y).X).arg(a.At(x, y).Y).arg(b.At(x, y).X).arg(b.At(x, y).Y);
+    return {};
+}
+
 } // namespace
 
 class TestWarp : public QObject {
@@ -89,6 +150,13 @@ private slots:
     void sourceNeverChanges();
     void emptyPicture();
     void outlineSegments();
+    void samplingAsFirstImplementation();
+    void displaceRowAsFirstImplementation_data();
+    void displaceRowAsFirstImplementation();
+    void remapAsFirstImplementation_data();
+    void remapAsFirstImplementation();
+    void strokesAsFirstImplementation_data();
+    void strokesAsFirstImplementation();
 };
 
 void TestWarp::superEllipseFalloff_data()
@@ -560,6 +628,187 @@ void TestWarp::outlineSegments()
     }
     QCOMPARE(int(BrushOutlineSegments({0, 0}, 24).size()), 28);
     QCOMPARE(int(BrushOutlineSegments({0, 0}, 5).size()), 10);
+}
+
+void TestWarp::samplingAsFirstImplementation()
+{
+    // Positions everywhere: inside, on the last row and column, just outside
+    // and far outside, whole pixels and fractions.
+    std::mt19937 rng(7);
+    const TVectorMap field = RandomField(13, 9, 3);
+    const QImage opaque = Noise(13, 9, false, 1), alpha = Noise(13, 9, true, 2);
+    for (int i = 0; i < 200000; ++i) {
+        int64_t fx = int64_t(rng() % (17 << 16)) - (2 << 16), fy = int64_t(rng() % (13 << 16)) - (2 << 16);
+        if (i % 5 == 0)
+            fx &= ~int64_t(0xFFFF);
+        if (i % 7 == 0)
+            fy &= ~int64_t(0xFFFF);
+        if (i % 1000 == 0)
+            fx = (i % 2000 ? 1 : -1) * (int64_t(1) << 40);
+        const TFixedPoint v = field.FixedVectorBilinear(fx, fy), want = warp_reference::FieldBilinear(field, fx, fy);
+        if (!(v == want))
+            QFAIL(qPrintable(QStringLiteral("field at (%1, %2)").arg(fx).arg(fy)));
+        QCOMPARE(SampleBilinear(opaque, fx, fy), warp_reference::Sample(opaque, fx, fy));
+        QCOMPARE(SampleBilinear(alpha, fx, fy), warp_reference::Sample(alpha, fx, fy));
+    }
+}
+
+void TestWarp::displaceRowAsFirstImplementation_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("wide") << true;
+    QTest::newRow("portable") << false;
+}
+
+void TestWarp::displaceRowAsFirstImplementation()
+{
+    // Brush vectors and motions of every size, up to products far past what
+    // a stroke makes, on fields with vectors at the limits.
+    QFETCH(bool, wide);
+    vectormap_detail::UseWideKernels(wide);
+    const auto restore = qScopeGuard([] { vectormap_detail::UseWideKernels(true); });
+    std::mt19937 rng(5);
+    const int64_t motions[] = {0, 1, -1, 65536, -65536, 32768 * 3, 1 << 20, -(1 << 24), TVectorMap::MaxVector,
+                               -TVectorMap::MaxVector, INT32_MAX, INT32_MIN, int64_t(1) << 31};
+    for (int round = 0; round < 300; ++round) {
+        const int w = 2 + int(rng() % 40), h = 2 + int(rng() % 30);
+        const TVectorMap field = RandomField(w, h, unsigned(round));
+        const int n = 1 + int(rng() % 45);
+        std::vector<TFixedPoint> brush(size_t(n) + 3);
+        // One kind of value a round for each component, so that whole groups
+        // of pixels take the same path.
+        const unsigned kindX = rng() % 7, kindY = rng() % 7;
+        auto component = [&](unsigned kind) -> int32_t {
+            switch (kind) {
+            case 0: return int32_t(rng());
+            case 1:
+            case 5: return 0;
+            case 2: return int32_t(rng() % 65537);
+            case 3: return (1 << 18) + int32_t(rng() % 64); // times 2^30: 2^48 and a little
+            default: return int32_t(rng() % (1 << 22)) - (1 << 21);
+            }
+        };
+        for (TFixedPoint &b : brush)
+            b = {component(kindX), component(kindY)};
+        const int64_t mx = motions[rng() % std::size(motions)], my = motions[rng() % std::size(motions)];
+        // The row lies in the field, as a brush step's rows do.
+        const int xa = int(rng() % 3), xb = std::min(xa + n - 1, xa + w - 1);
+        const int x0 = -xa + int(rng() % unsigned(w - (xb - xa)));
+        // Mostly whole rows, as a brush step's are, sometimes between rows.
+        const int64_t py = (int64_t(rng() % unsigned(h)) << 16) + (round % 4 == 0 ? int64_t(rng() % 65536) : 0);
+        std::vector<TFixedPoint> out(brush.size(), TFixedPoint{7, 7});
+        DisplaceRow(field, brush.data(), out.data(), xa, xb, x0, py, mx, my);
+        for (int x = xa; x <= xb; ++x) {
+            const int64_t bx = (int64_t(brush[x].X) * mx) >> 16, by = (int64_t(brush[x].Y) * my) >> 16;
+            const TFixedPoint v = warp_reference::FieldBilinear(field, (int64_t(x0 + x) << 16) + bx, py + by);
+            const TFixedPoint want{warp_reference::ClampVector(v.X + bx), warp_reference::ClampVector(v.Y + by)};
+            if (!(out[x] == want))
+                QFAIL(qPrintable(QStringLiteral("round %1, x %2: (%3, %4), not (%5, %6)")
+                                     .arg(round).arg(x).arg(out[x].X).arg(out[x].Y).arg(want.X).arg(want.Y)));
+        }
+        for (int x = 0; x < int(out.size()); ++x)
+            if (x < xa || x > xb)
+                QCOMPARE(out[x], (TFixedPoint{7, 7}));
+    }
+}
+
+void TestWarp::remapAsFirstImplementation_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("wide");
+    // Each on the processor's wide vector units (where it has them) and on
+    // the portable path.
+    for (bool wide : {true, false})
+        for (bool alpha : {false, true}) {
+            const char *a = alpha ? "alpha" : "opaque";
+            const char *k = wide ? "wide" : "portable";
+            QTest::addRow("%s %s 1x1", k, a) << QSize(1, 1) << alpha << QRect(0, 0, 1, 1) << wide;
+            QTest::addRow("%s %s 2x7", k, a) << QSize(2, 7) << alpha << QRect(-3, -3, 10, 20) << wide;
+            QTest::addRow("%s %s 40x30 all", k, a) << QSize(40, 30) << alpha << QRect(0, 0, 40, 30) << wide;
+            QTest::addRow("%s %s 40x30 inner", k, a) << QSize(40, 30) << alpha << QRect(5, 7, 21, 13) << wide;
+            QTest::addRow("%s %s 40x30 over the edge", k, a) << QSize(40, 30) << alpha << QRect(30, -4, 20, 12) << wide;
+            QTest::addRow("%s %s 9x3 rows of 9", k, a) << QSize(9, 3) << alpha << QRect(0, 0, 9, 3) << wide;
+        }
+}
+
+void TestWarp::remapAsFirstImplementation()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, alpha);
+    QFETCH(QRect, area);
+    QFETCH(bool, wide);
+    vectormap_detail::UseWideKernels(wide);
+    const auto restore = qScopeGuard([] { vectormap_detail::UseWideKernels(true); });
+    const QImage src = Noise(size.width(), size.height(), alpha, 11);
+    const TVectorMap field = RandomField(size.width(), size.height(), 12);
+    QImage dst(size, QImage::Format_ARGB32), want(size, QImage::Format_ARGB32);
+    dst.fill(0x12345678u);
+    want.fill(0x12345678u);
+    RemapRender(dst, src, field, area);
+    warp_reference::Remap(want, src, field, area);
+    QCOMPARE(FirstDifference(dst, want), QString());
+}
+
+void TestWarp::strokesAsFirstImplementation_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("brush");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<bool>("wide");
+    for (bool wide : {true, false})
+        for (int tool = 0; tool < 4; ++tool)
+            for (int brush : {10, 11, 50, 77, 200})
+                for (const QSize &sz : {QSize(64, 64), QSize(37, 23), QSize(256, 256)})
+                    for (bool alpha : {false, true})
+                        QTest::addRow("%s tool %d brush %d %dx%d%s", wide ? "wide" : "portable", tool, brush,
+                                      sz.width(), sz.height(), alpha ? " alpha" : "")
+                            << tool << brush << sz << alpha << wide;
+    QTest::addRow("tool 0 brush 50 1x1") << 0 << 50 << QSize(1, 1) << false << true;
+    QTest::addRow("tool 1 brush 10 1x5") << 1 << 10 << QSize(1, 5) << true << true;
+    QTest::addRow("tool 2 brush 10 3x2") << 2 << 10 << QSize(3, 2) << false << true;
+}
+
+void TestWarp::strokesAsFirstImplementation()
+{
+    QFETCH(int, tool);
+    QFETCH(int, brush);
+    QFETCH(QSize, size);
+    QFETCH(bool, alpha);
+    QFETCH(bool, wide);
+    vectormap_detail::UseWideKernels(wide);
+    const auto restore = qScopeGuard([] { vectormap_detail::UseWideKernels(true); });
+    const int w = size.width(), h = size.height();
+    const QImage pic = alpha ? Noise(w, h, true, unsigned(tool + brush)) : Ramp(w, h);
+    TWarpModel m(pic);
+    m.UpdateBrush(TWarpTool(tool), brush);
+    QImage dst = m.SourceBitmap().copy();
+    std::mt19937 rng(unsigned(tool * 7 + brush + w));
+    // Strokes of small and large moves, starting inside and outside the
+    // picture, so the field grows large and the brush leaves the picture.
+    for (int stroke = 0; stroke < 6; ++stroke) {
+        QPoint p(int(rng() % unsigned(w + 40)) - 20, int(rng() % unsigned(h + 40)) - 20);
+        m.BeginStroke(p);
+        warp_reference::TStroke ref(m);
+        QImage want = dst.copy();
+        for (int step = 0; step < 12; ++step) {
+            const int reach = step % 4 == 3 ? 60 : 5;
+            p += QPoint(int(rng() % unsigned(2 * reach + 1)) - reach, int(rng() % unsigned(2 * reach + 1)) - reach);
+            const int half = m.BrushSize() / 2;
+            m.StrokeTo(p, dst);
+            ref.ApplyBrush(p.x() - half, p.y() - half, want);
+            if (!(m.Motion() == ref.Motion))
+                QFAIL(qPrintable(QStringLiteral("motion, stroke %1 step %2").arg(stroke).arg(step)));
+            const QString field = FirstDifference(m.Field(), ref.Field);
+            if (!field.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("stroke %1 step %2: ").arg(stroke).arg(step) + field));
+            const QString pixels = FirstDifference(dst, want);
+            if (!pixels.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("stroke %1 step %2: ").arg(stroke).arg(step) + pixels));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWarp)

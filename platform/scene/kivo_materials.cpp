@@ -43,6 +43,7 @@ Material &Material::operator=(const Material &o)
     Minification = o.Minification;
     Alpha = o.Alpha;
     m_image = o.m_image;
+    m_pendingFile = o.m_pendingFile;
     ++m_imageVersion;
     return *this;
 }
@@ -54,6 +55,7 @@ Material::~Material()
 
 void Material::SetTextureImage(const QImage &image)
 {
+    m_pendingFile.clear();
     m_image = image;
     ++m_imageVersion;
 }
@@ -61,6 +63,20 @@ void Material::SetTextureImage(const QImage &image)
 void Material::NotifyImageChanged()
 {
     ++m_imageVersion;
+}
+
+void Material::SetTextureFile(const QString &fileName)
+{
+    m_pendingFile = fileName;
+}
+
+void Material::DecodePendingFile() const
+{
+    if (m_pendingFile.isEmpty())
+        return;
+    const QString fileName = m_pendingFile;
+    m_pendingFile.clear();
+    const_cast<Material *>(this)->LoadTextureImage(fileName);
 }
 
 bool Material::LoadTextureImage(const QString &fileName)
@@ -92,6 +108,7 @@ static GLint GLFilter(MinFilter f)
 
 unsigned Material::TextureFor(RenderContext &ctx) const
 {
+    DecodePendingFile();
     if (m_image.isNull())
         return 0;
     const bool sameContext = m_texId && m_texContext == ctx.Serial;
@@ -224,7 +241,7 @@ LibMaterial *MaterialLibrary::AddTextureMaterial(const QString &name, const QStr
     m_items.push_back(std::move(owned));
     const QString path = QFileInfo(fileName).isAbsolute() ? fileName : FindIgnoringCase(TexturePath, fileName);
     if (!path.isEmpty())
-        m->LoadTextureImage(path);
+        m->SetTextureFile(path);
     m->TextureEnabled = true;
     m->Mode = TextureMode::Decal;
     return m;

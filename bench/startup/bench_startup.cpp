@@ -5,7 +5,10 @@
 //   steps run; the peer is bench/bare_gl_window;
 // - the shell designer from the button press in a shown simulator window to
 //   its first frame, beside a bare OpenGL window made in the same place.
-// Ours and the peer run in alternating rounds; each benchmark reports ours
+// Each runs with an empty OpenGL shader cache (the driver compiles every
+// shader, as on a machine's very first OpenGL start) and with one kept over
+// the rounds (as at any later start); the first-run steps of the programs
+// run in both. Ours and the peer run in alternating rounds; each benchmark reports ours
 // as its time and the peer and the ratios as counters, and a summary of
 // minimum and median of every figure follows at the end.
 // Run under an X server: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup
@@ -84,6 +87,10 @@ struct THome {
     }
 };
 
+// The OpenGL driver's shader cache: empty for every run (a machine where no
+// OpenGL program ever ran), or one kept over the rounds (any later start).
+QString g_driverCache;
+
 std::vector<std::string> ChildEnvironment(const QString &home, const QString &frameFile)
 {
     std::vector<std::string> env;
@@ -91,7 +98,7 @@ std::vector<std::string> ChildEnvironment(const QString &home, const QString &fr
         const std::string s(*e);
         const std::string name = s.substr(0, s.find('='));
         if (name == "HOME" || name.rfind("XDG_", 0) == 0 || name == "KIVO_FIRST_FRAME_FILE" ||
-            name == "QT_QPA_PLATFORM")
+            name == "QT_QPA_PLATFORM" || name == "MESA_SHADER_CACHE_DIR")
             continue;
         env.push_back(s);
     }
@@ -103,6 +110,8 @@ std::vector<std::string> ChildEnvironment(const QString &home, const QString &fr
     env.push_back("XDG_RUNTIME_DIR=" + h + "/.run");
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("KIVO_FIRST_FRAME_FILE=" + frameFile.toStdString());
+    if (!g_driverCache.isEmpty())
+        env.push_back("MESA_SHADER_CACHE_DIR=" + g_driverCache.toStdString());
     return env;
 }
 
@@ -319,8 +328,18 @@ double Min(const std::vector<double> &v)
 }
 
 template <class Ours, class Peer>
-void Rounds(benchmark::State &state, const std::string &name, Ours ours, Peer peer)
+void Rounds(benchmark::State &state, std::string name, Ours ours, Peer peer)
 {
+    // Argument 1: the driver's shader cache kept over the rounds, filled by
+    // one run of each before them.
+    const bool warm = state.range(0) == 1;
+    name += warm ? ", warm driver cache" : ", cold";
+    QTemporaryDir cache;
+    g_driverCache = warm ? cache.path() : QString();
+    if (warm) {
+        ours();
+        peer();
+    }
     TSeries &s = g_series[name];
     int round = 0;
     for (auto _ : state) {
@@ -348,6 +367,7 @@ void Rounds(benchmark::State &state, const std::string &name, Ours ours, Peer pe
     state.counters["peak_MiB"] = Median(s.OursMiB);
     state.counters["peer_peak_MiB"] = Median(s.PeerMiB);
     state.counters["mem_ratio"] = Median(s.OursMiB) / std::max(Median(s.PeerMiB), 1e-9);
+    g_driverCache.clear();
 }
 
 TRun Bare() { return RunProgram({KIVO_BARE_GL_WINDOW}); }
@@ -382,21 +402,24 @@ int main(int argc, char **argv)
         return DesignerChild(argc, argv);
     g_self = QFileInfo(QString::fromLocal8Bit("/proc/self/exe")).canonicalFilePath();
     benchmark::RegisterBenchmark("BM_Kivo3StartToFirstFrame", BM_Kivo3StartToFirstFrame)
+        ->ArgName("warm_driver_cache")->Arg(0)->Arg(1)
         ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_KVEditor3StartToFirstFrame", BM_KVEditor3StartToFirstFrame)
+        ->ArgName("warm_driver_cache")->Arg(0)->Arg(1)
         ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ShellDesignerFirstUse", BM_ShellDesignerFirstUse)
+        ->ArgName("warm_driver_cache")->Arg(0)->Arg(1)
         ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-40s %22s %22s %13s\n", "min-median of the rounds", "ours", "bare GL window", "ratio (med)");
+    std::printf("\n%-58s %22s %22s %13s\n", "min-median of the rounds", "ours", "bare GL window", "ratio (med)");
     for (const auto &[name, s] : g_series) {
         if (s.OursMs.empty())
             continue;
-        std::printf("%-40s %9.0f-%6.0f ms     %9.0f-%6.0f ms     %9.2f x\n", name.c_str(), Min(s.OursMs),
+        std::printf("%-58s %9.0f-%6.0f ms     %9.0f-%6.0f ms     %9.2f x\n", name.c_str(), Min(s.OursMs),
                     Median(s.OursMs), Min(s.PeerMs), Median(s.PeerMs), Median(s.OursMs) / Median(s.PeerMs));
-        std::printf("%-40s %9.0f-%6.0f MiB    %9.0f-%6.0f MiB    %9.2f x\n", "  peak memory", Min(s.OursMiB),
+        std::printf("%-58s %9.0f-%6.0f MiB    %9.0f-%6.0f MiB    %9.2f x\n", "  peak memory", Min(s.OursMiB),
                     Median(s.OursMiB), Min(s.PeerMiB), Median(s.PeerMiB), Median(s.OursMiB) / Median(s.PeerMiB));
     }
     return 0;

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QPaintDevice>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -19,6 +21,35 @@ bool TKVLibObject::LoadThumbnail(const QString &fileName)
         return false;
     Thumbnail = img.convertToFormat(QImage::Format_ARGB32);
     return true;
+}
+
+void TKVLibObject::SetThumbnailFile(const QString &fileName)
+{
+    m_thumbnailFile = fileName;
+    m_decoded = false;
+    m_decodedFor = QSize();
+}
+
+const QImage &TKVLibObject::ThumbnailImage(QSize shownSize) const
+{
+    if (m_thumbnailFile.isEmpty())
+        return Thumbnail;
+    if (m_decoded && (!shownSize.isValid() || shownSize == m_decodedFor))
+        return Thumbnail;
+    m_decoded = true;
+    m_decodedFor = shownSize;
+    QFile file;
+    if (!OpenRegularFile(m_thumbnailFile, file).isEmpty())
+        return Thumbnail;
+    QImageReader reader(&file);
+    const QSize full = reader.size();
+    if (shownSize.isValid() && !shownSize.isEmpty() && full.isValid() &&
+        (full.width() > shownSize.width() || full.height() > shownSize.height()))
+        reader.setScaledSize(shownSize);
+    QImage img = reader.read();
+    if (!img.isNull())
+        Thumbnail = img.convertToFormat(QImage::Format_ARGB32);
+    return Thumbnail;
 }
 
 static QRect ToQRect(const TRectI &r)
@@ -46,10 +77,15 @@ static void DrawCaptionCentred(QPainter &canvas, const QString &caption, const T
 void DrawLibItemStretched(const TKVLibObject &item, QPainter &canvas, const TRectI &r)
 {
     const int h = r.Bottom - r.Top - 4;
-    if (!item.Thumbnail.isNull() && h > 0) {
+    // Decoded at the size it is shown at, in the device's pixels.
+    const qreal ratio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    static const QImage none;
+    const QImage &pic =
+        h > 0 ? item.ThumbnailImage(QSize(qCeil(2 * h * ratio), qCeil(h * ratio))) : none;
+    if (!pic.isNull() && h > 0) {
         canvas.save();
         canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-        canvas.drawImage(QRect(r.Left + 2, r.Top + 2, 2 * h, h), item.Thumbnail);
+        canvas.drawImage(QRect(r.Left + 2, r.Top + 2, 2 * h, h), pic);
         canvas.restore();
         canvas.fillRect(QRect(r.Left + 2 + h, r.Top + 2, h, h), Qt::white);
         DrawCaptionFrom(canvas, item.Caption, r, r.Left + 10 + h);
@@ -60,7 +96,7 @@ void DrawLibItemStretched(const TKVLibObject &item, QPainter &canvas, const TRec
 
 void DrawLibItemNatural(const TKVLibObject &item, QPainter &canvas, const TRectI &r)
 {
-    const QImage &pic = item.Thumbnail;
+    const QImage &pic = item.ThumbnailImage();
     if (!pic.isNull() && !item.Caption.isEmpty()) {
         canvas.drawImage(QPoint(r.Left + 5, r.Top + (r.Height() - pic.height()) / 2), pic);
         DrawCaptionFrom(canvas, item.Caption, r, r.Left + 10 + pic.width());

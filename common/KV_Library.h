@@ -23,12 +23,26 @@ public:
     int32_t Category = 0;   // 0..25; 25 is "Arrows"
     std::unique_ptr<kscene::Node> Template;  // copied into the scene as a proxy
     QString Caption;        // the landmark's name, '' for arrows
-    QImage Thumbnail;       // empty until loaded
+    // Empty until loaded; a picture set with SetThumbnailFile is decoded when
+    // it is first asked for (ThumbnailImage), at the size asked for.
+    mutable QImage Thumbnail;
     int32_t Flat = 0;       // 1: the robot drives over it
     bool Stretch = false;   // thumbnail holds front and back side by side
 
     // Loads the picture file; the thumbnail stays as it was when it cannot be read.
     bool LoadThumbnail(const QString &fileName);
+    // The picture file of the thumbnail, decoded when first shown.
+    void SetThumbnailFile(const QString &fileName);
+    // The thumbnail: the picture file decoded at its own size, or with a
+    // valid size scaled to that size (in device pixels, as shown) when it
+    // is larger.
+    const QImage &ThumbnailImage(QSize shownSize = QSize()) const;
+    bool HasThumbnail() const { return !ThumbnailImage().isNull(); }
+
+private:
+    QString m_thumbnailFile;
+    mutable QSize m_decodedFor;  // the size asked for at the last decode
+    mutable bool m_decoded = false;
 };
 
 // Draw one list item into rectangle r (the caller has filled it white), with

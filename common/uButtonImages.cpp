@@ -23,11 +23,12 @@ QIcon TButtonImages::Icon(const QString &control) const
     QIcon result;
     if (name.isEmpty())
         return result;
-    for (const char *size : {"20", "24", "48"}) {
-        const QString f =
-            FindShippedFile(m_folder, QStringLiteral("buttons/%1/%2.png").arg(QLatin1String(size), name));
+    // Each folder holds the pictures at its size: named with it, a picture
+    // is decoded when a button first shows it at that size, not here.
+    for (const int size : {20, 24, 48}) {
+        const QString f = FindShippedFile(m_folder, QStringLiteral("buttons/%1/%2.png").arg(QString::number(size), name));
         if (QFile::exists(f))
-            result.addFile(f);
+            result.addFile(f, QSize(size, size));
     }
     return result;
 }

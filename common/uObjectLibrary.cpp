@@ -80,8 +80,9 @@ void TObjectLibrary::AddLandmark(const TLandMark &landmark)
     entry->Category = landmark.Kind;
     entry->Stretch = true;
     entry->Flat = 0;
+    // Decoded when the list first shows it, at the size it is shown at.
     if (hasPicture)
-        entry->LoadThumbnail(picture);
+        entry->SetThumbnailFile(picture);
     Items->push_back(std::move(entry));
 }
 
@@ -122,6 +123,6 @@ void TObjectLibrary::AddArrow(const QString &thumbnail, const QString &material,
     entry->Stretch = false;
     const QString thumb = FindShippedFile(ThumbnailFolder, thumbnail);
     if (IsFile(thumb))
-        entry->LoadThumbnail(thumb);
+        entry->SetThumbnailFile(thumb);
     Items->push_back(std::move(entry));
 }

@@ -28,6 +28,11 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 void TKVDesignFrm::ConnectCanvas()
 {
     m_penCursor = new QCursor(TBoardFrm::LoadShippedCursor(m_programFolder, QStringLiteral("yellowpencil"),
@@ -290,15 +295,35 @@ void TKVDesignFrm::FillGalleryGrid()
         return;
     grid->setUpdatesEnabled(false);
     grid->setRowCount(UserGridRows(int(names.size())));
-    for (int i = 0; i < names.size(); ++i) {
-        const QString path = folder + BareFileName(names[i]);
-        if (!QFileInfo(path).isFile())
-            continue;
-        const QImage thumb = LoadPictureScaled(path, QSize(64, 64));
-        if (thumb.isNull())
-            continue;
-        SetPictureCell(grid, i / UserGridColumns, i % UserGridColumns, path, LanczosResample(thumb, 64, 64), quintptr(1));
-    }
+    // The pictures are decoded and scaled on a few threads (the window waits
+    // for them before it first shows), then put in the grid in order.
+    const int count = int(names.size());
+    std::vector<QString> paths(static_cast<size_t>(count));
+    std::vector<QImage> thumbs(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        paths[size_t(i)] = folder + BareFileName(names[i]);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) {
+            const QString &path = paths[size_t(i)];
+            if (!QFileInfo(path).isFile())
+                continue;
+            const QImage thumb = LoadPictureScaled(path, QSize(64, 64));
+            if (!thumb.isNull())
+                thumbs[size_t(i)] = LanczosResample(thumb, 64, 64);
+        }
+    };
+    const int helpers = std::min(count, int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))) - 1;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &t : threads)
+        t.join();
+    for (int i = 0; i < count; ++i)
+        if (!thumbs[size_t(i)].isNull())
+            SetPictureCell(grid, i / UserGridColumns, i % UserGridColumns, paths[size_t(i)], thumbs[size_t(i)],
+                           quintptr(1));
     grid->setUpdatesEnabled(true);
 }
 

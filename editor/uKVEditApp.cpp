@@ -2,6 +2,8 @@
 
 #include "kv_StrConstants.h"
 #include "uKVEditMain.h"
+#include "scene/kivo_viewer.h"
+#include "ui/kivo_firstframe.h"
 
 #include <QApplication>
 #include <QFont>
@@ -19,6 +21,7 @@ int KVEditorMain(int argc, char **argv)
     QApplication::setApplicationName(rsKivo3MatEditor);
 
     TKVEditFrm window(QCoreApplication::applicationDirPath());
+    ReportFirstFrame(window.GLViewer);
     window.show();
     return app.exec();
 }

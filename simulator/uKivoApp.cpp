@@ -2,6 +2,8 @@
 
 #include "uKVMain.h"
 #include "uSplash.h"
+#include "scene/kivo_viewer.h"
+#include "ui/kivo_firstframe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +38,7 @@ int KivoMain(int argc, char **argv)
             SplashFrm = nullptr;
         }
     };
+    ReportFirstFrame(window.GLViewer);
     window.show();
     const int result = app.exec();
     delete SplashFrm;

@@ -87,6 +87,8 @@ private slots:
     void landmarksInFileOrder();
     void missingPictureStillGivesEntry();
     void pictureNamesAreBare();
+    void picturesDecodedWhenFirstShown_data();
+    void picturesDecodedWhenFirstShown();
     void badRecords_data();
     void badRecords();
     void landmarkRecordFields();
@@ -113,7 +115,7 @@ void TestObjectLibrary::withoutLandmarkListOnlyTheNineArrows()
         QCOMPARE(e.Flat, 1);
         QVERIFY(!e.Stretch);
         QVERIFY(e.Caption.isEmpty());
-        QVERIFY(e.Thumbnail.isNull());
+        QVERIFY(!e.HasThumbnail());
         auto *holder = dynamic_cast<TGLPlaceholder *>(e.Template.get());
         QVERIFY(holder);
         QCOMPARE(holder->Count(), 1);
@@ -171,9 +173,9 @@ void TestObjectLibrary::arrowThumbnailsLoadedWhenPresent()
     SavePicture(lib.builder.ThumbnailFolder + QStringLiteral("arrow1.png"), 40, 20, Qt::blue);
     SavePicture(lib.builder.ThumbnailFolder + QStringLiteral("ARROW9.PNG"), 40, 20, Qt::yellow);
     lib.builder.Build();
-    QCOMPARE(lib.items[0]->Thumbnail.size(), QSize(40, 20));
-    QVERIFY(lib.items[1]->Thumbnail.isNull());
-    QVERIFY(!lib.items[8]->Thumbnail.isNull());  // found without regard to case
+    QCOMPARE(lib.items[0]->ThumbnailImage().size(), QSize(40, 20));
+    QVERIFY(!lib.items[1]->HasThumbnail());
+    QVERIFY(lib.items[8]->HasThumbnail());  // found without regard to case
 }
 
 void TestObjectLibrary::landmarksInFileOrder()
@@ -191,7 +193,7 @@ void TestObjectLibrary::landmarksInFileOrder()
     QCOMPARE(lion.Category, 0);
     QVERIFY(lion.Stretch);
     QCOMPARE(lion.Flat, 0);
-    QCOMPARE(lion.Thumbnail.size(), QSize(64, 32));
+    QCOMPARE(lion.ThumbnailImage().size(), QSize(64, 32));
     auto *board = dynamic_cast<TGLLandmark *>(lion.Template.get());
     QVERIFY(board);
     QCOMPARE(board->LibMaterialName(), QStringLiteral("mat12"));
@@ -215,7 +217,7 @@ void TestObjectLibrary::missingPictureStillGivesEntry()
     lib.builder.Build();
     QCOMPARE(lib.items.size(), size_t(10));
     QCOMPARE(lib.items[0]->Id, 44);
-    QVERIFY(lib.items[0]->Thumbnail.isNull());
+    QVERIFY(!lib.items[0]->HasThumbnail());
     QVERIFY(lib.items[0]->Template->LibMaterialName().isEmpty());
     QVERIFY(!lib.materials.Find(QStringLiteral("mat44")));
 }
@@ -231,10 +233,75 @@ void TestObjectLibrary::pictureNamesAreBare()
                                 {3, 0, QStringLiteral("Dots"), QStringLiteral(".."), QString()}}));
     lib.builder.Build();
     QCOMPARE(lib.items.size(), size_t(12));
-    QVERIFY(lib.items[0]->Thumbnail.isNull());
+    QVERIFY(!lib.items[0]->HasThumbnail());
     QVERIFY(lib.items[0]->Template->LibMaterialName().isEmpty());
-    QCOMPARE(lib.items[1]->Thumbnail.size(), QSize(8, 8));  // the folder is dropped
-    QVERIFY(lib.items[2]->Thumbnail.isNull());
+    QCOMPARE(lib.items[1]->ThumbnailImage().size(), QSize(8, 8));  // the folder is dropped
+    QVERIFY(!lib.items[2]->HasThumbnail());
+}
+
+void TestObjectLibrary::picturesDecodedWhenFirstShown_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("decoded");
+    // Items of 70 pixels: the picture is shown at 2 x 66 by 66.
+    QTest::newRow("large picture, decoded at its shown size") << QSize(512, 256) << true << 1.0 << QSize(132, 66);
+    QTest::newRow("two device pixels a pixel") << QSize(512, 256) << true << 2.0 << QSize(264, 132);
+    QTest::newRow("small picture, kept at its own size") << QSize(64, 32) << true << 1.0 << QSize(64, 32);
+    QTest::newRow("damaged picture: caption alone") << QSize(512, 256) << false << 1.0 << QSize(0, 0);
+}
+
+void TestObjectLibrary::picturesDecodedWhenFirstShown()
+{
+    QFETCH(QSize, picture);
+    QFETCH(bool, readable);
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, decoded);
+    Library lib;
+    const QString file = lib.builder.TextureFolder + QStringLiteral("lion.png");
+    // Front red, back blue.
+    QImage img(picture, QImage::Format_ARGB32);
+    img.fill(Qt::blue);
+    QPainter(&img).fillRect(0, 0, picture.width() / 2, picture.height(), Qt::red);
+    QVERIFY(img.save(file));
+    if (!readable) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.resize(40);  // the header survives, the pixels do not
+    }
+    lib.WriteList(LandmarkList({{12, 0, QStringLiteral("Lion"), QStringLiteral("lion.png"), QString()}}));
+    lib.builder.Build();
+    const TKVLibObject &lion = *lib.items[0];
+    // Nothing is decoded while the library is built.
+    QVERIFY(lion.Thumbnail.isNull());
+    const kscene::LibMaterial *m = lib.materials.Find(QStringLiteral("mat12"));
+    QVERIFY(m && m->TexturePending());
+
+    QImage canvas(QSize(300, 70) * ratio, QImage::Format_ARGB32);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::white);
+    {
+        QPainter p(&canvas);
+        DrawLibItemStretched(lion, p, TRectI{0, 0, 300, 70});
+    }
+    QCOMPARE(lion.Thumbnail.size(), decoded);
+    const QRgb front = canvas.pixel(QPoint(2 + 33, 35) * ratio);
+    if (readable) {
+        QCOMPARE(front, qRgba(255, 0, 0, 255));
+        // Shown again at the same size: the decoded picture is kept.
+        const qint64 key = lion.Thumbnail.cacheKey();
+        QPainter p(&canvas);
+        DrawLibItemStretched(lion, p, TRectI{0, 0, 300, 70});
+        QCOMPARE(lion.Thumbnail.cacheKey(), key);
+    } else {
+        QCOMPARE(front, qRgba(255, 255, 255, 255));
+    }
+    // The texture is still waiting for the scene to show the landmark; asked
+    // for, it is the whole picture.
+    QVERIFY(m->TexturePending());
+    QCOMPARE(m->TextureImage().size(), readable ? picture : QSize(0, 0));
+    QVERIFY(!m->TexturePending());
 }
 
 void TestObjectLibrary::badRecords_data()

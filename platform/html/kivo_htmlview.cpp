@@ -2,7 +2,12 @@
 
 #include "system/kivo_files.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
+#include <QtMath>
+
+#include <algorithm>
 
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +121,102 @@ QString THtmlView::AllowedFile(const QUrl &address) const
     return QString();
 }
 
+namespace {
+int &FullSizeRequests()
+{
+    static int n = 0;
+    return n;
+}
+
+// A pixel size of an img attribute: "80" or "80px"; 0 for none or any other
+// kind (a percentage).
+int PixelAttribute(const QString &value, bool &other)
+{
+    static const QRegularExpression px(QStringLiteral("^\\s*(\\d{1,5})\\s*(px)?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    if (value.isNull())
+        return 0;
+    const auto m = px.match(value);
+    if (!m.hasMatch()) {
+        other = true;
+        return 0;
+    }
+    return m.captured(1).toInt();
+}
+} // namespace
+
+THtmlView::FullSizePictures::FullSizePictures() { ++FullSizeRequests(); }
+THtmlView::FullSizePictures::~FullSizePictures() { --FullSizeRequests(); }
+
+void THtmlView::NoteShownPictureSizes()
+{
+    // Per picture file the largest size an img tag shows it at; (0, 0) when
+    // one shows it at its own size (or at a size not in pixels).
+    m_shownSizes.clear();
+    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression attr(
+        QStringLiteral("\\b(src|width|height)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto tags = img.globalMatch(m_source); tags.hasNext();) {
+        const QString tag = tags.next().captured(0);
+        QString src, width, height;
+        for (auto a = attr.globalMatch(tag); a.hasNext();) {
+            const auto m = a.next();
+            QString value = m.captured(2);
+            if (value.isNull())
+                value = m.captured(3);
+            if (value.isNull())
+                value = m.captured(4);
+            const QString key = m.captured(1).toLower();
+            (key == QLatin1String("src") ? src : key == QLatin1String("width") ? width : height) = value;
+        }
+        if (src.isEmpty())
+            continue;
+        const QString file = AllowedFile(QUrl(src.replace(QLatin1String("&amp;"), QLatin1String("&"))));
+        if (file.isEmpty())
+            continue;
+        bool other = false;
+        QSize shown(PixelAttribute(width, other), PixelAttribute(height, other));
+        if (other)
+            shown = QSize(0, 0);
+        const auto known = m_shownSizes.constFind(file);
+        if (known == m_shownSizes.constEnd())
+            m_shownSizes.insert(file, shown);
+        else if (known->isNull() || shown.isNull())
+            m_shownSizes[file] = QSize(0, 0);
+        else
+            m_shownSizes[file] = known->expandedTo(shown);
+    }
+}
+
+QVariant THtmlView::ShownSizePicture(const QString &file, const QByteArray &bytes) const
+{
+    const QSize asked = m_shownSizes.value(file);
+    if (asked.isNull() || FullSizeRequests() > 0)
+        return bytes;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize own = reader.size();
+    if (own.isEmpty())
+        return bytes;
+    QSizeF shown(asked);
+    if (asked.height() <= 0)
+        shown.setHeight(asked.width() * qreal(own.height()) / own.width());
+    else if (asked.width() <= 0)
+        shown.setWidth(asked.height() * qreal(own.width()) / own.height());
+    const qreal ratio = devicePixelRatioF();
+    const QSize target(std::max(1, qCeil(shown.width() * ratio)), std::max(1, qCeil(shown.height() * ratio)));
+    if (target.width() >= own.width() || target.height() >= own.height())
+        return bytes;
+    reader.setScaledSize(target);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return bytes;
+    return picture;
+}
+
 QVariant THtmlView::loadResource(int type, const QUrl &name)
 {
     if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
@@ -126,6 +227,8 @@ QVariant THtmlView::loadResource(int type, const QUrl &name)
         if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource
             || type == QTextDocument::MarkdownResource)
             return QString::fromUtf8(bytes);
+        if (type == QTextDocument::ImageResource)
+            return ShownSizePicture(file, bytes);
         return bytes;
     }
     // Refused: an empty (not null) result, so the document does not go and
@@ -135,6 +238,7 @@ QVariant THtmlView::loadResource(int type, const QUrl &name)
 
 void THtmlView::ShowSource()
 {
+    NoteShownPictureSizes();
     setHtml(m_source);
 }
 

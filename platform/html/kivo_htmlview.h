@@ -15,6 +15,8 @@
 // so they must never read a device, wait on a pipe or show a file from
 // elsewhere.
 
+#include <QHash>
+#include <QSize>
 #include <QTextBrowser>
 #include <QUrl>
 #include <functional>
@@ -65,14 +67,29 @@ public:
     static constexpr qint64 MaxPageBytes = qint64(8) * 1024 * 1024;
     static constexpr qint64 MaxResourceBytes = qint64(32) * 1024 * 1024;
 
-    // Resources of the page, by the rule above.
+    // Resources of the page, by the rule above. A picture the page shows
+    // smaller than it is (its img tag gives a width or height in pixels) is
+    // decoded at the size shown, unless full-size pictures are asked for.
     QVariant loadResource(int type, const QUrl &name) override;
+
+    // While one lives, pictures are decoded at their own size (printing
+    // lays pages out at the printer's resolution).
+    class FullSizePictures {
+    public:
+        FullSizePictures();
+        ~FullSizePictures();
+        FullSizePictures(const FullSizePictures &) = delete;
+        FullSizePictures &operator=(const FullSizePictures &) = delete;
+    };
 
 private:
     bool Go(const QUrl &url, bool chosenByProgram);
     void LinkClicked(const QUrl &url);
     QStringList m_ownFolders;
     void ShowSource();
+    void NoteShownPictureSizes();
+    QVariant ShownSizePicture(const QString &file, const QByteArray &bytes) const;
+    QHash<QString, QSize> m_shownSizes;  // file -> size its img tags show it at
     QUrl m_url;
     QString m_source;
     int m_loads = 0;

@@ -1,5 +1,6 @@
 #include "kivo_htmlprint.h"
 
+#include "html/kivo_htmlview.h"
 #include "ui/kivo_ui.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -72,6 +73,9 @@ public:
     }
 
 private:
+    // Pictures at their own size while the copy lays out and paints: the
+    // sheets have the printer's resolution, not the screen's.
+    THtmlView::FullSizePictures m_fullSize;
     std::unique_ptr<QTextDocument> m_copy;
     QRectF m_paper, m_body;
     THtmlPageSetup m_setup;

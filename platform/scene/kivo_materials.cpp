@@ -43,6 +43,7 @@ Material &Material::operator=(const Material &o)
     Minification = o.Minification;
     Alpha = o.Alpha;
     m_image = o.m_image;
+    m_pendingFile = o.m_pendingFile;
     ++m_imageVersion;
     return *this;
 }
@@ -54,6 +55,7 @@ Material::~Material()
 
 void Material::SetTextureImage(const QImage &image)
 {
+    m_pendingFile.clear();
     m_image = image;
     ++m_imageVersion;
 }
@@ -61,6 +63,20 @@ void Material::SetTextureImage(const QImage &image)
 void Material::NotifyImageChanged()
 {
     ++m_imageVersion;
+}
+
+void Material::SetTextureFile(const QString &fileName)
+{
+    m_pendingFile = fileName;
+}
+
+void Material::DecodePendingFile() const
+{
+    if (m_pendingFile.isEmpty())
+        return;
+    const QString fileName = m_pendingFile;
+    m_pendingFile.clear();
+    const_cast<Material *>(this)->LoadTextureImage(fileName);
 }
 
 bool Material::LoadTextureImage(const QString &fileName)
@@ -90,8 +106,29 @@ static GLint GLFilter(MinFilter f)
     return GL_LINEAR;
 }
 
+// The next smaller mipmap level of an RGBA8888 picture: each pixel the mean
+// of a 2 x 2 block (the last row or column repeated on odd sides).
+static QImage HalfSizeLevel(const QImage &src)
+{
+    const int sw = src.width(), sh = src.height();
+    const int w = std::max(1, sw / 2), h = std::max(1, sh / 2);
+    QImage dst(w, h, QImage::Format_RGBA8888);
+    for (int y = 0; y < h; ++y) {
+        const uchar *r0 = src.constScanLine(std::min(2 * y, sh - 1));
+        const uchar *r1 = src.constScanLine(std::min(2 * y + 1, sh - 1));
+        uchar *out = dst.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int a = 4 * std::min(2 * x, sw - 1), b = 4 * std::min(2 * x + 1, sw - 1);
+            for (int c = 0; c < 4; ++c)
+                out[4 * x + c] = uchar((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) >> 2);
+        }
+    }
+    return dst;
+}
+
 unsigned Material::TextureFor(RenderContext &ctx) const
 {
+    DecodePendingFile();
     if (m_image.isNull())
         return 0;
     const bool sameContext = m_texId && m_texContext == ctx.Serial;
@@ -128,13 +165,21 @@ unsigned Material::TextureFor(RenderContext &ctx) const
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const GLint filter = GLFilter(Minification);
     const bool mip = filter != GL_NEAREST && filter != GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, mip ? GL_TRUE : GL_FALSE);
+    // The smaller levels are made here rather than by the driver: a software
+    // renderer makes them far more slowly, and textures are uploaded while
+    // the first frame waits.
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  img.constBits());
+    for (int level = 1; mip && (img.width() > 1 || img.height() > 1); ++level) {
+        img = HalfSizeLevel(img);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     img.constBits());
+    }
     m_uploadedVersion = m_imageVersion;
     m_uploadedFilter = Minification;
     m_uploadedAlpha = Alpha;
@@ -224,7 +269,7 @@ LibMaterial *MaterialLibrary::AddTextureMaterial(const QString &name, const QStr
     m_items.push_back(std::move(owned));
     const QString path = QFileInfo(fileName).isAbsolute() ? fileName : FindIgnoringCase(TexturePath, fileName);
     if (!path.isEmpty())
-        m->LoadTextureImage(path);
+        m->SetTextureFile(path);
     m->TextureEnabled = true;
     m->Mode = TextureMode::Decal;
     return m;

@@ -134,12 +134,18 @@ public:
     // NotifyImageChanged after editing the picture in place, makes the next
     // frame upload it again.
     void SetTextureImage(const QImage &image);
-    const QImage &TextureImage() const { return m_image; }
-    QImage &TextureImageForEdit() { return m_image; }
+    const QImage &TextureImage() const { DecodePendingFile(); return m_image; }
+    QImage &TextureImageForEdit() { DecodePendingFile(); return m_image; }
     void NotifyImageChanged();
-    bool HasTextureImage() const { return !m_image.isNull(); }
+    bool HasTextureImage() const { DecodePendingFile(); return !m_image.isNull(); }
     // Loads the picture file; False (and the image unchanged) when it cannot be read.
     bool LoadTextureImage(const QString &fileName);
+    // The same, put off until the picture is first needed: drawn, or asked
+    // for by the calls above. A file that cannot be read then leaves the
+    // image as it was.
+    void SetTextureFile(const QString &fileName);
+    // Whether a picture file is still waiting to be decoded.
+    bool TexturePending() const { return !m_pendingFile.isEmpty(); }
 
     // Applies the material to the current context (front face).
     void Apply(RenderContext &ctx) const;
@@ -150,8 +156,10 @@ public:
     unsigned TextureFor(RenderContext &ctx) const;
 
 private:
-    QImage m_image;
-    int m_imageVersion = 1;
+    void DecodePendingFile() const;
+    mutable QImage m_image;
+    mutable QString m_pendingFile;
+    mutable int m_imageVersion = 1;
     mutable unsigned m_texId = 0;
     mutable quint64 m_texContext = 0;
     mutable int m_uploadedVersion = 0;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QOpenGLContext>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kscene;
@@ -66,6 +67,8 @@ private slots:
     void textureModes_data();
     void textureModes();
     void superBlackTransparency();
+    void minifiedTextureAveraged_data();
+    void minifiedTextureAveraged();
     void tilePlaneShowsTileMaterials();
     void pickingReturnsNearest();
     void pickingGivesProxyAndSkipsHidden();
@@ -159,6 +162,58 @@ void TestGLScene::superBlackTransparency()
     plane->NotifyChange();
     img = rig.Grab();
     QVERIFY2(Close(img.pixel(50, 100), 0, 0, 0), qPrintable(Describe(img.pixel(50, 100))));
+}
+
+void TestGLScene::minifiedTextureAveraged_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("picture set") << false;
+    QTest::newRow("picture file, decoded when first drawn") << true;
+}
+
+void TestGLScene::minifiedTextureAveraged()
+{
+    QFETCH(bool, fromFile);
+    Rig rig;
+    // A plane of 1 x 1 about 38 pixels wide, its 256 x 256 picture in
+    // stripes two pixels wide, red and blue: every smaller level of the
+    // picture is their mean.
+    auto *plane = rig.scene.Root()->AddNew<Plane>();
+    plane->SetWidth(1);
+    plane->SetHeight(1);
+    Material &m = plane->OwnMaterial();
+    QImage tex(256, 256, QImage::Format_ARGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            tex.setPixel(x, y, (x / 2) % 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0));
+    QTemporaryDir dir;
+    if (fromFile) {
+        const QString file = dir.path() + QStringLiteral("/stripes.png");
+        QVERIFY(tex.save(file));
+        m.SetTextureFile(file);
+        QVERIFY(m.TexturePending());
+    } else {
+        m.SetTextureImage(tex);
+    }
+    m.TextureEnabled = true;
+    m.Mode = TextureMode::Replace;
+    m.Minification = MinFilter::LinearMipmapLinear;
+    QVERIFY(rig.Ready());
+    const QImage img = rig.Grab();
+    QVERIFY(!m.TexturePending());
+    const QRgb c = img.pixel(100, 100);
+    QVERIFY2(Close(c, 128, 0, 128, 12), qPrintable(Describe(c)));
+    // Shown larger than its picture, the picture is drawn as it is: stripes.
+    plane->SetWidth(20);
+    plane->SetHeight(20);
+    const QImage near = rig.Grab();
+    int red = 0, blue = 0;
+    for (int x = 0; x < 200; ++x) {
+        const QRgb p = near.pixel(x, 100);
+        red += Close(p, 255, 0, 0, 40);
+        blue += Close(p, 0, 0, 255, 40);
+    }
+    QVERIFY2(red > 40 && blue > 40, qPrintable(QStringLiteral("red %1 blue %2").arg(red).arg(blue)));
 }
 
 void TestGLScene::tilePlaneShowsTileMaterials()

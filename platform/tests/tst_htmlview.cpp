@@ -139,6 +139,60 @@ private slots:
         QVERIFY(other.AllowedFile(QUrl::fromLocalFile(Other("red.png"))).isEmpty());
     }
 
+    // A picture the page shows smaller than it is is decoded at the size
+    // shown; printed, the page has it at its own size.
+    void picturesDecodedAtTheirShownSize_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("width") << "width=\"64\"" << QSize(64, 32);
+        QTest::newRow("height, unquoted") << "height=32" << QSize(64, 32);
+        QTest::newRow("width and height") << "width=\"64px\" height='40'" << QSize(64, 40);
+        QTest::newRow("no size: its own") << "" << QSize(1024, 512);
+        QTest::newRow("percentage: its own") << "width=\"50%\"" << QSize(1024, 512);
+        QTest::newRow("larger than it is: its own") << "width=\"2000\"" << QSize(1024, 512);
+    }
+    void picturesDecodedAtTheirShownSize()
+    {
+        QFETCH(QString, attributes);
+        QFETCH(QSize, decoded);
+        // Stripes four pixels wide, black and white: only the picture at its
+        // own size has them.
+        QImage stripes(1024, 512, QImage::Format_RGB32);
+        for (int x = 0; x < 1024; ++x)
+            for (int y = 0; y < 512; ++y)
+                stripes.setPixel(x, y, (x / 4) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        QVERIFY(stripes.save(Own("images/stripes.jpg"), "JPG", 95));
+        WriteFile(Own("stripes.html"), QStringLiteral("<html><body><img src=\"images/stripes.jpg\" %1></body></html>")
+                                           .arg(attributes).toUtf8());
+        THtmlView view;
+        view.resize(400, 300);
+        QVERIFY(view.Navigate(Own("stripes.html")));
+        const QVariant r = view.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("images/stripes.jpg")));
+        const QImage shown = r.userType() == QMetaType::QImage    ? r.value<QImage>()
+                             : r.userType() == QMetaType::QPixmap ? r.value<QPixmap>().toImage()
+                                                                  : QImage::fromData(r.toByteArray());
+        QCOMPARE(shown.size(), decoded);
+        if (decoded.width() < 1024) {
+            // Each pixel is the mean of the stripes it stands for.
+            const int g = qGray(shown.pixel(decoded.width() / 2, decoded.height() / 2));
+            QVERIFY2(std::abs(g - 128) < 30, qPrintable(QString::number(g)));
+        }
+        // Printed at 300 dots an inch the stripes are there.
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                             QPageLayout::Millimeter);
+        const auto pages = RenderHtmlPages(*view.document(), a4, 300, THtmlPageSetup());
+        QVERIFY(!pages.isEmpty());
+        int dark = 0, light = 0;
+        for (int y = 150; y < 250; ++y)
+            for (int x = 130; x < 250; ++x) {
+                const int g = qGray(pages[0].pixel(x, y));
+                dark += g < 60;
+                light += g > 200;
+            }
+        QVERIFY2(dark > 1000 && light > 1000, qPrintable(QStringLiteral("%1 %2").arg(dark).arg(light)));
+    }
+
     // Printing draws the program's pictures and leaves out anything else.
     void printedPageFollowsTheSameRule()
     {

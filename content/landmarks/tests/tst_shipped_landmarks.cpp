@@ -125,12 +125,13 @@ private slots:
         QCOMPARE(items.size(), table.size() + 9);
         for (size_t i = 0; i < items.size(); ++i) {
             const TKVLibObject &e = *items[i];
-            QVERIFY2(!e.Thumbnail.isNull(), qPrintable(QString::number(e.Id)));
+            const QImage &thumbnail = e.ThumbnailImage();
+            QVERIFY2(!thumbnail.isNull(), qPrintable(QString::number(e.Id)));
             if (i < table.size()) {
                 QCOMPARE(e.Id, table[i].Id);
                 QCOMPARE(e.Category, int32_t(table[i].Kind));
                 QVERIFY(e.Stretch);
-                QCOMPARE(e.Thumbnail.width(), 2 * e.Thumbnail.height());
+                QCOMPARE(thumbnail.width(), 2 * thumbnail.height());
             } else {
                 QCOMPARE(e.Id, int32_t(600 + (i - table.size())));
                 QCOMPARE(e.Category, 25);

@@ -1,0 +1,35 @@
+// The peer of the start-up benchmark: the barest Qt program that puts an
+// OpenGL picture on screen, a top-level OpenGL widget of 1024 x 768 that
+// clears itself. It reports its first frame through the same hook as the
+// programs.
+
+#include "ui/kivo_firstframe.h"
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+
+namespace {
+
+class TBareGL : public QOpenGLWidget {
+protected:
+    void paintGL() override
+    {
+        QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
+        f->glClearColor(0.2f, 0.4f, 0.8f, 1.0f);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TBareGL window;
+    window.resize(1024, 768);
+    ReportFirstFrame(&window);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,426 @@
+// Start-up of the real programs as a user starts them, beside a bare Qt
+// OpenGL window on the same X server:
+// - Kivo3 and KVEditor3 from exec to their first frame on screen, and their
+//   peak memory, each with fresh HOME and XDG folders so that the first-run
+//   steps run; the peer is bench/bare_gl_window;
+// - the shell designer from the button press in a shown simulator window to
+//   its first frame, beside a bare OpenGL window made in the same place.
+// Each runs with an empty OpenGL shader cache (the driver compiles every
+// shader, as on a machine's very first OpenGL start) and with one kept over
+// the rounds (as at any later start); the first-run steps of the programs
+// run in both. Ours and the peer run in alternating rounds; each benchmark reports ours
+// as its time and the peer and the ratios as counters, and a summary of
+// minimum and median of every figure follows at the end.
+// Run under an X server: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup
+// (the goal: time and peak memory each at most 1.5 x and 2 x the peer's).
+
+#include "media/kivo_media.h"
+#include "designers/uKVDesign.h"
+#include "scene/kivo_viewer.h"
+#include "uKVMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+double NowNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+long long StatusKiB(pid_t pid, const char *field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = f.read(16384);
+    const int at = text.indexOf(field);
+    if (at < 0)
+        return 0;
+    const int start = at + int(strlen(field));
+    const int end = text.indexOf('\n', start);
+    return text.mid(start, end - start).replace("kB", "").trimmed().toLongLong();
+}
+
+struct TRun {
+    bool Ok = false;
+    double Ms = 0;        // exec (or press) to the first frame
+    double PeakMiB = 0;   // peak resident memory after start
+};
+
+// Fresh user folders, as on a first run.
+struct THome {
+    QTemporaryDir Dir;
+    QString Path() const { return Dir.path(); }
+    THome()
+    {
+        for (const char *d : {"/.local/share", "/.config", "/.cache", "/.run", "/Documents"})
+            QDir().mkpath(Dir.path() + QLatin1String(d));
+        QFile::setPermissions(Dir.path() + QStringLiteral("/.run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+// The OpenGL driver's shader cache: empty for every run (a machine where no
+// OpenGL program ever ran), or one kept over the rounds (any later start).
+QString g_driverCache;
+
+std::vector<std::string> ChildEnvironment(const QString &home, const QString &frameFile)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string s(*e);
+        const std::string name = s.substr(0, s.find('='));
+        if (name == "HOME" || name.rfind("XDG_", 0) == 0 || name == "KIVO_FIRST_FRAME_FILE" ||
+            name == "QT_QPA_PLATFORM" || name == "MESA_SHADER_CACHE_DIR")
+            continue;
+        env.push_back(s);
+    }
+    const std::string h = home.toStdString();
+    env.push_back("HOME=" + h);
+    env.push_back("XDG_DATA_HOME=" + h + "/.local/share");
+    env.push_back("XDG_CONFIG_HOME=" + h + "/.config");
+    env.push_back("XDG_CACHE_HOME=" + h + "/.cache");
+    env.push_back("XDG_RUNTIME_DIR=" + h + "/.run");
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("KIVO_FIRST_FRAME_FILE=" + frameFile.toStdString());
+    if (!g_driverCache.isEmpty())
+        env.push_back("MESA_SHADER_CACHE_DIR=" + g_driverCache.toStdString());
+    return env;
+}
+
+pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env)
+{
+    std::vector<char *> a, e;
+    for (const auto &s : argv)
+        a.push_back(const_cast<char *>(s.c_str()));
+    a.push_back(nullptr);
+    for (const auto &s : env)
+        e.push_back(const_cast<char *>(s.c_str()));
+    e.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execve(a[0], a.data(), e.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Waits for the first line of the hook's file; false when the program ended
+// or did not draw within a minute.
+bool WaitForLine(const QString &file, pid_t pid, QByteArray &line)
+{
+    const double deadline = NowNs() + 60e9;
+    while (NowNs() < deadline) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray all = f.readAll();
+            const int nl = all.indexOf('\n');
+            if (nl > 0) {
+                line = all.left(nl);
+                return true;
+            }
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return false;
+        usleep(1000);
+    }
+    return false;
+}
+
+// Runs a program with fresh user folders until its first frame, lets it
+// settle (the first-run steps after the window shows), reads its peak
+// memory and ends it.
+TRun RunProgram(const std::vector<std::string> &argv)
+{
+    TRun run;
+    THome home;
+    const QString frameFile = home.Path() + QStringLiteral("/first-frame");
+    const auto env = ChildEnvironment(home.Path(), frameFile);
+    const double t0 = NowNs();
+    const pid_t pid = Spawn(argv, env);
+    if (pid <= 0)
+        return run;
+    QByteArray line;
+    if (WaitForLine(frameFile, pid, line)) {
+        const QList<QByteArray> parts = line.split(' ');
+        run.Ms = (parts.value(0).toDouble() - t0) / 1e6;
+        usleep(700000);
+        run.PeakMiB = double(StatusKiB(pid, "VmHWM:")) / 1024.0;
+        run.Ok = run.PeakMiB > 0;
+    }
+    Stop(pid);
+    return run;
+}
+
+// ---- the shell designer, in a child process of this program
+
+class TBareGL : public QOpenGLWidget {
+protected:
+    void paintGL() override
+    {
+        QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
+        f->glClearColor(0.2f, 0.4f, 0.8f, 1.0f);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+// The child: a shown simulator window, then either the designer button or
+// a bare OpenGL window; writes "<ms> <peak before KiB> <peak after KiB>".
+int DesignerChild(int argc, char **argv)
+{
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    QApplication app(argc, argv);
+    const bool designer = QByteArray(argv[2]) == "designer";
+    const QString out = QString::fromLocal8Bit(argv[3]);
+    TKivoStartup startup;
+    startup.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR);
+    TKivoFrm w(startup);
+    w.show();
+    w.showinfo = false;
+    while (!w.GLViewer || w.GLViewer->FramesDrawn() == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const long long before = StatusKiB(getpid(), "VmHWM:");
+    double t0 = 0, t1 = 0;
+    auto finish = [&](QWidget *shown) {
+        if (t1 == 0)
+            t1 = NowNs();
+        const long long after = StatusKiB(getpid(), "VmHWM:");
+        QFile f(out);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray::number((t1 - t0) / 1e6) + ' ' + QByteArray::number(before) + ' ' +
+                    QByteArray::number(after) + '\n');
+        if (auto *dlg = qobject_cast<QDialog *>(shown))
+            dlg->done(2);
+        else
+            shown->close();
+    };
+    if (designer) {
+        bool connected = false;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *frm = dynamic_cast<TKVDesignFrm *>(w.KVDesignFrm.get());
+            if (connected || !frm || !frm->GLViewer)
+                return;
+            connected = true;
+            poll.stop();
+            if (frm->GLViewer->FramesDrawn() > 0) {
+                finish(frm);
+                return;
+            }
+            QObject::connect(frm->GLViewer, &QOpenGLWidget::frameSwapped, frm, [&, frm] {
+                if (t1 != 0)
+                    return;
+                t1 = NowNs();
+                QTimer::singleShot(0, frm, [&, frm] { finish(frm); });
+            });
+        });
+        poll.start();
+        t0 = NowNs();
+        w.KVColorBtn->trigger();
+    } else {
+        t0 = NowNs();
+        auto *bare = new TBareGL;
+        bare->resize(1024, 768);
+        bool done = false;
+        QObject::connect(bare, &QOpenGLWidget::frameSwapped, bare, [&] {
+            if (!done) {
+                done = true;
+                t1 = NowNs();
+                finish(bare);
+            }
+        });
+        bare->show();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        delete bare;
+    }
+    return 0;
+}
+
+QString g_self;
+
+TRun RunDesignerChild(const char *mode)
+{
+    TRun run;
+    THome home;
+    const QString outFile = home.Path() + QStringLiteral("/designer");
+    const auto env = ChildEnvironment(home.Path(), QString());
+    const pid_t pid = Spawn({g_self.toStdString(), "--designer-child", mode, outFile.toStdString()}, env);
+    if (pid <= 0)
+        return run;
+    QByteArray line;
+    if (WaitForLine(outFile, pid, line)) {
+        const QList<QByteArray> parts = line.split(' ');
+        run.Ms = parts.value(0).toDouble();
+        run.PeakMiB = parts.value(2).toDouble() / 1024.0;
+        run.Ok = true;
+    }
+    Stop(pid);
+    return run;
+}
+
+// ---- rounds and the summary
+
+struct TSeries {
+    std::vector<double> OursMs, PeerMs, OursMiB, PeerMiB;
+};
+std::map<std::string, TSeries> g_series;
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Min(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+template <class Ours, class Peer>
+void Rounds(benchmark::State &state, std::string name, Ours ours, Peer peer)
+{
+    // Argument 1: the driver's shader cache kept over the rounds, filled by
+    // one run of each before them.
+    const bool warm = state.range(0) == 1;
+    name += warm ? ", warm driver cache" : ", cold";
+    QTemporaryDir cache;
+    g_driverCache = warm ? cache.path() : QString();
+    if (warm) {
+        ours();
+        peer();
+    }
+    TSeries &s = g_series[name];
+    int round = 0;
+    for (auto _ : state) {
+        // Alternating order: peer first in even rounds, ours first in odd ones.
+        TRun a, b;
+        if (round++ % 2 == 0) {
+            b = peer();
+            a = ours();
+        } else {
+            a = ours();
+            b = peer();
+        }
+        if (!a.Ok || !b.Ok) {
+            state.SkipWithError("a program did not reach its first frame");
+            return;
+        }
+        state.SetIterationTime(a.Ms / 1000.0);
+        s.OursMs.push_back(a.Ms);
+        s.PeerMs.push_back(b.Ms);
+        s.OursMiB.push_back(a.PeakMiB);
+        s.PeerMiB.push_back(b.PeakMiB);
+    }
+    state.counters["peer_ms"] = Median(s.PeerMs);
+    state.counters["time_ratio"] = Median(s.OursMs) / std::max(Median(s.PeerMs), 1e-9);
+    state.counters["peak_MiB"] = Median(s.OursMiB);
+    state.counters["peer_peak_MiB"] = Median(s.PeerMiB);
+    state.counters["mem_ratio"] = Median(s.OursMiB) / std::max(Median(s.PeerMiB), 1e-9);
+    g_driverCache.clear();
+}
+
+TRun Bare() { return RunProgram({KIVO_BARE_GL_WINDOW}); }
+
+void BM_Kivo3StartToFirstFrame(benchmark::State &state)
+{
+    Rounds(state, "Kivo3 (exec to first frame)", [] { return RunProgram({KIVO_SIMULATOR_PROGRAM}); }, Bare);
+}
+
+void BM_KVEditor3StartToFirstFrame(benchmark::State &state)
+{
+    Rounds(state, "KVEditor3 (exec to first frame)", [] { return RunProgram({KIVO_EDITOR_PROGRAM}); }, Bare);
+}
+
+void BM_ShellDesignerFirstUse(benchmark::State &state)
+{
+    Rounds(state, "shell designer (press to first frame)", [] { return RunDesignerChild("designer"); },
+           [] { return RunDesignerChild("bare"); });
+}
+
+int Rounds()
+{
+    const int n = qEnvironmentVariableIntValue("KIVO_BENCH_ROUNDS");
+    return n >= 1 ? n : 7;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && QByteArray(argv[1]) == "--designer-child")
+        return DesignerChild(argc, argv);
+    g_self = QFileInfo(QString::fromLocal8Bit("/proc/self/exe")).canonicalFilePath();
+    benchmark::RegisterBenchmark("BM_Kivo3StartToFirstFrame", BM_Kivo3StartToFirstFrame)
+        ->ArgName("warm_driver_cache")->Arg(0)->Arg(1)
+        ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_KVEditor3StartToFirstFrame", BM_KVEditor3StartToFirstFrame)
+        ->ArgName("warm_driver_cache")->Arg(0)->Arg(1)
+        ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ShellDesignerFirstUse", BM_ShellDesignerFirstUse)
+        ->ArgName("warm_driver_cache")->Arg(0)->Arg(1)
+        ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\n%-58s %22s %22s %13s\n", "min-median of the rounds", "ours", "bare GL window", "ratio (med)");
+    for (const auto &[name, s] : g_series) {
+        if (s.OursMs.empty())
+            continue;
+        std::printf("%-58s %9.0f-%6.0f ms     %9.0f-%6.0f ms     %9.2f x\n", name.c_str(), Min(s.OursMs),
+                    Median(s.OursMs), Min(s.PeerMs), Median(s.PeerMs), Median(s.OursMs) / Median(s.PeerMs));
+        std::printf("%-58s %9.0f-%6.0f MiB    %9.0f-%6.0f MiB    %9.2f x\n", "  peak memory", Min(s.OursMiB),
+                    Median(s.OursMiB), Min(s.PeerMiB), Median(s.PeerMiB), Median(s.OursMiB) / Median(s.PeerMiB));
+    }
+    return 0;
+}

@@ -37,19 +37,27 @@ inline double Minimum(const std::vector<double> &v)
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-// Seconds per call of f, calling it for about blockSeconds (at least minCalls times).
-template <class F> double TimeBlock(F &&f, double blockSeconds, int minCalls)
+// Seconds per call of f, calling it for about blockSeconds (at least
+// minCalls times). after(), when given, runs after each call outside the
+// time measured (to free what the call made, say).
+template <class F, class After> double TimeBlock(F &&f, double blockSeconds, int minCalls, After &&after)
 {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
     int calls = 0;
-    double elapsed = 0;
+    double measured = 0;
     do {
+        const auto start = Clock::now();
         f();
+        measured += std::chrono::duration<double>(Clock::now() - start).count();
         ++calls;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (calls < minCalls || elapsed < blockSeconds);
-    return elapsed / calls;
+        after();
+    } while (calls < minCalls || measured < blockSeconds);
+    return measured / calls;
+}
+
+template <class F> double TimeBlock(F &&f, double blockSeconds, int minCalls)
+{
+    return TimeBlock(f, blockSeconds, minCalls, [] {});
 }
 
 // Runs rounds x (a block of ours, a block of the peer), the first of each
@@ -57,23 +65,29 @@ template <class F> double TimeBlock(F &&f, double blockSeconds, int minCalls)
 // medians), ours_min_ms, peer_min_ms, ratio and ratio_min (ours / peer), and
 // prints "<label>: ours a-b ms, peer c-d ms, ours/peer e-f" (minimum-median).
 // With invert the ratio is peer / ours (a rate: higher is better for ours).
-template <class A, class B>
+// afterOurs runs after each call of ours, outside the time measured.
+struct TNothing {
+    void operator()() const {}
+};
+
+template <class A, class B, class After = TNothing>
 TPairedFigures PairedBlocks(benchmark::State &state, const std::string &label, A &&ours, B &&peer,
-                            int rounds = 7, double blockSeconds = 0.4, int minCalls = 3, bool invert = false)
+                            int rounds = 7, double blockSeconds = 0.4, int minCalls = 3, bool invert = false,
+                            After &&afterOurs = TNothing())
 {
     TPairedFigures fig;
     for (auto _ : state) {
-        TimeBlock(ours, 0, 1);
+        TimeBlock(ours, 0, 1, afterOurs);
         TimeBlock(peer, 0, 1);
         for (int r = 0; r < rounds; ++r) {
             // Alternate which goes first, so neither always follows the other.
             double o, p;
             if (r % 2 == 0) {
-                o = TimeBlock(ours, blockSeconds, minCalls);
+                o = TimeBlock(ours, blockSeconds, minCalls, afterOurs);
                 p = TimeBlock(peer, blockSeconds, minCalls);
             } else {
                 p = TimeBlock(peer, blockSeconds, minCalls);
-                o = TimeBlock(ours, blockSeconds, minCalls);
+                o = TimeBlock(ours, blockSeconds, minCalls, afterOurs);
             }
             fig.Ours.push_back(o);
             fig.Peer.push_back(p);

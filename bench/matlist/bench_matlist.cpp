@@ -1,6 +1,9 @@
 // Writing and reading a large mat-list file, beside the speed of simply
-// reading the same file's bytes into memory.
+// reading the same file's bytes into memory; and the read of lists of
+// 10,000 mats (54 MB) and of a few mats beside the raw read of their bytes,
+// in alternating blocks in one run, with the ratio.
 
+#include "../kivo_paired.h"
 #include "uMatListFile.h"
 
 #include <QBuffer>
@@ -10,12 +13,12 @@
 
 namespace {
 
-// 1,000 mats; the mat and each of its 5 activities hold 20 commands and
-// 5 placed objects, and each activity 10 target squares.
-TMatList BigList()
+// 1,000 mats (unless told); the mat and each of its 5 activities hold 20
+// commands and 5 placed objects, and each activity 10 target squares.
+TMatList BigList(int count = 1000)
 {
     TMatList mats;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto m = std::make_unique<TKVMat>();
         m->Id = 1000 + i;
         m->Kind = mkCommon;
@@ -60,9 +63,9 @@ TMatList BigList()
 struct TFixture {
     QTemporaryDir dir;
     QString path;
-    TMatList mats = BigList();
+    TMatList mats;
     qint64 size = 0;
-    TFixture()
+    explicit TFixture(int count = 1000) : mats(BigList(count))
     {
         path = dir.filePath(QStringLiteral("big.kvm"));
         WriteMatListFile(path, mats);
@@ -142,8 +145,33 @@ void BM_ReadMatListMemory(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * f.size);
 }
 
+// Reading the file of range(0) mats beside reading its bytes.
+void BM_ReadBesideBytes(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    TFixture f(count);
+    f.mats.clear();
+    TMatList read;
+    kivobench::PairedBlocks(
+        state, QStringLiteral("read %1 mats (%2 bytes) beside its bytes").arg(count).arg(f.size).toStdString(),
+        [&] {
+            read = ReadMatListFile(f.path, QStringLiteral("Not a valid file"));
+            benchmark::DoNotOptimize(read.data());
+        },
+        [&] {
+            QFile file(f.path);
+            file.open(QIODevice::ReadOnly);
+            QByteArray bytes = file.readAll();
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        9, count > 100 ? 1.0 : 0.3, 3, false,
+        [&] { read.clear(); }); // freeing the mats is not part of reading
+    state.counters["file_bytes"] = double(f.size);
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadBesideBytes)->Arg(10000)->Arg(5)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -201,13 +201,14 @@ void TBoardFrm::BuildSquareMaterials(const QImage &picture, const TKVMat *mat)
     const int s = picture.width() / cols;
     if (s < 1)
         return;
-    // The squares are cut from the decoded picture as it is; the scene
+    // The squares are cut from the decoded picture as it is, each a window
+    // on the picture's own pixels (copied only if changed); the scene
     // converts each texture once when it uploads it.
     const QImage &bitmap = picture;
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < cols; ++c) {
             LibMaterial *m = MatLib->Add(QStringLiteral("sq%1").arg(1 + r * cols + c));
-            m->SetTextureImage(bitmap.copy(c * s, r * s, s, s));
+            m->SetTextureImage(SharedImageRegion(bitmap, QRect(c * s, r * s, s, s)));
             m->Mode = TextureMode::Decal;
             m->TextureEnabled = true;
             m->Minification = MinFilter::LinearMipmapNearest;

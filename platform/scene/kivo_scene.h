@@ -103,6 +103,12 @@ float FocalLengthFor(float fieldOfViewDegrees, int maxSide);
 
 // ------------------------------------------------------------ materials
 
+// The part rect of image, sharing image's pixels instead of copying them
+// (the pixels stay alive while the part does; changing the part copies it
+// first). The same as image.copy(rect), which it falls back to when rect
+// leaves the image or the format has fewer than 8 bits or a colour table.
+QImage SharedImageRegion(const QImage &image, const QRect &rect);
+
 enum class TextureMode { Decal, Modulate, Replace };
 enum class BlendingMode { Opaque, Transparency, Additive };
 // How the texture's alpha is made: from the image, or alpha 0 exactly where

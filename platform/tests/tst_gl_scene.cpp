@@ -88,6 +88,8 @@ private slots:
     void textureModes_data();
     void textureModes();
     void superBlackTransparency();
+    void texturePixelsWhateverTheStoredFormat_data();
+    void texturePixelsWhateverTheStoredFormat();
     void tilePlaneShowsTileMaterials();
     void pickingReturnsNearest();
     void pickingGivesProxyAndSkipsHidden();
@@ -183,6 +185,69 @@ void TestGLScene::superBlackTransparency()
     plane->NotifyChange();
     img = rig.Grab();
     QVERIFY2(Close(img.pixel(50, 100), 0, 0, 0), qPrintable(Describe(img.pixel(50, 100))));
+}
+
+void TestGLScene::texturePixelsWhateverTheStoredFormat_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("tile");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<int>("filter");
+    const int mip = int(MinFilter::LinearMipmapNearest), lin = int(MinFilter::Linear);
+    QTest::newRow("RGB32, mipmaps") << int(QImage::Format_RGB32) << false << int(ImageAlpha::FromImage) << mip;
+    QTest::newRow("RGB32 tile of a picture") << int(QImage::Format_RGB32) << true << int(ImageAlpha::FromImage) << mip;
+    QTest::newRow("ARGB32, linear") << int(QImage::Format_ARGB32) << false << int(ImageAlpha::FromImage) << lin;
+    QTest::newRow("ARGB32 tile, super-black")
+        << int(QImage::Format_ARGB32) << true << int(ImageAlpha::SuperBlackTransparent) << mip;
+    QTest::newRow("ARGB32, opaque") << int(QImage::Format_ARGB32) << false << int(ImageAlpha::Opaque) << lin;
+    QTest::newRow("RGB888 tile") << int(QImage::Format_RGB888) << true << int(ImageAlpha::FromImage) << mip;
+}
+
+// The same picture drawn from any stored format, whole or as a tile of a
+// larger picture, gives the pixels of its plain RGBA copy.
+void TestGLScene::texturePixelsWhateverTheStoredFormat()
+{
+    QFETCH(int, format);
+    QFETCH(bool, tile);
+    QFETCH(int, alpha);
+    QFETCH(int, filter);
+    QImage big(96, 80, QImage::Format_ARGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, (x / 8 + y / 8) % 5 == 0 ? qRgba(0, 0, 0, 255)
+                                                         : qRgba(x * 5 % 256, y * 3 % 256, (x * y) % 256, 60 + x));
+    big = big.convertToFormat(QImage::Format(format));
+    const QRect part(24, 16, 64, 64);
+    const QImage picture = tile ? SharedImageRegion(big, part) : big.copy(part);
+    const QImage reference = big.copy(part).convertToFormat(QImage::Format_RGBA8888);
+
+    Rig rig(200, 200);
+    rig.viewer.SetBackgroundColor(QColor(30, 160, 60));
+    auto *plane = rig.scene.Root()->AddNew<Plane>();
+    plane->SetWidth(9);
+    plane->SetHeight(7);
+    plane->SetTurnAngle(25);
+    Material &m = plane->OwnMaterial();
+    m.Diffuse = m.Ambient = m.Emission = QVector4D(1, 1, 1, 1);
+    m.TextureEnabled = true;
+    m.Mode = TextureMode::Replace;
+    m.Blending = BlendingMode::Transparency;
+    m.Alpha = ImageAlpha(alpha);
+    m.Minification = MinFilter(filter);
+    m.SetTextureImage(reference);
+    QVERIFY(rig.Ready());
+    const QImage expected = rig.Grab();
+    m.SetTextureImage(picture);
+    plane->NotifyChange();
+    const QImage drawn = rig.Grab();
+    int differ = 0, textured = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            differ += drawn.pixel(x, y) != expected.pixel(x, y);
+            textured += expected.pixel(x, y) != qRgb(30, 160, 60);
+        }
+    QVERIFY2(textured > 5000, qPrintable(QString::number(textured)));
+    QCOMPARE(differ, 0);
 }
 
 void TestGLScene::tilePlaneShowsTileMaterials()

@@ -83,6 +83,8 @@ private slots:
     void tessellationCoversArea();
     void updateBatchesRedraws();
     void materialLibrary();
+    void sharedImageRegion_data();
+    void sharedImageRegion();
     void read3dsKeepsOrderAndMaterials();
     void read3dsFailureKeepsMesh();
     void driverKind_data();
@@ -342,6 +344,63 @@ void TestScene::updateBatchesRedraws()
     const int n = scene.ChangeCount();
     owned->SetPosition(5, 5, 5);
     QCOMPARE(scene.ChangeCount(), n);
+}
+
+void TestScene::sharedImageRegion_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<bool>("shared");
+    const QRect inside(8, 6, 12, 10), edge(28, 20, 12, 10), beyond(30, 25, 12, 10);
+    QTest::newRow("RGB32 inside") << int(QImage::Format_RGB32) << inside << true;
+    QTest::newRow("RGB32 at the corner") << int(QImage::Format_RGB32) << edge << true;
+    QTest::newRow("RGB32 beyond the corner") << int(QImage::Format_RGB32) << beyond << false;
+    QTest::newRow("ARGB32 inside") << int(QImage::Format_ARGB32) << inside << true;
+    QTest::newRow("RGB888 inside") << int(QImage::Format_RGB888) << inside << true;
+    QTest::newRow("Grayscale8 inside") << int(QImage::Format_Grayscale8) << inside << true;
+    QTest::newRow("Indexed8 inside") << int(QImage::Format_Indexed8) << inside << false;
+    QTest::newRow("Mono inside") << int(QImage::Format_Mono) << inside << false;
+}
+
+// A tile of a decoded picture is the picture's copy of the rectangle, made
+// without copying; changing it leaves the picture alone, and it outlives
+// the picture.
+void TestScene::sharedImageRegion()
+{
+    QFETCH(int, format);
+    QFETCH(QRect, rect);
+    QFETCH(bool, shared);
+    QImage rgb(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            rgb.setPixel(x, y, qRgba(x * 6, y * 8, (x * y) % 256, 100 + x));
+    QImage picture = rgb.convertToFormat(QImage::Format(format));
+    picture.setDotsPerMeterX(3000);
+    const QImage expected = picture.copy(rect);
+
+    QImage part = SharedImageRegion(picture, rect);
+    QCOMPARE(part.format(), expected.format());
+    QCOMPARE(part.size(), expected.size());
+    QCOMPARE(part.dotsPerMeterX(), 3000);
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x)
+            QCOMPARE(part.pixel(x, y), expected.pixel(x, y));
+    const uchar *inPicture = picture.constScanLine(rect.y()) + rect.x() * picture.depth() / 8;
+    QCOMPARE(part.constBits() == inPicture, shared);
+    QCOMPARE(part.convertToFormat(QImage::Format_RGBA8888), expected.convertToFormat(QImage::Format_RGBA8888));
+
+    // Changing the part copies it first.
+    part.setPixel(0, 0, 0);
+    QVERIFY(part.constBits() != inPicture);
+    QCOMPARE(picture.pixel(rect.x(), rect.y()), expected.pixel(0, 0));
+
+    // The part keeps the pixels it shares.
+    QImage second = SharedImageRegion(picture, rect);
+    picture = QImage();
+    rgb = QImage();
+    for (int y = 0; y < second.height(); ++y)
+        for (int x = 0; x < second.width(); ++x)
+            QCOMPARE(second.pixel(x, y), expected.pixel(x, y));
 }
 
 void TestScene::materialLibrary()

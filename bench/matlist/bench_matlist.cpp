@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace {
 
 // 1,000 mats (unless told); the mat and each of its 5 activities hold 20
@@ -149,11 +151,17 @@ void BM_ReadMatListMemory(benchmark::State &state)
 void BM_ReadBesideBytes(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    const bool tidy = state.range(1) != 0;
     TFixture f(count);
     f.mats.clear();
     TMatList read;
     kivobench::PairedBlocks(
-        state, QStringLiteral("read %1 mats (%2 bytes) beside its bytes").arg(count).arg(f.size).toStdString(),
+        state,
+        QStringLiteral("read %1 mats (%2 bytes) beside its bytes%3")
+            .arg(count)
+            .arg(f.size)
+            .arg(tidy ? QStringLiteral(", the heap tidied after each free") : QString())
+            .toStdString(),
         [&] {
             read = ReadMatListFile(f.path, QStringLiteral("Not a valid file"));
             benchmark::DoNotOptimize(read.data());
@@ -164,14 +172,26 @@ void BM_ReadBesideBytes(benchmark::State &state)
             QByteArray bytes = file.readAll();
             benchmark::DoNotOptimize(bytes.data());
         },
-        9, count > 100 ? 1.0 : 0.3, 3, false,
-        [&] { read.clear(); }); // freeing the mats is not part of reading
+        9, count > 100 ? 1.0 : 0.3, 3, false, [&] {
+            // Freeing the mats is not part of reading, nor is the heap's
+            // deferred merging of the chunks freed, which glibc does at the
+            // next request of a large block (it would land in the next
+            // read's file buffer): one such request here does it.
+            read.clear();
+            if (tidy) {
+                void *p = std::malloc(4096);
+                benchmark::DoNotOptimize(p);
+                std::free(p);
+            }
+        });
     state.counters["file_bytes"] = double(f.size);
 }
 
 } // namespace
 
-BENCHMARK(BM_ReadBesideBytes)->Arg(10000)->Arg(5)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Arguments: the number of mats; 1 to have the heap merge the chunks freed
+// with the mats before the next read rather than inside it.
+BENCHMARK(BM_ReadBesideBytes)->Args({10000, 1})->Args({10000, 0})->Args({5, 1})->Args({5, 0})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -31,8 +31,9 @@ namespace {
 // once, in the order first met.
 class GroupIndexer {
 public:
-    explicit GroupIndexer(FreeFormMesh::FaceGroup &g) : m_g(g) {}
-    void Add(const float *pos, const float *normal, const float *tex)
+    // Adds a corner to g, the group this indexer has been fed from the start
+    // (groups may move in their vector between calls).
+    void Add(FreeFormMesh::FaceGroup &g, const float *pos, const float *normal, const float *tex)
     {
         Key k;
         std::memcpy(k.v, pos, 3 * sizeof(float));
@@ -41,14 +42,14 @@ public:
             std::memcpy(k.v + 6, tex, 2 * sizeof(float));
         else
             k.v[6] = k.v[7] = 0.0f;
-        const auto [it, added] = m_index.try_emplace(k, uint32_t(m_g.Positions.size() / 3));
+        const auto [it, added] = m_index.try_emplace(k, uint32_t(g.Positions.size() / 3));
         if (added) {
-            m_g.Positions.insert(m_g.Positions.end(), pos, pos + 3);
-            m_g.Normals.insert(m_g.Normals.end(), normal, normal + 3);
+            g.Positions.insert(g.Positions.end(), pos, pos + 3);
+            g.Normals.insert(g.Normals.end(), normal, normal + 3);
             if (tex)
-                m_g.TexCoords.insert(m_g.TexCoords.end(), tex, tex + 2);
+                g.TexCoords.insert(g.TexCoords.end(), tex, tex + 2);
         }
-        m_g.Indices.push_back(it->second);
+        g.Indices.push_back(it->second);
     }
 
 private:
@@ -67,7 +68,6 @@ private:
             return size_t(h ^ (h >> 29));
         }
     };
-    FreeFormMesh::FaceGroup &m_g;
     std::unordered_map<Key, uint32_t, Hash> m_index;
 };
 
@@ -140,7 +140,7 @@ bool FreeFormMesh::LoadFromFile(const QString &fileName)
             std::vector<Lib3dsVector> normals(size_t(mesh->faces) * 3);
             lib3ds_mesh_calculate_normals(mesh, normals.data());
             std::map<QString, size_t> groupOf;
-            std::vector<std::unique_ptr<GroupIndexer>> indexers;
+            std::vector<GroupIndexer> indexers; // one per group
             const bool texels = mesh->texelL && mesh->texels == mesh->points;
             for (Lib3dsDword f = 0; f < mesh->faces; ++f) {
                 const Lib3dsFace &face = mesh->faceL[f];
@@ -153,15 +153,13 @@ bool FreeFormMesh::LoadFromFile(const QString &fileName)
                     it = groupOf.emplace(mat, mo->Groups.size()).first;
                     mo->Groups.emplace_back();
                     mo->Groups.back().MaterialName = mat;
-                    indexers.push_back(nullptr);
+                    indexers.emplace_back();
                 }
-                auto &indexer = indexers[it->second];
-                if (!indexer)
-                    indexer = std::make_unique<GroupIndexer>(mo->Groups[it->second]);
+                FaceGroup &g = mo->Groups[it->second];
                 for (int k = 0; k < 3; ++k) {
                     const Lib3dsPoint &p = mesh->pointL[face.points[k]];
-                    indexer->Add(p.pos, normals[size_t(f) * 3 + size_t(k)],
-                                 texels ? mesh->texelL[face.points[k]] : nullptr);
+                    indexers[it->second].Add(g, p.pos, normals[size_t(f) * 3 + size_t(k)],
+                                             texels ? mesh->texelL[face.points[k]] : nullptr);
                 }
             }
         }
@@ -208,7 +206,7 @@ FreeFormMesh::MeshObject *FreeFormMesh::AddMeshObject(const QString &name, const
     FaceGroup &g = mo->Groups.back();
     g.MaterialName = material;
     const bool tex = texCoords.size() == triangles.size();
-    GroupIndexer indexer(g);
+    GroupIndexer indexer;
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         const QVector3D n = QVector3D::crossProduct(triangles[i + 1] - triangles[i],
                                                     triangles[i + 2] - triangles[i]).normalized();
@@ -216,7 +214,7 @@ FreeFormMesh::MeshObject *FreeFormMesh::AddMeshObject(const QString &name, const
         for (size_t k = i; k < i + 3; ++k) {
             const float pos[3] = {triangles[k].x(), triangles[k].y(), triangles[k].z()};
             const float uv[2] = {tex ? texCoords[k].x() : 0.0f, tex ? texCoords[k].y() : 0.0f};
-            indexer.Add(pos, normal, tex ? uv : nullptr);
+            indexer.Add(g, pos, normal, tex ? uv : nullptr);
         }
     }
     MeshObjects.push_back(std::move(mo));

@@ -19,8 +19,10 @@ void TGLLandmark::BuildList(kscene::RenderContext &)
     glTexCoord2f(1, 1); glVertex3f(-hw, h, -hd);
     glEnd();
 
-    // The edges in plain wood colour, without the picture.
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    // The edges in plain wood colour, without the picture. Only what is
+    // changed here is saved: the enables, the colour material and the
+    // current colour and normal (a save of everything costs every frame).
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
     glDisable(GL_TEXTURE_2D);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);

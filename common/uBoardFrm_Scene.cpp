@@ -198,12 +198,13 @@ void TBoardFrm::BuildSquareMaterials(const QImage &picture, const TKVMat *mat)
     if (!mat || picture.isNull())
         return;
     const int32_t cols = ShownGridSize(mat->Cols), rows = ShownGridSize(mat->Rows);
-    // The squares are cut from the decoded picture as it is, each inside
-    // it; the scene converts each texture once when it uploads it.
+    // The squares are cut inside the decoded picture, each a window on the
+    // picture's own pixels (copied only if changed); the scene converts each
+    // texture once when it uploads it.
     const std::vector<QRect> squares = SquareTileRects(picture.size(), cols, rows);
     for (size_t i = 0; i < squares.size(); ++i) {
         LibMaterial *m = MatLib->Add(QStringLiteral("sq%1").arg(i + 1));
-        m->SetTextureImage(picture.copy(squares[i]));
+        m->SetTextureImage(SharedImageRegion(picture, squares[i]));
         m->Mode = TextureMode::Decal;
         m->TextureEnabled = true;
         m->Minification = MinFilter::LinearMipmapNearest;

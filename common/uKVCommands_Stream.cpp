@@ -25,8 +25,13 @@ class TBlock {
 public:
     TBlock(TStreamReader &stream, int size, const char *what) : m_size(size)
     {
-        if (stream.Device().read(m_data, size) != size)
-            throw EReadError(QStringLiteral("Read error: the file ends inside %1").arg(QLatin1String(what)));
+        Q_ASSERT(size <= int(sizeof m_data));
+        if (stream.InMemory()) {
+            m_p = stream.Take(size, what);
+        } else {
+            stream.ReadExact(m_data, size, what);
+            m_p = m_data;
+        }
     }
     int32_t Int32() { return qFromLittleEndian<int32_t>(Take(4)); }
     float Single()
@@ -61,10 +66,11 @@ private:
     const char *Take(int n)
     {
         Q_ASSERT(m_pos + n <= m_size);
-        const char *p = m_data + m_pos;
+        const char *p = m_p + m_pos;
         m_pos += n;
         return p;
     }
+    const char *m_p = nullptr;
     char m_data[96];
     int m_size;
     int m_pos = 0;
@@ -85,14 +91,12 @@ QString ReadText(TStreamReader &stream, bool ansi)
                              .arg(bytes).arg(stream.BytesLeft()));
     if (ansi) {
         QByteArray raw(n, Qt::Uninitialized);
-        if (stream.Device().read(raw.data(), bytes) != bytes)
-            throw EReadError(QStringLiteral("Read error: the file ends inside a text"));
+        stream.ReadExact(raw.data(), bytes, "a text");
         return DecodeWindows1252(raw);
     }
     QString s(n, Qt::Uninitialized);
     char16_t *units = reinterpret_cast<char16_t *>(s.data());
-    if (stream.Device().read(reinterpret_cast<char *>(units), bytes) != bytes)
-        throw EReadError(QStringLiteral("Read error: the file ends inside a text"));
+    stream.ReadExact(reinterpret_cast<char *>(units), bytes, "a text");
     if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
         for (int32_t i = 0; i < n; ++i)
             units[i] = qFromLittleEndian(units[i]);
@@ -188,8 +192,7 @@ TCommandList ReadCommands(TStreamReader &stream)
     TCommandList list;
     std::vector<TKVCommand> &items = list.Items();
     items.resize(size_t(n));
-    if (n > 0 && stream.Device().read(reinterpret_cast<char *>(items.data()), n) != n)
-        throw EReadError(QStringLiteral("Read error: the file ends inside a command list"));
+    stream.ReadExact(reinterpret_cast<char *>(items.data()), n, "a command list");
     return list;
 }
 

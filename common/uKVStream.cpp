@@ -2,26 +2,39 @@
 
 #include <QIODevice>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 EKivoError::EKivoError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
-TStreamReader::TStreamReader(QIODevice &device) : m_device(device) {}
+TStreamReader::TStreamReader(QIODevice &device) : m_device(&device) {}
+
+TStreamReader::TStreamReader(const char *data, qint64 size)
+    : m_begin(data), m_cur(data), m_end(data + std::max<qint64>(size, 0))
+{
+}
 
 qint64 TStreamReader::BytesLeft() const
 {
-    if (m_device.isSequential())
-        return m_device.bytesAvailable();
-    return m_device.size() - m_device.pos();
+    if (!m_device)
+        return m_end - m_cur;
+    if (m_device->isSequential())
+        return m_device->bytesAvailable();
+    return m_device->size() - m_device->pos();
 }
 
-void TStreamReader::ReadExact(char *data, qint64 size, const char *what)
+void TStreamReader::ThrowEnds(const char *what)
+{
+    throw EReadError(QStringLiteral("Read error: the file ends inside %1").arg(QLatin1String(what)));
+}
+
+void TStreamReader::ReadFromDevice(char *data, qint64 size, const char *what)
 {
     if (size == 0)
         return;
-    const qint64 got = m_device.read(data, size);
+    const qint64 got = m_device->read(data, size);
     if (got != size)
-        throw EReadError(QStringLiteral("Read error: the file ends inside %1").arg(QLatin1String(what)));
+        ThrowEnds(what);
 }
 
 int32_t TStreamReader::ReadInt32()

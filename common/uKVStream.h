@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
 class TStreamReader {
 public:
     explicit TStreamReader(QIODevice &device);
+    // Reads bytes already in memory (which must outlive the reader): the
+    // same checks, without a device call per field.
+    TStreamReader(const char *data, qint64 size);
 
     int32_t ReadInt32();
     float ReadSingle();
@@ -58,11 +62,44 @@ public:
     int32_t ReadCount(qint64 minItemBytes);
 
     qint64 BytesLeft() const;
-    QIODevice &Device() { return m_device; }
+    // The device read; only for a reader made on a device.
+    QIODevice &Device() { return *m_device; }
+    bool InMemory() const { return m_device == nullptr; }
+    // Bytes read so far by a reader on memory.
+    qint64 Consumed() const { return m_cur - m_begin; }
+
+    // Exactly size bytes into data; EReadError ("the file ends inside
+    // <what>") when fewer are left.
+    void ReadExact(char *data, qint64 size, const char *what)
+    {
+        if (m_device)
+            ReadFromDevice(data, size, what);
+        else {
+            if (size > m_end - m_cur)
+                ThrowEnds(what);
+            if (size > 0)
+                std::memcpy(data, m_cur, size_t(size));
+            m_cur += size;
+        }
+    }
+
+    // A reader on memory only: the next size bytes where they lie, checked
+    // as ReadExact checks them.
+    const char *Take(qint64 size, const char *what)
+    {
+        Q_ASSERT(!m_device);
+        if (size > m_end - m_cur)
+            ThrowEnds(what);
+        const char *p = m_cur;
+        m_cur += size;
+        return p;
+    }
 
 private:
-    void ReadExact(char *data, qint64 size, const char *what);
-    QIODevice &m_device;
+    void ReadFromDevice(char *data, qint64 size, const char *what);
+    [[noreturn]] static void ThrowEnds(const char *what);
+    QIODevice *m_device = nullptr;
+    const char *m_begin = nullptr, *m_cur = nullptr, *m_end = nullptr;
 };
 
 class TStreamWriter {

@@ -15,13 +15,38 @@ QString Shown(const QString &fileName)
 
 } // namespace
 
-TMatList ReadMatList(QIODevice &device, const QString &badFileMessage)
+namespace {
+
+TMatList ReadList(TStreamReader &stream, const QString &badFileMessage)
 {
-    TStreamReader stream(device);
     const int32_t version = stream.ReadInt32();
     if (!IsMatRecordVersion(version))
         throw EBadFile(badFileMessage);
     return ReadMatRecords(stream, version);
+}
+
+} // namespace
+
+TMatList ReadMatList(QIODevice &device, const QString &badFileMessage)
+{
+    // Bytes in memory already are read where they are.
+    auto *buffer = qobject_cast<QBuffer *>(&device);
+    if (buffer && buffer->isReadable() && !buffer->isTextModeEnabled()) {
+        const QByteArray &data = buffer->data();
+        const qint64 start = buffer->pos();
+        TStreamReader stream(data.constData() + start, data.size() - start);
+        TMatList mats;
+        try {
+            mats = ReadList(stream, badFileMessage);
+        } catch (...) {
+            buffer->seek(start + stream.Consumed());
+            throw;
+        }
+        buffer->seek(start + stream.Consumed());
+        return mats;
+    }
+    TStreamReader stream(device);
+    return ReadList(stream, badFileMessage);
 }
 
 TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
@@ -32,10 +57,9 @@ TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
     if (file.error() != QFileDevice::NoError)
         throw EReadError(QStringLiteral("Cannot read the file %1: %2").arg(Shown(fileName), file.errorString()));
     file.close();
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered); // the data is in memory already
+    TStreamReader stream(data.constData(), data.size());
     try {
-        return ReadMatList(buffer, badFileMessage);
+        return ReadList(stream, badFileMessage);
     } catch (const EReadError &e) {
         throw EReadError(QStringLiteral("%1 (%2)").arg(e.Message(), Shown(fileName)));
     }

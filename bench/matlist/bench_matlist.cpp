@@ -1,6 +1,9 @@
 // Writing and reading a large mat-list file, beside the speed of simply
-// reading the same file's bytes into memory.
+// reading the same file's bytes into memory; and the read of lists of
+// 10,000 mats (54 MB) and of a few mats beside the raw read of their bytes,
+// in alternating blocks in one run, with the ratio.
 
+#include "../kivo_paired.h"
 #include "uMatListFile.h"
 
 #include <QBuffer>
@@ -8,14 +11,16 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace {
 
-// 1,000 mats; the mat and each of its 5 activities hold 20 commands and
-// 5 placed objects, and each activity 10 target squares.
-TMatList BigList()
+// 1,000 mats (unless told); the mat and each of its 5 activities hold 20
+// commands and 5 placed objects, and each activity 10 target squares.
+TMatList BigList(int count = 1000)
 {
     TMatList mats;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto m = std::make_unique<TKVMat>();
         m->Id = 1000 + i;
         m->Kind = mkCommon;
@@ -60,9 +65,9 @@ TMatList BigList()
 struct TFixture {
     QTemporaryDir dir;
     QString path;
-    TMatList mats = BigList();
+    TMatList mats;
     qint64 size = 0;
-    TFixture()
+    explicit TFixture(int count = 1000) : mats(BigList(count))
     {
         path = dir.filePath(QStringLiteral("big.kvm"));
         WriteMatListFile(path, mats);
@@ -142,8 +147,51 @@ void BM_ReadMatListMemory(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * f.size);
 }
 
+// Reading the file of range(0) mats beside reading its bytes.
+void BM_ReadBesideBytes(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const bool tidy = state.range(1) != 0;
+    TFixture f(count);
+    f.mats.clear();
+    TMatList read;
+    kivobench::PairedBlocks(
+        state,
+        QStringLiteral("read %1 mats (%2 bytes) beside its bytes%3")
+            .arg(count)
+            .arg(f.size)
+            .arg(tidy ? QStringLiteral(", the heap tidied after each free") : QString())
+            .toStdString(),
+        [&] {
+            read = ReadMatListFile(f.path, QStringLiteral("Not a valid file"));
+            benchmark::DoNotOptimize(read.data());
+        },
+        [&] {
+            QFile file(f.path);
+            file.open(QIODevice::ReadOnly);
+            QByteArray bytes = file.readAll();
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        9, count > 100 ? 1.0 : 0.3, 3, false, [&] {
+            // Freeing the mats is not part of reading, nor is the heap's
+            // deferred merging of the chunks freed, which glibc does at the
+            // next request of a large block (it would land in the next
+            // read's file buffer): one such request here does it.
+            read.clear();
+            if (tidy) {
+                void *p = std::malloc(4096);
+                benchmark::DoNotOptimize(p);
+                std::free(p);
+            }
+        });
+    state.counters["file_bytes"] = double(f.size);
+}
+
 } // namespace
 
+// Arguments: the number of mats; 1 to have the heap merge the chunks freed
+// with the mats before the next read rather than inside it.
+BENCHMARK(BM_ReadBesideBytes)->Args({10000, 1})->Args({10000, 0})->Args({5, 1})->Args({5, 0})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

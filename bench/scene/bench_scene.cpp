@@ -1,8 +1,11 @@
 // Frames per second of a scene like the simulator's (5 x 5 board of 25
 // textured tiles with grid and base board, 20 landmarks, 9 arrows, 10
 // markers and a 20,000-triangle mesh) at 1024 x 768, beside the same viewer
-// drawing only a clear and one textured full-screen quad (the floor).
+// drawing only a clear and one textured full-screen quad (the floor), and
+// the two in alternating blocks in one run with their ratio (frames per
+// second of the scene over the floor's), at 1024 x 768 and 1920 x 1080.
 
+#include "../kivo_paired.h"
 #include "GL_Walls.h"
 #include "KV_Markers.h"
 #include "scene/kivo_viewer.h"
@@ -14,6 +17,11 @@
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <lib3ds/file.h>
+#include <lib3ds/mesh.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -37,11 +45,12 @@ QImage Picture(int w, int h, int seed)
 }
 
 struct View {
+    int Width = W, Height = H;
     Scene scene;
     SceneViewer viewer;
     Camera *camera = nullptr;
     DummyCube *root = nullptr;
-    View()
+    View(int w = W, int h = H) : Width(w), Height(h)
     {
         root = scene.Root()->AddNew<DummyCube>();
         camera = scene.Root()->AddNew<Camera>();
@@ -54,7 +63,7 @@ struct View {
         light->Specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
         viewer.SetScene(&scene);
         viewer.SetCamera(camera);
-        viewer.setFixedSize(W, H);
+        viewer.setFixedSize(Width, Height);
     }
     void Show()
     {
@@ -75,10 +84,61 @@ struct View {
     }
 };
 
+// The ball of the mesh where the robot stands: stacks x slices quads, two
+// triangles each.
+constexpr int Stacks = 100, Slices = 100;
+QVector3D BallPoint(int s, int k)
+{
+    const float th = float(s) / Stacks * float(M_PI), ph = float(k) / Slices * 2.0f * float(M_PI);
+    return QVector3D(2.0f * std::sin(th) * std::cos(ph), 2.0f + 2.0f * std::cos(th),
+                     2.0f * std::sin(th) * std::sin(ph));
+}
+
+// The same ball written as the shipped robot model is: a 3DS mesh of shared
+// points, every face in smoothing group 1 (so that the reader gives each
+// point its averaged normal).
+QString WriteBall3ds(const QString &path)
+{
+    Lib3dsFile *f = lib3ds_file_new();
+    Lib3dsMesh *mesh = lib3ds_mesh_new("body");
+    const int cols = Slices + 1;
+    lib3ds_mesh_new_point_list(mesh, Lib3dsDword((Stacks + 1) * cols));
+    lib3ds_mesh_new_face_list(mesh, Lib3dsDword(2 * Stacks * Slices));
+    for (int s = 0; s <= Stacks; ++s)
+        for (int k = 0; k <= Slices; ++k) {
+            const QVector3D p = BallPoint(s, k);
+            float *pos = mesh->pointL[s * cols + k].pos;
+            pos[0] = p.x();
+            pos[1] = p.y();
+            pos[2] = p.z();
+        }
+    int n = 0;
+    auto face = [&](int a, int b, int c) {
+        Lib3dsFace &fc = mesh->faceL[n++];
+        fc.points[0] = Lib3dsWord(a);
+        fc.points[1] = Lib3dsWord(b);
+        fc.points[2] = Lib3dsWord(c);
+        fc.smoothing = 1;
+    };
+    for (int s = 0; s < Stacks; ++s)
+        for (int k = 0; k < Slices; ++k) {
+            face(s * cols + k, (s + 1) * cols + k, (s + 1) * cols + k + 1);
+            face(s * cols + k, (s + 1) * cols + k + 1, s * cols + k + 1);
+        }
+    lib3ds_file_insert_mesh(f, mesh);
+    const bool ok = lib3ds_file_save(f, QFile::encodeName(path).constData());
+    lib3ds_file_free(f);
+    return ok ? path : QString();
+}
+
+// The mesh: flat triangles made in memory, or the robot-like smooth 3DS ball.
+enum class MeshKind { Flat, Smooth3ds };
+
 struct SimulatorScene : View {
     MaterialLibrary matLib, genLib;
     std::vector<std::unique_ptr<Node>> templates;
-    SimulatorScene()
+    QTemporaryDir dir;
+    explicit SimulatorScene(int w = W, int h = H, MeshKind kind = MeshKind::Flat) : View(w, h)
     {
         auto *base = root->AddNew<DummyCube>();
         matLib.Add(QStringLiteral("blank"));
@@ -152,30 +212,30 @@ struct SimulatorScene : View {
         mesh->OwnMaterial().Diffuse = QVector4D(1, 0.86f, 0.07f, 1);
         mesh->OwnMaterial().Specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
         mesh->OwnMaterial().Shininess = 20;
-        std::vector<QVector3D> tris;
-        const int stacks = 100, slices = 100;
-        auto pt = [](int s, int k) {
-            const float th = float(s) / stacks * float(M_PI), ph = float(k) / slices * 2.0f * float(M_PI);
-            return QVector3D(2.0f * std::sin(th) * std::cos(ph), 2.0f + 2.0f * std::cos(th),
-                             2.0f * std::sin(th) * std::sin(ph));
-        };
-        for (int s = 0; s < stacks; ++s)
-            for (int k = 0; k < slices; ++k) {
-                tris.insert(tris.end(), {pt(s, k), pt(s + 1, k), pt(s + 1, k + 1)});
-                tris.insert(tris.end(), {pt(s, k), pt(s + 1, k + 1), pt(s, k + 1)});
-            }
-        mesh->AddMeshObject(QStringLiteral("body"), QString(), tris);
+        if (kind == MeshKind::Smooth3ds) {
+            if (!mesh->LoadFromFile(WriteBall3ds(dir.filePath(QStringLiteral("ball.3ds")))))
+                qFatal("the ball's 3DS file was not read");
+        } else {
+            std::vector<QVector3D> tris;
+            auto pt = BallPoint;
+            for (int s = 0; s < Stacks; ++s)
+                for (int k = 0; k < Slices; ++k) {
+                    tris.insert(tris.end(), {pt(s, k), pt(s + 1, k), pt(s + 1, k + 1)});
+                    tris.insert(tris.end(), {pt(s, k), pt(s + 1, k + 1), pt(s, k + 1)});
+                }
+            mesh->AddMeshObject(QStringLiteral("body"), QString(), tris);
+        }
         Show();
     }
 };
 
 struct FloorScene : View {
-    FloorScene()
+    explicit FloorScene(int w = W, int h = H) : View(w, h)
     {
         auto *quad = root->AddNew<Plane>();
         quad->SetWidth(80);
         quad->SetHeight(60);
-        quad->OwnMaterial().SetTextureImage(Picture(1024, 768, 7));
+        quad->OwnMaterial().SetTextureImage(Picture(Width, Height, 7));
         quad->OwnMaterial().TextureEnabled = true;
         quad->OwnMaterial().Minification = MinFilter::Linear;
         viewer.SetLighting(false);
@@ -204,6 +264,32 @@ void BM_PickSimulatorScene(benchmark::State &state)
     state.counters["hit"] = hits > 0;
 }
 
+// The scene and the floor, both open, drawn in alternating blocks.
+void BM_SceneBesideFloor(benchmark::State &state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const MeshKind kind = state.range(2) ? MeshKind::Smooth3ds : MeshKind::Flat;
+    FloorScene floor(w, h);
+    SimulatorScene scene(w, h, kind);
+    kivobench::PairedBlocks(
+        state,
+        "scene (" + std::string(state.range(2) ? "smooth 3DS mesh" : "flat mesh") + ") beside floor " +
+            std::to_string(w) + "x" + std::to_string(h),
+        [&] { scene.Frame(); },
+        [&] { floor.Frame(); }, 15, 0.3, 10, true);
+    state.counters["triangles"] = scene.viewer.LastPolygonCount();
+}
+
+// Arguments: width, height, and 1 for the robot-like smooth 3DS mesh.
+BENCHMARK(BM_SceneBesideFloor)
+    ->Name("SceneBesideFloor")
+    ->Args({W, H, 0})
+    ->Args({W, H, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Frames, FloorScene)->Name("Floor_ClearAndTexturedQuad_1024x768")->UseRealTime()->MinTime(3.0);
 BENCHMARK_TEMPLATE(BM_Frames, SimulatorScene)->Name("SimulatorScene_1024x768")->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_PickSimulatorScene)->Name("Pick_SimulatorScene_1024x768")->UseRealTime()->Unit(benchmark::kMillisecond);

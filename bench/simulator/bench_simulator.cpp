@@ -2,9 +2,12 @@
 // - making the main window until its first frame is drawn, beside a bare
 //   window with an OpenGL widget (goal: at most twice the bare window);
 // - selecting a 5 x 5 mat with a 2560 x 2560 picture, beside decoding that
-//   JPEG alone (goal: at most 1.5 times the decode).
+//   JPEG alone (goal: at most 1.5 times the decode), and the two in
+//   alternating blocks in one run with their ratio; also the selection
+//   with the first frame that shows the new tiles (their upload).
 // Run under an X server: xvfb-run -a build/bench/bench_simulator
 
+#include "../kivo_paired.h"
 #include "media/kivo_media.h"
 #include "ui/kivo_ui.h"
 #include "uKVMain.h"
@@ -131,6 +134,46 @@ void BM_SelectMat5x5Of2560(benchmark::State &state)
     w.hide();
 }
 BENCHMARK(BM_SelectMat5x5Of2560)->Unit(benchmark::kMillisecond);
+
+// Selecting the mat beside decoding its picture, in alternating blocks; with
+// range(0) 1 the selection also waits for the next frame (the tiles' upload).
+void BM_SelectMatBesideDecode(benchmark::State &state)
+{
+    const bool frame = state.range(0) != 0;
+    TKivoStartup startup;
+    startup.ProgramFolder = BigMats().Path();
+    TKivoFrm w(startup);
+    w.resize(1024, 768);
+    w.show();
+    while (w.GLViewer->FramesDrawn() == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const QString file = BigMats().Path() + QStringLiteral("mats/big1.jpg");
+    int id = 1;
+    kivobench::PairedBlocks(
+        state, frame ? "select a 5 x 5 mat of 2560 x 2560 and draw it, beside its JPEG decode"
+                     : "select a 5 x 5 mat of 2560 x 2560, beside its JPEG decode",
+        [&] {
+            id = 3 - id;
+            w.SelectMat(id);
+            if (frame) {
+                const int before = w.GLViewer->FramesDrawn();
+                w.GLViewer->repaint();
+                if (w.GLViewer->FramesDrawn() == before)
+                    w.GLViewer->grabFramebuffer(); // draws now when the window would wait
+                w.GLViewer->makeCurrent();
+                QOpenGLContext::currentContext()->functions()->glFinish();
+                w.GLViewer->doneCurrent();
+            }
+        },
+        [&] {
+            QImageReader reader(file);
+            QImage img = reader.read();
+            benchmark::DoNotOptimize(img.constBits());
+        },
+        9, 0.5, 3);
+    w.hide();
+}
+BENCHMARK(BM_SelectMatBesideDecode)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

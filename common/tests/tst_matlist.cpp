@@ -79,6 +79,7 @@ private slots:
     void impossibleCounts();
     void trailingBytesAreIgnored();
     void readsFromAnyDevice();
+    void bufferAndDeviceReadAlike();
     void missingFileNamesIt();
     void writeFileReplacesAtomically();
     void writeFailureNamesTheFile();
@@ -331,6 +332,47 @@ void TestMatList::readsFromAnyDevice()
         QFile cut(path);
         QVERIFY(cut.open(QIODevice::ReadOnly));
         QVERIFY_THROWS_EXCEPTION(EReadError, ReadMatList(cut, SimulatorMessage));
+    }
+}
+
+// Bytes in a buffer are read in place, a file through its device: the two
+// give the same mats, the same errors at every cut and leave the device at
+// the end of the list.
+void TestMatList::bufferAndDeviceReadAlike()
+{
+    for (const char *name : {"full_27903.kvm", "full_27900.kvm"}) {
+        const QByteArray full = FixtureFile(QString::fromLatin1(name));
+        QVERIFY(!full.isEmpty());
+        const QString path = m_dir->filePath(QStringLiteral("alike.kvm"));
+        auto outcome = [](QIODevice &device) {
+            try {
+                const TMatList mats = ReadMatList(device, SimulatorMessage);
+                return QStringLiteral("read %1 at %2: ").arg(mats.size()).arg(device.pos()) +
+                       QString::fromLatin1(Written(mats).toHex());
+            } catch (const EKivoError &e) {
+                return QStringLiteral("error: ") + e.Message();
+            }
+        };
+        for (int n = 0; n <= full.size() + 4; ++n) {
+            // The whole list and a few bytes after it, or the list cut at n.
+            const QByteArray bytes = n <= full.size() ? full.left(n) : full + QByteArray(n - full.size(), 'x');
+            QVERIFY(WriteFile(path, bytes));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray data = QByteArray("head") + bytes;
+            QBuffer buffer(&data);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QVERIFY(buffer.seek(4));
+            const QString fromFile = outcome(file);
+            QString fromBuffer = outcome(buffer);
+            // The buffer holds four bytes before the list.
+            if (fromBuffer.startsWith(QStringLiteral("read ")))
+                fromBuffer.replace(QStringLiteral(" at %1:").arg(buffer.pos()),
+                                   QStringLiteral(" at %1:").arg(buffer.pos() - 4));
+            QCOMPARE(fromBuffer, fromFile);
+            if (n >= full.size())
+                QVERIFY2(fromFile.startsWith(QStringLiteral("read 2 at %1:").arg(full.size())), qPrintable(fromFile));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "kivo_scene.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QVariant>
 
 #include <GL/gl.h>
@@ -17,7 +18,7 @@ namespace kscene {
 namespace GLResources {
 namespace {
 struct Pending {
-    std::vector<unsigned> lists, textures;
+    std::vector<unsigned> lists, textures, buffers;
 };
 std::map<quint64, Pending> &PendingMap()
 {
@@ -85,6 +86,18 @@ void DeleteTexture(quint64 serial, unsigned texture)
     }
 }
 
+void DeleteBuffer(quint64 serial, unsigned buffer)
+{
+    if (!serial || !buffer || IsDead(serial))
+        return;
+    if (IsCurrent(serial)) {
+        GLuint b = buffer;
+        QOpenGLContext::currentContext()->functions()->glDeleteBuffers(1, &b);
+    } else {
+        PendingMap()[serial].buffers.push_back(buffer);
+    }
+}
+
 void Flush(QOpenGLContext *context)
 {
     auto it = PendingMap().find(Serial(context));
@@ -95,6 +108,10 @@ void Flush(QOpenGLContext *context)
     for (unsigned t : it->second.textures) {
         GLuint id = t;
         glDeleteTextures(1, &id);
+    }
+    for (unsigned b : it->second.buffers) {
+        GLuint id = b;
+        context->functions()->glDeleteBuffers(1, &id);
     }
     PendingMap().erase(it);
 }

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSysInfo>
 
 #include <GL/gl.h>
 #ifndef GL_GENERATE_MIPMAP
@@ -16,10 +17,27 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 
 namespace kscene {
 
 // ============================================================ materials
+
+QImage SharedImageRegion(const QImage &image, const QRect &rect)
+{
+    const int depth = image.depth();
+    if (image.isNull() || rect.isEmpty() || !image.rect().contains(rect) || depth < 8 || depth % 8 != 0 ||
+        !image.colorTable().isEmpty())
+        return image.copy(rect);
+    auto *keep = new QImage(image); // shares the pixels; freed with the part
+    const uchar *first = keep->constScanLine(rect.y()) + qsizetype(rect.x()) * (depth / 8);
+    QImage part(first, rect.width(), rect.height(), keep->bytesPerLine(), keep->format(),
+                [](void *info) { delete static_cast<QImage *>(info); }, keep);
+    part.setDevicePixelRatio(image.devicePixelRatio());
+    part.setDotsPerMeterX(image.dotsPerMeterX());
+    part.setDotsPerMeterY(image.dotsPerMeterY());
+    return part;
+}
 
 Material::Material() = default;
 
@@ -106,7 +124,7 @@ static GLint GLFilter(MinFilter f)
     return GL_LINEAR;
 }
 
-// The next smaller mipmap level of an RGBA8888 picture: each pixel the mean
+// The next smaller mipmap level of a picture of 4-byte pixels: each byte the mean
 // of a 2 x 2 block (the last row or column repeated on odd sides).
 static QImage HalfSizeLevel(const QImage &src)
 {
@@ -142,13 +160,32 @@ unsigned Material::TextureFor(RenderContext &ctx) const
         m_texId = id;
         m_texContext = ctx.Serial;
     }
-    QImage img = m_image.convertToFormat(QImage::Format_RGBA8888);
     GLint maxSize = 2048;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (img.width() > maxSize || img.height() > maxSize)
-        img = img.scaled(std::min(img.width(), int(maxSize)), std::min(img.height(), int(maxSize)),
-                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage::Format source = m_image.format();
+    // 32-bit pictures go up as they are stored (blue, green, red, alpha in
+    // memory): one pass turns them upside down; anything else is converted.
+    const bool asStored = QSysInfo::ByteOrder == QSysInfo::LittleEndian &&
+                          (source == QImage::Format_RGB32 || source == QImage::Format_ARGB32) &&
+                          m_image.width() <= maxSize && m_image.height() <= maxSize;
+    QImage img;
+    if (asStored) {
+        // Texture row 0 is the bottom of the picture.
+        const int h = m_image.height();
+        const size_t rowBytes = size_t(m_image.width()) * 4;
+        img = QImage(m_image.width(), h, source);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(img.scanLine(h - 1 - y), m_image.constScanLine(y), rowBytes);
+    } else {
+        img = m_image.convertToFormat(QImage::Format_RGBA8888);
+        if (img.width() > maxSize || img.height() > maxSize)
+            img = img.scaled(std::min(img.width(), int(maxSize)), std::min(img.height(), int(maxSize)),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Texture row 0 is the bottom of the picture.
+        img = std::move(img).mirrored(false, true); // in place: img is a converted copy already
+    }
     if (Alpha != ImageAlpha::FromImage) {
+        // Red, green and blue are the first three bytes in either order.
         for (int y = 0; y < img.height(); ++y) {
             uchar *p = img.scanLine(y);
             for (int x = 0; x < img.width(); ++x, p += 4) {
@@ -159,8 +196,6 @@ unsigned Material::TextureFor(RenderContext &ctx) const
             }
         }
     }
-    // Texture row 0 is the bottom of the picture.
-    img = img.mirrored(false, true);
     glBindTexture(GL_TEXTURE_2D, m_texId);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const GLint filter = GLFilter(Minification);
@@ -173,11 +208,13 @@ unsigned Material::TextureFor(RenderContext &ctx) const
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.constBits());
+    // Each level keeps the byte order of the first; the mean of a block is
+    // taken byte by byte, so it suits either order.
+    const GLenum order = asStored ? GL_BGRA : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width(), img.height(), 0, order, GL_UNSIGNED_BYTE, img.constBits());
     for (int level = 1; mip && (img.width() > 1 || img.height() > 1); ++level) {
         img = HalfSizeLevel(img);
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, img.width(), img.height(), 0, order, GL_UNSIGNED_BYTE,
                      img.constBits());
     }
     m_uploadedVersion = m_imageVersion;

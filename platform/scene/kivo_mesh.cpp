@@ -1,5 +1,5 @@
-// Free-form meshes: 3DS reading through lib3ds and drawing from display lists
-// (the octree for box tests is in kivo_octree.cpp).
+// Free-form meshes: 3DS reading through lib3ds, indexed triangles drawn from
+// vertex and index buffers (the octree for box tests is in kivo_octree.cpp).
 
 #include "kivo_scene.h"
 
@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 #include <GL/gl.h>
 #include <lib3ds/file.h>
@@ -16,9 +18,75 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace kscene {
+
+namespace {
+
+// Builds a face group's vertex arrays and indices, storing each distinct
+// vertex (bit for bit the same position, normal and texture coordinates)
+// once, in the order first met.
+class GroupIndexer {
+public:
+    // Adds a corner to g, the group this indexer has been fed from the start
+    // (groups may move in their vector between calls).
+    void Add(FreeFormMesh::FaceGroup &g, const float *pos, const float *normal, const float *tex)
+    {
+        Key k;
+        std::memcpy(k.v, pos, 3 * sizeof(float));
+        std::memcpy(k.v + 3, normal, 3 * sizeof(float));
+        if (tex)
+            std::memcpy(k.v + 6, tex, 2 * sizeof(float));
+        else
+            k.v[6] = k.v[7] = 0.0f;
+        const auto [it, added] = m_index.try_emplace(k, uint32_t(g.Positions.size() / 3));
+        if (added) {
+            g.Positions.insert(g.Positions.end(), pos, pos + 3);
+            g.Normals.insert(g.Normals.end(), normal, normal + 3);
+            if (tex)
+                g.TexCoords.insert(g.TexCoords.end(), tex, tex + 2);
+        }
+        g.Indices.push_back(it->second);
+    }
+
+private:
+    struct Key {
+        float v[8];
+        bool operator==(const Key &o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+    };
+    struct Hash {
+        size_t operator()(const Key &k) const
+        {
+            uint32_t w[8];
+            std::memcpy(w, k.v, sizeof w);
+            uint64_t h = 1469598103934665603ull;
+            for (uint32_t x : w)
+                h = (h ^ x) * 1099511628211ull;
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<Key, uint32_t, Hash> m_index;
+};
+
+QOpenGLFunctions *Functions(const RenderContext &ctx)
+{
+    QOpenGLContext *c = ctx.Context ? ctx.Context : QOpenGLContext::currentContext();
+    return c ? c->functions() : nullptr;
+}
+
+void ReleaseBuffers(FreeFormMesh::FaceGroup &g)
+{
+    GLResources::DeleteBuffer(g.BufferContext, g.VertexBuffer);
+    GLResources::DeleteBuffer(g.BufferContext, g.IndexBuffer);
+    g.VertexBuffer = g.IndexBuffer = 0;
+    g.BufferContext = 0;
+    g.BuffersValid = false;
+}
+
+} // namespace
 
 FreeFormMesh::~FreeFormMesh()
 {
@@ -29,7 +97,7 @@ void FreeFormMesh::Clear()
 {
     for (auto &mo : MeshObjects)
         for (auto &g : mo->Groups)
-            GLResources::DeleteList(g.ListContext, g.List);
+            ReleaseBuffers(g);
     MeshObjects.clear();
     m_tris.clear();
     m_oct.clear();
@@ -72,6 +140,7 @@ bool FreeFormMesh::LoadFromFile(const QString &fileName)
             std::vector<Lib3dsVector> normals(size_t(mesh->faces) * 3);
             lib3ds_mesh_calculate_normals(mesh, normals.data());
             std::map<QString, size_t> groupOf;
+            std::vector<GroupIndexer> indexers; // one per group
             const bool texels = mesh->texelL && mesh->texels == mesh->points;
             for (Lib3dsDword f = 0; f < mesh->faces; ++f) {
                 const Lib3dsFace &face = mesh->faceL[f];
@@ -84,22 +153,15 @@ bool FreeFormMesh::LoadFromFile(const QString &fileName)
                     it = groupOf.emplace(mat, mo->Groups.size()).first;
                     mo->Groups.emplace_back();
                     mo->Groups.back().MaterialName = mat;
+                    indexers.emplace_back();
                 }
                 FaceGroup &g = mo->Groups[it->second];
                 for (int k = 0; k < 3; ++k) {
                     const Lib3dsPoint &p = mesh->pointL[face.points[k]];
-                    g.Positions.insert(g.Positions.end(), {p.pos[0], p.pos[1], p.pos[2]});
-                    const float *n = normals[size_t(f) * 3 + size_t(k)];
-                    g.Normals.insert(g.Normals.end(), {n[0], n[1], n[2]});
-                    if (texels) {
-                        const float *t = mesh->texelL[face.points[k]];
-                        g.TexCoords.insert(g.TexCoords.end(), {t[0], t[1]});
-                    }
+                    indexers[it->second].Add(g, p.pos, normals[size_t(f) * 3 + size_t(k)],
+                                             texels ? mesh->texelL[face.points[k]] : nullptr);
                 }
             }
-            for (auto &g : mo->Groups)
-                if (g.TexCoords.size() != g.Positions.size() / 3 * 2)
-                    g.TexCoords.clear();
         }
         objects.push_back(std::move(mo));
     }
@@ -144,14 +206,15 @@ FreeFormMesh::MeshObject *FreeFormMesh::AddMeshObject(const QString &name, const
     FaceGroup &g = mo->Groups.back();
     g.MaterialName = material;
     const bool tex = texCoords.size() == triangles.size();
+    GroupIndexer indexer;
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         const QVector3D n = QVector3D::crossProduct(triangles[i + 1] - triangles[i],
                                                     triangles[i + 2] - triangles[i]).normalized();
+        const float normal[3] = {n.x(), n.y(), n.z()};
         for (size_t k = i; k < i + 3; ++k) {
-            g.Positions.insert(g.Positions.end(), {triangles[k].x(), triangles[k].y(), triangles[k].z()});
-            g.Normals.insert(g.Normals.end(), {n.x(), n.y(), n.z()});
-            if (tex)
-                g.TexCoords.insert(g.TexCoords.end(), {texCoords[k].x(), texCoords[k].y()});
+            const float pos[3] = {triangles[k].x(), triangles[k].y(), triangles[k].z()};
+            const float uv[2] = {tex ? texCoords[k].x() : 0.0f, tex ? texCoords[k].y() : 0.0f};
+            indexer.Add(g, pos, normal, tex ? uv : nullptr);
         }
     }
     MeshObjects.push_back(std::move(mo));
@@ -165,7 +228,7 @@ int FreeFormMesh::TriangleCount() const
     size_t n = 0;
     for (const auto &mo : MeshObjects)
         for (const auto &g : mo->Groups)
-            n += g.Positions.size() / 9;
+            n += g.Indices.size() / 3;
     return int(n);
 }
 
@@ -200,48 +263,106 @@ void FreeFormMesh::StructureChanged()
 {
     for (auto &mo : MeshObjects)
         for (auto &g : mo->Groups)
-            g.ListValid = false;
+            g.BuffersValid = false;
     Node::StructureChanged();
+}
+
+// Fills the group's buffers: one interleaved vertex buffer (position, normal,
+// then texture coordinates when the group has them) and the indices.
+static bool UploadGroup(QOpenGLFunctions &gl, const RenderContext &ctx, FreeFormMesh::FaceGroup &g)
+{
+    if (g.BufferContext != ctx.Serial || !g.VertexBuffer || !g.IndexBuffer) {
+        ReleaseBuffers(g);
+        GLuint ids[2] = {0, 0};
+        gl.glGenBuffers(2, ids);
+        g.VertexBuffer = ids[0];
+        g.IndexBuffer = ids[1];
+        g.BufferContext = ctx.Serial;
+        if (!g.VertexBuffer || !g.IndexBuffer)
+            return false;
+    }
+    const bool tex = !g.TexCoords.empty();
+    const size_t stride = tex ? 8 : 6, n = size_t(g.VertexCount());
+    std::vector<float> interleaved(n * stride);
+    for (size_t v = 0; v < n; ++v) {
+        float *d = &interleaved[v * stride];
+        std::memcpy(d, &g.Positions[v * 3], 3 * sizeof(float));
+        std::memcpy(d + 3, &g.Normals[v * 3], 3 * sizeof(float));
+        if (tex)
+            std::memcpy(d + 6, &g.TexCoords[v * 2], 2 * sizeof(float));
+    }
+    gl.glBindBuffer(GL_ARRAY_BUFFER, g.VertexBuffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(interleaved.size() * sizeof(float)), interleaved.data(),
+                    GL_STATIC_DRAW);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.IndexBuffer);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.Indices.size() * sizeof(uint32_t)), g.Indices.data(),
+                    GL_STATIC_DRAW);
+    g.BuffersValid = true;
+    return true;
 }
 
 void FreeFormMesh::Render(RenderContext &ctx)
 {
     if (!BeginRender(ctx))
         return;
+    QOpenGLFunctions *gl = Functions(ctx);
+    bool arraysOn = false, texArrayOn = false;
+    const float *lastNormal = nullptr, *lastTex = nullptr;
     for (auto &mo : MeshObjects) {
-        if (!mo->Visible)
+        if (!mo->Visible || !gl)
             continue;
         for (auto &g : mo->Groups) {
-            if (g.Positions.empty())
+            if (g.Indices.empty())
                 continue;
             if (ctx.RenderMode == RenderContext::Draw) {
                 const Material *m = Library() ? Library()->Find(g.MaterialName) : nullptr;
                 (m ? *m : OwnMaterial()).Apply(ctx);
             }
-            if (!g.ListValid || g.ListContext != ctx.Serial || !g.List) {
-                if (g.ListContext != ctx.Serial || !g.List) {
-                    GLResources::DeleteList(g.ListContext, g.List);
-                    g.List = glGenLists(1);
-                    g.ListContext = ctx.Serial;
-                }
-                if (!g.List)
+            if (!g.BuffersValid || g.BufferContext != ctx.Serial || !g.VertexBuffer) {
+                if (!UploadGroup(*gl, ctx, g))
                     continue;
-                glNewList(g.List, GL_COMPILE);
-                const bool tex = !g.TexCoords.empty();
-                glBegin(GL_TRIANGLES);
-                for (size_t v = 0; v < g.Positions.size() / 3; ++v) {
-                    glNormal3fv(&g.Normals[v * 3]);
-                    if (tex)
-                        glTexCoord2fv(&g.TexCoords[v * 2]);
-                    glVertex3fv(&g.Positions[v * 3]);
-                }
-                glEnd();
-                glEndList();
-                g.ListValid = true;
             }
-            glCallList(g.List);
-            ctx.Polygons += int(g.Positions.size() / 9);
+            const bool tex = !g.TexCoords.empty();
+            const GLsizei stride = GLsizei((tex ? 8 : 6) * sizeof(float));
+            gl->glBindBuffer(GL_ARRAY_BUFFER, g.VertexBuffer);
+            gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.IndexBuffer);
+            if (!arraysOn) {
+                glEnableClientState(GL_VERTEX_ARRAY);
+                glEnableClientState(GL_NORMAL_ARRAY);
+                arraysOn = true;
+            }
+            if (tex != texArrayOn) {
+                if (tex)
+                    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                else
+                    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+                texArrayOn = tex;
+            }
+            glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const void *>(0));
+            glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void *>(3 * sizeof(float)));
+            if (tex)
+                glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void *>(6 * sizeof(float)));
+            glDrawElements(GL_TRIANGLES, GLsizei(g.Indices.size()), GL_UNSIGNED_INT, nullptr);
+            // What immediate drawing would leave as the current normal and
+            // texture coordinates: the group's last corner.
+            const uint32_t last = g.Indices.back();
+            lastNormal = &g.Normals[size_t(last) * 3];
+            if (tex)
+                lastTex = &g.TexCoords[size_t(last) * 2];
+            ctx.Polygons += g.TriangleCount();
         }
+    }
+    if (arraysOn) {
+        if (texArrayOn)
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        if (lastNormal)
+            glNormal3fv(lastNormal);
+        if (lastTex)
+            glTexCoord2fv(lastTex);
     }
     for (int i = 0; i < Count(); ++i)
         Child(i)->Render(ctx);

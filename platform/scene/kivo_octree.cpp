@@ -55,10 +55,12 @@ void FreeFormMesh::CollectTriangles(std::vector<Tri> &out) const
     out.clear();
     for (const auto &mo : MeshObjects)
         for (const auto &g : mo->Groups)
-            for (size_t i = 0; i + 8 < g.Positions.size(); i += 9) {
-                const float *p = &g.Positions[i];
-                out.push_back({QVector3D(p[0], p[1], p[2]), QVector3D(p[3], p[4], p[5]),
-                               QVector3D(p[6], p[7], p[8])});
+            for (size_t i = 0; i + 2 < g.Indices.size(); i += 3) {
+                const float *a = &g.Positions[size_t(g.Indices[i]) * 3];
+                const float *b = &g.Positions[size_t(g.Indices[i + 1]) * 3];
+                const float *c = &g.Positions[size_t(g.Indices[i + 2]) * 3];
+                out.push_back({QVector3D(a[0], a[1], a[2]), QVector3D(b[0], b[1], b[2]),
+                               QVector3D(c[0], c[1], c[2])});
             }
 }
 

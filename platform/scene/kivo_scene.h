@@ -12,8 +12,8 @@
 // - Rotations of vectors (RotateVector, MoveAroundTarget) follow the right-
 //   hand rule about their axis.
 //
-// Geometry a node draws is compiled once into a display list per context and
-// rebuilt only after StructureChanged(); materials are applied outside the
+// Geometry a node draws is compiled once into a display list per context (a
+// mesh into vertex and index buffers) and rebuilt only after StructureChanged(); materials are applied outside the
 // lists, so changing a material needs no rebuild. Any change schedules a
 // redraw of the viewers showing the scene (coalesced by the event loop);
 // BeginUpdate/EndUpdate hold the redraw until the outermost EndUpdate.
@@ -48,6 +48,7 @@
 #include <QVector2D>
 #include <QVector3D>
 #include <QVector4D>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,12 @@ float FieldOfViewFor(float focalLength, int maxSide);
 float FocalLengthFor(float fieldOfViewDegrees, int maxSide);
 
 // ------------------------------------------------------------ materials
+
+// The part rect of image, sharing image's pixels instead of copying them
+// (the pixels stay alive while the part does; changing the part copies it
+// first). The same as image.copy(rect), which it falls back to when rect
+// leaves the image or the format has fewer than 8 bits or a colour table.
+QImage SharedImageRegion(const QImage &image, const QRect &rect);
 
 enum class TextureMode { Decal, Modulate, Replace };
 enum class BlendingMode { Opaque, Transparency, Additive };
@@ -552,14 +559,20 @@ public:
 // A free-form mesh, for example read from a 3DS file.
 class FreeFormMesh : public Node {
 public:
+    // The triangles of one material, indexed: identical vertices (same
+    // position, normal and texture coordinates) are stored once. Drawn from
+    // a vertex and an index buffer made once per context.
     struct FaceGroup {
         QString MaterialName;
-        std::vector<float> Positions;  // 3 per vertex, 3 vertices per triangle
-        std::vector<float> Normals;
+        std::vector<float> Positions;  // 3 per vertex
+        std::vector<float> Normals;    // 3 per vertex
         std::vector<float> TexCoords;  // 2 per vertex (empty without)
-        unsigned List = 0;
-        quint64 ListContext = 0;
-        bool ListValid = false;
+        std::vector<uint32_t> Indices; // 3 per triangle, into the vertices
+        int VertexCount() const { return int(Positions.size() / 3); }
+        int TriangleCount() const { return int(Indices.size() / 3); }
+        unsigned VertexBuffer = 0, IndexBuffer = 0;
+        quint64 BufferContext = 0;
+        bool BuffersValid = false;
     };
     struct MeshObject {
         QString Name;
@@ -605,7 +618,7 @@ public:
     QVector3D AxisAlignedDimensions() const override;
     AABB BoundingBox(bool includeChildren = true) const override;
     void Render(RenderContext &ctx) override;
-    // Rebuilds the display lists of every mesh object.
+    // Rebuilds the buffers of every mesh object.
     void StructureChanged() override;
 
 private:
@@ -678,6 +691,7 @@ namespace GLResources {
 quint64 Serial(QOpenGLContext *context);
 void DeleteList(quint64 serial, unsigned list);
 void DeleteTexture(quint64 serial, unsigned texture);
+void DeleteBuffer(quint64 serial, unsigned buffer);
 void Flush(QOpenGLContext *context);
 } // namespace GLResources
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <GL/gl.h>
+
 using namespace kscene;
 
 namespace {
@@ -22,6 +24,26 @@ public:
     {
         ++Builds;
         Plane::BuildList(ctx);
+    }
+};
+
+// Draws triangles corner by corner in immediate mode, each corner with its
+// own normal and texture coordinates: what a mesh must look like.
+class ImmediateTriangles : public Node {
+public:
+    using Node::Node;
+    std::vector<QVector3D> Corners, Normals;
+    std::vector<QVector2D> Tex;
+    void BuildList(RenderContext &) override
+    {
+        glBegin(GL_TRIANGLES);
+        for (size_t i = 0; i < Corners.size(); ++i) {
+            glNormal3f(Normals[i].x(), Normals[i].y(), Normals[i].z());
+            if (!Tex.empty())
+                glTexCoord2f(Tex[i].x(), Tex[i].y());
+            glVertex3f(Corners[i].x(), Corners[i].y(), Corners[i].z());
+        }
+        glEnd();
     }
 };
 
@@ -69,6 +91,8 @@ private slots:
     void superBlackTransparency();
     void minifiedTextureAveraged_data();
     void minifiedTextureAveraged();
+    void texturePixelsWhateverTheStoredFormat_data();
+    void texturePixelsWhateverTheStoredFormat();
     void tilePlaneShowsTileMaterials();
     void pickingReturnsNearest();
     void pickingGivesProxyAndSkipsHidden();
@@ -78,6 +102,8 @@ private slots:
     void geometryCompiledOnce();
     void redrawOnlyOnChange();
     void renderToImageAndMesh();
+    void indexedMeshDrawsAsImmediate_data();
+    void indexedMeshDrawsAsImmediate();
     void antialiasedViewer();
     void mouseEventsReachTheWindow();
     void cadencerDrivesRedraws();
@@ -214,6 +240,69 @@ void TestGLScene::minifiedTextureAveraged()
         blue += Close(p, 0, 0, 255, 40);
     }
     QVERIFY2(red > 40 && blue > 40, qPrintable(QStringLiteral("red %1 blue %2").arg(red).arg(blue)));
+}
+
+void TestGLScene::texturePixelsWhateverTheStoredFormat_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("tile");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<int>("filter");
+    const int mip = int(MinFilter::LinearMipmapNearest), lin = int(MinFilter::Linear);
+    QTest::newRow("RGB32, mipmaps") << int(QImage::Format_RGB32) << false << int(ImageAlpha::FromImage) << mip;
+    QTest::newRow("RGB32 tile of a picture") << int(QImage::Format_RGB32) << true << int(ImageAlpha::FromImage) << mip;
+    QTest::newRow("ARGB32, linear") << int(QImage::Format_ARGB32) << false << int(ImageAlpha::FromImage) << lin;
+    QTest::newRow("ARGB32 tile, super-black")
+        << int(QImage::Format_ARGB32) << true << int(ImageAlpha::SuperBlackTransparent) << mip;
+    QTest::newRow("ARGB32, opaque") << int(QImage::Format_ARGB32) << false << int(ImageAlpha::Opaque) << lin;
+    QTest::newRow("RGB888 tile") << int(QImage::Format_RGB888) << true << int(ImageAlpha::FromImage) << mip;
+}
+
+// The same picture drawn from any stored format, whole or as a tile of a
+// larger picture, gives the pixels of its plain RGBA copy.
+void TestGLScene::texturePixelsWhateverTheStoredFormat()
+{
+    QFETCH(int, format);
+    QFETCH(bool, tile);
+    QFETCH(int, alpha);
+    QFETCH(int, filter);
+    QImage big(96, 80, QImage::Format_ARGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, (x / 8 + y / 8) % 5 == 0 ? qRgba(0, 0, 0, 255)
+                                                         : qRgba(x * 5 % 256, y * 3 % 256, (x * y) % 256, 60 + x));
+    big = big.convertToFormat(QImage::Format(format));
+    const QRect part(24, 16, 64, 64);
+    const QImage picture = tile ? SharedImageRegion(big, part) : big.copy(part);
+    const QImage reference = big.copy(part).convertToFormat(QImage::Format_RGBA8888);
+
+    Rig rig(200, 200);
+    rig.viewer.SetBackgroundColor(QColor(30, 160, 60));
+    auto *plane = rig.scene.Root()->AddNew<Plane>();
+    plane->SetWidth(9);
+    plane->SetHeight(7);
+    plane->SetTurnAngle(25);
+    Material &m = plane->OwnMaterial();
+    m.Diffuse = m.Ambient = m.Emission = QVector4D(1, 1, 1, 1);
+    m.TextureEnabled = true;
+    m.Mode = TextureMode::Replace;
+    m.Blending = BlendingMode::Transparency;
+    m.Alpha = ImageAlpha(alpha);
+    m.Minification = MinFilter(filter);
+    m.SetTextureImage(reference);
+    QVERIFY(rig.Ready());
+    const QImage expected = rig.Grab();
+    m.SetTextureImage(picture);
+    plane->NotifyChange();
+    const QImage drawn = rig.Grab();
+    int differ = 0, textured = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            differ += drawn.pixel(x, y) != expected.pixel(x, y);
+            textured += expected.pixel(x, y) != qRgb(30, 160, 60);
+        }
+    QVERIFY2(textured > 5000, qPrintable(QString::number(textured)));
+    QCOMPARE(differ, 0);
 }
 
 void TestGLScene::tilePlaneShowsTileMaterials()
@@ -424,6 +513,127 @@ void TestGLScene::renderToImageAndMesh()
     mesh->MeshObjects[0]->Visible = true;
     rig.Grab();
     QCOMPARE(rig.viewer.PickedObject(100, 104), mesh);
+}
+
+void TestGLScene::indexedMeshDrawsAsImmediate_data()
+{
+    QTest::addColumn<bool>("textured");
+    QTest::addColumn<bool>("lit");
+    QTest::newRow("lit") << false << true;
+    QTest::newRow("lit, textured") << true << true;
+    QTest::newRow("unlit, textured") << true << false;
+}
+
+// A closed box and a flat-shaded ball with texture coordinates: the mesh
+// shares the corners that are the same in position, normal and texture
+// coordinates, and its picture is the picture of every corner drawn one by
+// one.
+void TestGLScene::indexedMeshDrawsAsImmediate()
+{
+    QFETCH(bool, textured);
+    QFETCH(bool, lit);
+    Rig rig(160, 120);
+    rig.viewer.SetLighting(lit);
+    auto *light = rig.camera->AddNew<Light>();
+    light->Diffuse = QVector4D(0.9f, 0.9f, 0.9f, 1);
+    light->Specular = QVector4D(0.6f, 0.6f, 0.6f, 1);
+    rig.camera->SetPosition(2, 3, 9);
+
+    std::vector<QVector3D> corners;
+    std::vector<QVector2D> tex;
+    const QVector3D c[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                            {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    for (const auto &f : faces)
+        for (int k : {0, 1, 2, 0, 2, 3}) {
+            corners.push_back(c[f[k]] + QVector3D(-2, 0, 0));
+            tex.emplace_back(k == 1 || k == 2 ? 1.0f : 0.0f, k >= 2 ? 1.0f : 0.0f);
+        }
+    const size_t boxCorners = corners.size();
+    const int stacks = 12, slices = 16;
+    auto pt = [](int s, int k) {
+        const float th = float(s) / stacks * float(M_PI), ph = float(k) / slices * 2.0f * float(M_PI);
+        return QVector3D(2.0f + 1.2f * std::sin(th) * std::cos(ph), 1.2f * std::cos(th),
+                         1.2f * std::sin(th) * std::sin(ph));
+    };
+    for (int s = 0; s < stacks; ++s)
+        for (int k = 0; k < slices; ++k)
+            for (auto [ds, dk] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}) {
+                corners.push_back(pt(s + ds, k + dk));
+                tex.emplace_back(float(k + dk) / slices, float(s + ds) / stacks);
+            }
+    std::vector<QVector3D> normals;
+    for (size_t i = 0; i < corners.size(); i += 3) {
+        const QVector3D n = QVector3D::crossProduct(corners[i + 1] - corners[i], corners[i + 2] - corners[i]).normalized();
+        normals.insert(normals.end(), {n, n, n});
+    }
+
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 4, (x ^ y) * 4));
+    auto dress = [&](Material &m) {
+        m.Diffuse = QVector4D(0.9f, 0.7f, 0.2f, 1);
+        m.Specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
+        m.Shininess = 20;
+        if (textured) {
+            m.SetTextureImage(picture);
+            m.TextureEnabled = true;
+            m.Mode = TextureMode::Modulate;
+            m.Minification = MinFilter::Linear;
+        }
+    };
+
+    auto *mesh = rig.scene.Root()->AddNew<FreeFormMesh>();
+    dress(mesh->OwnMaterial());
+    mesh->AddMeshObject(QStringLiteral("box"), QString(), {corners.begin(), corners.begin() + long(boxCorners)},
+                        textured ? std::vector<QVector2D>(tex.begin(), tex.begin() + long(boxCorners))
+                                 : std::vector<QVector2D>());
+    mesh->AddMeshObject(QStringLiteral("ball"), QString(), {corners.begin() + long(boxCorners), corners.end()},
+                        textured ? std::vector<QVector2D>(tex.begin() + long(boxCorners), tex.end())
+                                 : std::vector<QVector2D>());
+    // Each box face's two triangles share two corners; the ball's flat
+    // triangles share only the corners at the poles of a slice.
+    const FreeFormMesh::FaceGroup &box = mesh->MeshObjects[0]->Groups.at(0);
+    QCOMPARE(box.TriangleCount(), 12);
+    QCOMPARE(box.VertexCount(), 24);
+    QCOMPARE(mesh->TriangleCount(), int(corners.size() / 3));
+    for (size_t i = 0; i < boxCorners; ++i) {
+        const uint32_t v = box.Indices[i];
+        QCOMPARE(QVector3D(box.Positions[v * 3], box.Positions[v * 3 + 1], box.Positions[v * 3 + 2]), corners[i]);
+        QCOMPARE(QVector3D(box.Normals[v * 3], box.Normals[v * 3 + 1], box.Normals[v * 3 + 2]), normals[i]);
+        if (textured)
+            QCOMPARE(QVector2D(box.TexCoords[v * 2], box.TexCoords[v * 2 + 1]), tex[i]);
+    }
+
+    auto *reference = rig.scene.Root()->AddNew<ImmediateTriangles>();
+    dress(reference->OwnMaterial());
+    reference->Corners = corners;
+    reference->Normals = normals;
+    if (textured)
+        reference->Tex = tex;
+    reference->SetVisible(false);
+    QVERIFY(rig.Ready());
+
+    const QImage drawn = rig.Grab();
+    const QImage again = rig.Grab();  // drawn from the buffers made for the first frame
+    mesh->SetVisible(false);
+    reference->SetVisible(true);
+    const QImage expected = rig.Grab();
+    QCOMPARE(again, drawn);
+    int covered = 0, differ = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            covered += expected.pixel(x, y) != qRgb(0, 0, 0);
+            differ += expected.pixel(x, y) != drawn.pixel(x, y);
+        }
+    QVERIFY2(covered > 2000, qPrintable(QString::number(covered)));
+    QCOMPARE(differ, 0);
+    QCOMPARE(rig.viewer.LastPolygonCount(), 0); // the reference node counts nothing
+    mesh->SetVisible(true);
+    reference->SetVisible(false);
+    rig.Grab();
+    QCOMPARE(rig.viewer.LastPolygonCount(), mesh->TriangleCount());
 }
 
 void TestGLScene::antialiasedViewer()

@@ -9,6 +9,8 @@
 #include <QtMath>
 #include <QtTest>
 
+#include <array>
+
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
@@ -83,8 +85,11 @@ private slots:
     void tessellationCoversArea();
     void updateBatchesRedraws();
     void materialLibrary();
+    void sharedImageRegion_data();
+    void sharedImageRegion();
     void read3dsKeepsOrderAndMaterials();
     void read3dsFailureKeepsMesh();
+    void read3dsIndexesEachMaterialsFaces();
     void driverKind_data();
     void driverKind();
     void cadencerProgress();
@@ -344,6 +349,63 @@ void TestScene::updateBatchesRedraws()
     QCOMPARE(scene.ChangeCount(), n);
 }
 
+void TestScene::sharedImageRegion_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<bool>("shared");
+    const QRect inside(8, 6, 12, 10), edge(28, 20, 12, 10), beyond(30, 25, 12, 10);
+    QTest::newRow("RGB32 inside") << int(QImage::Format_RGB32) << inside << true;
+    QTest::newRow("RGB32 at the corner") << int(QImage::Format_RGB32) << edge << true;
+    QTest::newRow("RGB32 beyond the corner") << int(QImage::Format_RGB32) << beyond << false;
+    QTest::newRow("ARGB32 inside") << int(QImage::Format_ARGB32) << inside << true;
+    QTest::newRow("RGB888 inside") << int(QImage::Format_RGB888) << inside << true;
+    QTest::newRow("Grayscale8 inside") << int(QImage::Format_Grayscale8) << inside << true;
+    QTest::newRow("Indexed8 inside") << int(QImage::Format_Indexed8) << inside << false;
+    QTest::newRow("Mono inside") << int(QImage::Format_Mono) << inside << false;
+}
+
+// A tile of a decoded picture is the picture's copy of the rectangle, made
+// without copying; changing it leaves the picture alone, and it outlives
+// the picture.
+void TestScene::sharedImageRegion()
+{
+    QFETCH(int, format);
+    QFETCH(QRect, rect);
+    QFETCH(bool, shared);
+    QImage rgb(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            rgb.setPixel(x, y, qRgba(x * 6, y * 8, (x * y) % 256, 100 + x));
+    QImage picture = rgb.convertToFormat(QImage::Format(format));
+    picture.setDotsPerMeterX(3000);
+    const QImage expected = picture.copy(rect);
+
+    QImage part = SharedImageRegion(picture, rect);
+    QCOMPARE(part.format(), expected.format());
+    QCOMPARE(part.size(), expected.size());
+    QCOMPARE(part.dotsPerMeterX(), 3000);
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x)
+            QCOMPARE(part.pixel(x, y), expected.pixel(x, y));
+    const uchar *inPicture = picture.constScanLine(rect.y()) + rect.x() * picture.depth() / 8;
+    QCOMPARE(part.constBits() == inPicture, shared);
+    QCOMPARE(part.convertToFormat(QImage::Format_RGBA8888), expected.convertToFormat(QImage::Format_RGBA8888));
+
+    // Changing the part copies it first.
+    part.setPixel(0, 0, 0);
+    QVERIFY(part.constBits() != inPicture);
+    QCOMPARE(picture.pixel(rect.x(), rect.y()), expected.pixel(0, 0));
+
+    // The part keeps the pixels it shares.
+    QImage second = SharedImageRegion(picture, rect);
+    picture = QImage();
+    rgb = QImage();
+    for (int y = 0; y < second.height(); ++y)
+        for (int x = 0; x < second.width(); ++x)
+            QCOMPARE(second.pixel(x, y), expected.pixel(x, y));
+}
+
 void TestScene::materialLibrary()
 {
     MaterialLibrary lib;
@@ -401,6 +463,95 @@ void TestScene::read3dsKeepsOrderAndMaterials()
     const float maxX = mesh.BoundingBox().Max.x();
     mesh.MeshObjects[20]->Visible = false;  // m20 was written last, furthest along x
     QVERIFY(mesh.BoundingBox().Max.x() < maxX);
+}
+
+// One 3DS mesh of shared points whose faces take turns among three
+// materials: each material's group holds its own faces, corner for corner,
+// and corners of the same point, normal and texture coordinates are stored
+// once.
+void TestScene::read3dsIndexesEachMaterialsFaces()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.3ds"));
+    const char *materials[3] = {"red", "green", "blue"};
+    const int n = 6; // (n + 1)^2 points, 2 n^2 faces
+    {
+        Lib3dsFile *f = lib3ds_file_new();
+        for (const char *m : materials) {
+            Lib3dsMaterial *mat = lib3ds_material_new();
+            std::strncpy(mat->name, m, sizeof(mat->name) - 1);
+            lib3ds_file_insert_material(f, mat);
+        }
+        Lib3dsMesh *mesh = lib3ds_mesh_new("grid");
+        lib3ds_mesh_new_point_list(mesh, Lib3dsDword((n + 1) * (n + 1)));
+        lib3ds_mesh_new_texel_list(mesh, Lib3dsDword((n + 1) * (n + 1)));
+        lib3ds_mesh_new_face_list(mesh, Lib3dsDword(2 * n * n));
+        for (int y = 0; y <= n; ++y)
+            for (int x = 0; x <= n; ++x) {
+                float *p = mesh->pointL[y * (n + 1) + x].pos;
+                p[0] = float(x);
+                p[1] = float(y);
+                p[2] = 0.1f * float((x * y) % 3);
+                mesh->texelL[y * (n + 1) + x][0] = float(x) / n;
+                mesh->texelL[y * (n + 1) + x][1] = float(y) / n;
+            }
+        int face = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const int a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+                for (const std::array<int, 3> &t : {std::array<int, 3>{a, b, d}, std::array<int, 3>{a, d, c}}) {
+                    Lib3dsFace &fc = mesh->faceL[face];
+                    for (int k = 0; k < 3; ++k)
+                        fc.points[k] = Lib3dsWord(t[size_t(k)]);
+                    fc.smoothing = 1;
+                    std::strncpy(fc.material, materials[face % 3], sizeof(fc.material) - 1);
+                    ++face;
+                }
+            }
+        lib3ds_file_insert_mesh(f, mesh);
+        QVERIFY(lib3ds_file_save(f, QFile::encodeName(path).constData()));
+        lib3ds_file_free(f);
+    }
+    // The corners as lib3ds gives them, face by face.
+    Lib3dsFile *file = lib3ds_file_load(QFile::encodeName(path).constData());
+    QVERIFY(file && file->meshes);
+    Lib3dsMesh *m = file->meshes;
+    std::vector<Lib3dsVector> normals(size_t(m->faces) * 3);
+    lib3ds_mesh_calculate_normals(m, normals.data());
+
+    MaterialLibrary lib;
+    FreeFormMesh mesh;
+    mesh.SetMaterialLibrary(&lib);
+    QVERIFY(mesh.LoadFromFile(path));
+    QCOMPARE(mesh.TriangleCount(), 2 * n * n);
+    const auto &groups = mesh.MeshObjects.at(0)->Groups;
+    QCOMPARE(groups.size(), size_t(3));
+    int shared = 0;
+    for (size_t gi = 0; gi < 3; ++gi) {
+        const FreeFormMesh::FaceGroup &g = groups[gi];
+        QCOMPARE(g.MaterialName, QString::fromLatin1(materials[gi]));
+        QCOMPARE(g.TriangleCount(), 2 * n * n / 3);
+        QCOMPARE(g.TexCoords.size(), g.Positions.size() / 3 * 2);
+        QVERIFY(g.VertexCount() <= 3 * g.TriangleCount());
+        shared += 3 * g.TriangleCount() - g.VertexCount();
+        for (int t = 0; t < g.TriangleCount(); ++t) {
+            const Lib3dsFace &fc = m->faceL[size_t(t) * 3 + gi];
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t v = g.Indices[size_t(t) * 3 + size_t(k)];
+                QVERIFY(v < uint32_t(g.VertexCount()));
+                const float *p = m->pointL[fc.points[k]].pos, *tx = m->texelL[fc.points[k]];
+                const float *nn = normals[(size_t(t) * 3 + gi) * 3 + size_t(k)];
+                QCOMPARE(QVector3D(g.Positions[v * 3], g.Positions[v * 3 + 1], g.Positions[v * 3 + 2]),
+                         QVector3D(p[0], p[1], p[2]));
+                QCOMPARE(QVector3D(g.Normals[v * 3], g.Normals[v * 3 + 1], g.Normals[v * 3 + 2]),
+                         QVector3D(nn[0], nn[1], nn[2]));
+                QCOMPARE(QVector2D(g.TexCoords[v * 2], g.TexCoords[v * 2 + 1]), QVector2D(tx[0], tx[1]));
+            }
+        }
+    }
+    lib3ds_file_free(file);
+    // Smooth faces meet in shared points: far fewer vertices than corners.
+    QVERIFY2(shared > 2 * n * n, qPrintable(QString::number(shared)));
 }
 
 void TestScene::read3dsFailureKeepsMesh()

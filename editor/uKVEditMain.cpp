@@ -275,6 +275,9 @@ void TKVEditFrm::GLViewerClick()
 
 bool TKVEditFrm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The activity row under a press, before the press selects another.
+    if (event->type() == QEvent::MouseButtonPress && ActivityLB && watched == ActivityLB->viewport())
+        m_activityPressRow = ActivityLB->currentRow();
     // Key preview: the window sees Delete and F1 before its controls.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -390,6 +390,5 @@ void TKVEditFrm::ConnectControls()
     connect(TopicListbox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { DeletePUM->popup(TopicListbox->viewport()->mapToGlobal(p)); });
     TopicListbox->installEventFilter(this);
-    connect(ActivityLB, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
     ConnectMatCommands();
 }

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 
@@ -171,6 +172,10 @@ void TKVEditFrm::HideModeZeroItems()
                        btnApplyToCurrent, btnApplyToAll, btnChangeImageFile, NewVornellMat})
         a->setVisible(false);
     Openfile1->setShortcut(QKeySequence());
+    // Save keeps its key while its menu item is hidden.
+    auto *save = new QShortcut(Save1->shortcut(), this);
+    save->setObjectName(QStringLiteral("Save1Shortcut"));
+    connect(save, &QShortcut::activated, this, [this] { SaveBtnClick(); });
 }
 
 void TKVEditFrm::LoadRobotModel()

@@ -278,8 +278,9 @@ void TKVEditFrm::CreatePanels()
     ActivityMemo = new QPlainTextEdit(TaskDP->widget());
     ActivityMemo->setObjectName(QStringLiteral("ActivityMemo"));
     ActivityMemo->setReadOnly(true);
-    taskBox->addWidget(TaskListbox, 1);
+    // The instructions, the target squares under them, the audio last.
     taskBox->addWidget(ActivityMemo, 1);
+    taskBox->addWidget(TaskListbox, 1);
     splitDockWidget(ThreeDP, TaskDP, Qt::Vertical);
 }
 

@@ -216,6 +216,9 @@ private slots:
         QVERIFY(!t.W->TopicHome->isEnabled());
         QTest::keyClick(t.W->ActivityLB, Qt::Key_Home);
         QCOMPARE(t.Farm()->ActivityIndex, -1);
+        // The information panel: the instructions, their targets, the audio.
+        QVERIFY(t.W->ActivityMemo->y() < t.W->TaskListbox->y());
+        QVERIFY(t.W->TaskListbox->y() < t.W->SoundLabel->y());
         QVERIFY(t.W->TopicHome->isEnabled());
         QVERIFY(!t.W->Modified);
     }

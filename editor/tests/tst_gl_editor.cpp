@@ -139,6 +139,17 @@ private slots:
         QTRY_VERIFY(w->GLViewer->grabFramebuffer().pixelColor(w->GLViewer->width() / 2,
                                                              w->GLViewer->height() / 2)
                         .lightness() > 60);
+        // Ctrl+S saves the current file in every mode, its menu item
+        // hidden or not.
+        (*MatList)[0]->Name = QStringLiteral("Saved by key");
+        w->MarkModified();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->TopicListbox->setFocus();
+        QTest::keyClick(w->TopicListbox, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!w->Modified);
+        QVERIFY(!w->windowTitle().contains(QLatin1Char('*')));
+        QCOMPARE(Names(ReadMatListFile(want, QString())).first(), QStringLiteral("Saved by key"));
         UiScript::QueueAnswer(mrYes);    // "Close program"
         QVERIFY(w->close());
     }

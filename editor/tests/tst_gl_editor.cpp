@@ -458,6 +458,31 @@ private slots:
         QCOMPARE(ReadBytes(folder.CommonList()), bytes);
     }
 
+    // The menu keys reach their commands from the window's lists and view.
+    void menuKeys()
+    {
+        Store(QStringLiteral("showinfo"), 1);
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto cancel = [](QDialog *) { return int(mrCancel); };
+        w->TopicListbox->setFocus();
+        UiScript::QueueDialog(cancel);
+        QTest::keyClick(w->TopicListbox, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(UiScript::Dialogs(), QStringList{"TNewVornellMatFrm"});
+        w->ActivityLB->setFocus();
+        UiScript::QueueDialog(cancel);
+        QTest::keyClick(w->ActivityLB, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(UiScript::Dialogs(), (QStringList{"TNewVornellMatFrm", "TNewTaskFrm"}));
+        QCOMPARE(w->TopicListbox->count(), 3);
+        QCOMPARE((*MatList)[0]->ActivityCount(), 0);
+        QVERIFY(!w->Modified);
+        UiScript::QueueAnswer(mrYes); // "Close program"
+        QVERIFY(w->close());
+    }
+
     void helpAndKeys()
     {
         Store(QStringLiteral("showinfo"), 1);

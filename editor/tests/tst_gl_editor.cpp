@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -420,6 +421,37 @@ private slots:
             QCOMPARE(w->TopicListbox->count(), showMenu.isNull() ? 0 : 3); // No starts no new mat
         }
         QCOMPARE(Stored(QStringLiteral("showinfo")).toInt(), prompted || storedShowInfo == 1 ? 1 : 0);
+    }
+
+    // The white start-up prompt shows dark writing in every skin.
+    void startupPromptReadable_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("Blue") << 0;
+        QTest::newRow("Black") << 1;
+        QTest::newRow("Silver") << 2;
+    }
+    void startupPromptReadable()
+    {
+        QFETCH(int, skin);
+        ApplySkin(skin);
+        TEditorFolder folder;
+        TIntroFrm dlg(nullptr, folder.Path());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QImage shot = dlg.grab().toImage();
+        auto darkest = [&](QWidget *w) {
+            const QRect r(w->mapTo(&dlg, QPoint(0, 0)), w->size());
+            int least = 255;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    least = std::min(least, shot.pixelColor(x, y).lightness());
+            return least;
+        };
+        QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::white));
+        for (QWidget *w : QList<QWidget *>{dlg.Label1, dlg.PictureItem, dlg.CollageItem, dlg.NoShowChk})
+            QVERIFY2(darkest(w) < 90, qPrintable(w->objectName() + QStringLiteral(" ") + w->metaObject()->className()));
+        ApplySkin(0);
     }
 
     void brokenCurrentFile_data()

@@ -209,7 +209,8 @@ void PaintSquareRuler(TPaintBox *box, int count, bool rows)
     f.setBold(true);
     f.setPixelSize(12);
     p.setFont(f);
-    p.setPen(Qt::black);
+    // The writing of the button face, readable in every skin.
+    p.setPen(box->palette().color(QPalette::ButtonText));
     const QFontMetrics fm(f);
     const double step = double(rows ? box->height() : box->width()) / count;
     for (int i = 0; i < count; ++i) {

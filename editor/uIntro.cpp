@@ -19,6 +19,11 @@ TIntroFrm::TIntroFrm(QWidget *parent, const QString &programFolder) : QDialog(pa
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
+    // Dark text on the white face in every skin.
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     setPalette(p);
     resize(356, 234);
 

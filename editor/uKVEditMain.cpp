@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 
@@ -171,6 +172,10 @@ void TKVEditFrm::HideModeZeroItems()
                        btnApplyToCurrent, btnApplyToAll, btnChangeImageFile, NewVornellMat})
         a->setVisible(false);
     Openfile1->setShortcut(QKeySequence());
+    // Save keeps its key while its menu item is hidden.
+    auto *save = new QShortcut(Save1->shortcut(), this);
+    save->setObjectName(QStringLiteral("Save1Shortcut"));
+    connect(save, &QShortcut::activated, this, [this] { SaveBtnClick(); });
 }
 
 void TKVEditFrm::LoadRobotModel()
@@ -275,6 +280,9 @@ void TKVEditFrm::GLViewerClick()
 
 bool TKVEditFrm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The activity row under a press, before the press selects another.
+    if (event->type() == QEvent::MouseButtonPress && ActivityLB && watched == ActivityLB->viewport())
+        m_activityPressRow = ActivityLB->currentRow();
     // Key preview: the window sees Delete and F1 before its controls.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -310,4 +310,6 @@ private:
     void ConnectActivityControls();
     void SelectActivityRow(int row);
     std::unique_ptr<TMediaPlayer> m_mediaPlayer;
+    // The selected activity row when the mouse was last pressed on the list.
+    int m_activityPressRow = -2;
 };

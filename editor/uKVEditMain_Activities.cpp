@@ -68,8 +68,14 @@ void TKVEditFrm::ConnectActivityControls()
     connect(DeleteActBtn, &QAction::triggered, this, &TKVEditFrm::DeleteActBtnClick);
     connect(ActMoveUp, &QAction::triggered, this, [this] { ActMoveUpClick(ActMoveUp); });
     connect(ActMoveDn, &QAction::triggered, this, [this] { ActMoveUpClick(ActMoveDn); });
-    connect(ActivityLB, &QListWidget::itemClicked, this, [this] { ActivityLBClick(); });
+    // A row chosen by mouse or key runs the selection once; a click on the
+    // row already selected runs it too (it stops the audio that plays).
     connect(ActivityLB, &QListWidget::currentRowChanged, this, [this] { ActivityLBClick(); });
+    connect(ActivityLB, &QListWidget::itemClicked, this, [this] {
+        if (ActivityLB->currentRow() == m_activityPressRow)
+            ActivityLBClick();
+    });
+    ActivityLB->viewport()->installEventFilter(this);
     connect(Sound1Menu, &QMenu::aboutToShow, this, &TKVEditFrm::Sound1Click);
     connect(AddSoundFile, &QAction::triggered, this, &TKVEditFrm::AddSoundFileClick);
     connect(RecordSound, &QAction::triggered, this, &TKVEditFrm::RecordSoundFileClick);
@@ -184,7 +190,7 @@ void TKVEditFrm::ActivityLBClick()
         BuildSceneObjects(mat);
         UpdateButtons();
     } else {
-        UpdateActivityButtons();
+        UpdateButtons();
     }
     if (m_mediaPlayer)
         m_mediaPlayer->Close();

@@ -278,8 +278,9 @@ void TKVEditFrm::CreatePanels()
     ActivityMemo = new QPlainTextEdit(TaskDP->widget());
     ActivityMemo->setObjectName(QStringLiteral("ActivityMemo"));
     ActivityMemo->setReadOnly(true);
-    taskBox->addWidget(TaskListbox, 1);
+    // The instructions, the target squares under them, the audio last.
     taskBox->addWidget(ActivityMemo, 1);
+    taskBox->addWidget(TaskListbox, 1);
     splitDockWidget(ThreeDP, TaskDP, Qt::Vertical);
 }
 
@@ -390,6 +391,5 @@ void TKVEditFrm::ConnectControls()
     connect(TopicListbox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { DeletePUM->popup(TopicListbox->viewport()->mapToGlobal(p)); });
     TopicListbox->installEventFilter(this);
-    connect(ActivityLB, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
     ConnectMatCommands();
 }

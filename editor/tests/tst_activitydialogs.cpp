@@ -122,6 +122,8 @@ private slots:
     void audioItems();
     void audioCopyProblems();
     void lookFinished();
+    void rulersReadable_data();
+    void rulersReadable();
 };
 
 void TestActivityDialogs::layoutSizes_data()
@@ -876,6 +878,39 @@ void TestActivityDialogs::lookFinished()
     QVERIFY(QTest::qWaitForWindowExposed(&num));
     if (!shots.isEmpty())
         QVERIFY(num.grab().save(QDir(shots).filePath(QStringLiteral("number_input.png"))));
+}
+
+// The column letters and row numbers stand out from their face in every skin.
+void TestActivityDialogs::rulersReadable_data()
+{
+    QTest::addColumn<int>("skin");
+    QTest::newRow("Blue") << 0;
+    QTest::newRow("Black") << 1;
+    QTest::newRow("Silver") << 2;
+}
+
+void TestActivityDialogs::rulersReadable()
+{
+    QFETCH(int, skin);
+    ApplySkin(skin);
+    TFolders f;
+    auto mat = PictureMat(f, 5, 4, QSize(1000, 600));
+    mat->AddActivity(std::make_unique<TActivity>());
+    QImage robot(40, 50, QImage::Format_ARGB32);
+    robot.fill(QColor(30, 60, 200));
+    TEditActivityFrm dlg(nullptr, 0, mat.get(), robot);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    for (QWidget *ruler : {static_cast<QWidget *>(dlg.XPic), static_cast<QWidget *>(dlg.YPic)}) {
+        const QImage shot = ruler->grab().toImage();
+        const int face = ruler->palette().color(QPalette::Button).lightness();
+        int contrast = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                contrast = std::max(contrast, std::abs(shot.pixelColor(x, y).lightness() - face));
+        QVERIFY2(contrast > 120, qPrintable(ruler->objectName() + QStringLiteral(": %1").arg(contrast)));
+    }
+    ApplySkin(0);
 }
 
 QTEST_MAIN(TestActivityDialogs)

@@ -182,6 +182,47 @@ private slots:
         QVERIFY(!t.Player->Playing());
     }
 
+    // A row chosen with the mouse or the keys is shown once and stops the
+    // audio once; a click on the row already selected stops it as well.
+    void rowSelectionRunsOnce()
+    {
+        TWindow t;
+        const QString audio = WriteSound(t.Folder.Path() + QStringLiteral("audio/mat.mp3"), "ID3");
+        AudioFolder = t.Folder.Path() + QStringLiteral("audio/");
+        t.Farm()->Audio = QStringLiteral("mat.mp3");
+        t.W->MatSoundClick();
+        t.W->MatPlaySound->trigger();
+        QVERIFY(t.Player);
+        auto closes = [&] { return int(t.Player->Log.count(QStringLiteral("close"))); };
+        int before = closes();
+        t.ClickRow(2);
+        QCOMPARE(t.Farm()->ActivityIndex, 1);
+        QCOMPARE(t.W->ActivityMemo->toPlainText(), QStringLiteral("Task 2"));
+        QCOMPARE(closes() - before, 1);
+        before = closes();
+        t.ClickRow(2);
+        QCOMPARE(closes() - before, 1);
+        QCOMPARE(t.Farm()->ActivityIndex, 1);
+        // The keys move the selection as the mouse does.
+        t.W->ActivityLB->setFocus();
+        before = closes();
+        QTest::keyClick(t.W->ActivityLB, Qt::Key_Down);
+        QCOMPARE(t.W->ActivityLB->currentRow(), 3);
+        QCOMPARE(t.Farm()->ActivityIndex, 2);
+        QCOMPARE(t.W->ActivityMemo->toPlainText(), QStringLiteral("Task 3"));
+        QCOMPARE(closes() - before, 1);
+        QVERIFY(!t.W->ActMoveDn->isEnabled());
+        QVERIFY(t.W->ActMoveUp->isEnabled());
+        QVERIFY(!t.W->TopicHome->isEnabled());
+        QTest::keyClick(t.W->ActivityLB, Qt::Key_Home);
+        QCOMPARE(t.Farm()->ActivityIndex, -1);
+        // The information panel: the instructions, their targets, the audio.
+        QVERIFY(t.W->ActivityMemo->y() < t.W->TaskListbox->y());
+        QVERIFY(t.W->TaskListbox->y() < t.W->SoundLabel->y());
+        QVERIFY(t.W->TopicHome->isEnabled());
+        QVERIFY(!t.W->Modified);
+    }
+
     void deleteActivities()
     {
         TWindow t;

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -139,6 +140,17 @@ private slots:
         QTRY_VERIFY(w->GLViewer->grabFramebuffer().pixelColor(w->GLViewer->width() / 2,
                                                              w->GLViewer->height() / 2)
                         .lightness() > 60);
+        // Ctrl+S saves the current file in every mode, its menu item
+        // hidden or not.
+        (*MatList)[0]->Name = QStringLiteral("Saved by key");
+        w->MarkModified();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->TopicListbox->setFocus();
+        QTest::keyClick(w->TopicListbox, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!w->Modified);
+        QVERIFY(!w->windowTitle().contains(QLatin1Char('*')));
+        QCOMPARE(Names(ReadMatListFile(want, QString())).first(), QStringLiteral("Saved by key"));
         UiScript::QueueAnswer(mrYes);    // "Close program"
         QVERIFY(w->close());
     }
@@ -411,6 +423,37 @@ private slots:
         QCOMPARE(Stored(QStringLiteral("showinfo")).toInt(), prompted || storedShowInfo == 1 ? 1 : 0);
     }
 
+    // The white start-up prompt shows dark writing in every skin.
+    void startupPromptReadable_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("Blue") << 0;
+        QTest::newRow("Black") << 1;
+        QTest::newRow("Silver") << 2;
+    }
+    void startupPromptReadable()
+    {
+        QFETCH(int, skin);
+        ApplySkin(skin);
+        TEditorFolder folder;
+        TIntroFrm dlg(nullptr, folder.Path());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QImage shot = dlg.grab().toImage();
+        auto darkest = [&](QWidget *w) {
+            const QRect r(w->mapTo(&dlg, QPoint(0, 0)), w->size());
+            int least = 255;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    least = std::min(least, shot.pixelColor(x, y).lightness());
+            return least;
+        };
+        QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::white));
+        for (QWidget *w : QList<QWidget *>{dlg.Label1, dlg.PictureItem, dlg.CollageItem, dlg.NoShowChk})
+            QVERIFY2(darkest(w) < 90, qPrintable(w->objectName() + QStringLiteral(" ") + w->metaObject()->className()));
+        ApplySkin(0);
+    }
+
     void brokenCurrentFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -445,6 +488,31 @@ private slots:
             QVERIFY(w->close());
         }
         QCOMPARE(ReadBytes(folder.CommonList()), bytes);
+    }
+
+    // The menu keys reach their commands from the window's lists and view.
+    void menuKeys()
+    {
+        Store(QStringLiteral("showinfo"), 1);
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto cancel = [](QDialog *) { return int(mrCancel); };
+        w->TopicListbox->setFocus();
+        UiScript::QueueDialog(cancel);
+        QTest::keyClick(w->TopicListbox, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(UiScript::Dialogs(), QStringList{"TNewVornellMatFrm"});
+        w->ActivityLB->setFocus();
+        UiScript::QueueDialog(cancel);
+        QTest::keyClick(w->ActivityLB, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(UiScript::Dialogs(), (QStringList{"TNewVornellMatFrm", "TNewTaskFrm"}));
+        QCOMPARE(w->TopicListbox->count(), 3);
+        QCOMPARE((*MatList)[0]->ActivityCount(), 0);
+        QVERIFY(!w->Modified);
+        UiScript::QueueAnswer(mrYes); // "Close program"
+        QVERIFY(w->close());
     }
 
     void helpAndKeys()

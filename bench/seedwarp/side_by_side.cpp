@@ -174,6 +174,8 @@ struct TWarpCase {
 
     TWarpCase(TWarpTool tool, int size)
     {
+        // As the dialog does: the picture shown is the one Reset made.
+        Model.Reset(Dst);
         Model.UpdateBrush(tool, size);
         Model.BeginStroke({128, 128});
         for (int i = 0; i < 20; ++i)

@@ -177,10 +177,17 @@ __attribute__((target("avx2"))) void DisplaceRowAvx2(const TVectorMap &field, co
         const __m256i wy = _mm256_srli_epi64(wxy, 32);
         const __m256i idx =
             _mm256_add_epi64(_mm256_and_si256(ixy, low32), _mm256_mul_epu32(_mm256_srli_epi64(ixy, 32), widthV));
-        const __m256i v00 = _mm256_i64gather_epi64(vectors, idx, 8);
-        const __m256i v10 = _mm256_i64gather_epi64(vectors + 1, idx, 8);
-        const __m256i v01 = _mm256_i64gather_epi64(vectors + w, idx, 8);
-        const __m256i v11 = _mm256_i64gather_epi64(vectors + w + 1, idx, 8);
+        // Each pixel's two neighbours in a row are side by side: one 16-byte
+        // load a row, put in place with unpacks (cheaper than gathers).
+        alignas(32) long long at[4];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), idx);
+        auto pair = [&](long long i) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(vectors + i)); };
+        const __m256i t02 = _mm256_set_m128i(pair(at[2]), pair(at[0]));
+        const __m256i t13 = _mm256_set_m128i(pair(at[3]), pair(at[1]));
+        const __m256i b02 = _mm256_set_m128i(pair(at[2] + w), pair(at[0] + w));
+        const __m256i b13 = _mm256_set_m128i(pair(at[3] + w), pair(at[1] + w));
+        const __m256i v00 = _mm256_unpacklo_epi64(t02, t13), v10 = _mm256_unpackhi_epi64(t02, t13);
+        const __m256i v01 = _mm256_unpacklo_epi64(b02, b13), v11 = _mm256_unpackhi_epi64(b02, b13);
         __m256i wrapped = zero;
         const __m256i upper = Lerp16x4(v00, v10, wxy, wrapped), lower = Lerp16x4(v01, v11, wxy, wrapped);
         const __m256i v = Lerp16x4(upper, lower, wy, wrapped);

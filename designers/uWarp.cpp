@@ -177,7 +177,7 @@ void TWarpFrm::ApplyBrush(int x0, int y0)
 {
     const QRect square = m_model->ApplyBrush(x0, y0, DstImg->Bitmap());
     if (!square.isEmpty())
-        DstImg->Changed();
+        DstImg->Changed(square);
 }
 
 void TWarpFrm::ToolGroupClick()

@@ -335,10 +335,22 @@ void TImageView::ComposeBase(const QRect &area)
     QPainter p(&m_base);
     if (whole) {
         p.drawImage(target.topLeft(), m_scaled);
-    } else {
-        const QRect part = area & target;
-        if (!part.isEmpty())
-            p.drawImage(part.topLeft(), m_scaled, part.translated(-target.topLeft()));
+        return;
+    }
+    const QRect part = area & target;
+    if (part.isEmpty())
+        return;
+    // An opaque pixel drawn over the background is itself: rows of those are
+    // copied, the others drawn.
+    const bool plain = m_scaled.format() == QImage::Format_ARGB32 && m_base.format() == QImage::Format_ARGB32;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const int sy = y - target.top(), sx = part.left() - target.left();
+        const QRgb *src = reinterpret_cast<const QRgb *>(m_scaled.constScanLine(sy)) + sx;
+        const int n = part.width();
+        if (plain && std::all_of(src, src + n, [](QRgb c) { return c >= 0xFF000000u; }))
+            std::memcpy(reinterpret_cast<QRgb *>(m_base.scanLine(y)) + part.left(), src, size_t(n) * 4);
+        else
+            p.drawImage(QPoint(part.left(), y), m_scaled, QRect(sx, sy, n, 1));
     }
 }
 

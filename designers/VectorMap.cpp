@@ -177,10 +177,17 @@ __attribute__((target("avx2"))) void DisplaceRowAvx2(const TVectorMap &field, co
         const __m256i wy = _mm256_srli_epi64(wxy, 32);
         const __m256i idx =
             _mm256_add_epi64(_mm256_and_si256(ixy, low32), _mm256_mul_epu32(_mm256_srli_epi64(ixy, 32), widthV));
-        const __m256i v00 = _mm256_i64gather_epi64(vectors, idx, 8);
-        const __m256i v10 = _mm256_i64gather_epi64(vectors + 1, idx, 8);
-        const __m256i v01 = _mm256_i64gather_epi64(vectors + w, idx, 8);
-        const __m256i v11 = _mm256_i64gather_epi64(vectors + w + 1, idx, 8);
+        // Each pixel's two neighbours in a row are side by side: one 16-byte
+        // load a row, put in place with unpacks (cheaper than gathers).
+        alignas(32) long long at[4];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), idx);
+        auto pair = [&](long long i) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(vectors + i)); };
+        const __m256i t02 = _mm256_set_m128i(pair(at[2]), pair(at[0]));
+        const __m256i t13 = _mm256_set_m128i(pair(at[3]), pair(at[1]));
+        const __m256i b02 = _mm256_set_m128i(pair(at[2] + w), pair(at[0] + w));
+        const __m256i b13 = _mm256_set_m128i(pair(at[3] + w), pair(at[1] + w));
+        const __m256i v00 = _mm256_unpacklo_epi64(t02, t13), v10 = _mm256_unpackhi_epi64(t02, t13);
+        const __m256i v01 = _mm256_unpacklo_epi64(b02, b13), v11 = _mm256_unpackhi_epi64(b02, b13);
         __m256i wrapped = zero;
         const __m256i upper = Lerp16x4(v00, v10, wxy, wrapped), lower = Lerp16x4(v01, v11, wxy, wrapped);
         const __m256i v = Lerp16x4(upper, lower, wy, wrapped);
@@ -322,14 +329,15 @@ QRgb SampleBilinear(const QImage &src, int64_t fx, int64_t fy)
 
 namespace {
 
-// One row of RemapRender, x from xl to xr.
+// One row of RemapRender, x from xl to xr; v[0] is the vector of pixel xl.
 void RemapRowPortable(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y, const TPixels &pixels)
 {
     const int64_t w = pixels.W, h = pixels.H;
     const qsizetype stride = pixels.Stride;
     const int64_t py = int64_t(y) << 16;
     for (int x = xl; x <= xr; ++x) {
-        const int64_t fx = (int64_t(x) << 16) + v[x].X, fy = py + v[x].Y;
+        const TFixedPoint d = v[x - xl];
+        const int64_t fx = (int64_t(x) << 16) + d.X, fy = py + d.Y;
         const int64_t ix = fx >> 16, iy = fy >> 16;
         // The common case: four opaque pixels inside the picture.
         if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
@@ -369,6 +377,7 @@ __attribute__((target("avx2"))) inline __m256i MixColumn(__m256i upper, __m256i 
                              16);
 }
 
+// v[0] is the vector of pixel xl.
 __attribute__((target("avx2"))) void RemapRowAvx2(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y,
                                                  const TPixels &pixels)
 {
@@ -393,9 +402,10 @@ __attribute__((target("avx2"))) void RemapRowAvx2(uint32_t *out, const TFixedPoi
                 break;
             x = xr - 7;
         }
-        const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x)), split);
+        const TFixedPoint *vx = v + (x - xl);
+        const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(vx)), split);
         const __m256i b =
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x + 4)), split);
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(vx + 4)), split);
         const __m256i fx = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(x << 16), lanes),
                                             _mm256_permute2x128_si256(a, b, 0x20));
         const __m256i fy = _mm256_add_epi32(py, _mm256_permute2x128_si256(a, b, 0x31));
@@ -431,13 +441,41 @@ __attribute__((target("avx2"))) void RemapRowAvx2(uint32_t *out, const TFixedPoi
             const int64_t y16 = int64_t(y) << 16;
             for (int i = 0; i < 8; ++i)
                 if (!(fastMask & (1 << i)))
-                    out[x + i] = Sample(pixels, (int64_t(x + i) << 16) + v[x + i].X, y16 + v[x + i].Y);
+                    out[x + i] = Sample(pixels, (int64_t(x + i) << 16) + vx[i].X, y16 + vx[i].Y);
         }
     }
     if (x <= xr)
-        RemapRowPortable(out, v, x, xr, y, pixels);
+        RemapRowPortable(out, v + (x - xl), x, xr, y, pixels);
 }
 #endif
+
+// Whether the eight-pixel kernel may take rows of src up to the pixel
+// (right, bottom).
+bool WideRender(const TPixels &pixels, int right, int bottom)
+{
+#ifdef KIVO_X86_KERNELS
+    constexpr int WideLimit = 16384;
+    return vectormap_detail::g_wide && vectormap_detail::HaveAvx2() && pixels.W >= 2 && pixels.H >= 2 &&
+           pixels.W <= WideLimit && pixels.H <= WideLimit && pixels.Stride <= WideLimit && right < WideLimit &&
+           bottom < WideLimit;
+#else
+    (void)pixels, (void)right, (void)bottom;
+    return false;
+#endif
+}
+
+void RemapRow(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y, const TPixels &pixels, bool wide)
+{
+#ifdef KIVO_X86_KERNELS
+    if (wide) {
+        RemapRowAvx2(out, v, xl, xr, y, pixels);
+        return;
+    }
+#else
+    (void)wide;
+#endif
+    RemapRowPortable(out, v, xl, xr, y, pixels);
+}
 
 } // namespace
 
@@ -447,21 +485,16 @@ void RemapRender(QImage &dst, const QImage &src, const TVectorMap &field, const 
     if (r.isEmpty() || src.isNull())
         return;
     const TPixels pixels(src);
-#ifdef KIVO_X86_KERNELS
-    constexpr int WideLimit = 16384;
-    const bool wide = vectormap_detail::g_wide && vectormap_detail::HaveAvx2() && pixels.W >= 2 && pixels.H >= 2 &&
-                      pixels.W <= WideLimit && pixels.H <= WideLimit && pixels.Stride <= WideLimit &&
-                      r.right() < WideLimit && r.bottom() < WideLimit;
-#endif
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        uint32_t *out = reinterpret_cast<uint32_t *>(dst.scanLine(y));
-        const TFixedPoint *v = field.Row(y);
-#ifdef KIVO_X86_KERNELS
-        if (wide) {
-            RemapRowAvx2(out, v, r.left(), r.right(), y, pixels);
-            continue;
-        }
-#endif
-        RemapRowPortable(out, v, r.left(), r.right(), y, pixels);
-    }
+    const bool wide = WideRender(pixels, r.right(), r.bottom());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        RemapRow(reinterpret_cast<uint32_t *>(dst.scanLine(y)), field.Row(y) + r.left(), r.left(), r.right(), y,
+                 pixels, wide);
+}
+
+void RemapSpan(QImage &dst, const QImage &src, const TFixedPoint *vectors, int y, int xl, int xr)
+{
+    if (src.isNull() || y < 0 || y >= dst.height() || xl < 0 || xr >= dst.width() || xl > xr)
+        return;
+    const TPixels pixels(src);
+    RemapRow(reinterpret_cast<uint32_t *>(dst.scanLine(y)), vectors, xl, xr, y, pixels, WideRender(pixels, xr, y));
 }

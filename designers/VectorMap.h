@@ -93,3 +93,9 @@ QRgb SampleBilinear(const QImage &src, int64_t fx, int64_t fy);
 // field: each pixel p becomes src sampled at p + field(p). dst and src are
 // ARGB32; their pixels correspond one to one.
 void RemapRender(QImage &dst, const QImage &src, const TVectorMap &field, const QRect &area);
+
+// Renders the pixels xl..xr of the row y of dst from src through the vectors
+// given: vectors[i] is the vector of the pixel xl + i. The same pixels as
+// RemapRender gives with a field holding those vectors; nothing happens
+// unless the span lies in dst.
+void RemapSpan(QImage &dst, const QImage &src, const TFixedPoint *vectors, int y, int xl, int xr);

@@ -93,7 +93,9 @@ TWarpFrm::TWarpFrm(QWidget *owner, const QImage &picture) : QDialog(owner)
 
     // 1, 2. The copy of the picture, and the view's bitmap made from it.
     m_model = std::make_unique<TWarpModel>(picture);
-    DstImg->SetBitmap(m_model->SourceBitmap().copy());
+    QImage view;
+    m_model->Reset(view);
+    DstImg->SetBitmap(view);
     // 3. Over the view the brush outline stands for the pointer.
     DstImg->setCursor(Qt::BlankCursor);
     // 4 to 6. The field, the brush and its vectors are the model's; the
@@ -175,7 +177,7 @@ void TWarpFrm::ApplyBrush(int x0, int y0)
 {
     const QRect square = m_model->ApplyBrush(x0, y0, DstImg->Bitmap());
     if (!square.isEmpty())
-        DstImg->Changed();
+        DstImg->Changed(square);
 }
 
 void TWarpFrm::ToolGroupClick()

@@ -112,6 +112,19 @@ void TWarpModel::UpdateBrush(TWarpTool tool, int size)
     size = std::clamp(size, MinBrushSize, MaxBrushSize);
     BuildBrushField(m_brushField, size, tool, m_brush);
     m_scratchField.SetSize(size, size);
+    m_brushSpans.assign(size_t(m_brushField.Height()), {0, -1});
+    for (int y = 0; y < m_brushField.Height(); ++y) {
+        const TFixedPoint *row = m_brushField.Row(y);
+        auto moves = [](const TFixedPoint &v) { return v.X != 0 || v.Y != 0; };
+        const TFixedPoint *first = std::find_if(row, row + m_brushField.Width(), moves);
+        if (first == row + m_brushField.Width())
+            continue;
+        const int last = m_brushField.Width() - 1 -
+            int(std::find_if(std::make_reverse_iterator(row + m_brushField.Width()), std::make_reverse_iterator(row),
+                             moves) -
+                std::make_reverse_iterator(row + m_brushField.Width()));
+        m_brushSpans[size_t(y)] = {int(first - row), last};
+    }
 }
 
 void TWarpModel::BeginStroke(QPoint p)
@@ -145,23 +158,42 @@ QRect TWarpModel::ApplyBrush(int x0, int y0, QImage &dst)
         my = m_motion.Y;
     }
 
-    if (xa <= xb && ya <= yb) {
-        // 3. New values from the field as it was before this step ...
-        for (int y = ya; y <= yb; ++y)
-            DisplaceRow(m_field, m_brushField.Row(y), m_scratchField.Row(y), xa, xb, x0, int64_t(y0 + y) << 16, mx, my);
-        // 4. ... then written back.
-        for (int y = ya; y <= yb; ++y) {
-            const TFixedPoint *scratch = m_scratchField.Row(y);
-            std::copy(scratch + xa, scratch + xb + 1, m_field.Row(y0 + y) + (x0 + xa));
-        }
-    }
-
-    // 5. Only the brush square is drawn again: transparent black where the
-    // field does not reach (the render covers the rest).
     if (!dst.isNull() && dst.format() != QImage::Format_ARGB32)
         dst = dst.convertToFormat(QImage::Format_ARGB32);
     const QRect square = QRect(x0, y0, s, s) & dst.rect();
-    if (!square.isEmpty()) {
+    // dst shows the whole field already: only what changes is drawn, each row
+    // as soon as its new vectors are made.
+    const bool tracked = m_viewTracked && !dst.isNull() && !m_source.isNull() && dst.cacheKey() == m_viewKey &&
+        dst.size() == m_source.size();
+    // A Warp step without motion moves nothing.
+    const bool still = m_tool == TWarpTool::Warp && mx == 0 && my == 0;
+
+    if (xa <= xb && ya <= yb && !still) {
+        // 3. New values from the field as it was before this step, where the
+        // brush moves anything (a vector of (0, 0) samples the field at the
+        // pixel itself, which keeps its vector) ...
+        for (int y = ya; y <= yb; ++y) {
+            const int l = std::max(xa, m_brushSpans[size_t(y)].first), r = std::min(xb, m_brushSpans[size_t(y)].second);
+            if (l > r)
+                continue;
+            TFixedPoint *scratch = m_scratchField.Row(y);
+            DisplaceRow(m_field, m_brushField.Row(y), scratch, l, r, x0, int64_t(y0 + y) << 16, mx, my);
+            if (tracked)
+                RemapSpan(dst, m_source, scratch + l, y0 + y, x0 + l, x0 + r);
+        }
+        // 4. ... then written back.
+        for (int y = ya; y <= yb; ++y) {
+            const int l = std::max(xa, m_brushSpans[size_t(y)].first), r = std::min(xb, m_brushSpans[size_t(y)].second);
+            if (l > r)
+                continue;
+            const TFixedPoint *scratch = m_scratchField.Row(y);
+            std::copy(scratch + l, scratch + r + 1, m_field.Row(y0 + y) + (x0 + l));
+        }
+    }
+
+    // 5. Otherwise the whole brush square is drawn again: transparent black
+    // where the field does not reach (the render covers the rest).
+    if (!tracked && !square.isEmpty()) {
         if (m_source.isNull() || !m_field.BoundsRect().contains(square)) {
             for (int y = square.top(); y <= square.bottom(); ++y) {
                 uint32_t *row = reinterpret_cast<uint32_t *>(dst.scanLine(y));
@@ -170,6 +202,9 @@ QRect TWarpModel::ApplyBrush(int x0, int y0, QImage &dst)
         }
         RemapRender(dst, m_source, m_field, square);
     }
+    // A step on another picture leaves the tracked one behind the field.
+    m_viewTracked = tracked;
+    m_viewKey = tracked ? dst.cacheKey() : 0;
 
     // 6.
     m_lastPos = QPoint(x0, y0);
@@ -179,5 +214,8 @@ QRect TWarpModel::ApplyBrush(int x0, int y0, QImage &dst)
 void TWarpModel::Reset(QImage &dst)
 {
     m_field.Clear();
+    // With the field at zero every pixel is its source pixel.
     dst = m_source.copy();
+    m_viewTracked = !dst.isNull();
+    m_viewKey = dst.cacheKey();
 }

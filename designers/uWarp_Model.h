@@ -13,6 +13,9 @@
 #include <QImage>
 #include <QPoint>
 
+#include <utility>
+#include <vector>
+
 enum class TWarpTool { Warp = 0, Zoom = 1, TwirlRight = 2, TwirlLeft = 3 };
 
 // The strength of the zoom and twirl point functions: 0.8 for Zoom, 0.2 for
@@ -62,6 +65,11 @@ public:
     // One step with the brush square's top-left at (x0, y0): updates the
     // field under the square and renders the square into dst (the picture's
     // size) from the source. Returns the rendered part of dst.
+    //
+    // When dst is the picture the last Reset made, changed only by these
+    // steps since, only the pixels whose vectors the step can change are
+    // drawn again (the rest already show the field); any other dst has the
+    // whole square drawn.
     QRect ApplyBrush(int x0, int y0, QImage &dst);
 
     // Clears the field; dst becomes the source picture again.
@@ -73,6 +81,14 @@ private:
     TGenericBrush m_brush;
     TVectorMap m_brushField;
     TVectorMap m_scratchField;
+    // For each row of the brush, its first and last pixel with a vector
+    // other than (0, 0) (first > last where there is none): outside them a
+    // step leaves the field as it is.
+    std::vector<std::pair<int, int>> m_brushSpans;
+    // The picture the model keeps showing the whole field (see ApplyBrush),
+    // known by its cache key, which any change to it from outside alters.
+    bool m_viewTracked = false;
+    qint64 m_viewKey = 0;
     TWarpTool m_tool = TWarpTool::Warp;
     QPoint m_lastPos;
     TFixedPoint m_motion;

@@ -80,7 +80,8 @@ void WarpStep(benchmark::State &state)
     const QImage pic = Drawing(256);
     TWarpModel model(pic);
     model.UpdateBrush(TWarpTool(state.range(0)), int(state.range(1)));
-    QImage dst = pic.copy();
+    QImage dst;
+    model.Reset(dst);
     model.BeginStroke({128, 128});
     int i = 0;
     for (auto _ : state) {

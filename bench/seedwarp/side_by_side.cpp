@@ -11,7 +11,10 @@
 //   cv::cvtColor to HLS and a mask-only cv::floodFill of the hue within 10.
 // - warp: one stroke step of a tool (field update and render of the brush
 //   square) on a 256 x 256 drawing, against cv::remap (bilinear, one thread)
-//   of the same square through the same field, as float maps.
+//   of the same square through the same field, as float maps. The lines
+//   marked "whole" set it against the whole step done with OpenCV: the
+//   field remapped through the brush displacement and written back, then
+//   the picture remapped through it.
 
 #include "pictures.h"
 
@@ -23,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #ifdef KIVO_HAVE_OPENCV
@@ -174,6 +178,8 @@ struct TWarpCase {
 
     TWarpCase(TWarpTool tool, int size)
     {
+        // As the dialog does: the picture shown is the one Reset made.
+        Model.Reset(Dst);
         Model.UpdateBrush(tool, size);
         Model.BeginStroke({128, 128});
         for (int i = 0; i < 20; ++i)
@@ -192,8 +198,64 @@ struct TWarpCase {
         const QImage &s = Model.SourceBitmap();
         Src = cv::Mat(s.height(), s.width(), CV_8UC4, const_cast<uchar *>(s.constBits()), size_t(s.bytesPerLine()));
         PeerDst = cv::Mat::zeros(s.height(), s.width(), CV_8UC4);
+        MakeWhole();
     }
     void Ours() { Model.StrokeTo(StrokePoint(Step++), Dst); }
+
+    // The whole step done with OpenCV, as float maps: the field sampled
+    // through the brush displacement (cv::remap of the two-channel field),
+    // the displacement added and the field written back, then the picture
+    // remapped through the new field.
+    cv::Mat FieldXY, GridXY, BrushXY, Bxy, Map, NewField;
+    QPoint WholeLast;
+    cv::Point2f WholeMotion;
+    int WholeStep = 0;
+    void MakeWhole()
+    {
+        const TVectorMap &f = Model.Field();
+        FieldXY.create(f.Height(), f.Width(), CV_32FC2);
+        GridXY.create(f.Height(), f.Width(), CV_32FC2);
+        for (int y = 0; y < f.Height(); ++y)
+            for (int x = 0; x < f.Width(); ++x) {
+                const TFixedPoint v = f.At(x, y);
+                FieldXY.at<cv::Vec2f>(y, x) = cv::Vec2f(float(v.X / 65536.0), float(v.Y / 65536.0));
+                GridXY.at<cv::Vec2f>(y, x) = cv::Vec2f(float(x), float(y));
+            }
+        const TVectorMap &b = Model.BrushField();
+        BrushXY.create(b.Height(), b.Width(), CV_32FC2);
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x) {
+                const TFixedPoint v = b.At(x, y);
+                BrushXY.at<cv::Vec2f>(y, x) = cv::Vec2f(float(v.X / 65536.0), float(v.Y / 65536.0));
+            }
+        const int half = Model.BrushSize() / 2;
+        WholeLast = Model.LastPos();
+        WholeMotion = {float(Model.Motion().X / 65536.0), float(Model.Motion().Y / 65536.0)};
+        (void)half;
+    }
+    void Whole()
+    {
+        const int s = Model.BrushSize(), half = s / 2;
+        const QPoint p = StrokePoint(WholeStep++);
+        const int x0 = p.x() - half, y0 = p.y() - half;
+        cv::Point2f m(1, 1);
+        if (Model.Tool() == TWarpTool::Warp) {
+            WholeMotion = {(float(WholeLast.x() - x0) + WholeMotion.x) / 2, (float(WholeLast.y() - y0) + WholeMotion.y) / 2};
+            m = WholeMotion;
+        }
+        WholeLast = QPoint(x0, y0);
+        const cv::Rect square = cv::Rect(x0, y0, s, s) & cv::Rect(0, 0, FieldXY.cols, FieldXY.rows);
+        if (square.empty())
+            return;
+        cv::multiply(BrushXY(square - cv::Point(x0, y0)), cv::Scalar(m.x, m.y), Bxy);
+        cv::add(GridXY(square), Bxy, Map);
+        cv::remap(FieldXY, NewField, Map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+        NewField += Bxy;
+        NewField.copyTo(FieldXY(square));
+        cv::add(GridXY(square), NewField, Map);
+        cv::Mat out = PeerDst(square);
+        cv::remap(Src, out, Map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+    }
     void Peer()
     {
         const int s = Model.BrushSize(), half = s / 2;
@@ -265,6 +327,12 @@ void RunSideBySide(int rounds)
     for (const auto &w : warps) {
         TWarpCase c(w.Tool, w.Size);
         Run({w.Name, [&] { c.Ours(); }, [&] { c.Peer(); }}, rounds);
+    }
+    // The same work on both sides: OpenCV also updates the field.
+    for (const auto &w : warps) {
+        TWarpCase c(w.Tool, w.Size);
+        const std::string name = std::string(w.Name) + ", whole";
+        Run({name.c_str(), [&] { c.Ours(); }, [&] { c.Whole(); }}, rounds);
     }
     std::printf("\n");
 }

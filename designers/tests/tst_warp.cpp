@@ -157,6 +157,8 @@ private slots:
     void remapAsFirstImplementation();
     void strokesAsFirstImplementation_data();
     void strokesAsFirstImplementation();
+    void shownPictureChangedBetweenSteps_data();
+    void shownPictureChangedBetweenSteps();
 };
 
 void TestWarp::superEllipseFalloff_data()
@@ -758,17 +760,26 @@ void TestWarp::strokesAsFirstImplementation_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("alpha");
     QTest::addColumn<bool>("wide");
-    for (bool wide : {true, false})
-        for (int tool = 0; tool < 4; ++tool)
-            for (int brush : {10, 11, 50, 77, 200})
-                for (const QSize &sz : {QSize(64, 64), QSize(37, 23), QSize(256, 256)})
-                    for (bool alpha : {false, true})
-                        QTest::addRow("%s tool %d brush %d %dx%d%s", wide ? "wide" : "portable", tool, brush,
-                                      sz.width(), sz.height(), alpha ? " alpha" : "")
-                            << tool << brush << sz << alpha << wide;
-    QTest::addRow("tool 0 brush 50 1x1") << 0 << 50 << QSize(1, 1) << false << true;
-    QTest::addRow("tool 1 brush 10 1x5") << 1 << 10 << QSize(1, 5) << true << true;
-    QTest::addRow("tool 2 brush 10 3x2") << 2 << 10 << QSize(3, 2) << false << true;
+    // Whether the picture drawn into is the one the model made by Reset (so
+    // that only the pixels a step changes are drawn again) or one it does
+    // not know (the whole square drawn).
+    QTest::addColumn<bool>("tracked");
+    for (bool tracked : {false, true})
+        for (bool wide : {true, false})
+            for (int tool = 0; tool < 4; ++tool)
+                for (int brush : {10, 11, 50, 77, 200})
+                    for (const QSize &sz : {QSize(64, 64), QSize(37, 23), QSize(256, 256)})
+                        for (bool alpha : {false, true})
+                            QTest::addRow("%s%s tool %d brush %d %dx%d%s", tracked ? "shown, " : "",
+                                          wide ? "wide" : "portable", tool, brush, sz.width(), sz.height(),
+                                          alpha ? " alpha" : "")
+                                << tool << brush << sz << alpha << wide << tracked;
+    for (bool tracked : {false, true}) {
+        const char *t = tracked ? "shown, " : "";
+        QTest::addRow("%stool 0 brush 50 1x1", t) << 0 << 50 << QSize(1, 1) << false << true << tracked;
+        QTest::addRow("%stool 1 brush 10 1x5", t) << 1 << 10 << QSize(1, 5) << true << true << tracked;
+        QTest::addRow("%stool 2 brush 10 3x2", t) << 2 << 10 << QSize(3, 2) << false << true << tracked;
+    }
 }
 
 void TestWarp::strokesAsFirstImplementation()
@@ -778,6 +789,7 @@ void TestWarp::strokesAsFirstImplementation()
     QFETCH(QSize, size);
     QFETCH(bool, alpha);
     QFETCH(bool, wide);
+    QFETCH(bool, tracked);
     vectormap_detail::UseWideKernels(wide);
     const auto restore = qScopeGuard([] { vectormap_detail::UseWideKernels(true); });
     const int w = size.width(), h = size.height();
@@ -785,6 +797,8 @@ void TestWarp::strokesAsFirstImplementation()
     TWarpModel m(pic);
     m.UpdateBrush(TWarpTool(tool), brush);
     QImage dst = m.SourceBitmap().copy();
+    if (tracked)
+        m.Reset(dst);
     std::mt19937 rng(unsigned(tool * 7 + brush + w));
     // Strokes of small and large moves, starting inside and outside the
     // picture, so the field grows large and the brush leaves the picture.
@@ -809,6 +823,72 @@ void TestWarp::strokesAsFirstImplementation()
                 QFAIL(qPrintable(QStringLiteral("stroke %1 step %2: ").arg(stroke).arg(step) + pixels));
         }
     }
+}
+
+void TestWarp::shownPictureChangedBetweenSteps_data()
+{
+    // What happens to the picture the model made by Reset between two steps
+    // drawn into it.
+    QTest::addColumn<int>("change");
+    QTest::newRow("nothing") << 0;
+    QTest::newRow("a pixel painted") << 1;
+    QTest::newRow("a step drawn into another picture") << 2;
+    QTest::newRow("replaced by a copy of itself") << 3;
+    QTest::newRow("converted to another format") << 4;
+    QTest::newRow("replaced by the source") << 5;
+}
+
+void TestWarp::shownPictureChangedBetweenSteps()
+{
+    QFETCH(int, change);
+    const QImage pic = Noise(96, 80, false, 5);
+    TWarpModel m(pic);
+    m.UpdateBrush(TWarpTool::Warp, 40);
+    QImage dst;
+    m.Reset(dst);
+    m.BeginStroke({40, 40});
+    warp_reference::TStroke ref(m);
+    QImage want = dst.copy(), other = dst.copy(), otherWant = dst.copy();
+    const int half = m.BrushSize() / 2;
+    const QPoint steps[] = {{44, 41}, {49, 43}, {53, 46}, {56, 50}};
+    for (int i = 0; i < 4; ++i) {
+        const QPoint p = steps[i];
+        if (i == 2) {
+            // The corner of the next square, where the brush moves nothing.
+            const QPoint corner = steps[3] - QPoint(half, half);
+            switch (change) {
+            case 1:
+                dst.setPixel(corner, 0xFF123456u);
+                want.setPixel(corner, 0xFF123456u);
+                break;
+            case 2: {
+                // Centred on the corner of the next square, into another
+                // picture.
+                const QPoint q = corner;
+                m.StrokeTo(q, other);
+                ref.ApplyBrush(q.x() - half, q.y() - half, otherWant);
+                QCOMPARE(other, otherWant);
+                break;
+            }
+            case 3: dst = dst.copy(); break;
+            case 4:
+                dst = dst.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                want = want.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                break;
+            case 5:
+                dst = m.SourceBitmap();
+                want = m.SourceBitmap().copy();
+                break;
+            default: break;
+            }
+        }
+        m.StrokeTo(p, dst);
+        ref.ApplyBrush(p.x() - half, p.y() - half, want);
+        QCOMPARE(FirstDifference(m.Field(), ref.Field), QString());
+        QCOMPARE(FirstDifference(dst, want), QString());
+    }
+    // The source stays as it was, even where it was handed in as the picture.
+    QCOMPARE(m.SourceBitmap(), TWarpModel(pic).SourceBitmap());
 }
 
 QTEST_GUILESS_MAIN(TestWarp)

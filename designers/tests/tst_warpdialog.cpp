@@ -90,6 +90,8 @@ private slots:
     void toolGroupSelectsTool();
     void sizeBarChangesBrush();
     void outlineFollowsPointer();
+    void viewShowsEveryStep_data();
+    void viewShowsEveryStep();
     void resetButtonRestores();
     void okReturnsWarpedPicture();
     void borderTurnsTransparent_data();
@@ -287,6 +289,42 @@ void TestWarpDialog::outlineFollowsPointer()
     QCOMPARE(dlg.DstImg->Buffer().pixel(125, 90), dlg.Bitmap().pixel(125, 90));
     // The outline only shows the brush; the picture stays as it was.
     QCOMPARE(dlg.Bitmap(), WithClearBorder(Ramp()));
+}
+
+void TestWarpDialog::viewShowsEveryStep_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("brush 50 in the middle") << 50 << QPoint(100, 128) << QPoint(150, 110);
+    QTest::newRow("brush 200") << 200 << QPoint(120, 120) << QPoint(140, 150);
+    QTest::newRow("brush 30 over the edge") << 30 << QPoint(5, 250) << QPoint(-20, 200);
+}
+
+// Each mouse move redraws only the brush square of the view; what it shows is
+// what composing the whole view again shows.
+void TestWarpDialog::viewShowsEveryStep()
+{
+    QFETCH(int, size);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    TWarpFrm dlg(nullptr, Ramp());
+    dlg.SizeBar->setValue(size);
+    dlg.show();
+    Enter(dlg.DstImg, from);
+    QTest::mousePress(dlg.DstImg, Qt::LeftButton, {}, from);
+    QImage before = dlg.DstImg->Buffer().copy();
+    for (int i = 1; i <= 6; ++i) {
+        QTest::mouseMove(dlg.DstImg, from + (to - from) * i / 6);
+        const QImage shown = dlg.DstImg->Buffer().copy();
+        dlg.DstImg->Changed();
+        QCOMPARE(shown, dlg.DstImg->Buffer());
+        if (i == 1)
+            QVERIFY(shown != before);
+        before = shown;
+    }
+    QTest::mouseRelease(dlg.DstImg, Qt::LeftButton, {}, to);
+    QVERIFY(Changed(dlg.Bitmap(), WithClearBorder(Ramp())).isValid());
 }
 
 void TestWarpDialog::resetButtonRestores()

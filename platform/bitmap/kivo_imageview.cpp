@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // ---- TImageLayer
 
@@ -20,7 +22,7 @@ void TImageLayer::SetVisible(bool visible)
 void TImageLayer::Update()
 {
     if (m_view)
-        m_view->Invalidate();
+        m_view->InvalidateLayers();
 }
 
 // ---- TBandLayer
@@ -133,6 +135,32 @@ void TImageView::Changed()
     Invalidate();
 }
 
+void TImageView::Changed(const QRect &area)
+{
+    const QRect a = area & m_bitmap.rect();
+    if (a.isEmpty())
+        return;
+    // Shown at its own size, the scaled picture is a copy: the changed rows
+    // are copied over and only their part of the view is composed again.
+    if (m_scaledDirty || m_baseDirty || m_scaled.size() != m_bitmap.size() || m_scaledFor != m_bitmap.size() ||
+        m_scaled.format() != m_bitmap.format() || OnPaintStage) {
+        Changed();
+        return;
+    }
+    const QRectF br = BitmapRect();
+    const QPoint at(int(std::nearbyint(br.left())), int(std::nearbyint(br.top())));
+    if (QSize(int(std::nearbyint(br.width())), int(std::nearbyint(br.height()))) != m_bitmap.size()) {
+        Changed();
+        return;
+    }
+    const size_t bytes = size_t(a.width()) * 4;
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        std::memcpy(m_scaled.scanLine(y) + size_t(a.left()) * 4, m_bitmap.constScanLine(y) + size_t(a.left()) * 4,
+                    bytes);
+    m_baseArea |= a.translated(at);
+    InvalidateLayers();
+}
+
 void TImageView::SetScaleMode(TScaleMode mode)
 {
     if (m_scaleMode == mode)
@@ -233,6 +261,12 @@ void TImageView::EndUpdate()
 
 void TImageView::Invalidate()
 {
+    m_baseDirty = true;
+    InvalidateLayers();
+}
+
+void TImageView::InvalidateLayers()
+{
     m_bufferDirty = true;
     if (m_updateCount == 0)
         update();
@@ -250,32 +284,74 @@ void TImageView::Compose()
     const QSize vs = size();
     if (vs.isEmpty()) {
         m_buffer = QImage();
+        m_base = QImage();
         m_bufferDirty = false;
+        m_baseDirty = true;
         return;
     }
-    if (m_buffer.size() != vs)
-        m_buffer = QImage(vs, QImage::Format_ARGB32);
-    m_buffer.fill(m_background.rgba());
-    if (OnPaintStage)
-        OnPaintStage(m_buffer);
-    if (!m_bitmap.isNull()) {
-        const QRectF br = BitmapRect();
-        const QRect target(int(std::nearbyint(br.left())), int(std::nearbyint(br.top())),
-                           int(std::nearbyint(br.width())), int(std::nearbyint(br.height())));
-        if (!target.isEmpty()) {
-            if (m_scaledDirty || m_scaledFor != target.size()) {
-                m_scaled = LanczosResample(m_bitmap, target.size());
-                m_scaledFor = target.size();
-                m_scaledDirty = false;
-            }
-            QPainter p(&m_buffer);
-            p.drawImage(target.topLeft(), m_scaled);
-        }
+    if (m_baseDirty || m_base.size() != vs) {
+        if (m_base.size() != vs)
+            m_base = QImage(vs, QImage::Format_ARGB32);
+        ComposeBase(m_base.rect());
+        m_baseDirty = false;
+    } else if (!m_baseArea.isEmpty()) {
+        ComposeBase(OnPaintStage ? m_base.rect() : m_baseArea & m_base.rect());
     }
+    m_baseArea = QRect();
+    if (m_buffer.size() != vs || m_buffer.format() != m_base.format())
+        m_buffer = QImage(vs, m_base.format());
+    std::memcpy(m_buffer.bits(), m_base.constBits(), size_t(m_base.sizeInBytes()));
     for (auto &layer : m_layers)
         if (layer->Visible())
             layer->Paint(m_buffer);
     m_bufferDirty = false;
+}
+
+// The background, the stage and the picture, within area of the view.
+void TImageView::ComposeBase(const QRect &area)
+{
+    const bool whole = area == m_base.rect();
+    if (whole)
+        m_base.fill(m_background.rgba());
+    else
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            QRgb *row = reinterpret_cast<QRgb *>(m_base.scanLine(y));
+            std::fill(row + area.left(), row + area.right() + 1, m_background.rgba());
+        }
+    if (OnPaintStage)
+        OnPaintStage(m_base);
+    if (m_bitmap.isNull())
+        return;
+    const QRectF br = BitmapRect();
+    const QRect target(int(std::nearbyint(br.left())), int(std::nearbyint(br.top())), int(std::nearbyint(br.width())),
+                       int(std::nearbyint(br.height())));
+    if (target.isEmpty())
+        return;
+    if (m_scaledDirty || m_scaledFor != target.size()) {
+        m_scaled = LanczosResample(m_bitmap, target.size());
+        m_scaledFor = target.size();
+        m_scaledDirty = false;
+    }
+    QPainter p(&m_base);
+    if (whole) {
+        p.drawImage(target.topLeft(), m_scaled);
+        return;
+    }
+    const QRect part = area & target;
+    if (part.isEmpty())
+        return;
+    // An opaque pixel drawn over the background is itself: rows of those are
+    // copied, the others drawn.
+    const bool plain = m_scaled.format() == QImage::Format_ARGB32 && m_base.format() == QImage::Format_ARGB32;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const int sy = y - target.top(), sx = part.left() - target.left();
+        const QRgb *src = reinterpret_cast<const QRgb *>(m_scaled.constScanLine(sy)) + sx;
+        const int n = part.width();
+        if (plain && std::all_of(src, src + n, [](QRgb c) { return c >= 0xFF000000u; }))
+            std::memcpy(reinterpret_cast<QRgb *>(m_base.scanLine(y)) + part.left(), src, size_t(n) * 4);
+        else
+            p.drawImage(QPoint(part.left(), y), m_scaled, QRect(sx, sy, n, 1));
+    }
 }
 
 void TImageView::paintEvent(QPaintEvent *)

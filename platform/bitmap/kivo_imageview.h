@@ -102,6 +102,9 @@ public:
     const QImage &Bitmap() const { return m_bitmap; }
     void SetBitmap(const QImage &bitmap);
     void Changed();
+    // The picture changed inside area (picture pixels) only: where it is
+    // shown at its own size, only that part is composed again.
+    void Changed(const QRect &area);
 
     TScaleMode ScaleMode() const { return m_scaleMode; }
     void SetScaleMode(TScaleMode mode);
@@ -132,6 +135,8 @@ public:
     void EndUpdate();
     // Marks the buffer out of date and schedules a repaint.
     void Invalidate();
+    // The same where only the layers changed: the picture under them is kept.
+    void InvalidateLayers();
 
     // The composed picture, rebuilt when out of date.
     const QImage &Buffer();
@@ -151,12 +156,18 @@ protected:
 
 private:
     void Compose();
+    void ComposeBase(const QRect &area);
     QImage m_bitmap;
     QImage m_scaled;       // the picture at its shown size
     QSize m_scaledFor;     // the size m_scaled was made for
     bool m_scaledDirty = true;
     QImage m_buffer;
     bool m_bufferDirty = true;
+    // The buffer without the layers, and the part of it out of date when it
+    // is not all (m_baseDirty).
+    QImage m_base;
+    bool m_baseDirty = true;
+    QRect m_baseArea;
     int m_updateCount = 0;
     TScaleMode m_scaleMode = TScaleMode::Stretch;
     QColor m_background = Qt::white;

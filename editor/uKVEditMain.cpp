@@ -72,8 +72,9 @@ void TKVEditFrm::FormCreate()
     // the status bar shows the hints (AppHint).
     CreateBoardScene();
     MatLib->TexturePath = MatsFolder;
-    if (kscene::SceneViewer::MultisampleAvailable())
-        GLViewer->SetAntiAliasing(4);
+    // Four samples where OpenGL offers multisampling: the viewer's own
+    // context decides when it is made, so no context is made here.
+    GLViewer->SetAntiAliasing(4);
     SkyDome->SetVisible(false);
     Ground->SetVisible(false);
     GLViewer->setToolTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);

@@ -24,9 +24,10 @@ void TKivoFrm::CreateScene()
 {
     CreateBoardScene();
     MatLib->TexturePath = MatsFolder;
-    // Smooth edges where OpenGL offers multisampling: four samples.
-    if (kscene::SceneViewer::MultisampleAvailable())
-        GLViewer->SetAntiAliasing(4);
+    // Smooth edges where OpenGL offers multisampling: four samples. The
+    // viewer's own context decides when it is made (a context without
+    // multisampled framebuffers draws without), so no context is made here.
+    GLViewer->SetAntiAliasing(4);
     SkyDome->SetVisible(false);
     Ground->SetVisible(false);
     connect(GLViewer, &kscene::SceneViewer::Clicked, this, [this] { GLViewer->setFocus(); });

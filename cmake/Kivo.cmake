@@ -5,8 +5,9 @@ set(KIVO_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
 # kivo_add_test(<name> SOURCES <files...> LIBS <libs...> [GL] [TIMEOUT <s>])
 #
 # One test executable per call, registered with CTest. Tests run on Qt's
-# offscreen platform unless GL is given: those need a real X server (the test
-# script runs ctest under xvfb-run) and Mesa's software OpenGL.
+# offscreen platform unless GL is given: those run on an X server of their
+# own (scripts/own-x-server starts an Xvfb for each, so programs run side by
+# side never take each other's focus or pointer) with Mesa's software OpenGL.
 # Each test gets its own HOME and XDG folders so it never touches the user's.
 function(kivo_add_test name)
   cmake_parse_arguments(T "GL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -17,11 +18,12 @@ function(kivo_add_test name)
   target_compile_definitions(${name} PRIVATE
     KIVO_PROGRAM_DIR="${KIVO_TEST_PROGRAM_DIR}"
     KIVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   if(T_GL)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-x-server $<TARGET_FILE:${name}>)
     set(platform xcb)
   else()
+    add_test(NAME ${name} COMMAND ${name})
     set(platform offscreen)
   endif()
   if(NOT T_TIMEOUT)

@@ -3,6 +3,7 @@
 // drop-downs, the 3D preview's drags and wheel, Help, the keys and the
 // ways the window closes.
 
+#include "platform/tests/WindowFocus.h"
 #include "KVDesignTest.h"
 
 #include "designers/uColors.h"
@@ -358,7 +359,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(ActivateTestWindow(w.get()));
         const QImage blank = w->Pic.Bitmap.copy();
         Stroke(*w, QPoint(150, 60), QPoint(200, 90));
         const QImage one = w->Pic.Bitmap.copy();

@@ -2,6 +2,7 @@
 // and caption, the stored settings, the close question, the start-up
 // prompt, the keys and help, the appearance menu and the window's look.
 
+#include "platform/tests/WindowFocus.h"
 #include "EditorTestFolder.h"
 
 #include "help/kivo_help.h"
@@ -145,7 +146,7 @@ private slots:
         (*MatList)[0]->Name = QStringLiteral("Saved by key");
         w->MarkModified();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(ActivateTestWindow(w.get()));
         w->TopicListbox->setFocus();
         QTest::keyClick(w->TopicListbox, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!w->Modified);
@@ -498,7 +499,7 @@ private slots:
         auto w = MakeWindow(folder);
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(ActivateTestWindow(w.get()));
         auto cancel = [](QDialog *) { return int(mrCancel); };
         w->TopicListbox->setFocus();
         UiScript::QueueDialog(cancel);

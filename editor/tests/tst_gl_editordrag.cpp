@@ -3,6 +3,7 @@
 // drag, the release over the board drops the object onto the selected mat.
 // It moves the server's pointer, so it runs alone on the server.
 
+#include "platform/tests/WindowFocus.h"
 #include "EditorMatsWindow.h"
 
 #include <QProcess>
@@ -50,7 +51,7 @@ private slots:
         auto w = MakeWindow(folder);
         w->move(0, 0);
         QVERIFY(ShowAndDraw(*w));
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(ActivateTestWindow(w.get()));
         TKVMat *mat = w->SelectedMat();
         FixCamera(*w);
         QVERIFY(Drawn(*w));

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QtTest>
+#include "platform/tests/WindowFocus.h"
 
 namespace kt {
 using namespace kscene;
@@ -152,7 +153,7 @@ inline std::unique_ptr<TKivoFrm> DropWindow(const TProgramFolder &folder, int ca
     if (!QTest::qWaitForWindowExposed(w.get()))
         return nullptr;
     w->activateWindow();
-    (void)QTest::qWaitForWindowActive(w.get());
+    (void)ActivateTestWindow(w.get());
     w->SelectMat(12);
     w->FillLibraryList(category);
     w->LibListBox->setCurrentRow(row);

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <cmath>
 #include <optional>
+#include "platform/tests/WindowFocus.h"
 
 namespace mt {
 
@@ -53,12 +54,13 @@ inline std::unique_ptr<TMouseFrm> MakeWindow(const QString &programFolder)
 inline bool ShowAndDraw(TKivoFrm &w, int32_t mat = 12)
 {
     w.show();
-    w.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&w) || !QTest::qWaitForWindowActive(&w))
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    if (!ActivateTestWindow(&w))
         return false;
     if (mat >= 0)
         w.SelectMat(mat);
-    return QTest::qWaitFor([&] { return w.MouseMode == 0; });
+    return QTest::qWaitFor([&] { return w.MouseMode == 0; }, 20000);
 }
 
 // Makes the window the one that takes the keys now (other test programs may

@@ -2,6 +2,7 @@
 // its item heights, the drawn items, the cursors, which drags are accepted,
 // and dropping an object on the 3D view (by the handlers and by a real drag).
 
+#include "platform/tests/WindowFocus.h"
 #include "LibraryTestFolder.h"
 #include "KivoTestWindow.h"
 
@@ -127,7 +128,7 @@ private slots:
         w->ShowIndexTab(2);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(ActivateTestWindow(w.get()));
         w->GLViewer->setFocus();
         // Start-up: category 0, 70 high.
         QCOMPARE(w->LibListBox->count(), 2);

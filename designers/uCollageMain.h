@@ -137,3 +137,13 @@ private:
     std::function<void(const QString &)> m_playHelpSound;
     TSharedDialogs *m_dialogs;
 };
+
+class TKVMat;
+
+// Lets the user repaint the picture of a mat in the collage maker and writes
+// the result over the mat's picture file as JPEG, in one checked save. The
+// picture name is used as a bare name in the mat's folder. Returns the new
+// picture, or a null picture when the user cancelled. Throws EKivoError when
+// the picture cannot be read or written (the file is then unchanged).
+QImage EditMatPictureInMaker(QWidget *owner, const QString &programFolder, collage::TBuild build, const TKVMat &mat,
+                             std::function<void(const QString &)> playHelpSound = {});

@@ -275,15 +275,8 @@ void TKVEditFrm::EditMatImageClick()
     try {
         // The picture is always the one of the common mats folder, whatever
         // name the list file holds.
-        if (BareFileName(mat->Picture).isEmpty())
-            throw EReadError(QStringLiteral("The mat %1 has no picture file.").arg(mat->Name));
-        const QString path = mat->PicturePath();
-        TCollageMainFrm maker(this, ProgramFolder, collage::TBuild::Editor);
-        maker.SetupFromFile(mat->Cols, mat->Rows, path);
-        if (ShowModal(&maker) != mrOk)
+        if (EditMatPictureInMaker(this, ProgramFolder, collage::TBuild::Editor, *mat).isNull())
             return;
-        const QImage picture = maker.Bitmap().copy();
-        SaveBitmapJpeg(picture, path);
         MouseMode = -1;
         ShowMat(mat);
     } catch (const EKivoError &e) {

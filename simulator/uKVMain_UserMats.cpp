@@ -235,15 +235,10 @@ void TKivoFrm::actEditMatExecute()
     try {
         // A picture name from a work file is used as a bare name: the
         // picture is always the one in the user's mat folder.
-        if (BareFileName(mat->Picture).isEmpty())
-            throw EReadError(QStringLiteral("The mat %1 has no picture file.").arg(mat->Name));
-        const QString path = mat->PicturePath();
-        TCollageMainFrm maker(this, ProgramFolder, collage::TBuild::Simulator, HelpSoundPlayer());
-        maker.SetupFromFile(mat->Cols, mat->Rows, path);
-        if (ShowModal(&maker) != mrOk)
+        const QImage picture =
+            EditMatPictureInMaker(this, ProgramFolder, collage::TBuild::Simulator, *mat, HelpSoundPlayer());
+        if (picture.isNull())
             return;
-        const QImage picture = maker.Bitmap().copy();
-        SaveBitmapJpeg(picture, path);
         mat->MakeThumbnailFromBitmap(picture, 96);
         LoadMatScene(mat, true);
         UserListbox->viewport()->update();

@@ -20,6 +20,7 @@
 class TKVLibObject;
 class QComboBox;
 class QLabel;
+class QSettings;
 class QListWidget;
 class QMimeData;
 class QPainter;
@@ -87,6 +88,15 @@ public:
     // that is not empty or inverted and meets at least one screen.
     static std::optional<TRectI> StoredPosition(const QVariant &stored);
     static bool PositionOnScreen(const TRectI &r);
+    // The window's place in the open settings group: "maximised" and
+    // "position" (the default rectangle stands for a maximised window, so a
+    // later restore gets it).
+    void StoreWindowPlacement(QSettings &settings) const;
+    // Puts the window where the group's "position" says, maximised when
+    // "maximised" is set. False, and the window left where it is, when no
+    // usable position is stored (not 16 bytes, empty, inverted or off every
+    // screen).
+    bool RestoreWindowPlacement(const QSettings &settings);
 
     // ---- Folders both programs share.
     // The common application-data folder (no trailing "/"): the folder

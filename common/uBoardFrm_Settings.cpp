@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QSettings>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -187,4 +188,32 @@ void TBoardFrm::ShowAbout(const QString &programFolder)
 void TBoardFrm::ShowOpenGLInformation()
 {
     ShowGLInfo(this, GLViewer);
+}
+
+void TBoardFrm::StoreWindowPlacement(QSettings &settings) const
+{
+    TRectI bounds;
+    const bool maximised = isMaximized();
+    if (maximised) {
+        // A later restore from maximised gets the default rectangle.
+        GetDefaultWindowRect(bounds);
+    } else {
+        const QRect g = geometry();
+        bounds = TRectI{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+    settings.setValue(kMaximised, int(maximised));
+    settings.setValue(kPosition, RectBytes(bounds));
+}
+
+bool TBoardFrm::RestoreWindowPlacement(const QSettings &settings)
+{
+    if (!settings.contains(kPosition))
+        return false;
+    const auto r = StoredPosition(settings.value(kPosition));
+    if (!r)
+        return false;
+    setGeometry(r->Left, r->Top, r->Width(), r->Height());
+    if (settings.contains(kMaximised) && settings.value(kMaximised).toInt() != 0)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    return true;
 }

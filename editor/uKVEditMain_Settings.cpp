@@ -30,17 +30,7 @@ bool TKVEditFrm::LoadSettings()
     SetSkin(has(kSkin) ? settings->value(kSkin).toString() : kSkinBlue);
     if (has(kShowInfo))
         ShowInfo = flag(kShowInfo);
-    bool placed = false;
-    // A position that is not 16 bytes, empty or inverted, or off every
-    // screen, counts as none.
-    if (has(kPosition)) {
-        if (const auto r = StoredPosition(settings->value(kPosition))) {
-            setGeometry(r->Left, r->Top, r->Width(), r->Height());
-            if (has(kMaximised) && flag(kMaximised))
-                setWindowState(windowState() | Qt::WindowMaximized);
-            placed = true;
-        }
-    }
+    const bool placed = RestoreWindowPlacement(*settings);
     settings->endGroup();
     return placed;
 }
@@ -53,17 +43,7 @@ void TKVEditFrm::SaveSettings()
     settings->beginGroup(SettingsKey());
     settings->setValue(kSkin, SkinName);
     settings->setValue(kShowInfo, int(ShowInfo));
-    TRectI bounds;
-    const bool maximised = isMaximized();
-    if (maximised) {
-        // A later restore from maximised gets the default rectangle.
-        GetDefaultWindowRect(bounds);
-    } else {
-        const QRect g = geometry();
-        bounds = TRectI{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    }
-    settings->setValue(kMaximised, int(maximised));
-    settings->setValue(kPosition, RectBytes(bounds));
+    StoreWindowPlacement(*settings);
     settings->endGroup();
     settings->sync();
 }

@@ -101,15 +101,7 @@ bool TKivoFrm::LoadSettings()
     }
     if (has(kNoWarning))
         cmdNoWarning = flag(kNoWarning);
-    bool placed = false;
-    if (has(kPosition)) {
-        if (const auto r = StoredPosition(settings->value(kPosition))) {
-            setGeometry(r->Left, r->Top, r->Width(), r->Height());
-            if (has(kMaximised) && flag(kMaximised))
-                setWindowState(windowState() | Qt::WindowMaximized);
-            placed = true;
-        }
-    }
+    const bool placed = RestoreWindowPlacement(*settings);
     if (has(kIndexImages))
         ShowIndexPics->setChecked(flag(kIndexImages));
     if (has(kWellDone))
@@ -131,17 +123,7 @@ void TKivoFrm::SaveSettings()
     settings->setValue(kPause, DoubleBytes(PauseTime));
     settings->setValue(kGLColor, uint(ViewBackground));
     settings->setValue(kNoWarning, int(cmdNoWarning));
-    TRectI bounds;
-    const bool maximised = isMaximized();
-    if (maximised) {
-        // A later restore from maximised gets the default rectangle.
-        GetDefaultWindowRect(bounds);
-    } else {
-        const QRect g = geometry();
-        bounds = TRectI{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    }
-    settings->setValue(kMaximised, int(maximised));
-    settings->setValue(kPosition, RectBytes(bounds));
+    StoreWindowPlacement(*settings);
     settings->setValue(kIndexImages, int(ShowIndexPics->isChecked()));
     settings->setValue(kWellDone, int(sndWelldone->isChecked()));
     settings->setValue(kShowInfo, int(showinfo));

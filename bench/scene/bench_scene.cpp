@@ -131,8 +131,9 @@ QString WriteBall3ds(const QString &path)
     return ok ? path : QString();
 }
 
-// The mesh: flat triangles made in memory, or the robot-like smooth 3DS ball.
-enum class MeshKind { Flat, Smooth3ds };
+// The mesh: flat triangles made in memory, the robot-like smooth 3DS ball, or
+// none (the rest of the scene alone, to tell the mesh's share of a frame).
+enum class MeshKind { Flat, Smooth3ds, None };
 
 struct SimulatorScene : View {
     MaterialLibrary matLib, genLib;
@@ -208,6 +209,10 @@ struct SimulatorScene : View {
         }
         // A 20,000-triangle mesh where the robot stands.
         auto *robot = base->AddNew<DummyCube>();
+        if (kind == MeshKind::None) {
+            Show();
+            return;
+        }
         auto *mesh = robot->AddNew<FreeFormMesh>();
         mesh->OwnMaterial().Diffuse = QVector4D(1, 0.86f, 0.07f, 1);
         mesh->OwnMaterial().Specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
@@ -268,23 +273,30 @@ void BM_PickSimulatorScene(benchmark::State &state)
 void BM_SceneBesideFloor(benchmark::State &state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
-    const MeshKind kind = state.range(2) ? MeshKind::Smooth3ds : MeshKind::Flat;
+    const MeshKind kind = state.range(2) == 2 ? MeshKind::None
+                        : state.range(2)     ? MeshKind::Smooth3ds
+                                             : MeshKind::Flat;
+    const char *meshName = kind == MeshKind::None        ? "no mesh"
+                           : kind == MeshKind::Smooth3ds ? "smooth 3DS mesh"
+                                                         : "flat mesh";
     FloorScene floor(w, h);
     SimulatorScene scene(w, h, kind);
     kivobench::PairedBlocks(
         state,
-        "scene (" + std::string(state.range(2) ? "smooth 3DS mesh" : "flat mesh") + ") beside floor " +
+        "scene (" + std::string(meshName) + ") beside floor " +
             std::to_string(w) + "x" + std::to_string(h),
         [&] { scene.Frame(); },
         [&] { floor.Frame(); }, 15, 0.3, 10, true);
     state.counters["triangles"] = scene.viewer.LastPolygonCount();
 }
 
-// Arguments: width, height, and 1 for the robot-like smooth 3DS mesh.
+// Arguments: width, height, and 1 for the robot-like smooth 3DS mesh (2: the
+// scene without the mesh).
 BENCHMARK(BM_SceneBesideFloor)
     ->Name("SceneBesideFloor")
     ->Args({W, H, 0})
     ->Args({W, H, 1})
+    ->Args({W, H, 2})
     ->Args({1920, 1080, 0})
     ->Args({1920, 1080, 1})
     ->Iterations(1)

@@ -3,7 +3,7 @@
 
 #include "uKVDesign.h"
 
-#include "uRobotModel.h"
+#include "uKVDesignLoad.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
@@ -55,11 +55,14 @@ TKVDesignFrm::TKVDesignFrm(QWidget *owner, const QString &programFolder, TShared
     setWindowTitle(rsKivoShellDesigner);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
+    // The robot model and the built-in pictures are read on helper threads
+    // while the controls are made.
+    TDesignerLoad load(m_programFolder);
     BuildScene();
     BuildLayout();
-    LoadRobotModel();
+    LoadRobotModel(load);
     InitCanvas();
-    FillGalleryGrid();
+    FillGalleryGrid(load.Pictures());
     WarpBtn->setEnabled(false);
     RemoveTexBtn->setEnabled(false);
     ApplyTextureBtn->setEnabled(false);
@@ -477,9 +480,9 @@ void TKVDesignFrm::reject()
 
 // ---------------------------------------------------------------- robot
 
-void TKVDesignFrm::LoadRobotModel()
+void TKVDesignFrm::LoadRobotModel(TDesignerLoad &load)
 {
-    LoadShippedRobot(m_programFolder, *KivoLib, *KivoFF, 0.5f);
+    load.TakeRobot(*KivoLib, *KivoFF);
     KivoFF->SetPosition(0, -1.354f, 0);
     for (int i = 0; i < KivoLib->Count(); ++i)
         KivoLib->At(i)->Mode = TextureMode::Modulate;

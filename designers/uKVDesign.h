@@ -9,6 +9,7 @@
 // schemes), uKVDesign_Canvas.cpp (the canvas view, its tools and the two
 // picture grids), uKVDesign_Library.cpp (the user's picture library).
 
+#include "designers/uKVDesignLoad.h"
 #include "designers/uKVDesignerHost.h"
 #include "kvUserPicObjects.h"
 #include "uKVCanvas.h"
@@ -105,7 +106,8 @@ public:
     void TilePicture(int n);
     void DrawPictureToCanvas(const QImage &picture);
     void LoadGridPicture(bool userGrid, int col, int row);
-    void FillGalleryGrid();
+    // The built-in pictures, read as the window was made.
+    void FillGalleryGrid(const std::vector<TDesignerLoad::TPicture> &pictures);
     void DrawPenPreview();
     void DrawSymmetryPreview();
     double Zoom() const;
@@ -193,7 +195,7 @@ private:
     void LayTexture(const QImage &picture);
     void BuildLayout();
     void BuildScene();
-    void LoadRobotModel();
+    void LoadRobotModel(TDesignerLoad &load);
     void ConnectCanvas();
     QWidget *BuildRightPanel();
     QWidget *BuildLeftPanel();

@@ -55,9 +55,10 @@ TKVDesignFrm::TKVDesignFrm(QWidget *owner, const QString &programFolder, TShared
     setWindowTitle(rsKivoShellDesigner);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
-    // The robot model and the built-in pictures are read on helper threads
-    // while the controls are made.
-    TDesignerLoad load(m_programFolder);
+    // The robot model and the built-in pictures are read, and the older
+    // picture library imported, on helper threads while the controls are made.
+    bool importRan = false;
+    TDesignerLoad load(m_programFolder, [this, &importRan] { importRan = ImportOldLibrary(UserTextureFolder()); });
     BuildScene();
     BuildLayout();
     LoadRobotModel(load);
@@ -66,7 +67,8 @@ TKVDesignFrm::TKVDesignFrm(QWidget *owner, const QString &programFolder, TShared
     WarpBtn->setEnabled(false);
     RemoveTexBtn->setEnabled(false);
     ApplyTextureBtn->setEnabled(false);
-    CreateUserLibrary();
+    load.Finish();
+    CreateUserLibrary(importRan);
     UpdateThumbnailButtons();
     m_drawingChanged = false;
     GalleryPC->setCurrentIndex(0);

@@ -115,7 +115,11 @@ public:
     bool PenActive() const;
 
     // ---- Picture library
-    void CreateUserLibrary();
+    // The one-time import of the older picture library into folder (no
+    // window needed); true when it ran now.
+    static bool ImportOldLibrary(const QString &folder);
+    // Reads the user's picture library; importRan: the import just ran.
+    void CreateUserLibrary(bool importRan);
     void FillUserGrid();
     void AddToMyPictures();
     void DeleteSelectedPicture();

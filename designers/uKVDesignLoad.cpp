@@ -10,11 +10,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 using namespace kscene;
 
-TDesignerLoad::TDesignerLoad(const QString &programFolder)
-    : m_programFolder(programFolder), m_lib(std::make_unique<MaterialLibrary>()),
+TDesignerLoad::TDesignerLoad(const QString &programFolder, std::function<void()> alongside)
+    : m_programFolder(programFolder), m_alongside(std::move(alongside)), m_lib(std::make_unique<MaterialLibrary>()),
       m_mesh(std::make_unique<FreeFormMesh>())
 {
     const QString folder = FindShippedFile(programFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
@@ -24,9 +25,9 @@ TDesignerLoad::TDesignerLoad(const QString &programFolder)
     m_pictures.resize(size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i)
         m_pictures[size_t(i)].Path = folder + BareFileName(names[i]);
-    // Task 0 is the robot, the longest; the pictures follow. The GUI thread
-    // takes what is left when it comes to wait.
-    const int tasks = 1 + int(m_pictures.size());
+    // Task 0 is the robot, the longest, 1 the work beside it; the pictures
+    // follow. The GUI thread takes what is left when it comes to wait.
+    const int tasks = 2 + int(m_pictures.size());
     const int helpers = std::min(tasks, int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))) - 1;
     for (int t = 0; t < std::max(helpers, 1); ++t)
         m_threads.emplace_back([this] { Work(); });
@@ -34,7 +35,7 @@ TDesignerLoad::TDesignerLoad(const QString &programFolder)
 
 TDesignerLoad::~TDesignerLoad()
 {
-    Finish();
+    Join();
 }
 
 QImage TDesignerLoad::Thumbnail(const QString &path)
@@ -53,26 +54,46 @@ void TDesignerLoad::RunTask(int task)
         LoadShippedRobot(m_programFolder, *m_lib, *m_mesh, 0.5f);
         return;
     }
-    TPicture &p = m_pictures[size_t(task - 1)];
+    if (task == 1) {
+        if (m_alongside)
+            m_alongside();
+        return;
+    }
+    TPicture &p = m_pictures[size_t(task - 2)];
     p.Thumbnail = Thumbnail(p.Path);
 }
 
 void TDesignerLoad::Work()
 {
-    const int tasks = 1 + int(m_pictures.size());
-    for (int t = m_next++; t < tasks; t = m_next++)
-        RunTask(t);
+    const int tasks = 2 + int(m_pictures.size());
+    for (int t = m_next++; t < tasks; t = m_next++) {
+        try {
+            RunTask(t);
+        } catch (...) {
+            // Given to the GUI thread when it waits.
+            std::lock_guard<std::mutex> lock(m_errorLock);
+            if (!m_error)
+                m_error = std::current_exception();
+        }
+    }
 }
 
-void TDesignerLoad::Finish()
+void TDesignerLoad::Join()
 {
-    if (m_finished)
+    if (m_joined)
         return;
     Work();
     for (std::thread &t : m_threads)
         t.join();
     m_threads.clear();
-    m_finished = true;
+    m_joined = true;
+}
+
+void TDesignerLoad::Finish()
+{
+    Join();
+    if (std::exception_ptr e = std::exchange(m_error, nullptr))
+        std::rethrow_exception(e);
 }
 
 void TDesignerLoad::TakeRobot(MaterialLibrary &lib, FreeFormMesh &mesh)

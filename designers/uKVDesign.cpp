@@ -227,11 +227,11 @@ void TKVDesignFrm::BuildLayout()
     auto *middle = new QHBoxLayout();
     middle->setContentsMargins(4, 4, 4, 4);
     middle->setSpacing(6);
-    middle->addWidget(BuildLeftPanel());
+    middle->addWidget(BuildLeftPanel(images));
     pic = new TKVCanvasView(this);
     pic->setObjectName(QStringLiteral("pic"));
     middle->addWidget(pic, 1);
-    middle->addWidget(BuildRightPanel());
+    middle->addWidget(BuildRightPanel(images));
     layout->addLayout(middle, 1);
 
     // Bottom toolbar, kept centred.
@@ -261,9 +261,8 @@ void TKVDesignFrm::BuildLayout()
     ConnectCanvas();
 }
 
-QWidget *TKVDesignFrm::BuildLeftPanel()
+QWidget *TKVDesignFrm::BuildLeftPanel(const TButtonImages &images)
 {
-    const TButtonImages images(m_programFolder);
     LeftPanel = new QWidget(this);
     LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
     LeftPanel->setFixedWidth(PreviewSize);
@@ -363,9 +362,8 @@ QWidget *TKVDesignFrm::BuildLeftPanel()
     return LeftPanel;
 }
 
-QWidget *TKVDesignFrm::BuildRightPanel()
+QWidget *TKVDesignFrm::BuildRightPanel(const TButtonImages &images)
 {
-    const TButtonImages images(m_programFolder);
     RightPanel = new QWidget(this);
     RightPanel->setObjectName(QStringLiteral("RightPanel"));
     RightPanel->setFixedWidth(196);

@@ -30,6 +30,7 @@ class QTabWidget;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
+class TButtonImages;
 class TColorPalette;
 class TSharedDialogs;
 class TbzPatternFrm;
@@ -201,8 +202,8 @@ private:
     void BuildScene();
     void LoadRobotModel(TDesignerLoad &load);
     void ConnectCanvas();
-    QWidget *BuildRightPanel();
-    QWidget *BuildLeftPanel();
+    QWidget *BuildRightPanel(const TButtonImages &images);
+    QWidget *BuildLeftPanel(const TButtonImages &images);
     QTableWidget *ActiveGrid() const;
     bool UserTabActive() const;
     // The selected cell's path when it holds a picture, else empty.

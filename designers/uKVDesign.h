@@ -7,7 +7,8 @@
 //
 // Where it lives: uKVDesign.cpp (layout, life, the preview, colours,
 // schemes), uKVDesign_Canvas.cpp (the canvas view, its tools and the two
-// picture grids), uKVDesign_Library.cpp (the user's picture library).
+// picture grids), uKVDesign_Library.cpp (the user's picture library),
+// uKVDesignLoad.cpp (what it reads on helper threads as it is made).
 
 #include "designers/uKVDesignLoad.h"
 #include "designers/uKVDesignerHost.h"

@@ -4,7 +4,76 @@
 
 #include "scene/kivo_scene.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The model as read from its file, before any robot was dressed: the board
+// and the shell designer show the same file, which is read once a run.
+struct TRobotModel {
+    QString File, TexturePath;
+    qint64 Size = -1;
+    QDateTime Modified;
+    std::vector<kscene::FreeFormMesh::MeshObject> Objects;
+    std::vector<std::pair<QString, kscene::Material>> Materials;
+};
+
+std::mutex g_modelLock;
+std::unique_ptr<TRobotModel> g_model;
+
+bool Same(const TRobotModel &m, const QString &file, const QFileInfo &info, const QString &texturePath)
+{
+    return m.File == file && m.Size == info.size() && m.Modified == info.lastModified() &&
+           m.TexturePath == texturePath;
+}
+
+// A copy of a mesh object with no buffers of any context.
+kscene::FreeFormMesh::MeshObject Copy(const kscene::FreeFormMesh::MeshObject &from)
+{
+    kscene::FreeFormMesh::MeshObject to = from;
+    for (kscene::FreeFormMesh::FaceGroup &g : to.Groups) {
+        g.VertexBuffer = g.IndexBuffer = 0;
+        g.BufferContext = 0;
+        g.BuffersValid = false;
+    }
+    return to;
+}
+
+// Reads the model into an empty library and mesh, from the copy kept of an
+// earlier read when the file is unchanged; keeps a copy of a new read.
+void ReadModel(const QString &file, kscene::MaterialLibrary &lib, kscene::FreeFormMesh &mesh)
+{
+    const QFileInfo info(file);
+    std::lock_guard<std::mutex> lock(g_modelLock);
+    if (g_model && Same(*g_model, file, info, lib.TexturePath)) {
+        for (const auto &[name, material] : g_model->Materials)
+            static_cast<kscene::Material &>(*lib.Add(name)) = material;
+        mesh.Clear();
+        for (const auto &mo : g_model->Objects)
+            mesh.MeshObjects.push_back(std::make_unique<kscene::FreeFormMesh::MeshObject>(Copy(mo)));
+        mesh.StructureChanged();
+        return;
+    }
+    if (!mesh.LoadFromFile(file))
+        return;
+    auto model = std::make_unique<TRobotModel>();
+    model->File = file;
+    model->TexturePath = lib.TexturePath;
+    model->Size = info.size();
+    model->Modified = info.lastModified();
+    for (int i = 0; i < lib.Count(); ++i)
+        model->Materials.emplace_back(lib.At(i)->Name, *lib.At(i));
+    for (const auto &mo : mesh.MeshObjects)
+        model->Objects.push_back(Copy(*mo));
+    g_model = std::move(model);
+}
+
+} // namespace
 
 void LoadShippedRobot(const QString &programFolder, kscene::MaterialLibrary &lib, kscene::FreeFormMesh &mesh,
                       float specular)
@@ -12,8 +81,14 @@ void LoadShippedRobot(const QString &programFolder, kscene::MaterialLibrary &lib
     lib.TexturePath = FindShippedFile(programFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
     mesh.SetMaterialLibrary(&lib);
     const QString model = FindShippedFile(programFolder, QStringLiteral("3ds/Kivo.3ds"));
-    if (QFileInfo(model).isFile())
-        mesh.LoadFromFile(model);
+    if (QFileInfo(model).isFile()) {
+        // The kept copy holds the file's materials alone: a library that
+        // has materials already reads the file itself.
+        if (lib.Count() == 0 && mesh.MeshObjectCount() == 0)
+            ReadModel(model, lib, mesh);
+        else
+            mesh.LoadFromFile(model);
+    }
     for (int i = 0; i < lib.Count(); ++i) {
         kscene::LibMaterial *m = lib.At(i);
         m->Shininess = 20;

@@ -3,7 +3,7 @@
 
 #include "uKVDesign.h"
 
-#include "uRobotModel.h"
+#include "uKVDesignLoad.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
@@ -55,15 +55,20 @@ TKVDesignFrm::TKVDesignFrm(QWidget *owner, const QString &programFolder, TShared
     setWindowTitle(rsKivoShellDesigner);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
+    // The robot model and the built-in pictures are read, and the older
+    // picture library imported, on helper threads while the controls are made.
+    bool importRan = false;
+    TDesignerLoad load(m_programFolder, [this, &importRan] { importRan = ImportOldLibrary(UserTextureFolder()); });
     BuildScene();
     BuildLayout();
-    LoadRobotModel();
+    LoadRobotModel(load);
     InitCanvas();
-    FillGalleryGrid();
+    FillGalleryGrid(load.Pictures());
     WarpBtn->setEnabled(false);
     RemoveTexBtn->setEnabled(false);
     ApplyTextureBtn->setEnabled(false);
-    CreateUserLibrary();
+    load.Finish();
+    CreateUserLibrary(importRan);
     UpdateThumbnailButtons();
     m_drawingChanged = false;
     GalleryPC->setCurrentIndex(0);
@@ -222,11 +227,11 @@ void TKVDesignFrm::BuildLayout()
     auto *middle = new QHBoxLayout();
     middle->setContentsMargins(4, 4, 4, 4);
     middle->setSpacing(6);
-    middle->addWidget(BuildLeftPanel());
+    middle->addWidget(BuildLeftPanel(images));
     pic = new TKVCanvasView(this);
     pic->setObjectName(QStringLiteral("pic"));
     middle->addWidget(pic, 1);
-    middle->addWidget(BuildRightPanel());
+    middle->addWidget(BuildRightPanel(images));
     layout->addLayout(middle, 1);
 
     // Bottom toolbar, kept centred.
@@ -256,9 +261,8 @@ void TKVDesignFrm::BuildLayout()
     ConnectCanvas();
 }
 
-QWidget *TKVDesignFrm::BuildLeftPanel()
+QWidget *TKVDesignFrm::BuildLeftPanel(const TButtonImages &images)
 {
-    const TButtonImages images(m_programFolder);
     LeftPanel = new QWidget(this);
     LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
     LeftPanel->setFixedWidth(PreviewSize);
@@ -358,9 +362,8 @@ QWidget *TKVDesignFrm::BuildLeftPanel()
     return LeftPanel;
 }
 
-QWidget *TKVDesignFrm::BuildRightPanel()
+QWidget *TKVDesignFrm::BuildRightPanel(const TButtonImages &images)
 {
-    const TButtonImages images(m_programFolder);
     RightPanel = new QWidget(this);
     RightPanel->setObjectName(QStringLiteral("RightPanel"));
     RightPanel->setFixedWidth(196);
@@ -477,9 +480,9 @@ void TKVDesignFrm::reject()
 
 // ---------------------------------------------------------------- robot
 
-void TKVDesignFrm::LoadRobotModel()
+void TKVDesignFrm::LoadRobotModel(TDesignerLoad &load)
 {
-    LoadShippedRobot(m_programFolder, *KivoLib, *KivoFF, 0.5f);
+    load.TakeRobot(*KivoLib, *KivoFF);
     KivoFF->SetPosition(0, -1.354f, 0);
     for (int i = 0; i < KivoLib->Count(); ++i)
         KivoLib->At(i)->Mode = TextureMode::Modulate;

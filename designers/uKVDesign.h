@@ -7,8 +7,10 @@
 //
 // Where it lives: uKVDesign.cpp (layout, life, the preview, colours,
 // schemes), uKVDesign_Canvas.cpp (the canvas view, its tools and the two
-// picture grids), uKVDesign_Library.cpp (the user's picture library).
+// picture grids), uKVDesign_Library.cpp (the user's picture library),
+// uKVDesignLoad.cpp (what it reads on helper threads as it is made).
 
+#include "designers/uKVDesignLoad.h"
 #include "designers/uKVDesignerHost.h"
 #include "kvUserPicObjects.h"
 #include "uKVCanvas.h"
@@ -29,6 +31,7 @@ class QTabWidget;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
+class TButtonImages;
 class TColorPalette;
 class TSharedDialogs;
 class TbzPatternFrm;
@@ -105,7 +108,8 @@ public:
     void TilePicture(int n);
     void DrawPictureToCanvas(const QImage &picture);
     void LoadGridPicture(bool userGrid, int col, int row);
-    void FillGalleryGrid();
+    // The built-in pictures, read as the window was made.
+    void FillGalleryGrid(const std::vector<TDesignerLoad::TPicture> &pictures);
     void DrawPenPreview();
     void DrawSymmetryPreview();
     double Zoom() const;
@@ -113,7 +117,11 @@ public:
     bool PenActive() const;
 
     // ---- Picture library
-    void CreateUserLibrary();
+    // The one-time import of the older picture library into folder (no
+    // window needed); true when it ran now.
+    static bool ImportOldLibrary(const QString &folder);
+    // Reads the user's picture library; importRan: the import just ran.
+    void CreateUserLibrary(bool importRan);
     void FillUserGrid();
     void AddToMyPictures();
     void DeleteSelectedPicture();
@@ -193,10 +201,10 @@ private:
     void LayTexture(const QImage &picture);
     void BuildLayout();
     void BuildScene();
-    void LoadRobotModel();
+    void LoadRobotModel(TDesignerLoad &load);
     void ConnectCanvas();
-    QWidget *BuildRightPanel();
-    QWidget *BuildLeftPanel();
+    QWidget *BuildRightPanel(const TButtonImages &images);
+    QWidget *BuildLeftPanel(const TButtonImages &images);
     QTableWidget *ActiveGrid() const;
     bool UserTabActive() const;
     // The selected cell's path when it holds a picture, else empty.

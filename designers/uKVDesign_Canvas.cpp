@@ -29,8 +29,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
 void TKVDesignFrm::ConnectCanvas()
@@ -285,45 +283,16 @@ QString TKVDesignFrm::SelectedPath(const QTableWidget *g) const
     return item->data(CellPathRole).toString();
 }
 
-void TKVDesignFrm::FillGalleryGrid()
+void TKVDesignFrm::FillGalleryGrid(const std::vector<TDesignerLoad::TPicture> &pictures)
 {
-    const QString folder = FindShippedFile(m_programFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
-    QStringList names;
-    ListFiles(folder, QStringLiteral("*.png"), names);
-    names.sort(Qt::CaseInsensitive);
-    if (names.isEmpty())
+    if (pictures.empty())
         return;
     grid->setUpdatesEnabled(false);
-    grid->setRowCount(UserGridRows(int(names.size())));
-    // The pictures are decoded and scaled on a few threads (the window waits
-    // for them before it first shows), then put in the grid in order.
-    const int count = int(names.size());
-    std::vector<QString> paths(static_cast<size_t>(count));
-    std::vector<QImage> thumbs(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        paths[size_t(i)] = folder + BareFileName(names[i]);
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int i = next++; i < count; i = next++) {
-            const QString &path = paths[size_t(i)];
-            if (!QFileInfo(path).isFile())
-                continue;
-            const QImage thumb = LoadPictureScaled(path, QSize(64, 64));
-            if (!thumb.isNull())
-                thumbs[size_t(i)] = LanczosResample(thumb, 64, 64);
-        }
-    };
-    const int helpers = std::min(count, int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))) - 1;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < helpers; ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread &t : threads)
-        t.join();
-    for (int i = 0; i < count; ++i)
-        if (!thumbs[size_t(i)].isNull())
-            SetPictureCell(grid, i / UserGridColumns, i % UserGridColumns, paths[size_t(i)], thumbs[size_t(i)],
-                           quintptr(1));
+    grid->setRowCount(UserGridRows(int(pictures.size())));
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (!pictures[i].Thumbnail.isNull())
+            SetPictureCell(grid, int(i) / UserGridColumns, int(i) % UserGridColumns, pictures[i].Path,
+                           pictures[i].Thumbnail, quintptr(1));
     grid->setUpdatesEnabled(true);
 }
 

@@ -24,17 +24,19 @@ QString TKVDesignFrm::UserTextureFolder() const
     return UserFolder.isEmpty() ? QString() : UserFolder + QStringLiteral("texture/");
 }
 
-void TKVDesignFrm::CreateUserLibrary()
+bool TKVDesignFrm::ImportOldLibrary(const QString &folder)
+{
+    if (folder.isEmpty() || DocTextureFolder.isEmpty())
+        return false;
+    auto settings = OpenUserSettings();
+    return !IsTextureImported(*settings) && ImportOldTextures(*settings, DocTextureFolder, folder);
+}
+
+void TKVDesignFrm::CreateUserLibrary(bool importRan)
 {
     UserLib.Clear();
     UserLib.ReadOnly = false;
     const QString folder = UserTextureFolder();
-    bool importRan = false;
-    if (!folder.isEmpty() && !DocTextureFolder.isEmpty()) {
-        auto settings = OpenUserSettings();
-        if (!IsTextureImported(*settings))
-            importRan = ImportOldTextures(*settings, DocTextureFolder, folder);
-    }
     UserLib.Folder = folder;
     if (folder.isEmpty()) {
         UserLib.ReadOnly = true;

@@ -9,6 +9,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -82,6 +83,7 @@ SceneViewer::~SceneViewer()
     // Free what is queued for this context while it still exists.
     if (context()) {
         makeCurrent();
+        m_multisampled.Free();
         GLResources::Flush(context());
         doneCurrent();
     }
@@ -89,7 +91,10 @@ SceneViewer::~SceneViewer()
 
 void SceneViewer::SetAntiAliasing(int samples)
 {
-    setFormat(DefaultFormat(samples));
+    // The samples are the viewer's own framebuffer's (kivo_multisample.h);
+    // the widget's stays single-sampled.
+    m_samples = samples;
+    update();
 }
 
 void SceneViewer::SetScene(Scene *scene)
@@ -213,6 +218,13 @@ void SceneViewer::SetFieldOfView(float degrees)
 void SceneViewer::initializeGL()
 {
     CacheStrings();
+    // A widget moved to another window gets a new context: the old one's
+    // framebuffer goes with it.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        makeCurrent();
+        m_multisampled.Free();
+        doneCurrent();
+    }, Qt::UniqueConnection);
 }
 
 void SceneViewer::resizeGL(int, int) {}
@@ -317,10 +329,31 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
     m_lastPolygons = ctx.Polygons;
 }
 
+void SceneViewer::resizeEvent(QResizeEvent *e)
+{
+    m_inResize = true;
+    QOpenGLWidget::resizeEvent(e);
+    m_inResize = false;
+}
+
 void SceneViewer::paintGL()
 {
     GLResources::Flush(context());
+    // The widget draws itself again on every resize. Before its window is on
+    // screen that picture is never seen (the window's first paint draws the
+    // widget anew), so it is only cleared then and the scene is drawn once.
+    const QWindow *shown = window()->windowHandle();
+    if (m_inResize && !(shown && shown->isExposed())) {
+        glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()), 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        update();
+        return;
+    }
+    const bool multisampled = m_samples > 1 &&
+                              m_multisampled.Begin(context(), size() * devicePixelRatio(), m_samples);
     DrawScene(width(), height(), RenderContext::Draw, nullptr, 0, 0);
+    if (multisampled)
+        m_multisampled.Resolve(defaultFramebufferObject());
     ++m_frames;
     emit AfterRender();
 }

@@ -3,6 +3,7 @@
 // cadencer that drives animations.
 
 #include "kivo_scene.h"
+#include "kivo_multisample.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -98,6 +99,7 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -122,6 +124,9 @@ private:
     QPoint m_pressPos;
     QString m_vendor, m_renderer, m_version;
     bool m_multisample = false;
+    bool m_inResize = false;
+    int m_samples = 0;
+    MultisampleTarget m_multisampled;
 };
 
 // Calls OnProgress with the seconds since its previous call (a double)

@@ -80,6 +80,8 @@ SceneViewer::~SceneViewer()
 {
     if (m_scene)
         m_scene->RemoveViewer(this);
+    // The context goes after this viewer's own members.
+    disconnect(m_contextGoes);
     // Free what is queued for this context while it still exists.
     if (context()) {
         makeCurrent();
@@ -220,11 +222,12 @@ void SceneViewer::initializeGL()
     CacheStrings();
     // A widget moved to another window gets a new context: the old one's
     // framebuffer goes with it.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+    disconnect(m_contextGoes);
+    m_contextGoes = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         m_multisampled.Free();
         doneCurrent();
-    }, Qt::UniqueConnection);
+    });
 }
 
 void SceneViewer::resizeGL(int, int) {}

@@ -127,6 +127,7 @@ private:
     bool m_inResize = false;
     int m_samples = 0;
     MultisampleTarget m_multisampled;
+    QMetaObject::Connection m_contextGoes;
 };
 
 // Calls OnProgress with the seconds since its previous call (a double)

@@ -9,7 +9,6 @@
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -332,26 +331,9 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
     m_lastPolygons = ctx.Polygons;
 }
 
-void SceneViewer::resizeEvent(QResizeEvent *e)
-{
-    m_inResize = true;
-    QOpenGLWidget::resizeEvent(e);
-    m_inResize = false;
-}
-
 void SceneViewer::paintGL()
 {
     GLResources::Flush(context());
-    // The widget draws itself again on every resize. Before its window is on
-    // screen that picture is never seen (the window's first paint draws the
-    // widget anew), so it is only cleared then and the scene is drawn once.
-    const QWindow *shown = window()->windowHandle();
-    if (m_inResize && !(shown && shown->isExposed())) {
-        glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()), 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        update();
-        return;
-    }
     const bool multisampled = m_samples > 1 &&
                               m_multisampled.Begin(context(), size() * devicePixelRatio(), m_samples);
     DrawScene(width(), height(), RenderContext::Draw, nullptr, 0, 0);

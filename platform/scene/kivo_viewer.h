@@ -99,7 +99,6 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
-    void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -124,7 +123,6 @@ private:
     QPoint m_pressPos;
     QString m_vendor, m_renderer, m_version;
     bool m_multisample = false;
-    bool m_inResize = false;
     int m_samples = 0;
     MultisampleTarget m_multisampled;
     QMetaObject::Connection m_contextGoes;

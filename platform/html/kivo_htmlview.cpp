@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QThreadPool>
+
+#include <memory>
 
 THtmlView::THtmlView(QWidget *parent) : QTextBrowser(parent)
 {
@@ -194,6 +197,11 @@ QVariant THtmlView::ShownSizePicture(const QString &file, const QByteArray &byte
     const QSize asked = m_shownSizes.value(file);
     if (asked.isNull() || FullSizeRequests() > 0)
         return bytes;
+    return ShownSizePicture(bytes, asked, devicePixelRatioF());
+}
+
+QVariant THtmlView::ShownSizePicture(const QByteArray &bytes, QSize asked, qreal ratio)
+{
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -206,7 +214,6 @@ QVariant THtmlView::ShownSizePicture(const QString &file, const QByteArray &byte
         shown.setHeight(asked.width() * qreal(own.height()) / own.width());
     else if (asked.width() <= 0)
         shown.setWidth(asked.height() * qreal(own.width()) / own.height());
-    const qreal ratio = devicePixelRatioF();
     const QSize target(std::max(1, qCeil(shown.width() * ratio)), std::max(1, qCeil(shown.height() * ratio)));
     if (target.width() >= own.width() || target.height() >= own.height())
         return bytes;
@@ -222,6 +229,18 @@ QVariant THtmlView::loadResource(int type, const QUrl &name)
     if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
         return QVariant(); // held in the page itself: the document decodes it
     const QString file = AllowedFile(name);
+    if (type == QTextDocument::ImageResource && !file.isEmpty()) {
+        const auto ahead = m_ahead.constFind(file);
+        if (ahead != m_ahead.constEnd()) {
+            const TAhead picture = *ahead;
+            m_ahead.erase(ahead);
+            if (picture.Ratio == devicePixelRatioF() && FullSizeRequests() == 0) {
+                QVariant result = picture.Picture.get();
+                if (result.isValid())
+                    return result;
+            }
+        }
+    }
     QByteArray bytes;
     if (!file.isEmpty() && ReadRegularFile(file, bytes, MaxResourceBytes).isEmpty()) {
         if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource
@@ -239,7 +258,37 @@ QVariant THtmlView::loadResource(int type, const QUrl &name)
 void THtmlView::ShowSource()
 {
     NoteShownPictureSizes();
+    DecodeShownPicturesAhead();
     setHtml(m_source);
+}
+
+void THtmlView::DecodeShownPicturesAhead()
+{
+    // A page's thumbnails are decoded from large pictures: each costs
+    // milliseconds, and the layout would ask for them one after the other.
+    m_ahead.clear();
+    if (FullSizeRequests() > 0)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    for (auto it = m_shownSizes.constBegin(); it != m_shownSizes.constEnd(); ++it) {
+        if (it.value().isNull())
+            continue;
+        auto promise = std::make_shared<std::promise<QVariant>>();
+        m_ahead.insert(it.key(), TAhead{ratio, promise->get_future().share()});
+        QThreadPool::globalInstance()->start([promise, file = it.key(), asked = it.value(), ratio] {
+            // Read and decoded as loadResource does; an invalid result
+            // leaves the picture to loadResource itself.
+            QVariant picture;
+            try {
+                QByteArray bytes;
+                if (ReadRegularFile(file, bytes, MaxResourceBytes).isEmpty())
+                    picture = ShownSizePicture(bytes, asked, ratio);
+            } catch (...) {
+                picture = QVariant();
+            }
+            promise->set_value(std::move(picture));
+        });
+    }
 }
 
 QString THtmlView::LocationName() const

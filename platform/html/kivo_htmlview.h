@@ -17,9 +17,11 @@
 
 #include <QHash>
 #include <QSize>
+#include <QVariant>
 #include <QTextBrowser>
 #include <QUrl>
 #include <functional>
+#include <future>
 
 class THtmlView : public QTextBrowser {
     Q_OBJECT
@@ -89,7 +91,17 @@ private:
     void ShowSource();
     void NoteShownPictureSizes();
     QVariant ShownSizePicture(const QString &file, const QByteArray &bytes) const;
+    static QVariant ShownSizePicture(const QByteArray &bytes, QSize asked, qreal ratio);
+    void DecodeShownPicturesAhead();
     QHash<QString, QSize> m_shownSizes;  // file -> size its img tags show it at
+    // Pictures shown smaller than they are, decoded on worker threads as soon
+    // as the page is set, for the layout that asks for them: file -> the
+    // picture, as loadResource would give it at that pixel ratio.
+    struct TAhead {
+        qreal Ratio = 1;
+        std::shared_future<QVariant> Picture;
+    };
+    QHash<QString, TAhead> m_ahead;
     QUrl m_url;
     QString m_source;
     int m_loads = 0;

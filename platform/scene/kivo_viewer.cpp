@@ -79,9 +79,12 @@ SceneViewer::~SceneViewer()
 {
     if (m_scene)
         m_scene->RemoveViewer(this);
+    // The context goes after this viewer's own members.
+    disconnect(m_contextGoes);
     // Free what is queued for this context while it still exists.
     if (context()) {
         makeCurrent();
+        m_multisampled.Free();
         GLResources::Flush(context());
         doneCurrent();
     }
@@ -89,7 +92,10 @@ SceneViewer::~SceneViewer()
 
 void SceneViewer::SetAntiAliasing(int samples)
 {
-    setFormat(DefaultFormat(samples));
+    // The samples are the viewer's own framebuffer's (kivo_multisample.h);
+    // the widget's stays single-sampled.
+    m_samples = samples;
+    update();
 }
 
 void SceneViewer::SetScene(Scene *scene)
@@ -213,6 +219,14 @@ void SceneViewer::SetFieldOfView(float degrees)
 void SceneViewer::initializeGL()
 {
     CacheStrings();
+    // A widget moved to another window gets a new context: the old one's
+    // framebuffer goes with it.
+    disconnect(m_contextGoes);
+    m_contextGoes = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        makeCurrent();
+        m_multisampled.Free();
+        doneCurrent();
+    });
 }
 
 void SceneViewer::resizeGL(int, int) {}
@@ -320,7 +334,11 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
 void SceneViewer::paintGL()
 {
     GLResources::Flush(context());
+    const bool multisampled = m_samples > 1 &&
+                              m_multisampled.Begin(context(), size() * devicePixelRatio(), m_samples);
     DrawScene(width(), height(), RenderContext::Draw, nullptr, 0, 0);
+    if (multisampled)
+        m_multisampled.Resolve(defaultFramebufferObject());
     ++m_frames;
     emit AfterRender();
 }

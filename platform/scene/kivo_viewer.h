@@ -3,6 +3,7 @@
 // cadencer that drives animations.
 
 #include "kivo_scene.h"
+#include "kivo_multisample.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -122,6 +123,9 @@ private:
     QPoint m_pressPos;
     QString m_vendor, m_renderer, m_version;
     bool m_multisample = false;
+    int m_samples = 0;
+    MultisampleTarget m_multisampled;
+    QMetaObject::Connection m_contextGoes;
 };
 
 // Calls OnProgress with the seconds since its previous call (a double)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -191,6 +192,65 @@ private slots:
                 light += g > 200;
             }
         QVERIFY2(dark > 1000 && light > 1000, qPrintable(QStringLiteral("%1 %2").arg(dark).arg(light)));
+    }
+
+    // The pictures of a page are decoded while the page is being laid out,
+    // several at once: each is the picture a decode at its shown size gives,
+    // and a page shown again takes the sizes of its new source.
+    void manyPicturesOfAPage()
+    {
+        QDir(m_program.path()).mkdir(QStringLiteral("many"));
+        QString html = QStringLiteral("<html><body><p id=\"content\">");
+        QList<QPair<QString, QSize>> expected;
+        for (int i = 0; i < 6; ++i) {
+            QImage img(600 + 40 * i, 400, QImage::Format_RGB32);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    img.setPixel(x, y, qRgb((x * (i + 3)) % 256, (y * 7 + i * 40) % 256, ((x ^ y) * 3) % 256));
+            const QString name = QStringLiteral("many/p%1.jpg").arg(i);
+            QVERIFY(img.save(m_program.filePath(name), "JPG", 90));
+            const int width = 50 + 13 * i;
+            html += QStringLiteral("<img src=\"%1\" width=\"%2\">").arg(name).arg(width);
+            expected.append({name, QSize(width, qCeil(width * 400.0 / img.width()))});
+        }
+        // One picture twice: the larger size wins.
+        html += QStringLiteral("<img src=\"many/p0.jpg\" width=\"90\">");
+        expected[0].second = QSize(90, qCeil(90 * 400.0 / 600));
+        WriteFile(Own("many.html"), (html + QStringLiteral("</p></body></html>")).toUtf8());
+        auto decodedAt = [&](const QString &name, QSize size) {
+            QImageReader reader(m_program.filePath(name));
+            reader.setScaledSize(size);
+            return reader.read();
+        };
+        auto shownPicture = [](THtmlView &view, const QString &name) {
+            const QVariant r = view.document()->resource(QTextDocument::ImageResource, QUrl(name));
+            return r.userType() == QMetaType::QImage ? r.value<QImage>() : QImage();
+        };
+        THtmlView view;
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(view.Navigate(Own("many.html")));
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const auto &[name, size] : expected) {
+            const QImage shown = shownPicture(view, name);
+            QCOMPARE(shown.size(), size);
+            QVERIFY2(shown == decodedAt(name, size), qPrintable(name));
+        }
+        // The same page with other sizes: the pictures are made again.
+        QVERIFY(view.SetElementInnerHtml(QStringLiteral("content"),
+                                         QStringLiteral("<img src=\"many/p1.jpg\" width=\"30\">")));
+        const QSize small(30, qCeil(30 * 400.0 / 640));
+        QCOMPARE(shownPicture(view, QStringLiteral("many/p1.jpg")), decodedAt(QStringLiteral("many/p1.jpg"), small));
+        // Printing still has them at their own size.
+        {
+            const THtmlView::FullSizePictures full;
+            QVERIFY(view.Navigate(Own("many.html")));
+            const QVariant r = view.document()->resource(QTextDocument::ImageResource, QUrl(expected[2].first));
+            const QImage own = r.userType() == QMetaType::QImage    ? r.value<QImage>()
+                               : r.userType() == QMetaType::QPixmap ? r.value<QPixmap>().toImage()
+                                                                    : QImage::fromData(r.toByteArray());
+            QCOMPARE(own.size(), QSize(680, 400));
+        }
     }
 
     // Printing draws the program's pictures and leaves out anything else.

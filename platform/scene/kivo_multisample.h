@@ -1,0 +1,58 @@
+#pragma once
+// The viewer's multisampled picture: the scene is drawn into a framebuffer
+// of several samples per pixel, which is then resolved (each pixel the mean
+// of its samples) into the widget's own framebuffer.
+//
+// Where the context has multisampled textures, the resolve is a small
+// shader: the driver's disk cache keeps it, so a later start does not
+// compile it again, which the driver's own resolve of a framebuffer blit
+// would (on the software rasteriser that costs more than the first frame's
+// drawing). Other contexts draw into a multisampled renderbuffer and resolve
+// with a framebuffer blit; without multisampled framebuffers the scene is
+// drawn straight into the widget's framebuffer.
+
+#include <QSize>
+#include <QtGui/qopengl.h>
+
+class QOpenGLContext;
+class QOpenGLShaderProgram;
+
+namespace kscene {
+
+class MultisampleTarget {
+public:
+    MultisampleTarget() = default;
+    ~MultisampleTarget();
+    MultisampleTarget(const MultisampleTarget &) = delete;
+    MultisampleTarget &operator=(const MultisampleTarget &) = delete;
+
+    enum class Kind { None, Texture, Renderbuffer };
+    // How a context resolves: the texture and shader where it can, else the
+    // renderbuffer and blit, None without multisampled framebuffers. Kind
+    // Renderbuffer can be asked for where both work.
+    static Kind KindFor(QOpenGLContext *context, Kind preferred = Kind::Texture);
+
+    // Binds a framebuffer of the given size (pixels) and samples for
+    // drawing, made or resized as needed; false (nothing bound) when the
+    // current context has none.
+    bool Begin(QOpenGLContext *context, QSize pixels, int samples, Kind preferred = Kind::Texture);
+    // Resolves the picture drawn since Begin into target (a framebuffer of
+    // the same size) and leaves target bound.
+    void Resolve(GLuint target);
+    // Frees everything (the context that made it current, or gone).
+    void Free();
+
+    Kind Current() const { return m_kind; }
+    int Samples() const { return m_samples; }
+
+private:
+    QOpenGLContext *m_context = nullptr;
+    Kind m_kind = Kind::None;
+    QSize m_size;
+    int m_samples = 0;
+    bool m_failed = false;
+    GLuint m_fbo = 0, m_color = 0, m_depth = 0, m_vao = 0;
+    QOpenGLShaderProgram *m_program = nullptr;
+};
+
+} // namespace kscene

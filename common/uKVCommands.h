@@ -6,6 +6,7 @@
 // Lists own their items: removing, clearing or freeing a list frees its items,
 // and an item handed to an Add or Insert operation becomes owned by the list.
 
+#include "uItemList.h"
 #include "uKVStream.h"
 #include "uKVTypes.h"
 
@@ -101,8 +102,10 @@ class TActivity;
 class TKVMat;
 
 class TCommandList;
-using TSceneObjectList = std::vector<std::unique_ptr<TKVSceneObject>>;
-using TSquareList = std::vector<std::unique_ptr<TSquare>>;
+// Placed objects and target squares are held in blocks the list owns; each
+// stays where it is until it is removed (see uItemList.h).
+using TSceneObjectList = TItemList<TKVSceneObject>;
+using TSquareList = TItemList<TSquare>;
 using TActivityList = std::vector<std::unique_ptr<TActivity>>;
 using TMatList = std::vector<std::unique_ptr<TKVMat>>;
 

@@ -26,7 +26,7 @@ public:
     TBlock(TStreamReader &stream, int size, const char *what) : m_size(size)
     {
         Q_ASSERT(size <= int(sizeof m_data));
-        if (stream.InMemory()) {
+        if (stream.Windowed()) {
             m_p = stream.Take(size, what);
         } else {
             stream.ReadExact(m_data, size, what);
@@ -162,12 +162,26 @@ void WriteCommands(TStreamWriter &stream, const TCommandList &list)
         throw EWriteError(QStringLiteral("Write error: %1").arg(stream.Device().errorString()));
 }
 
-template <typename T>
-void WriteList(TStreamWriter &stream, const std::vector<std::unique_ptr<T>> &list)
+template <typename List>
+void WriteList(TStreamWriter &stream, const List &list)
 {
     stream.WriteInt32(int32_t(list.size()));
     for (const auto &item : list)
         item->SaveToStream(stream);
+}
+
+// Squares and placed objects: the count, then the records, read into one
+// block the list owns. The count has been checked against the bytes left,
+// so the block is never much larger than the records it holds.
+template <typename T, typename ReadItem>
+TItemList<T> ReadItems(TStreamReader &stream, int32_t minItemBytes, ReadItem readItem)
+{
+    const int32_t n = stream.ReadCount(minItemBytes);
+    TItemList<T> list;
+    list.reserve(size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+        readItem(*list.Append());
+    return list;
 }
 
 template <typename T, typename ReadItem>
@@ -315,10 +329,10 @@ void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
     a.SumAnswer = b.Int32();
     a.ShowAxes = b.Bool();
     a.Done = b.Bool();
-    a.Squares = ReadList<TSquare>(stream, SquareRecordSize(version),
-                                  [&](TSquare &s) { s.LoadFromStream(stream, version); });
-    a.SceneObjects = ReadList<TKVSceneObject>(stream, SceneObjectRecordSize,
-                                              [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
+    a.Squares = ReadItems<TSquare>(stream, SquareRecordSize(version),
+                                   [&](TSquare &s) { s.LoadFromStream(stream, version); });
+    a.SceneObjects = ReadItems<TKVSceneObject>(stream, SceneObjectRecordSize,
+                                               [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
     a.Commands = ReadCommands(stream);
     *this = std::move(a);
 }
@@ -376,8 +390,8 @@ void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
         ActivityIndex = b.Int32();
     }
     Commands = ReadCommands(stream);
-    SceneObjects = ReadList<TKVSceneObject>(stream, SceneObjectRecordSize,
-                                            [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
+    SceneObjects = ReadItems<TKVSceneObject>(stream, SceneObjectRecordSize,
+                                             [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
     Activities = ReadList<TActivity>(stream, ActivityRecordMinSize(version),
                                      [&](TActivity &a) { a.LoadFromStream(stream, version); });
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -36,66 +37,67 @@ private:
 
 template <typename T>
 class TItemList {
-    using Entries = std::vector<TItemPtr<T>>;
-
 public:
     using value_type = TItemPtr<T>;
     using size_type = size_t;
-    // Entries are read-only: items are added, replaced and removed through
-    // the list so that it can free them.
-    using iterator = typename Entries::const_iterator;
-    using const_iterator = typename Entries::const_iterator;
+    // Entries are read-only: items are added, moved and removed through the
+    // list so that it can free them.
+    using iterator = const TItemPtr<T> *;
+    using const_iterator = const TItemPtr<T> *;
 
     TItemList() = default;
     TItemList(const TItemList &) = delete;
     TItemList &operator=(const TItemList &) = delete;
-    TItemList(TItemList &&other) noexcept
-        : m_items(std::move(other.m_items)), m_blocks(std::exchange(other.m_blocks, nullptr)),
-          m_free(std::exchange(other.m_free, nullptr))
-    {
-        other.m_items.clear();
-    }
+    TItemList(TItemList &&other) noexcept { Swap(other); }
     TItemList &operator=(TItemList &&other) noexcept
     {
         if (this != &other) {
             TItemList old(std::move(*this));
-            m_items = std::move(other.m_items);
-            other.m_items.clear();
-            m_blocks = std::exchange(other.m_blocks, nullptr);
-            m_free = std::exchange(other.m_free, nullptr);
+            Swap(other);
         }
         return *this;
     }
     ~TItemList() { Release(); }
 
-    size_t size() const { return m_items.size(); }
-    bool empty() const { return m_items.empty(); }
-    const TItemPtr<T> &operator[](size_t i) const { return m_items[i]; }
-    const TItemPtr<T> &front() const { return m_items.front(); }
-    const TItemPtr<T> &back() const { return m_items.back(); }
-    const_iterator begin() const { return m_items.begin(); }
-    const_iterator end() const { return m_items.end(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const TItemPtr<T> &operator[](size_t i) const { return m_entries[i]; }
+    const TItemPtr<T> &front() const { return m_entries[0]; }
+    const TItemPtr<T> &back() const { return m_entries[m_size - 1]; }
+    const_iterator begin() const { return m_entries; }
+    const_iterator end() const { return m_entries + m_size; }
 
-    // Room for n items in all, in one block.
+    // Room for n items in all. A new list gets its items and its entries in
+    // one block.
     void reserve(size_t n)
     {
-        m_items.reserve(n);
-        if (n > m_items.size())
-            Spare(n - m_items.size());
+        if (n <= m_capacity)
+            return;
+        if (!m_blocks && !m_entries) {
+            Block *b = NewBlock(n, true);
+            m_entries = EntriesOf(b);
+            m_capacity = n;
+            return;
+        }
+        GrowEntries(n);
+        Spare(n - m_size);
     }
 
     // Frees every item and the blocks that held them.
     void clear()
     {
         Release();
-        m_items.clear();
+        m_entries = nullptr;
+        m_size = m_capacity = 0;
     }
 
     // Appends a new item moved from *item (a null entry for nullptr).
     void push_back(std::unique_ptr<T> item)
     {
         if (!item) {
-            m_items.push_back(TItemPtr<T>());
+            if (m_size == m_capacity)
+                GrowEntries(std::max<size_t>(4, 2 * m_size));
+            new (m_entries + m_size++) TItemPtr<T>();
             return;
         }
         Append(std::move(*item));
@@ -105,8 +107,8 @@ public:
     template <typename... Args>
     T *Append(Args &&...args)
     {
-        m_items.reserve(m_items.size() + 1 > m_items.capacity() ? std::max<size_t>(4, 2 * m_items.size())
-                                                                : m_items.capacity());
+        if (m_size == m_capacity)
+            GrowEntries(std::max<size_t>(4, 2 * m_size));
         void *slot = TakeSlot();
         T *item;
         try {
@@ -115,34 +117,27 @@ public:
             GiveSlot(slot);
             throw;
         }
-        m_items.push_back(TItemPtr<T>(item)); // capacity reserved above: cannot throw
+        new (m_entries + m_size++) TItemPtr<T>(item);
         return item;
     }
 
     // Removes and frees the entry at position; returns the entry after it.
     iterator erase(const_iterator position)
     {
-        Destroy(position->get());
-        return m_items.erase(position);
+        const size_t i = size_t(position - m_entries);
+        Destroy(m_entries[i].get());
+        std::copy(m_entries + i + 1, m_entries + m_size, m_entries + i);
+        --m_size;
+        return m_entries + i;
     }
 
-    // Removes and frees the entries for which pred(const TItemPtr<T> &)
-    // holds; returns how many went.
-    template <typename Pred>
-    size_t RemoveIf(Pred pred)
-    {
-        const auto first = std::stable_partition(m_items.begin(), m_items.end(),
-                                                 [&](const TItemPtr<T> &p) { return !pred(p); });
-        for (auto it = first; it != m_items.end(); ++it)
-            Destroy(it->get());
-        const size_t n = size_t(m_items.end() - first);
-        m_items.erase(first, m_items.end());
-        return n;
-    }
+    // Exchanges entries i and j; the items stay where they are.
+    void Swap(size_t i, size_t j) { std::swap(m_entries[i], m_entries[j]); }
 
 private:
     // A block: this header, then capacity slots of which used were handed
-    // out; blocks form a chain, the newest first.
+    // out (and, in the first block of a list, the entries); blocks form a
+    // chain, the newest first.
     struct Block {
         Block *next;
         size_t capacity;
@@ -152,19 +147,48 @@ private:
     static constexpr size_t SlotSize = (std::max(sizeof(T), sizeof(void *)) + SlotAlign - 1) / SlotAlign * SlotAlign;
     static constexpr size_t HeaderSize = (sizeof(Block) + SlotAlign - 1) / SlotAlign * SlotAlign;
     static_assert(SlotAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "items need no extra alignment");
+    static_assert(alignof(TItemPtr<T>) <= SlotAlign && std::is_trivially_copyable_v<TItemPtr<T>>);
 
     static char *SlotAt(Block *b, size_t i) { return reinterpret_cast<char *>(b) + HeaderSize + i * SlotSize; }
+    static TItemPtr<T> *EntriesOf(Block *b) { return reinterpret_cast<TItemPtr<T> *>(SlotAt(b, b->capacity)); }
 
-    void Spare(size_t n)
+    void Swap(TItemList &other) noexcept
     {
-        size_t have = m_blocks ? m_blocks->capacity - m_blocks->used : 0;
-        if (have >= n)
-            return;
-        auto *b = static_cast<Block *>(::operator new(HeaderSize + n * SlotSize));
+        std::swap(m_entries, other.m_entries);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_ownEntries, other.m_ownEntries);
+        std::swap(m_blocks, other.m_blocks);
+        std::swap(m_free, other.m_free);
+    }
+    Block *NewBlock(size_t n, bool withEntries)
+    {
+        auto *b = static_cast<Block *>(
+            ::operator new(HeaderSize + n * SlotSize + (withEntries ? n * sizeof(TItemPtr<T>) : 0)));
         b->next = m_blocks;
         b->capacity = n;
         b->used = 0;
         m_blocks = b;
+        return b;
+    }
+    // Entries for n in an array of their own; the old one, when it lies in
+    // a block, goes with the block.
+    void GrowEntries(size_t n)
+    {
+        auto *entries = static_cast<TItemPtr<T> *>(::operator new(n * sizeof(TItemPtr<T>)));
+        if (m_size)
+            std::memcpy(static_cast<void *>(entries), m_entries, m_size * sizeof(TItemPtr<T>));
+        if (m_ownEntries)
+            ::operator delete(m_entries);
+        m_entries = entries;
+        m_capacity = n;
+        m_ownEntries = true;
+    }
+    void Spare(size_t n)
+    {
+        const size_t have = m_blocks ? m_blocks->capacity - m_blocks->used : 0;
+        if (have < n)
+            NewBlock(n, false);
     }
     void *TakeSlot()
     {
@@ -174,7 +198,7 @@ private:
             return p;
         }
         if (!m_blocks || m_blocks->used == m_blocks->capacity)
-            Spare(std::max<size_t>(4, m_items.size()));
+            Spare(std::max<size_t>(4, m_size));
         return SlotAt(m_blocks, m_blocks->used++);
     }
     void GiveSlot(void *p)
@@ -192,9 +216,12 @@ private:
     void Release() noexcept
     {
         if constexpr (!std::is_trivially_destructible_v<T>)
-            for (const TItemPtr<T> &p : m_items)
-                if (p)
-                    p->~T();
+            for (size_t i = 0; i < m_size; ++i)
+                if (T *item = m_entries[i].get())
+                    item->~T();
+        if (m_ownEntries)
+            ::operator delete(m_entries);
+        m_ownEntries = false;
         for (Block *b = m_blocks; b;) {
             Block *next = b->next;
             ::operator delete(b);
@@ -204,7 +231,9 @@ private:
         m_free = nullptr;
     }
 
-    Entries m_items;
+    TItemPtr<T> *m_entries = nullptr;
+    size_t m_size = 0, m_capacity = 0;
+    bool m_ownEntries = false; // m_entries is an array of its own, not in a block
     Block *m_blocks = nullptr;
     void *m_free = nullptr;
 };

@@ -102,11 +102,11 @@ class TActivity;
 class TKVMat;
 
 class TCommandList;
-// Placed objects and target squares are held in blocks the list owns; each
-// stays where it is until it is removed (see uItemList.h).
+// Placed objects, target squares and activities are held in blocks their
+// list owns; each stays where it is until it is removed (see uItemList.h).
 using TSceneObjectList = TItemList<TKVSceneObject>;
 using TSquareList = TItemList<TSquare>;
-using TActivityList = std::vector<std::unique_ptr<TActivity>>;
+using TActivityList = TItemList<TActivity>;
 using TMatList = std::vector<std::unique_ptr<TKVMat>>;
 
 // The folder in which the audio of a mat (and its activities) of that kind
@@ -314,6 +314,11 @@ public:
     void SaveToStream(TStreamWriter &stream) const;
     // Fills this activity; on failure it is left as it was.
     void LoadFromStream(TStreamReader &stream, int32_t version);
+
+private:
+    friend class TKVMat;
+    // Fills a new activity (one a failure may leave half filled).
+    void ReadRecord(TStreamReader &stream, int32_t version);
 };
 
 // One mat.
@@ -414,6 +419,8 @@ private:
     const TCommandList &CurrentCommands() const;
     TSceneObjectList &CurrentSceneObjects();
     const TSceneObjectList &CurrentSceneObjects() const;
+    friend TMatList ReadMatRecords(TStreamReader &stream, int32_t version);
+    // Fills a new mat (one a failure may leave half filled).
     void ReadRecord(TStreamReader &stream, int32_t version);
 };
 

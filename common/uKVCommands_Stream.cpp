@@ -20,17 +20,21 @@ namespace {
 
 // Fixed parts of a record are read in one block and decoded field by field,
 // in the order the record stores them: far fewer device reads than one per
-// field.
+// field. A reader on memory or a buffered one hands out the bytes where they
+// lie; only a reader on a bare device copies them into scratch (kept apart
+// from the block, so that the block's position stays in a register).
+using TScratch = char[96];
+
 class TBlock {
 public:
-    TBlock(TStreamReader &stream, int size, const char *what) : m_size(size)
+    TBlock(TStreamReader &stream, int size, const char *what, TScratch &scratch)
     {
-        Q_ASSERT(size <= int(sizeof m_data));
+        Q_ASSERT(size <= int(sizeof scratch));
         if (stream.Windowed()) {
             m_p = stream.Take(size, what);
         } else {
-            stream.ReadExact(m_data, size, what);
-            m_p = m_data;
+            stream.ReadExact(scratch, size, what);
+            m_p = scratch;
         }
     }
     int32_t Int32() { return qFromLittleEndian<int32_t>(Take(4)); }
@@ -65,15 +69,11 @@ public:
 private:
     const char *Take(int n)
     {
-        Q_ASSERT(m_pos + n <= m_size);
-        const char *p = m_p + m_pos;
-        m_pos += n;
+        const char *p = m_p;
+        m_p += n;
         return p;
     }
     const char *m_p = nullptr;
-    char m_data[96];
-    int m_size;
-    int m_pos = 0;
 };
 
 // A string: its length, then UTF-16LE code units, or Windows-1252 bytes in
@@ -236,7 +236,8 @@ void TKVSceneObject::SaveToStream(TStreamWriter &stream) const
 
 void TKVSceneObject::LoadFromStream(TStreamReader &stream)
 {
-    TBlock b(stream, SceneObjectRecordSize, "a placed object");
+    TScratch scratch;
+    TBlock b(stream, SceneObjectRecordSize, "a placed object", scratch);
     Id = b.Int32();
     Flat = b.Int32();
     Position = b.Vector();
@@ -274,7 +275,8 @@ void TSquare::SaveToStream(TStreamWriter &stream) const
 void TSquare::LoadFromStream(TStreamReader &stream, int32_t version)
 {
     // Value is absent before 27903 and keeps its value.
-    TBlock b(stream, SquareRecordSize(version), "a target square");
+    TScratch scratch;
+    TBlock b(stream, SquareRecordSize(version), "a target square", scratch);
     Col = b.Int32();
     Row = b.Int32();
     Reserved = b.Vector();
@@ -309,31 +311,37 @@ void TActivity::SaveToStream(TStreamWriter &stream) const
     WriteCommands(stream, Commands);
 }
 
-void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
+void TActivity::ReadRecord(TStreamReader &stream, int32_t version)
 {
     const bool ansi = AnsiStrings(version);
+    Text = ReadText(stream, ansi);
+    Audio = ReadText(stream, ansi);
+    const bool hasKind = HasActivityMatKind(version);
+    TScratch scratch;
+    TBlock b(stream, hasKind ? 37 : 36, "an activity", scratch);
+    IsHtml = b.Bool();
+    if (hasKind)
+        MatKind = TMatKind(b.Byte());
+    Cols = b.Int32();
+    Rows = b.Int32();
+    ActivityType = TActivityType(b.Byte());
+    HomePos = b.Vector();
+    Heading = b.Int32();
+    SumAnswer = b.Int32();
+    ShowAxes = b.Bool();
+    Done = b.Bool();
+    Squares = ReadItems<TSquare>(stream, SquareRecordSize(version),
+                                 [&](TSquare &s) { s.LoadFromStream(stream, version); });
+    SceneObjects = ReadItems<TKVSceneObject>(stream, SceneObjectRecordSize,
+                                             [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
+    Commands = ReadCommands(stream);
+}
+
+void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
+{
     TActivity a;
     a.MatKind = MatKind; // absent before 27902: keeps its value
-    a.Text = ReadText(stream, ansi);
-    a.Audio = ReadText(stream, ansi);
-    const bool hasKind = HasActivityMatKind(version);
-    TBlock b(stream, hasKind ? 37 : 36, "an activity");
-    a.IsHtml = b.Bool();
-    if (hasKind)
-        a.MatKind = TMatKind(b.Byte());
-    a.Cols = b.Int32();
-    a.Rows = b.Int32();
-    a.ActivityType = TActivityType(b.Byte());
-    a.HomePos = b.Vector();
-    a.Heading = b.Int32();
-    a.SumAnswer = b.Int32();
-    a.ShowAxes = b.Bool();
-    a.Done = b.Bool();
-    a.Squares = ReadItems<TSquare>(stream, SquareRecordSize(version),
-                                   [&](TSquare &s) { s.LoadFromStream(stream, version); });
-    a.SceneObjects = ReadItems<TKVSceneObject>(stream, SceneObjectRecordSize,
-                                               [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
-    a.Commands = ReadCommands(stream);
+    a.ReadRecord(stream, version);
     *this = std::move(a);
 }
 
@@ -366,7 +374,8 @@ void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
 {
     const bool ansi = AnsiStrings(version);
     {
-        TBlock b(stream, 48, "a mat record");
+        TScratch scratch;
+        TBlock b(stream, 48, "a mat record", scratch);
         Id = b.Int32();
         HomePos = b.Vector();
         Heading = b.Int32();
@@ -378,7 +387,8 @@ void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
     Picture = ReadText(stream, ansi);
     Audio = ReadText(stream, ansi);
     {
-        TBlock b(stream, 87, "a mat record");
+        TScratch scratch;
+        TBlock b(stream, 87, "a mat record", scratch);
         Kind = TMatKind(b.Byte());
         PerspectiveView.CameraPosition = b.Vector();
         PerspectiveView.SceneBasePosition = b.Vector();
@@ -392,8 +402,10 @@ void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
     Commands = ReadCommands(stream);
     SceneObjects = ReadItems<TKVSceneObject>(stream, SceneObjectRecordSize,
                                              [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
-    Activities = ReadList<TActivity>(stream, ActivityRecordMinSize(version),
-                                     [&](TActivity &a) { a.LoadFromStream(stream, version); });
+    // A new activity's MatKind is mkBuiltIn until a record of 27902 or
+    // later gives it one.
+    Activities = ReadItems<TActivity>(stream, ActivityRecordMinSize(version),
+                                      [&](TActivity &a) { a.ReadRecord(stream, version); });
 
     if (version == MatFileVersion[0]) {
         // The oldest files numbered common and own mats from 0.
@@ -416,8 +428,7 @@ void TKVMat::LoadFromStream(TStreamReader &stream, int32_t version)
 
 TMatList ReadMatRecords(TStreamReader &stream, int32_t version)
 {
-    return ReadList<TKVMat>(stream, MatRecordMinSize,
-                            [&](TKVMat &m) { m.LoadFromStream(stream, version); });
+    return ReadList<TKVMat>(stream, MatRecordMinSize, [&](TKVMat &m) { m.ReadRecord(stream, version); });
 }
 
 void WriteMatRecords(TStreamWriter &stream, const TMatList &mats, bool keepCurrent)

@@ -15,7 +15,8 @@ TStreamReader::TStreamReader(const char *data, qint64 size)
 }
 
 TStreamReader::TStreamReader(QIODevice &device, qint64 size, qint64 bufferBytes)
-    : m_device(&device), m_bufferBytes(std::max<qint64>(std::min(bufferBytes, size), 1)),
+    : m_device(&device),
+      m_bufferBytes(std::max<qint64>(std::min(std::max(bufferBytes, MinBufferBytes), size), 1)),
       m_deviceLeft(std::max<qint64>(size, 0))
 {
     m_buffer.reset(new char[size_t(m_bufferBytes)]);

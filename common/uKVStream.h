@@ -48,9 +48,11 @@ public:
     // same checks, without a device call per field.
     TStreamReader(const char *data, qint64 size);
     // Reads at most size bytes of the device (a whole file, say) through a
-    // buffer of its own: the same checks, with the device read in large
-    // blocks ahead of what was taken. Bytes beyond size are never read.
+    // buffer of its own of bufferBytes (at least MinBufferBytes): the same
+    // checks, with the device read in large blocks ahead of what was taken.
+    // Bytes beyond size are never read.
     TStreamReader(QIODevice &device, qint64 size, qint64 bufferBytes);
+    static constexpr qint64 MinBufferBytes = 128;
     ~TStreamReader();
     TStreamReader(const TStreamReader &) = delete;
     TStreamReader &operator=(const TStreamReader &) = delete;
@@ -94,7 +96,7 @@ public:
 
     // A Windowed() reader only: the next size bytes where they lie (in the
     // reader's buffer, valid until the next read), checked as ReadExact
-    // checks them. A buffered reader takes at most a few kilobytes at once.
+    // checks them. A buffered reader takes at most MinBufferBytes at once.
     const char *Take(qint64 size, const char *what)
     {
         Q_ASSERT(Windowed());

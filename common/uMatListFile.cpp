@@ -9,7 +9,7 @@
 namespace {
 
 // The block a file is read in.
-constexpr qint64 ReadBlockBytes = 128 * 1024;
+constexpr qint64 ReadBlockBytes = 64 * 1024;
 
 QString Shown(const QString &fileName)
 {

@@ -121,6 +121,31 @@ public:
         return item;
     }
 
+    // Appends n new default items: in a new list, one block holds them one
+    // after the other with their entries.
+    void AppendDefault(size_t n)
+    {
+        if (m_size != 0 || m_blocks || m_entries) {
+            for (size_t i = 0; i < n; ++i)
+                Append();
+            return;
+        }
+        reserve(n);
+        if (n == 0)
+            return;
+        char *first = SlotAt(m_blocks, 0);
+        try {
+            for (; m_size < n; ++m_size) {
+                T *item = new (first + m_size * SlotSize) T();
+                new (m_entries + m_size) TItemPtr<T>(item);
+                m_blocks->used = m_size + 1;
+            }
+        } catch (...) {
+            clear();
+            throw;
+        }
+    }
+
     // Removes and frees the entry at position; returns the entry after it.
     iterator erase(const_iterator position)
     {

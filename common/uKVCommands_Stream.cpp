@@ -178,9 +178,9 @@ TItemList<T> ReadItems(TStreamReader &stream, int32_t minItemBytes, ReadItem rea
 {
     const int32_t n = stream.ReadCount(minItemBytes);
     TItemList<T> list;
-    list.reserve(size_t(n));
-    for (int32_t i = 0; i < n; ++i)
-        readItem(*list.Append());
+    list.AppendDefault(size_t(n));
+    for (const auto &item : list)
+        readItem(*item);
     return list;
 }
 

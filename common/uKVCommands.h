@@ -3,8 +3,9 @@
 // robot commands and placed 3D objects, with their stored records and the
 // square geometry of a mat.
 //
-// Lists own their items: removing, clearing or freeing a list frees its items,
-// and an item handed to an Add or Insert operation becomes owned by the list.
+// Lists own their items: removing, clearing or freeing a list frees its items.
+// An item handed to an Add or Insert operation is moved into the list's own
+// storage: use the pointer the operation returns, not the one handed over.
 
 #include "uItemList.h"
 #include "uKVStream.h"

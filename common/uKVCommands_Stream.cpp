@@ -107,10 +107,6 @@ bool AnsiStrings(int32_t version) { return version == MatFileVersion[0]; }
 bool HasActivityMatKind(int32_t version) { return version == MatFileVersion[2] || version == MatFileVersion[3]; }
 bool HasSquareValue(int32_t version) { return version == MatFileVersion[3]; }
 
-// Reserving is only a hint: cap it so that a count that passed the size
-// check still never reserves much more than the records it stands for.
-constexpr int32_t MaxReserve = 4096;
-
 // The fixed part of a record is put together in memory and written in one go.
 class TBlockOut {
 public:
@@ -170,17 +166,24 @@ void WriteList(TStreamWriter &stream, const List &list)
         item->SaveToStream(stream);
 }
 
-// Squares and placed objects: the count, then the records, read into one
-// block the list owns. The count has been checked against the bytes left,
-// so the block is never much larger than the records it holds.
+// Squares, placed objects and activities: the count, then the records, read
+// into one block the list owns. The count has been checked against the bytes
+// left; items much larger in memory than their smallest record (an empty
+// activity) are made as they are read beyond the first few, so that a count
+// of records that are not there never makes a large block up front.
 template <typename T, typename ReadItem>
 TItemList<T> ReadItems(TStreamReader &stream, int32_t minItemBytes, ReadItem readItem)
 {
     const int32_t n = stream.ReadCount(minItemBytes);
+    constexpr size_t FewItems = 64;
+    const size_t upFront =
+        sizeof(T) + sizeof(void *) <= 2 * size_t(minItemBytes) ? size_t(n) : std::min(size_t(n), FewItems);
     TItemList<T> list;
-    list.AppendDefault(size_t(n));
+    list.AppendDefault(upFront);
     for (const auto &item : list)
         readItem(*item);
+    for (size_t i = upFront; i < size_t(n); ++i)
+        readItem(*list.Append());
     return list;
 }
 
@@ -189,7 +192,9 @@ std::vector<std::unique_ptr<T>> ReadList(TStreamReader &stream, int32_t minItemB
 {
     const int32_t n = stream.ReadCount(minItemBytes);
     std::vector<std::unique_ptr<T>> list;
-    list.reserve(size_t(std::min(n, MaxReserve)));
+    // The count passed the size check: n pointers take at most 8 bytes for
+    // each minItemBytes left (a twentieth of them for mats).
+    list.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
         auto item = std::make_unique<T>();
         readItem(*item);

@@ -121,13 +121,15 @@ public:
         return item;
     }
 
-    // Appends n new default items: in a new list, one block holds them one
-    // after the other with their entries.
-    void AppendDefault(size_t n)
+    // Appends n new items, each the T that make() returns (made in its
+    // place): in a new list, one block holds them one after the other with
+    // their entries. When make throws, a new list is left empty.
+    template <typename Make>
+    void AppendMade(size_t n, Make &&make)
     {
         if (m_size != 0 || m_blocks || m_entries) {
             for (size_t i = 0; i < n; ++i)
-                Append();
+                Append(make());
             return;
         }
         reserve(n);
@@ -136,7 +138,7 @@ public:
         char *first = SlotAt(m_blocks, 0);
         try {
             for (; m_size < n; ++m_size) {
-                T *item = new (first + m_size * SlotSize) T();
+                T *item = new (first + m_size * SlotSize) T(make());
                 new (m_entries + m_size) TItemPtr<T>(item);
                 m_blocks->used = m_size + 1;
             }
@@ -144,6 +146,12 @@ public:
             clear();
             throw;
         }
+    }
+
+    // Appends n new default items, as AppendMade does.
+    void AppendDefault(size_t n)
+    {
+        AppendMade(n, [] { return T(); });
     }
 
     // Removes and frees the entry at position; returns the entry after it.

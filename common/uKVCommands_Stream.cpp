@@ -37,6 +37,8 @@ public:
             m_p = scratch;
         }
     }
+    // Bytes already taken from the stream.
+    explicit TBlock(const char *p) : m_p(p) {}
     int32_t Int32() { return qFromLittleEndian<int32_t>(Take(4)); }
     float Single()
     {
@@ -166,6 +168,66 @@ void WriteList(TStreamWriter &stream, const List &list)
         item->SaveToStream(stream);
 }
 
+// The fixed records of squares and placed objects, field by field.
+void DecodeObject(TBlock b, TKVSceneObject &o)
+{
+    o.Id = b.Int32();
+    o.Flat = b.Int32();
+    o.Position = b.Vector();
+    o.Up = b.Vector();
+    o.Direction = b.Vector();
+}
+
+// Value is absent before 27903 and keeps its value.
+void DecodeSquare(TBlock b, TSquare &s, bool hasValue)
+{
+    s.Col = b.Int32();
+    s.Row = b.Int32();
+    s.Reserved = b.Vector();
+    s.Action = TSquareAction(b.Byte());
+    s.Marker = TMarkerShape(b.Byte());
+    s.Colour = b.Vector();
+    if (hasValue)
+        s.Value = b.Int32();
+}
+
+// A list of fixed records (squares, placed objects): the count, then the
+// records, read into one block the list owns (the count has been checked
+// against the bytes left). As many records as the reader's window holds are
+// taken at once and decoded where they lie, each into its item's place.
+template <typename T, typename Decode>
+TItemList<T> ReadRecords(TStreamReader &stream, int32_t recordBytes, const char *what, Decode decode)
+{
+    const int32_t n = stream.ReadCount(recordBytes);
+    TItemList<T> list;
+    if (!stream.Windowed()) {
+        list.AppendMade(size_t(n), [&] {
+            T item;
+            TScratch scratch;
+            decode(TBlock(stream, recordBytes, what, scratch), item);
+            return item;
+        });
+        return list;
+    }
+    int32_t left = n, ready = 0;
+    const char *p = nullptr;
+    list.AppendMade(size_t(n), [&] {
+        if (ready == 0) {
+            ready = int32_t(std::min<qint64>(left, stream.WindowBytes() / recordBytes));
+            if (ready == 0)
+                ready = 1; // refills the window, or fails as the record is not there
+            p = stream.Take(qint64(ready) * recordBytes, what);
+        }
+        T item;
+        decode(TBlock(p), item);
+        p += recordBytes;
+        --ready;
+        --left;
+        return item;
+    });
+    return list;
+}
+
 // Squares, placed objects and activities: the count, then the records, read
 // into one block the list owns. The count has been checked against the bytes
 // left; items much larger in memory than their smallest record (an empty
@@ -242,12 +304,7 @@ void TKVSceneObject::SaveToStream(TStreamWriter &stream) const
 void TKVSceneObject::LoadFromStream(TStreamReader &stream)
 {
     TScratch scratch;
-    TBlock b(stream, SceneObjectRecordSize, "a placed object", scratch);
-    Id = b.Int32();
-    Flat = b.Int32();
-    Position = b.Vector();
-    Up = b.Vector();
-    Direction = b.Vector();
+    DecodeObject(TBlock(stream, SceneObjectRecordSize, "a placed object", scratch), *this);
 }
 
 // ---- TKVCommand: one byte.
@@ -279,17 +336,9 @@ void TSquare::SaveToStream(TStreamWriter &stream) const
 
 void TSquare::LoadFromStream(TStreamReader &stream, int32_t version)
 {
-    // Value is absent before 27903 and keeps its value.
     TScratch scratch;
-    TBlock b(stream, SquareRecordSize(version), "a target square", scratch);
-    Col = b.Int32();
-    Row = b.Int32();
-    Reserved = b.Vector();
-    Action = TSquareAction(b.Byte());
-    Marker = TMarkerShape(b.Byte());
-    Colour = b.Vector();
-    if (HasSquareValue(version))
-        Value = b.Int32();
+    DecodeSquare(TBlock(stream, SquareRecordSize(version), "a target square", scratch), *this,
+                 HasSquareValue(version));
 }
 
 // ---- TActivity: strings, a fixed block of 37 bytes (36 before 27902), then
@@ -335,10 +384,10 @@ void TActivity::ReadRecord(TStreamReader &stream, int32_t version)
     SumAnswer = b.Int32();
     ShowAxes = b.Bool();
     Done = b.Bool();
-    Squares = ReadItems<TSquare>(stream, SquareRecordSize(version),
-                                 [&](TSquare &s) { s.LoadFromStream(stream, version); });
-    SceneObjects = ReadItems<TKVSceneObject>(stream, SceneObjectRecordSize,
-                                             [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
+    const bool hasValue = HasSquareValue(version);
+    Squares = ReadRecords<TSquare>(stream, SquareRecordSize(version), "a target square",
+                                   [hasValue](TBlock b, TSquare &s) { DecodeSquare(b, s, hasValue); });
+    SceneObjects = ReadRecords<TKVSceneObject>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
     Commands = ReadCommands(stream);
 }
 
@@ -405,8 +454,7 @@ void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
         ActivityIndex = b.Int32();
     }
     Commands = ReadCommands(stream);
-    SceneObjects = ReadItems<TKVSceneObject>(stream, SceneObjectRecordSize,
-                                             [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
+    SceneObjects = ReadRecords<TKVSceneObject>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
     // A new activity's MatKind is mkBuiltIn until a record of 27902 or
     // later gives it one.
     Activities = ReadItems<TActivity>(stream, ActivityRecordMinSize(version),

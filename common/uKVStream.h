@@ -77,6 +77,8 @@ public:
     bool InMemory() const { return m_device == nullptr; }
     // True when Take may be used: a reader on memory or a buffered one.
     bool Windowed() const { return m_device == nullptr || m_buffer != nullptr; }
+    // A Windowed() reader: the bytes that Take hands out without reading.
+    qint64 WindowBytes() const { return m_end - m_cur; }
     // Bytes read so far by a reader on memory.
     qint64 Consumed() const { return m_cur - m_begin; }
 

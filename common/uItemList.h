@@ -1,7 +1,7 @@
 #pragma once
 // A list that owns its items, as a vector of unique pointers does, with the
-// items themselves held in blocks the list owns: reading a list of n items
-// costs two allocations rather than n + 1.
+// items themselves held in blocks the list owns: a list of n items read from
+// a file costs one allocation (items and entries together) rather than n + 1.
 //
 // Items never move: a pointer to an item stays valid until that item is
 // removed or the list is cleared or freed, whatever else is added or removed
@@ -17,7 +17,6 @@
 #include <new>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 template <typename T>
 class TItemPtr {

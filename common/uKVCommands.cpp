@@ -20,6 +20,14 @@ T *ItemAt(const std::vector<std::unique_ptr<T>> &list, int32_t index)
     return list[size_t(index)].get();
 }
 
+template <typename T>
+T *ItemAt(const TItemList<T> &list, int32_t index)
+{
+    if (index < 0 || index >= int32_t(list.size()))
+        return nullptr;
+    return list[size_t(index)].get();
+}
+
 TKVCommand *ItemAt(const TCommandList &list, int32_t index)
 {
     if (index < 0 || index >= int32_t(list.size()))
@@ -43,6 +51,17 @@ void CopyList(std::vector<std::unique_ptr<T>> &dest, const std::vector<std::uniq
         copy->Assign(item.get());
         copies.push_back(std::move(copy));
     }
+    dest = std::move(copies);
+}
+
+template <typename T>
+void CopyList(TItemList<T> &dest, const TItemList<T> &source)
+{
+    // As above: the copies are made in a list of their own first.
+    TItemList<T> copies;
+    copies.reserve(source.size());
+    for (const auto &item : source)
+        copies.Append()->Assign(item.get());
     dest = std::move(copies);
 }
 
@@ -171,12 +190,11 @@ TKVSceneObject *TActivity::GetSceneObject(int32_t index) const
 
 static TKVSceneObject *AppendSceneObject(TSceneObjectList &list, int32_t id, int32_t flat, const TVector &position)
 {
-    auto object = std::make_unique<TKVSceneObject>();
+    TKVSceneObject *object = list.Append();
     object->Id = id;
     object->Flat = flat;
     object->Position = position;
-    list.push_back(std::move(object));
-    return list.back().get();
+    return object;
 }
 
 TKVSceneObject *TActivity::AddSceneObject(int32_t id, int32_t flat, const TVector &position)

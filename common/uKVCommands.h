@@ -3,9 +3,11 @@
 // robot commands and placed 3D objects, with their stored records and the
 // square geometry of a mat.
 //
-// Lists own their items: removing, clearing or freeing a list frees its items,
-// and an item handed to an Add or Insert operation becomes owned by the list.
+// Lists own their items: removing, clearing or freeing a list frees its items.
+// An item handed to an Add or Insert operation is moved into the list's own
+// storage: use the pointer the operation returns, not the one handed over.
 
+#include "uItemList.h"
 #include "uKVStream.h"
 #include "uKVTypes.h"
 
@@ -101,9 +103,11 @@ class TActivity;
 class TKVMat;
 
 class TCommandList;
-using TSceneObjectList = std::vector<std::unique_ptr<TKVSceneObject>>;
-using TSquareList = std::vector<std::unique_ptr<TSquare>>;
-using TActivityList = std::vector<std::unique_ptr<TActivity>>;
+// Placed objects, target squares and activities are held in blocks their
+// list owns; each stays where it is until it is removed (see uItemList.h).
+using TSceneObjectList = TItemList<TKVSceneObject>;
+using TSquareList = TItemList<TSquare>;
+using TActivityList = TItemList<TActivity>;
 using TMatList = std::vector<std::unique_ptr<TKVMat>>;
 
 // The folder in which the audio of a mat (and its activities) of that kind
@@ -311,6 +315,11 @@ public:
     void SaveToStream(TStreamWriter &stream) const;
     // Fills this activity; on failure it is left as it was.
     void LoadFromStream(TStreamReader &stream, int32_t version);
+
+private:
+    friend class TKVMat;
+    // Fills a new activity (one a failure may leave half filled).
+    void ReadRecord(TStreamReader &stream, int32_t version);
 };
 
 // One mat.
@@ -411,6 +420,8 @@ private:
     const TCommandList &CurrentCommands() const;
     TSceneObjectList &CurrentSceneObjects();
     const TSceneObjectList &CurrentSceneObjects() const;
+    friend TMatList ReadMatRecords(TStreamReader &stream, int32_t version);
+    // Fills a new mat (one a failure may leave half filled).
     void ReadRecord(TStreamReader &stream, int32_t version);
 };
 

@@ -20,19 +20,25 @@ namespace {
 
 // Fixed parts of a record are read in one block and decoded field by field,
 // in the order the record stores them: far fewer device reads than one per
-// field.
+// field. A reader on memory or a buffered one hands out the bytes where they
+// lie; only a reader on a bare device copies them into scratch (kept apart
+// from the block, so that the block's position stays in a register).
+using TScratch = char[96];
+
 class TBlock {
 public:
-    TBlock(TStreamReader &stream, int size, const char *what) : m_size(size)
+    TBlock(TStreamReader &stream, int size, const char *what, TScratch &scratch)
     {
-        Q_ASSERT(size <= int(sizeof m_data));
-        if (stream.InMemory()) {
+        Q_ASSERT(size <= int(sizeof scratch));
+        if (stream.Windowed()) {
             m_p = stream.Take(size, what);
         } else {
-            stream.ReadExact(m_data, size, what);
-            m_p = m_data;
+            stream.ReadExact(scratch, size, what);
+            m_p = scratch;
         }
     }
+    // Bytes already taken from the stream.
+    explicit TBlock(const char *p) : m_p(p) {}
     int32_t Int32() { return qFromLittleEndian<int32_t>(Take(4)); }
     float Single()
     {
@@ -65,15 +71,11 @@ public:
 private:
     const char *Take(int n)
     {
-        Q_ASSERT(m_pos + n <= m_size);
-        const char *p = m_p + m_pos;
-        m_pos += n;
+        const char *p = m_p;
+        m_p += n;
         return p;
     }
     const char *m_p = nullptr;
-    char m_data[96];
-    int m_size;
-    int m_pos = 0;
 };
 
 // A string: its length, then UTF-16LE code units, or Windows-1252 bytes in
@@ -106,10 +108,6 @@ QString ReadText(TStreamReader &stream, bool ansi)
 bool AnsiStrings(int32_t version) { return version == MatFileVersion[0]; }
 bool HasActivityMatKind(int32_t version) { return version == MatFileVersion[2] || version == MatFileVersion[3]; }
 bool HasSquareValue(int32_t version) { return version == MatFileVersion[3]; }
-
-// Reserving is only a hint: cap it so that a count that passed the size
-// check still never reserves much more than the records it stands for.
-constexpr int32_t MaxReserve = 4096;
 
 // The fixed part of a record is put together in memory and written in one go.
 class TBlockOut {
@@ -162,12 +160,93 @@ void WriteCommands(TStreamWriter &stream, const TCommandList &list)
         throw EWriteError(QStringLiteral("Write error: %1").arg(stream.Device().errorString()));
 }
 
-template <typename T>
-void WriteList(TStreamWriter &stream, const std::vector<std::unique_ptr<T>> &list)
+template <typename List>
+void WriteList(TStreamWriter &stream, const List &list)
 {
     stream.WriteInt32(int32_t(list.size()));
     for (const auto &item : list)
         item->SaveToStream(stream);
+}
+
+// The fixed records of squares and placed objects, field by field.
+void DecodeObject(TBlock b, TKVSceneObject &o)
+{
+    o.Id = b.Int32();
+    o.Flat = b.Int32();
+    o.Position = b.Vector();
+    o.Up = b.Vector();
+    o.Direction = b.Vector();
+}
+
+// Value is absent before 27903 and keeps its value.
+void DecodeSquare(TBlock b, TSquare &s, bool hasValue)
+{
+    s.Col = b.Int32();
+    s.Row = b.Int32();
+    s.Reserved = b.Vector();
+    s.Action = TSquareAction(b.Byte());
+    s.Marker = TMarkerShape(b.Byte());
+    s.Colour = b.Vector();
+    if (hasValue)
+        s.Value = b.Int32();
+}
+
+// A list of fixed records (squares, placed objects): the count, then the
+// records, read into one block the list owns (the count has been checked
+// against the bytes left). As many records as the reader's window holds are
+// taken at once and decoded where they lie, each into its item's place.
+template <typename T, typename Decode>
+TItemList<T> ReadRecords(TStreamReader &stream, int32_t recordBytes, const char *what, Decode decode)
+{
+    const int32_t n = stream.ReadCount(recordBytes);
+    TItemList<T> list;
+    if (!stream.Windowed()) {
+        list.AppendMade(size_t(n), [&] {
+            T item;
+            TScratch scratch;
+            decode(TBlock(stream, recordBytes, what, scratch), item);
+            return item;
+        });
+        return list;
+    }
+    int32_t left = n, ready = 0;
+    const char *p = nullptr;
+    list.AppendMade(size_t(n), [&] {
+        if (ready == 0) {
+            ready = int32_t(std::min<qint64>(left, stream.WindowBytes() / recordBytes));
+            if (ready == 0)
+                ready = 1; // refills the window, or fails as the record is not there
+            p = stream.Take(qint64(ready) * recordBytes, what);
+        }
+        T item;
+        decode(TBlock(p), item);
+        p += recordBytes;
+        --ready;
+        --left;
+        return item;
+    });
+    return list;
+}
+
+// Squares, placed objects and activities: the count, then the records, read
+// into one block the list owns. The count has been checked against the bytes
+// left; items much larger in memory than their smallest record (an empty
+// activity) are made as they are read beyond the first few, so that a count
+// of records that are not there never makes a large block up front.
+template <typename T, typename ReadItem>
+TItemList<T> ReadItems(TStreamReader &stream, int32_t minItemBytes, ReadItem readItem)
+{
+    const int32_t n = stream.ReadCount(minItemBytes);
+    constexpr size_t FewItems = 64;
+    const size_t upFront =
+        sizeof(T) + sizeof(void *) <= 2 * size_t(minItemBytes) ? size_t(n) : std::min(size_t(n), FewItems);
+    TItemList<T> list;
+    list.AppendDefault(upFront);
+    for (const auto &item : list)
+        readItem(*item);
+    for (size_t i = upFront; i < size_t(n); ++i)
+        readItem(*list.Append());
+    return list;
 }
 
 template <typename T, typename ReadItem>
@@ -175,7 +254,9 @@ std::vector<std::unique_ptr<T>> ReadList(TStreamReader &stream, int32_t minItemB
 {
     const int32_t n = stream.ReadCount(minItemBytes);
     std::vector<std::unique_ptr<T>> list;
-    list.reserve(size_t(std::min(n, MaxReserve)));
+    // The count passed the size check: n pointers take at most 8 bytes for
+    // each minItemBytes left (a twentieth of them for mats).
+    list.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
         auto item = std::make_unique<T>();
         readItem(*item);
@@ -222,12 +303,8 @@ void TKVSceneObject::SaveToStream(TStreamWriter &stream) const
 
 void TKVSceneObject::LoadFromStream(TStreamReader &stream)
 {
-    TBlock b(stream, SceneObjectRecordSize, "a placed object");
-    Id = b.Int32();
-    Flat = b.Int32();
-    Position = b.Vector();
-    Up = b.Vector();
-    Direction = b.Vector();
+    TScratch scratch;
+    DecodeObject(TBlock(stream, SceneObjectRecordSize, "a placed object", scratch), *this);
 }
 
 // ---- TKVCommand: one byte.
@@ -259,16 +336,9 @@ void TSquare::SaveToStream(TStreamWriter &stream) const
 
 void TSquare::LoadFromStream(TStreamReader &stream, int32_t version)
 {
-    // Value is absent before 27903 and keeps its value.
-    TBlock b(stream, SquareRecordSize(version), "a target square");
-    Col = b.Int32();
-    Row = b.Int32();
-    Reserved = b.Vector();
-    Action = TSquareAction(b.Byte());
-    Marker = TMarkerShape(b.Byte());
-    Colour = b.Vector();
-    if (HasSquareValue(version))
-        Value = b.Int32();
+    TScratch scratch;
+    DecodeSquare(TBlock(stream, SquareRecordSize(version), "a target square", scratch), *this,
+                 HasSquareValue(version));
 }
 
 // ---- TActivity: strings, a fixed block of 37 bytes (36 before 27902), then
@@ -295,31 +365,37 @@ void TActivity::SaveToStream(TStreamWriter &stream) const
     WriteCommands(stream, Commands);
 }
 
-void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
+void TActivity::ReadRecord(TStreamReader &stream, int32_t version)
 {
     const bool ansi = AnsiStrings(version);
+    Text = ReadText(stream, ansi);
+    Audio = ReadText(stream, ansi);
+    const bool hasKind = HasActivityMatKind(version);
+    TScratch scratch;
+    TBlock b(stream, hasKind ? 37 : 36, "an activity", scratch);
+    IsHtml = b.Bool();
+    if (hasKind)
+        MatKind = TMatKind(b.Byte());
+    Cols = b.Int32();
+    Rows = b.Int32();
+    ActivityType = TActivityType(b.Byte());
+    HomePos = b.Vector();
+    Heading = b.Int32();
+    SumAnswer = b.Int32();
+    ShowAxes = b.Bool();
+    Done = b.Bool();
+    const bool hasValue = HasSquareValue(version);
+    Squares = ReadRecords<TSquare>(stream, SquareRecordSize(version), "a target square",
+                                   [hasValue](TBlock b, TSquare &s) { DecodeSquare(b, s, hasValue); });
+    SceneObjects = ReadRecords<TKVSceneObject>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
+    Commands = ReadCommands(stream);
+}
+
+void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
+{
     TActivity a;
     a.MatKind = MatKind; // absent before 27902: keeps its value
-    a.Text = ReadText(stream, ansi);
-    a.Audio = ReadText(stream, ansi);
-    const bool hasKind = HasActivityMatKind(version);
-    TBlock b(stream, hasKind ? 37 : 36, "an activity");
-    a.IsHtml = b.Bool();
-    if (hasKind)
-        a.MatKind = TMatKind(b.Byte());
-    a.Cols = b.Int32();
-    a.Rows = b.Int32();
-    a.ActivityType = TActivityType(b.Byte());
-    a.HomePos = b.Vector();
-    a.Heading = b.Int32();
-    a.SumAnswer = b.Int32();
-    a.ShowAxes = b.Bool();
-    a.Done = b.Bool();
-    a.Squares = ReadList<TSquare>(stream, SquareRecordSize(version),
-                                  [&](TSquare &s) { s.LoadFromStream(stream, version); });
-    a.SceneObjects = ReadList<TKVSceneObject>(stream, SceneObjectRecordSize,
-                                              [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
-    a.Commands = ReadCommands(stream);
+    a.ReadRecord(stream, version);
     *this = std::move(a);
 }
 
@@ -352,7 +428,8 @@ void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
 {
     const bool ansi = AnsiStrings(version);
     {
-        TBlock b(stream, 48, "a mat record");
+        TScratch scratch;
+        TBlock b(stream, 48, "a mat record", scratch);
         Id = b.Int32();
         HomePos = b.Vector();
         Heading = b.Int32();
@@ -364,7 +441,8 @@ void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
     Picture = ReadText(stream, ansi);
     Audio = ReadText(stream, ansi);
     {
-        TBlock b(stream, 87, "a mat record");
+        TScratch scratch;
+        TBlock b(stream, 87, "a mat record", scratch);
         Kind = TMatKind(b.Byte());
         PerspectiveView.CameraPosition = b.Vector();
         PerspectiveView.SceneBasePosition = b.Vector();
@@ -376,10 +454,11 @@ void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
         ActivityIndex = b.Int32();
     }
     Commands = ReadCommands(stream);
-    SceneObjects = ReadList<TKVSceneObject>(stream, SceneObjectRecordSize,
-                                            [&](TKVSceneObject &o) { o.LoadFromStream(stream); });
-    Activities = ReadList<TActivity>(stream, ActivityRecordMinSize(version),
-                                     [&](TActivity &a) { a.LoadFromStream(stream, version); });
+    SceneObjects = ReadRecords<TKVSceneObject>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
+    // A new activity's MatKind is mkBuiltIn until a record of 27902 or
+    // later gives it one.
+    Activities = ReadItems<TActivity>(stream, ActivityRecordMinSize(version),
+                                      [&](TActivity &a) { a.ReadRecord(stream, version); });
 
     if (version == MatFileVersion[0]) {
         // The oldest files numbered common and own mats from 0.
@@ -402,8 +481,7 @@ void TKVMat::LoadFromStream(TStreamReader &stream, int32_t version)
 
 TMatList ReadMatRecords(TStreamReader &stream, int32_t version)
 {
-    return ReadList<TKVMat>(stream, MatRecordMinSize,
-                            [&](TKVMat &m) { m.LoadFromStream(stream, version); });
+    return ReadList<TKVMat>(stream, MatRecordMinSize, [&](TKVMat &m) { m.ReadRecord(stream, version); });
 }
 
 void WriteMatRecords(TStreamWriter &stream, const TMatList &mats, bool keepCurrent)

@@ -14,10 +14,23 @@ TStreamReader::TStreamReader(const char *data, qint64 size)
 {
 }
 
+TStreamReader::TStreamReader(QIODevice &device, qint64 size, qint64 bufferBytes)
+    : m_device(&device),
+      m_bufferBytes(std::max<qint64>(std::min(std::max(bufferBytes, MinBufferBytes), size), 1)),
+      m_deviceLeft(std::max<qint64>(size, 0))
+{
+    m_buffer.reset(new char[size_t(m_bufferBytes)]);
+    m_begin = m_cur = m_end = m_buffer.get();
+}
+
+TStreamReader::~TStreamReader() = default;
+
 qint64 TStreamReader::BytesLeft() const
 {
     if (!m_device)
         return m_end - m_cur;
+    if (m_buffer)
+        return (m_end - m_cur) + m_deviceLeft;
     if (m_device->isSequential())
         return m_device->bytesAvailable();
     return m_device->size() - m_device->pos();
@@ -26,6 +39,57 @@ qint64 TStreamReader::BytesLeft() const
 void TStreamReader::ThrowEnds(const char *what)
 {
     throw EReadError(QStringLiteral("Read error: the file ends inside %1").arg(QLatin1String(what)));
+}
+
+void TStreamReader::Refill(qint64 size, const char *what)
+{
+    const qint64 have = m_end - m_cur;
+    if (!m_buffer || size > have + m_deviceLeft)
+        ThrowEnds(what);
+    Q_ASSERT(size <= m_bufferBytes);
+    char *start = m_buffer.get();
+    if (have > 0 && m_cur != start)
+        std::memmove(start, m_cur, size_t(have));
+    m_begin = m_cur = start;
+    char *end = start + have;
+    while (end - start < size) {
+        const qint64 got = m_device->read(end, std::min(m_bufferBytes - (end - start), m_deviceLeft));
+        if (got <= 0) {
+            m_end = end;
+            ThrowEnds(what);
+        }
+        end += got;
+        m_deviceLeft -= got;
+    }
+    m_end = end;
+}
+
+void TStreamReader::ReadPast(char *data, qint64 size, const char *what)
+{
+    // More than the window holds: what it holds, then the rest.
+    const qint64 have = m_end - m_cur;
+    if (!m_buffer || size > have + m_deviceLeft)
+        ThrowEnds(what);
+    if (have > 0)
+        std::memcpy(data, m_cur, size_t(have));
+    m_cur = m_end;
+    data += have;
+    qint64 rest = size - have;
+    if (rest <= m_bufferBytes / 2) {
+        Refill(rest, what);
+        std::memcpy(data, m_cur, size_t(rest));
+        m_cur += rest;
+        return;
+    }
+    // A long text: straight from the device into its place.
+    while (rest > 0) {
+        const qint64 got = m_device->read(data, rest);
+        if (got <= 0)
+            ThrowEnds(what);
+        data += got;
+        rest -= got;
+        m_deviceLeft -= got;
+    }
 }
 
 void TStreamReader::ReadFromDevice(char *data, qint64 size, const char *what)

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +47,15 @@ public:
     // Reads bytes already in memory (which must outlive the reader): the
     // same checks, without a device call per field.
     TStreamReader(const char *data, qint64 size);
+    // Reads at most size bytes of the device (a whole file, say) through a
+    // buffer of its own of bufferBytes (at least MinBufferBytes): the same
+    // checks, with the device read in large blocks ahead of what was taken.
+    // Bytes beyond size are never read.
+    TStreamReader(QIODevice &device, qint64 size, qint64 bufferBytes);
+    static constexpr qint64 MinBufferBytes = 128;
+    ~TStreamReader();
+    TStreamReader(const TStreamReader &) = delete;
+    TStreamReader &operator=(const TStreamReader &) = delete;
 
     int32_t ReadInt32();
     float ReadSingle();
@@ -65,6 +75,10 @@ public:
     // The device read; only for a reader made on a device.
     QIODevice &Device() { return *m_device; }
     bool InMemory() const { return m_device == nullptr; }
+    // True when Take may be used: a reader on memory or a buffered one.
+    bool Windowed() const { return m_device == nullptr || m_buffer != nullptr; }
+    // A Windowed() reader: the bytes that Take hands out without reading.
+    qint64 WindowBytes() const { return m_end - m_cur; }
     // Bytes read so far by a reader on memory.
     qint64 Consumed() const { return m_cur - m_begin; }
 
@@ -72,24 +86,24 @@ public:
     // <what>") when fewer are left.
     void ReadExact(char *data, qint64 size, const char *what)
     {
-        if (m_device)
+        if (m_device && !m_buffer)
             ReadFromDevice(data, size, what);
-        else {
-            if (size > m_end - m_cur)
-                ThrowEnds(what);
+        else if (size <= m_end - m_cur) {
             if (size > 0)
                 std::memcpy(data, m_cur, size_t(size));
             m_cur += size;
-        }
+        } else
+            ReadPast(data, size, what);
     }
 
-    // A reader on memory only: the next size bytes where they lie, checked
-    // as ReadExact checks them.
+    // A Windowed() reader only: the next size bytes where they lie (in the
+    // reader's buffer, valid until the next read), checked as ReadExact
+    // checks them. A buffered reader takes at most MinBufferBytes at once.
     const char *Take(qint64 size, const char *what)
     {
-        Q_ASSERT(!m_device);
+        Q_ASSERT(Windowed());
         if (size > m_end - m_cur)
-            ThrowEnds(what);
+            Refill(size, what);
         const char *p = m_cur;
         m_cur += size;
         return p;
@@ -97,9 +111,14 @@ public:
 
 private:
     void ReadFromDevice(char *data, qint64 size, const char *what);
+    void ReadPast(char *data, qint64 size, const char *what);
+    void Refill(qint64 size, const char *what);
     [[noreturn]] static void ThrowEnds(const char *what);
     QIODevice *m_device = nullptr;
     const char *m_begin = nullptr, *m_cur = nullptr, *m_end = nullptr;
+    std::unique_ptr<char[]> m_buffer; // a buffered reader's
+    qint64 m_bufferBytes = 0;
+    qint64 m_deviceLeft = 0; // bytes of the device not read yet
 };
 
 class TStreamWriter {

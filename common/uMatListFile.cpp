@@ -8,6 +8,9 @@
 
 namespace {
 
+// The block a file is read in.
+constexpr qint64 ReadBlockBytes = 64 * 1024;
+
 QString Shown(const QString &fileName)
 {
     return QDir::toNativeSeparators(fileName);
@@ -53,14 +56,14 @@ TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
 {
     QFile file;
     OpenUserFile(fileName, file, MaxMatListFileBytes);
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EReadError(QStringLiteral("Cannot read the file %1: %2").arg(Shown(fileName), file.errorString()));
-    file.close();
-    TStreamReader stream(data.constData(), data.size());
+    // The file is read in blocks as the records are taken, never held whole:
+    // a buffer that stays in the cache rather than a copy of the file.
+    TStreamReader stream(file, file.size(), ReadBlockBytes);
     try {
         return ReadList(stream, badFileMessage);
     } catch (const EReadError &e) {
+        if (file.error() != QFileDevice::NoError)
+            throw EReadError(QStringLiteral("Cannot read the file %1: %2").arg(Shown(fileName), file.errorString()));
         throw EReadError(QStringLiteral("%1 (%2)").arg(e.Message(), Shown(fileName)));
     }
 }

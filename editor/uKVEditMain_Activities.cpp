@@ -331,7 +331,7 @@ void TKVEditFrm::ActMoveUpClick(QAction *sender)
     }
     if (!mat->GetActivity(r - 1) || !mat->GetActivity(to - 1))
         return;
-    std::swap(mat->Activities[size_t(r - 1)], mat->Activities[size_t(to - 1)]);
+    mat->Activities.Swap(size_t(r - 1), size_t(to - 1));
     {
         const QSignalBlocker block(ActivityLB);
         QListWidgetItem *item = ActivityLB->takeItem(r);

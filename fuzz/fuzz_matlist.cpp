@@ -26,6 +26,25 @@ TMatList Read(const QByteArray &bytes)
     return ReadMatList(buffer, QStringLiteral("Not a valid file"));
 }
 
+// The same bytes read through a device in small blocks, as files are read:
+// the same mats or a failure, whatever the input.
+bool ReadsAlikeInBlocks(const QByteArray &bytes, const TMatList *inPlace)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        TStreamReader stream(buffer, buffer.size(), TStreamReader::MinBufferBytes + qint64(bytes.size() % 61));
+        const int32_t version = stream.ReadInt32();
+        if (!IsMatRecordVersion(version))
+            return inPlace == nullptr;
+        const TMatList mats = ReadMatRecords(stream, version);
+        return inPlace && Written(mats) == Written(*inPlace);
+    } catch (const EKivoError &) {
+        return inPlace == nullptr;
+    }
+}
+
 void Query(TKVMat &m)
 {
     TKVMat copy;
@@ -62,8 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         mats = Read(input);
     } catch (const EKivoError &) {
+        if (!ReadsAlikeInBlocks(input, nullptr))
+            std::abort();
         return 0;
     }
+    if (!ReadsAlikeInBlocks(input, &mats))
+        std::abort();
     // The writer's output is version 27903 and reads back to itself.
     const QByteArray first = Written(mats);
     const QByteArray second = Written(Read(first));

@@ -187,11 +187,39 @@ void BM_ReadBesideBytes(benchmark::State &state)
     state.counters["file_bytes"] = double(f.size);
 }
 
+// Freeing the mats of a list read from the file (as when a list is
+// replaced), with the heap's deferred merging of what was freed, beside
+// reading the file's bytes. The list is read again outside the time.
+void BM_FreeBesideBytes(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    TFixture f(count);
+    f.mats.clear();
+    TMatList read = ReadMatListFile(f.path, QStringLiteral("Not a valid file"));
+    kivobench::PairedBlocks(
+        state, QStringLiteral("free %1 mats read from a file beside reading its bytes").arg(count).toStdString(),
+        [&] {
+            read.clear();
+            void *p = std::malloc(4096);
+            benchmark::DoNotOptimize(p);
+            std::free(p);
+        },
+        [&] {
+            QFile file(f.path);
+            file.open(QIODevice::ReadOnly);
+            QByteArray bytes = file.readAll();
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        9, count > 100 ? 1.0 : 0.3, 3, false, [&] { read = ReadMatListFile(f.path, QStringLiteral("Not a valid file")); });
+    state.counters["file_bytes"] = double(f.size);
+}
+
 } // namespace
 
 // Arguments: the number of mats; 1 to have the heap merge the chunks freed
 // with the mats before the next read rather than inside it.
 BENCHMARK(BM_ReadBesideBytes)->Args({10000, 1})->Args({10000, 0})->Args({5, 1})->Args({5, 0})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeBesideBytes)->Arg(10000)->Arg(5)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -61,6 +61,9 @@ private slots:
     void placedObjectsRouting();
     void deleteSceneObjectSearchesOnlyCurrentList();
     void updateSceneObject();
+    void placedObjectsStayPut_data();
+    void placedObjectsStayPut();
+    void activitiesStayPut();
     void addActivityCopiesGridAndKind();
     void deleteActivity_data();
     void deleteActivity();
@@ -368,6 +371,100 @@ void TestKVCommands::updateSceneObject()
     scene.tag = own;
     m->UpdateSceneObject(&scene);
     QCOMPARE(own->Position, TVector(5, 6, 7, 8));
+}
+
+void TestKVCommands::placedObjectsStayPut_data()
+{
+    QTest::addColumn<int>("current"); // -1: the mat's own list
+    QTest::addColumn<int>("before");  // objects placed before the one watched
+    QTest::addColumn<int>("after");   // objects placed after it
+    QTest::addColumn<int>("deleted"); // index deleted afterwards; -1 none
+    QTest::newRow("mat, many placed after") << -1 << 0 << 100 << -1;
+    QTest::newRow("activity, many placed after") << 1 << 3 << 100 << -1;
+    QTest::newRow("one before deleted") << -1 << 3 << 5 << 1;
+    QTest::newRow("one after deleted") << 0 << 3 << 5 << 6;
+    QTest::newRow("first deleted, more placed") << -1 << 1 << 40 << 0;
+}
+
+// The scene keeps a pointer to each placed object it shows and writes a
+// dragged object back through it: the pointer must stay good, whatever else
+// is placed or removed in the meantime, and a freed place never becomes
+// another object while the watched one lives.
+void TestKVCommands::placedObjectsStayPut()
+{
+    QFETCH(int, current);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(int, deleted);
+    auto m = MatWithTwoActivities();
+    m->ActivityIndex = current;
+    for (int i = 0; i < before; ++i)
+        m->AddSceneObject(100 + i, 0, TVector(float(i), 0, 0, 1));
+    TKVSceneObject *watched = m->AddSceneObject(42, 1, TVector(4, 0.02f, 2, 1));
+    for (int i = 0; i < after; ++i)
+        m->AddSceneObject(200 + i, 0, TVector(0, 0, float(i), 1));
+    if (deleted >= 0) {
+        m->DeleteSceneObject(m->GetSceneObject(deleted));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(m->AddSceneObject(300 + i, 0, TVector()) != watched);
+    }
+    QCOMPARE(watched->Id, 42);
+    QCOMPARE(watched->Position, TVector(4, 0.02f, 2, 1));
+    int found = 0;
+    const TSceneObjectList &list = current < 0 ? m->SceneObjects : m->GetActivity(current)->SceneObjects;
+    for (const auto &o : list)
+        found += o.get() == watched;
+    QCOMPARE(found, 1);
+    QCOMPARE(int(list.size()), before + 1 + after + (deleted >= 0 ? 2 : 0));
+
+    TFakeSceneObject scene;
+    scene.tag = watched;
+    scene.position = TVector(-7, 0, 7, 1);
+    m->UpdateSceneObject(&scene);
+    QCOMPARE(watched->Position, TVector(-7, 0, 7, 1));
+    // Copies are copies: placed anew, the watched object stays with its mat.
+    TKVMat copy;
+    copy.Assign(m.get());
+    copy.ActivityIndex = current;
+    QCOMPARE(copy.SceneObjectCount(), m->SceneObjectCount());
+    for (int i = 0; i < int(list.size()); ++i)
+        QVERIFY(copy.GetSceneObject(i) != watched);
+    m->DeleteSceneObject(watched);
+    QCOMPARE(int(list.size()), before + after + (deleted >= 0 ? 2 : 0));
+}
+
+void TestKVCommands::activitiesStayPut()
+{
+    TKVMat m;
+    TActivity *first = m.AddActivity(std::make_unique<TActivity>());
+    first->SetText(QStringLiteral("Visit the <b>farm</b>"));
+    first->AddSquare(std::make_unique<TSquare>())->Value = 9;
+    std::vector<TActivity *> added;
+    for (int i = 0; i < 30; ++i) {
+        auto a = std::make_unique<TActivity>();
+        a->SumAnswer = i;
+        a->Audio = QStringLiteral("a%1.wav").arg(i);
+        added.push_back(m.AddActivity(std::move(a)));
+    }
+    QCOMPARE(m.GetActivity(0), first);
+    QCOMPARE(first->Text, QStringLiteral("Visit the <b>farm</b>"));
+    m.DeleteActivity(5); // the fifth added
+    QCOMPARE(m.ActivityCount(), 30);
+    QCOMPARE(m.GetActivity(5), added[5]);
+    QCOMPARE(added[5]->SumAnswer, 5);
+    // Moved in the list (the editor's up and down buttons): the items stay.
+    m.Activities.Swap(0, 1);
+    QCOMPARE(m.GetActivity(0), added[0]);
+    QCOMPARE(m.GetActivity(1), first);
+    QCOMPARE(first->GetSquare(0)->Value, 9);
+    QCOMPARE(added[29]->Audio, QStringLiteral("a29.wav"));
+    TKVMat copy;
+    copy.Assign(&m);
+    QCOMPARE(copy.ActivityCount(), 30);
+    QVERIFY(copy.GetActivity(1) != first);
+    QCOMPARE(copy.GetActivity(1)->Text, first->Text);
+    m.Activities.clear();
+    QCOMPARE(copy.GetActivity(29)->Audio, QStringLiteral("a29.wav"));
 }
 
 void TestKVCommands::addActivityCopiesGridAndKind()

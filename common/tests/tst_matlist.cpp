@@ -80,6 +80,8 @@ private slots:
     void trailingBytesAreIgnored();
     void readsFromAnyDevice();
     void bufferAndDeviceReadAlike();
+    void blockReaderReadsAlike_data();
+    void blockReaderReadsAlike();
     void missingFileNamesIt();
     void writeFileReplacesAtomically();
     void writeFailureNamesTheFile();
@@ -374,6 +376,82 @@ void TestMatList::bufferAndDeviceReadAlike()
                 QVERIFY2(fromFile.startsWith(QStringLiteral("read 2 at %1:").arg(full.size())), qPrintable(fromFile));
         }
     }
+}
+
+void TestMatList::blockReaderReadsAlike_data()
+{
+    QTest::addColumn<qint64>("blockBytes");
+    QTest::newRow("smallest block") << TStreamReader::MinBufferBytes;
+    QTest::newRow("odd block") << qint64(131);
+    QTest::newRow("block of 200") << qint64(200);
+    QTest::newRow("block larger than the files") << qint64(1 << 20);
+}
+
+// A file read in blocks gives the same mats and the same errors as its bytes
+// read in place, wherever the blocks end: fixed parts, texts and lists that
+// straddle two blocks, and texts longer than a block.
+void TestMatList::blockReaderReadsAlike()
+{
+    QFETCH(qint64, blockBytes);
+    TMatList longTexts;
+    longTexts.push_back(FullMat());
+    longTexts.back()->Name = QString(300, QChar(u'\u00e9'));
+    longTexts.back()->Activities[0]->SetText(QString(5000, QLatin1Char('t')) + QStringLiteral("<b>end</b>"));
+    longTexts.push_back(FullMat());
+    for (int i = 0; i < 40; ++i)
+        longTexts.back()->AddSceneObject(600 + i, i % 2, TVector(float(i), 0.02f, -float(i), 1));
+    const QList<QByteArray> files = {FixtureFile(QStringLiteral("full_27903.kvm")),
+                                     FixtureFile(QStringLiteral("full_27900.kvm")), Written(longTexts)};
+    const QString path = m_dir->filePath(QStringLiteral("blocks.kvm"));
+    auto inBlocks = [&](const QByteArray &bytes) {
+        if (!WriteFile(path, bytes))
+            return QStringLiteral("not written");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("not opened");
+        try {
+            TStreamReader stream(file, file.size(), blockBytes);
+            const int32_t version = stream.ReadInt32();
+            if (!IsMatRecordVersion(version))
+                return QStringLiteral("bad version");
+            const TMatList mats = ReadMatRecords(stream, version);
+            return QStringLiteral("read %1, %2 left: ").arg(mats.size()).arg(stream.BytesLeft()) +
+                   QString::fromLatin1(Written(mats).toHex());
+        } catch (const EKivoError &e) {
+            return QStringLiteral("error: ") + e.Message();
+        }
+    };
+    auto inPlace = [](const QByteArray &bytes) {
+        try {
+            TStreamReader stream(bytes.constData(), bytes.size());
+            const int32_t version = stream.ReadInt32();
+            if (!IsMatRecordVersion(version))
+                return QStringLiteral("bad version");
+            const TMatList mats = ReadMatRecords(stream, version);
+            return QStringLiteral("read %1, %2 left: ").arg(mats.size()).arg(stream.BytesLeft()) +
+                   QString::fromLatin1(Written(mats).toHex());
+        } catch (const EKivoError &e) {
+            return QStringLiteral("error: ") + e.Message();
+        }
+    };
+    for (const QByteArray &full : files) {
+        QVERIFY(!full.isEmpty());
+        // Every cut of the small files; for the long one, every cut near the
+        // block ends and the text ends, and a stride elsewhere.
+        for (int n = 0; n <= full.size() + 3; ++n) {
+            const bool nearEnd = n % blockBytes < 8 || n % blockBytes > blockBytes - 8;
+            if (full.size() > 1000 && !nearEnd && n % 97 != 0 && n < full.size() - 200)
+                continue;
+            const QByteArray bytes = n <= full.size() ? full.left(n) : full + QByteArray(n - full.size(), 'x');
+            const QString expected = inPlace(bytes);
+            QCOMPARE(inBlocks(bytes), expected);
+            if (n >= full.size())
+                QVERIFY2(expected.startsWith(QStringLiteral("read 2, %1 left").arg(n - full.size())), qPrintable(expected));
+        }
+    }
+    // And the mats themselves, not only their bytes.
+    const TMatList read = ReadBytes(Written(longTexts));
+    QVERIFY(SameList(read, longTexts, SameMat));
 }
 
 void TestMatList::missingFileNamesIt()

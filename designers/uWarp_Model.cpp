@@ -113,8 +113,14 @@ void TWarpModel::UpdateBrush(TWarpTool tool, int size)
     BuildBrushField(m_brushField, size, tool, m_brush);
     m_scratchField.SetSize(size, size);
     m_brushSpans.assign(size_t(m_brushField.Height()), {0, -1});
+    m_brushBounds.assign(size_t(m_brushField.Height()), {});
     for (int y = 0; y < m_brushField.Height(); ++y) {
         const TFixedPoint *row = m_brushField.Row(y);
+        TBrushBounds &bounds = m_brushBounds[size_t(y)];
+        for (int x = 0; x < m_brushField.Width(); ++x) {
+            bounds.MinX = std::min(bounds.MinX, row[x].X), bounds.MaxX = std::max(bounds.MaxX, row[x].X);
+            bounds.MinY = std::min(bounds.MinY, row[x].Y), bounds.MaxY = std::max(bounds.MaxY, row[x].Y);
+        }
         auto moves = [](const TFixedPoint &v) { return v.X != 0 || v.Y != 0; };
         const TFixedPoint *first = std::find_if(row, row + m_brushField.Width(), moves);
         if (first == row + m_brushField.Width())
@@ -172,14 +178,22 @@ QRect TWarpModel::ApplyBrush(int x0, int y0, QImage &dst)
         // 3. New values from the field as it was before this step, where the
         // brush moves anything (a vector of (0, 0) samples the field at the
         // pixel itself, which keeps its vector) ...
-        for (int y = ya; y <= yb; ++y) {
-            const int l = std::max(xa, m_brushSpans[size_t(y)].first), r = std::min(xb, m_brushSpans[size_t(y)].second);
-            if (l > r)
-                continue;
-            TFixedPoint *scratch = m_scratchField.Row(y);
-            DisplaceRow(m_field, m_brushField.Row(y), scratch, l, r, x0, int64_t(y0 + y) << 16, mx, my);
-            if (tracked)
-                RemapSpan(dst, m_source, scratch + l, y0 + y, x0 + l, x0 + r);
+        if (tracked) {
+            TDisplaceRemap step(m_field, dst, m_source, mx, my);
+            for (int y = ya; y <= yb; ++y) {
+                const int l = std::max(xa, m_brushSpans[size_t(y)].first),
+                          r = std::min(xb, m_brushSpans[size_t(y)].second);
+                if (l <= r)
+                    step.Row(m_brushField.Row(y), m_brushBounds[size_t(y)], m_scratchField.Row(y), l, r, x0, y0 + y);
+            }
+        } else {
+            for (int y = ya; y <= yb; ++y) {
+                const int l = std::max(xa, m_brushSpans[size_t(y)].first),
+                          r = std::min(xb, m_brushSpans[size_t(y)].second);
+                if (l <= r)
+                    DisplaceRow(m_field, m_brushField.Row(y), m_scratchField.Row(y), l, r, x0, int64_t(y0 + y) << 16,
+                                mx, my);
+            }
         }
         // 4. ... then written back.
         for (int y = ya; y <= yb; ++y) {

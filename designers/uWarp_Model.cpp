@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -178,31 +179,46 @@ QRect TWarpModel::ApplyBrush(int x0, int y0, QImage &dst)
         // 3. New values from the field as it was before this step, where the
         // brush moves anything (a vector of (0, 0) samples the field at the
         // pixel itself, which keeps its vector) ...
-        if (tracked) {
-            TDisplaceRemap step(m_field, dst, m_source, mx, my);
-            for (int y = ya; y <= yb; ++y) {
-                const int l = std::max(xa, m_brushSpans[size_t(y)].first),
-                          r = std::min(xb, m_brushSpans[size_t(y)].second);
-                if (l <= r)
-                    step.Row(m_brushField.Row(y), m_brushBounds[size_t(y)], m_scratchField.Row(y), l, r, x0, y0 + y);
+        auto span = [&](int y) {
+            return std::pair<int, int>(std::max(xa, m_brushSpans[size_t(y)].first),
+                                       std::min(xb, m_brushSpans[size_t(y)].second));
+        };
+        // ... then written back (4.), each row as soon as no row still to be
+        // made samples it: a row's sample points lie at most reach rows
+        // above it, (b my) >> 16 being monotone in b.
+        int64_t reach = 0;
+        for (int y = ya; y <= yb; ++y) {
+            const TBrushBounds &b = m_brushBounds[size_t(y)];
+            const int64_t lo = std::min((int64_t(b.MinY) * my) >> 16, (int64_t(b.MaxY) * my) >> 16);
+            reach = std::max(reach, -(lo >> 16));
+        }
+        int written = ya;
+        auto writeBack = [&](int last) {
+            for (; written <= last; ++written) {
+                const auto [l, r] = span(written);
+                if (l <= r) {
+                    const TFixedPoint *scratch = m_scratchField.Row(written);
+                    std::copy(scratch + l, scratch + r + 1, m_field.Row(y0 + written) + (x0 + l));
+                }
             }
-        } else {
-            for (int y = ya; y <= yb; ++y) {
-                const int l = std::max(xa, m_brushSpans[size_t(y)].first),
-                          r = std::min(xb, m_brushSpans[size_t(y)].second);
-                if (l <= r)
+        };
+        std::optional<TDisplaceRemap> step;
+        if (tracked)
+            step.emplace(m_field, dst, m_source, mx, my);
+        for (int y = ya; y <= yb; ++y) {
+            const auto [l, r] = span(y);
+            if (l <= r) {
+                if (step)
+                    step->Row(m_brushField.Row(y), m_brushBounds[size_t(y)], m_scratchField.Row(y), l, r, x0, y0 + y);
+                else
                     DisplaceRow(m_field, m_brushField.Row(y), m_scratchField.Row(y), l, r, x0, int64_t(y0 + y) << 16,
                                 mx, my);
             }
+            // The rows after this one sample rows from y + 1 - reach on.
+            if (y - reach >= written)
+                writeBack(int(y - reach));
         }
-        // 4. ... then written back.
-        for (int y = ya; y <= yb; ++y) {
-            const int l = std::max(xa, m_brushSpans[size_t(y)].first), r = std::min(xb, m_brushSpans[size_t(y)].second);
-            if (l > r)
-                continue;
-            const TFixedPoint *scratch = m_scratchField.Row(y);
-            std::copy(scratch + l, scratch + r + 1, m_field.Row(y0 + y) + (x0 + l));
-        }
+        writeBack(yb);
     }
 
     // 5. Otherwise the whole brush square is drawn again: transparent black

@@ -55,11 +55,36 @@ bool HaveAvx2()
 #endif
 }
 
+std::atomic<bool> g_widest{true};
+
+// AVX2 with the AVX-512 extensions (their registers and instruction forms).
+bool HaveAvx512()
+{
+#ifdef KIVO_X86_KERNELS
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq");
+    return have;
+#else
+    return false;
+#endif
+}
+
+bool Widest()
+{
+    return g_widest && HaveAvx512();
+}
+
 } // namespace
 
 void UseWideKernels(bool on)
 {
     g_wide = on;
+}
+
+void UseWidestKernels(bool on)
+{
+    g_widest = on;
 }
 
 } // namespace vectormap_detail
@@ -352,146 +377,21 @@ void RemapRowPortable(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y
 }
 
 #ifdef KIVO_X86_KERNELS
-// Eight pixels at a time: the same row-first sums as MixOpaque, in 32-bit
-// lanes. Positions fit 32 bits: pictures and fields are at most 16384 wide
-// and high (see RemapRender), vectors within +-2^30. The pixels that are not
-// four opaque ones inside the picture are sampled one by one afterwards.
-// A row of eight pixel pairs: (256 - wx) left + wx right, red and blue, then
-// alpha and green, in 16-bit halves (each at most 65280).
-__attribute__((target("avx2"))) inline void MixRow(__m256i left, __m256i right, __m256i wx2, __m256i iwx2,
-                                                  __m256i &rb, __m256i &ag)
-{
-    const __m256i pairs = _mm256_set1_epi32(0x00FF00FF);
-    rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(left, pairs), iwx2),
-                          _mm256_mullo_epi16(_mm256_and_si256(right, pairs), wx2));
-    ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(left, 8), pairs), iwx2),
-                          _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(right, 8), pairs), wx2));
-}
-
-// One channel of the two rows: ((256 - wy) upper + wy lower + 32768) >> 16,
-// upper and lower (at most 65280) in the low and high halves of pairs,
-// weights the pairs (256 - wy, wy). Taken as signed, 32768 off each:
-// (256 - wy)(upper - 32768) + wy (lower - 32768) is the sum less 256 x
-// 32768, each product at most 2^23 in size.
-__attribute__((target("avx2"))) inline __m256i MixColumn(__m256i pairs, __m256i weights)
-{
-    const __m256i s = _mm256_madd_epi16(_mm256_xor_si256(pairs, _mm256_set1_epi32(int(0x80008000u))), weights);
-    return _mm256_srli_epi32(_mm256_add_epi32(s, _mm256_set1_epi32((1 << 23) + 32768)), 16);
-}
-
-// The pixel pairs at base + i, + j (low half) and + k, + l (high half).
-__attribute__((target("avx2"))) inline __m256i LoadFourPairs(const int *base, int i, int j, int k, int l)
-{
-    const __m128i lo = _mm_castpd_si128(_mm_loadh_pd(
-        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(base + i))),
-        reinterpret_cast<const double *>(base + j)));
-    const __m128i hi = _mm_castpd_si128(_mm_loadh_pd(
-        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(base + k))),
-        reinterpret_cast<const double *>(base + l)));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-}
-
-// The even and the odd 32-bit elements of each half of a, then of b.
-__attribute__((target("avx2"))) inline __m256i Evens(__m256i a, __m256i b)
-{
-    return _mm256_castps_si256(
-        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
-}
-__attribute__((target("avx2"))) inline __m256i Odds(__m256i a, __m256i b)
-{
-    return _mm256_castps_si256(
-        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
-}
-
-// Eight pixels out[0..7] of the row y (y16 = y << 16) from the positions
-// fx, fy (16.16) where src is sampled; v holds their vectors and x the
-// column of out[0], for the pixels sampled one by one.
-__attribute__((target("avx2"), always_inline)) inline void RenderEight(uint32_t *out, __m256i fx, __m256i fy, const TFixedPoint *v,
-                                                       int x, int64_t y16, const TPixels &pixels)
-{
-    const int *bits = reinterpret_cast<const int *>(pixels.Bits);
-    const int stride = int(pixels.Stride);
-    const __m256i lastX = _mm256_set1_epi32(pixels.W - 2), lastY = _mm256_set1_epi32(pixels.H - 2);
-    const __m256i strideV = _mm256_set1_epi32(int((uint32_t(stride) << 16) | 1u));
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-    const __m256i full2 = _mm256_set1_epi32(0x01000100), full = _mm256_set1_epi32(256);
-    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i ix = _mm256_srai_epi32(fx, 16), iy = _mm256_srai_epi32(fy, 16);
-    // 0 <= ix <= W - 2 and 0 <= iy <= H - 2, compared as unsigned.
-    const __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(ix, lastX), ix),
-                                            _mm256_cmpeq_epi32(_mm256_min_epu32(iy, lastY), iy));
-    // Outside the picture the index is 0, which is safe to read.
-    // ix + iy stride from the pair (ix, iy) in 16-bit halves (all below
-    // 16384 inside).
-    const __m256i ixy = _mm256_blend_epi16(_mm256_srli_epi32(fx, 16), fy, 0xAA);
-    const __m256i idx = _mm256_and_si256(_mm256_madd_epi16(ixy, strideV), inside);
-    const __m256i c0 = _mm256_i32gather_epi32(bits, idx, 4);
-    const __m256i c1 = _mm256_i32gather_epi32(bits + 1, idx, 4);
-    const __m256i c2 = _mm256_i32gather_epi32(bits + stride, idx, 4);
-    const __m256i c3 = _mm256_i32gather_epi32(bits + stride + 1, idx, 4);
-    const __m256i all = _mm256_and_si256(_mm256_and_si256(c0, c1), _mm256_and_si256(c2, c3));
-    // Inside, with all four alphas 255.
-    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(all, alpha), alpha);
-    const int fastMask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(inside, opaque)));
-
-    const __m256i wx = _mm256_srli_epi32(_mm256_and_si256(fx, low16), 8);
-    const __m256i wy = _mm256_srli_epi32(_mm256_and_si256(fy, low16), 8);
-    const __m256i wx2 = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
-    const __m256i iwx2 = _mm256_sub_epi32(full2, wx2);
-    const __m256i wyPairs = _mm256_or_si256(_mm256_sub_epi32(full, wy), _mm256_slli_epi32(wy, 16));
-    __m256i rbT, agT, rbB, agB;
-    MixRow(c0, c1, wx2, iwx2, rbT, agT);
-    MixRow(c2, c3, wx2, iwx2, rbB, agB);
-    // Each channel of the upper row beside the one of the lower row.
-    const __m256i blue = MixColumn(_mm256_blend_epi16(rbT, _mm256_slli_epi32(rbB, 16), 0xAA), wyPairs);
-    const __m256i red = MixColumn(_mm256_blend_epi16(_mm256_srli_epi32(rbT, 16), rbB, 0xAA), wyPairs);
-    const __m256i green = MixColumn(_mm256_blend_epi16(agT, _mm256_slli_epi32(agB, 16), 0xAA), wyPairs);
-    const __m256i result = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)),
-                                           _mm256_or_si256(_mm256_slli_epi32(red, 16), alpha));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), result);
-    if (fastMask != 0xFF) {
-        for (int i = 0; i < 8; ++i)
-            if (!(fastMask & (1 << i)))
-                out[i] = Sample(pixels, (int64_t(x + i) << 16) + v[i].X, y16 + v[i].Y);
-    }
-}
-
-// Eight vectors (X, Y pairs) split into their X and their Y parts.
-__attribute__((target("avx2"))) inline void SplitEight(const TFixedPoint *v, __m256i &x, __m256i &y)
-{
-    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v)), split);
-    const __m256i b = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + 4)), split);
-    x = _mm256_permute2x128_si256(a, b, 0x20);
-    y = _mm256_permute2x128_si256(a, b, 0x31);
-}
-
-// v[0] is the vector of pixel xl.
-__attribute__((target("avx2"))) void RemapRowAvx2(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y,
-                                                 const TPixels &pixels)
-{
-    const __m256i lanes = _mm256_slli_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), 16);
-    const __m256i py = _mm256_set1_epi32(y << 16);
-    // The last eight pixels of the row are taken together, overlapping the
-    // ones before (each is a function of the field and the picture only).
-    const bool overlap = xr - xl + 1 >= 8;
-    int x = xl;
-    for (; x <= xr; x += 8) {
-        if (x + 8 > xr + 1) {
-            if (!overlap)
-                break;
-            x = xr - 7;
-        }
-        const TFixedPoint *vx = v + (x - xl);
-        __m256i dx, dy;
-        SplitEight(vx, dx, dy);
-        const __m256i fx = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(x << 16), lanes), dx);
-        const __m256i fy = _mm256_add_epi32(py, dy);
-        RenderEight(out + x, fx, fy, vx, x, int64_t(y) << 16, pixels);
-    }
-    if (x <= xr)
-        RemapRowPortable(out, v + (x - xl), x, xr, y, pixels);
-}
+// The wide kernels, for AVX2 and for AVX2 with the AVX-512 extensions.
+#define KIVO_WIDE __attribute__((target("avx2")))
+#define KIVO_WIDE_INLINE __attribute__((target("avx2"), always_inline))
+namespace avx2 {
+#include "VectorMapWide.inc"
+} // namespace avx2
+#undef KIVO_WIDE
+#undef KIVO_WIDE_INLINE
+#define KIVO_WIDE __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+#define KIVO_WIDE_INLINE __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq"), always_inline))
+namespace avx512 {
+#include "VectorMapWide.inc"
+} // namespace avx512
+#undef KIVO_WIDE
+#undef KIVO_WIDE_INLINE
 #endif
 
 // Whether the eight-pixel kernel may take rows of src up to the pixel
@@ -513,7 +413,10 @@ void RemapRow(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y, const 
 {
 #ifdef KIVO_X86_KERNELS
     if (wide) {
-        RemapRowAvx2(out, v, xl, xr, y, pixels);
+        if (vectormap_detail::Widest())
+            avx512::RemapRowAvx2(out, v, xl, xr, y, pixels);
+        else
+            avx2::RemapRowAvx2(out, v, xl, xr, y, pixels);
         return;
     }
 #else
@@ -522,150 +425,6 @@ void RemapRow(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y, const 
     RemapRowPortable(out, v, xl, xr, y, pixels);
 }
 
-#ifdef KIVO_X86_KERNELS
-// A weight f in 0..65535 of eight lanes, as LerpFar takes it: f itself (in
-// the low 16 bits), f << 16, and 0xFFFF0000 where f >= 32768.
-struct TWeight8 {
-    __m256i Low, High, Big;
-};
-
-__attribute__((target("avx2"))) inline TWeight8 Weight8(__m256i f)
-{
-    const __m256i high = _mm256_slli_epi32(f, 16);
-    return {f, high, _mm256_and_si256(_mm256_srai_epi32(high, 31), _mm256_set1_epi32(int(0xFFFF0000u)))};
-}
-
-// a + (((b - a) f + 32768) >> 16) in 32-bit lanes for any a and b within
-// +-2^30, exactly: with the difference d = dh 65536 + dl (dl in 0..65535),
-// d f = dh f 65536 + dl f, so the result is a + dh f + ((dl f + 32768) >>
-// 16). dl f (up to 32 bits) comes as its 16-bit halves h and l, and
-// (dl f + 32768) >> 16 = h + (l >> 15). dh f, taken modulo 2^32 (the whole
-// fits 32 bits), is the 16-bit product dh times f read as signed (f - 65536
-// where f >= 32768, hence the dh 65536 added back there). A difference of
-// -2^31 (which may be +2^31 wrapped) is flagged in wrapped.
-__attribute__((target("avx2"))) inline __m256i LerpFar(__m256i a, __m256i b, const TWeight8 &f, __m256i &wrapped)
-{
-    const __m256i d = _mm256_sub_epi32(b, a);
-    wrapped = _mm256_or_si256(wrapped, _mm256_cmpeq_epi32(d, _mm256_set1_epi32(INT32_MIN)));
-    const __m256i high = _mm256_add_epi32(_mm256_madd_epi16(d, f.High), _mm256_and_si256(d, f.Big));
-    const __m256i low = _mm256_add_epi32(_mm256_mulhi_epu16(d, f.Low), _mm256_srli_epi16(_mm256_mullo_epi16(d, f.Low), 15));
-    return _mm256_add_epi32(_mm256_add_epi32(a, high), low);
-}
-
-// The vector pair at the index i (low half) and the one at j (high half).
-__attribute__((target("avx2"))) inline __m256i LoadTwoPairs(const int32_t *vectors, int i, int j)
-{
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(vectors + 2 * size_t(i)));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(vectors + 2 * size_t(j)));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
-}
-
-// The field's vector pairs at the eight indices at[k] + offset (a vector
-// and its right neighbour, side by side): the left ones' parts in lx, ly,
-// the right ones' in rx, ry.
-__attribute__((target("avx2"))) inline void LoadPairs(const int32_t *vectors, const int *at, int offset, __m256i &lx,
-                                                     __m256i &ly, __m256i &rx, __m256i &ry)
-{
-    const __m256i r0 = LoadTwoPairs(vectors, at[0] + offset, at[4] + offset);
-    const __m256i r1 = LoadTwoPairs(vectors, at[1] + offset, at[5] + offset);
-    const __m256i r2 = LoadTwoPairs(vectors, at[2] + offset, at[6] + offset);
-    const __m256i r3 = LoadTwoPairs(vectors, at[3] + offset, at[7] + offset);
-    const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
-    const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
-    lx = _mm256_unpacklo_epi64(t0, t2);
-    ly = _mm256_unpackhi_epi64(t0, t2);
-    rx = _mm256_unpacklo_epi64(t1, t3);
-    ry = _mm256_unpackhi_epi64(t1, t3);
-}
-
-// One row of a brush step, eight pixels at a time: the new vectors as
-// DisplaceRowPortable makes them, stored in out and rendered into dstRow
-// while still in registers. Pixels whose brush vectors are all (0, 0) keep
-// their vectors and are not drawn again (dstRow shows the field already).
-// Scaled: the brush components lie in 0..65536 and the motion within
-// +-2^30, so that (b m) >> 16 is b (m >> 16) + ((b (m & 0xFFFF)) >> 16),
-// both in 32 bits; otherwise the motion is 65536 and the brush is taken as
-// it is. Checked: sample points of the field may lie outside it (such
-// groups go through the portable routine); otherwise the caller has
-// bounded them inside. At least eight pixels; the row and the span lie in
-// the field.
-template <bool Scaled, bool Checked>
-__attribute__((target("avx2"))) void DisplaceRemapAvx2(const TVectorMap &field, const TFixedPoint *brush,
-                                                      TFixedPoint *out, int xa, int xb, int x0, int y, int64_t mx,
-                                                      int64_t my, uint32_t *dstRow, const TPixels &pixels)
-{
-    const int w = field.Width(), h = field.Height();
-    const int32_t *vectors = reinterpret_cast<const int32_t *>(field.Row(0));
-    const TFixedPoint *fieldRow = field.Row(y) + x0;
-    const int64_t y16 = int64_t(y) << 16;
-    const __m256i mhX = _mm256_set1_epi32(int32_t(mx >> 16)), mlX = _mm256_set1_epi32(int32_t(mx & 0xFFFF));
-    const __m256i mhY = _mm256_set1_epi32(int32_t(my >> 16)), mlY = _mm256_set1_epi32(int32_t(my & 0xFFFF));
-    const __m256i lanes = _mm256_slli_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), 16);
-    const __m256i py = _mm256_set1_epi32(int32_t(y16));
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-    // Index = x + y w from the pair (x, y) in 16-bit halves.
-    const __m256i rowStep = _mm256_set1_epi32(int((uint32_t(w) << 16) | 1u));
-    const __m256i lastX = _mm256_set1_epi32(w - 2), lastY = _mm256_set1_epi32(h - 2);
-    const __m256i lo = _mm256_set1_epi32(-TVectorMap::MaxVector), hi = _mm256_set1_epi32(TVectorMap::MaxVector);
-    alignas(32) int at[8];
-    for (int x = xa; x <= xb; x += 8) {
-        if (x + 8 > xb + 1)
-            x = xb - 7;
-        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(brush + x));
-        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(brush + x + 4));
-        const __m256i any = _mm256_or_si256(b0, b1);
-        if (_mm256_testz_si256(any, any)) {
-            // The field sampled at the pixels themselves: nothing changes.
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fieldRow + x)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 4),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fieldRow + x + 4)));
-            continue;
-        }
-        __m256i bx, by;
-        SplitEight(brush + x, bx, by);
-        if constexpr (Scaled) {
-            bx = _mm256_add_epi32(_mm256_mullo_epi32(bx, mhX), _mm256_srli_epi32(_mm256_mullo_epi32(bx, mlX), 16));
-            by = _mm256_add_epi32(_mm256_mullo_epi32(by, mhY), _mm256_srli_epi32(_mm256_mullo_epi32(by, mlY), 16));
-        }
-        const __m256i px = _mm256_add_epi32(_mm256_set1_epi32((x0 + x) << 16), lanes);
-        const __m256i fx = _mm256_add_epi32(px, bx), fy = _mm256_add_epi32(py, by);
-        __m256i vx, vy;
-        bool exact = true;
-        if constexpr (Checked) {
-            const __m256i ix = _mm256_srai_epi32(fx, 16), iy = _mm256_srai_epi32(fy, 16);
-            const __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(ix, lastX), ix),
-                                                    _mm256_cmpeq_epi32(_mm256_min_epu32(iy, lastY), iy));
-            exact = _mm256_movemask_epi8(inside) == -1;
-        }
-        if (exact) {
-            const __m256i ixy = _mm256_blend_epi16(_mm256_srli_epi32(fx, 16), fy, 0xAA);
-            _mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_madd_epi16(ixy, rowStep));
-            __m256i ax, ay, bxr, byr, cx, cy, dx, dy;
-            LoadPairs(vectors, at, 0, ax, ay, bxr, byr);
-            LoadPairs(vectors, at, w, cx, cy, dx, dy);
-            const TWeight8 wx = Weight8(_mm256_and_si256(fx, low16)), wy = Weight8(_mm256_and_si256(fy, low16));
-            __m256i wrapped = _mm256_setzero_si256();
-            vx = LerpFar(LerpFar(ax, bxr, wx, wrapped), LerpFar(cx, dx, wx, wrapped), wy, wrapped);
-            vy = LerpFar(LerpFar(ay, byr, wx, wrapped), LerpFar(cy, dy, wx, wrapped), wy, wrapped);
-            exact = _mm256_testz_si256(wrapped, wrapped);
-        }
-        if (exact) {
-            vx = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(vx, bx), lo), hi);
-            vy = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(vy, by), lo), hi);
-            const __m256i l = _mm256_unpacklo_epi32(vx, vy), u = _mm256_unpackhi_epi32(vx, vy);
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_permute2x128_si256(l, u, 0x20));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 4), _mm256_permute2x128_si256(l, u, 0x31));
-        } else {
-            // Differences of 2^31, or the field's edge: the 64-bit routine.
-            DisplaceRowPortable(field, brush, out, x, x + 7, x0, y16, mx, my);
-            SplitEight(out + x, vx, vy);
-        }
-        RenderEight(dstRow + x0 + x, _mm256_add_epi32(px, vx), _mm256_add_epi32(py, vy), out + x, x0 + x, y16,
-                    pixels);
-    }
-}
-#endif
 
 } // namespace
 
@@ -747,10 +506,19 @@ void TDisplaceRemap::Row(const TFixedPoint *brush, const TBrushBounds &bounds, T
         const bool inside = x0 + xa + (bxLo >> 16) >= 0 && x0 + xb + (bxHi >> 16) <= w - 2 && y + (byLo >> 16) >= 0 &&
             y + (byHi >> 16) <= h - 2;
         auto run = [&](auto kernel) { kernel(m_field, brush, out, xa, xb, x0, y, m_mx, m_my, dstRow, pixels); };
-        if (scaled)
-            inside ? run(DisplaceRemapAvx2<true, false>) : run(DisplaceRemapAvx2<true, true>);
-        else
-            inside ? run(DisplaceRemapAvx2<false, false>) : run(DisplaceRemapAvx2<false, true>);
+        if (vectormap_detail::Widest()) {
+            using namespace avx512;
+            if (scaled)
+                inside ? run(DisplaceRemapAvx2<true, false>) : run(DisplaceRemapAvx2<true, true>);
+            else
+                inside ? run(DisplaceRemapAvx2<false, false>) : run(DisplaceRemapAvx2<false, true>);
+        } else {
+            using namespace avx2;
+            if (scaled)
+                inside ? run(DisplaceRemapAvx2<true, false>) : run(DisplaceRemapAvx2<true, true>);
+            else
+                inside ? run(DisplaceRemapAvx2<false, false>) : run(DisplaceRemapAvx2<false, true>);
+        }
         return;
     }
 #endif

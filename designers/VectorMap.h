@@ -113,6 +113,10 @@ namespace vectormap_detail {
 // where it has them (the default); off, they take the portable path. Both
 // give the same results; tests compare them.
 void UseWideKernels(bool on);
+// Whether those wide kernels may use the AVX-512 extensions' registers and
+// instruction forms where the processor has them (the default); off, they
+// keep to AVX2. The same results again.
+void UseWidestKernels(bool on);
 } // namespace vectormap_detail
 
 // The source picture sampled bilinearly at a 16.16 position (pixel (i, j) at

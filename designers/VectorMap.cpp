@@ -389,6 +389,7 @@ namespace avx2 {
 #define KIVO_WIDE_INLINE __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq"), always_inline))
 namespace avx512 {
 #include "VectorMapWide.inc"
+#include "VectorMapWide512.inc"
 } // namespace avx512
 #undef KIVO_WIDE
 #undef KIVO_WIDE_INLINE
@@ -506,7 +507,13 @@ void TDisplaceRemap::Row(const TFixedPoint *brush, const TBrushBounds &bounds, T
         const bool inside = x0 + xa + (bxLo >> 16) >= 0 && x0 + xb + (bxHi >> 16) <= w - 2 && y + (byLo >> 16) >= 0 &&
             y + (byHi >> 16) <= h - 2;
         auto run = [&](auto kernel) { kernel(m_field, brush, out, xa, xb, x0, y, m_mx, m_my, dstRow, pixels); };
-        if (vectormap_detail::Widest()) {
+        if (vectormap_detail::Widest() && xb - xa + 1 >= 16) {
+            using namespace avx512;
+            if (scaled)
+                inside ? run(DisplaceRemap512<true, false>) : run(DisplaceRemap512<true, true>);
+            else
+                inside ? run(DisplaceRemap512<false, false>) : run(DisplaceRemap512<false, true>);
+        } else if (vectormap_detail::Widest()) {
             using namespace avx512;
             if (scaled)
                 inside ? run(DisplaceRemapAvx2<true, false>) : run(DisplaceRemapAvx2<true, true>);

@@ -387,10 +387,15 @@ namespace avx2 {
 #undef KIVO_WIDE_INLINE
 #define KIVO_WIDE __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
 #define KIVO_WIDE_INLINE __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq"), always_inline))
+// GCC's 512-bit shift intrinsics start from an undefined register, which it
+// then warns may be used uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 namespace avx512 {
 #include "VectorMapWide.inc"
 #include "VectorMapWide512.inc"
 } // namespace avx512
+#pragma GCC diagnostic pop
 #undef KIVO_WIDE
 #undef KIVO_WIDE_INLINE
 #endif

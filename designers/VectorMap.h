@@ -84,9 +84,10 @@ struct TBrushBounds {
 
 // A brush step drawn as it is made: each row's new vectors (as DisplaceRow
 // makes them) rendered at once into dst from src (as RemapSpan renders
-// them), while they are at hand. dst, src and the field are of one size,
-// dst and src ARGB32; dst must not share its pixels with src and is detached
-// once, here.
+// them), while they are at hand. dst must show the field already: pixels
+// whose brush vectors are (0, 0) keep their vectors and may be left as they
+// are. dst, src and the field are of one size, dst and src ARGB32; dst must
+// not share its pixels with src and is detached once, here.
 class TDisplaceRemap {
 public:
     TDisplaceRemap(const TVectorMap &field, QImage &dst, const QImage &src, int64_t mx, int64_t my);
@@ -103,8 +104,8 @@ private:
     uint32_t *m_dstBits = nullptr;
     qsizetype m_dstStride = 0; // in pixels
     int64_t m_mx, m_my;
-    // How the wide kernel scales the brush: not at all (0), by the motion
-    // split in 16-bit halves (1), or it cannot take the step (-1).
+    // How the wide kernels scale the brush: not at all (0, the motion being
+    // 65536 both ways), by the motion (1), or they cannot take the step (-1).
     int m_scale = -1;
 };
 

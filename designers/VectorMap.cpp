@@ -55,11 +55,36 @@ bool HaveAvx2()
 #endif
 }
 
+std::atomic<bool> g_widest{true};
+
+// AVX2 with the AVX-512 extensions (their registers and instruction forms).
+bool HaveAvx512()
+{
+#ifdef KIVO_X86_KERNELS
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq");
+    return have;
+#else
+    return false;
+#endif
+}
+
+bool Widest()
+{
+    return g_widest && HaveAvx512();
+}
+
 } // namespace
 
 void UseWideKernels(bool on)
 {
     g_wide = on;
+}
+
+void UseWidestKernels(bool on)
+{
+    g_widest = on;
 }
 
 } // namespace vectormap_detail
@@ -352,101 +377,27 @@ void RemapRowPortable(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y
 }
 
 #ifdef KIVO_X86_KERNELS
-// Eight pixels at a time: the same row-first sums as MixOpaque, in 32-bit
-// lanes. Positions fit 32 bits: pictures and fields are at most 16384 wide
-// and high (see RemapRender), vectors within +-2^30. The pixels that are not
-// four opaque ones inside the picture are sampled one by one afterwards.
-// A row of eight pixel pairs: (256 - wx) left + wx right, red and blue, then
-// alpha and green, in 16-bit halves (each at most 65280).
-__attribute__((target("avx2"))) inline void MixRow(__m256i left, __m256i right, __m256i wx2, __m256i iwx2,
-                                                  __m256i &rb, __m256i &ag)
-{
-    const __m256i pairs = _mm256_set1_epi32(0x00FF00FF);
-    rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(left, pairs), iwx2),
-                          _mm256_mullo_epi16(_mm256_and_si256(right, pairs), wx2));
-    ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(left, 8), pairs), iwx2),
-                          _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(right, 8), pairs), wx2));
-}
-
-// One channel of the two rows: ((256 - wy) upper + wy lower + 32768) >> 16.
-__attribute__((target("avx2"))) inline __m256i MixColumn(__m256i upper, __m256i lower, __m256i wy, __m256i iwy)
-{
-    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(upper, iwy),
-                                                               _mm256_mullo_epi32(lower, wy)),
-                                              _mm256_set1_epi32(32768)),
-                             16);
-}
-
-// v[0] is the vector of pixel xl.
-__attribute__((target("avx2"))) void RemapRowAvx2(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y,
-                                                 const TPixels &pixels)
-{
-    const int *bits = reinterpret_cast<const int *>(pixels.Bits);
-    const int stride = int(pixels.Stride);
-    const __m256i lanes = _mm256_slli_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), 16);
-    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i lastX = _mm256_set1_epi32(pixels.W - 1), lastY = _mm256_set1_epi32(pixels.H - 1);
-    const __m256i minus1 = _mm256_set1_epi32(-1), strideV = _mm256_set1_epi32(stride);
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-    const __m256i full2 = _mm256_set1_epi32(0x01000100), full = _mm256_set1_epi32(256);
-    const __m256i opaque = _mm256_set1_epi32(255);
-    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i py = _mm256_set1_epi32(y << 16);
-    // The last eight pixels of the row are taken together, overlapping the
-    // ones before (each is a function of the field and the picture only).
-    const bool overlap = xr - xl + 1 >= 8;
-    int x = xl;
-    for (; x <= xr; x += 8) {
-        if (x + 8 > xr + 1) {
-            if (!overlap)
-                break;
-            x = xr - 7;
-        }
-        const TFixedPoint *vx = v + (x - xl);
-        const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(vx)), split);
-        const __m256i b =
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(vx + 4)), split);
-        const __m256i fx = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(x << 16), lanes),
-                                            _mm256_permute2x128_si256(a, b, 0x20));
-        const __m256i fy = _mm256_add_epi32(py, _mm256_permute2x128_si256(a, b, 0x31));
-        const __m256i ix = _mm256_srai_epi32(fx, 16), iy = _mm256_srai_epi32(fy, 16);
-        const __m256i inside =
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(ix, minus1), _mm256_cmpgt_epi32(lastX, ix)),
-                             _mm256_and_si256(_mm256_cmpgt_epi32(iy, minus1), _mm256_cmpgt_epi32(lastY, iy)));
-        // Outside the picture the index is 0, which is safe to read.
-        const __m256i idx = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(iy, strideV), ix), inside);
-        const __m256i c0 = _mm256_i32gather_epi32(bits, idx, 4);
-        const __m256i c1 = _mm256_i32gather_epi32(bits + 1, idx, 4);
-        const __m256i c2 = _mm256_i32gather_epi32(bits + stride, idx, 4);
-        const __m256i c3 = _mm256_i32gather_epi32(bits + stride + 1, idx, 4);
-        const __m256i all = _mm256_and_si256(_mm256_and_si256(c0, c1), _mm256_and_si256(c2, c3));
-        const __m256i fast = _mm256_and_si256(inside, _mm256_cmpeq_epi32(_mm256_srli_epi32(all, 24), opaque));
-        const int fastMask = _mm256_movemask_ps(_mm256_castsi256_ps(fast));
-
-        const __m256i wx = _mm256_srli_epi32(_mm256_and_si256(fx, low16), 8);
-        const __m256i wy = _mm256_srli_epi32(_mm256_and_si256(fy, low16), 8);
-        const __m256i wx2 = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
-        const __m256i iwx2 = _mm256_sub_epi32(full2, wx2);
-        const __m256i iwy = _mm256_sub_epi32(full, wy);
-        __m256i rbT, agT, rbB, agB;
-        MixRow(c0, c1, wx2, iwx2, rbT, agT);
-        MixRow(c2, c3, wx2, iwx2, rbB, agB);
-        const __m256i blue = MixColumn(_mm256_and_si256(rbT, low16), _mm256_and_si256(rbB, low16), wy, iwy);
-        const __m256i red = MixColumn(_mm256_srli_epi32(rbT, 16), _mm256_srli_epi32(rbB, 16), wy, iwy);
-        const __m256i green = MixColumn(_mm256_and_si256(agT, low16), _mm256_and_si256(agB, low16), wy, iwy);
-        const __m256i result = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)),
-                                               _mm256_or_si256(_mm256_slli_epi32(red, 16), alpha));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), result);
-        if (fastMask != 0xFF) {
-            const int64_t y16 = int64_t(y) << 16;
-            for (int i = 0; i < 8; ++i)
-                if (!(fastMask & (1 << i)))
-                    out[x + i] = Sample(pixels, (int64_t(x + i) << 16) + vx[i].X, y16 + vx[i].Y);
-        }
-    }
-    if (x <= xr)
-        RemapRowPortable(out, v + (x - xl), x, xr, y, pixels);
-}
+// The wide kernels, for AVX2 and for AVX2 with the AVX-512 extensions.
+#define KIVO_WIDE __attribute__((target("avx2")))
+#define KIVO_WIDE_INLINE __attribute__((target("avx2"), always_inline))
+namespace avx2 {
+#include "VectorMapWide.inc"
+} // namespace avx2
+#undef KIVO_WIDE
+#undef KIVO_WIDE_INLINE
+#define KIVO_WIDE __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+#define KIVO_WIDE_INLINE __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq"), always_inline))
+// GCC's 512-bit shift intrinsics start from an undefined register, which it
+// then warns may be used uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+namespace avx512 {
+#include "VectorMapWide.inc"
+#include "VectorMapWide512.inc"
+} // namespace avx512
+#pragma GCC diagnostic pop
+#undef KIVO_WIDE
+#undef KIVO_WIDE_INLINE
 #endif
 
 // Whether the eight-pixel kernel may take rows of src up to the pixel
@@ -468,7 +419,10 @@ void RemapRow(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y, const 
 {
 #ifdef KIVO_X86_KERNELS
     if (wide) {
-        RemapRowAvx2(out, v, xl, xr, y, pixels);
+        if (vectormap_detail::Widest())
+            avx512::RemapRowAvx2(out, v, xl, xr, y, pixels);
+        else
+            avx2::RemapRowAvx2(out, v, xl, xr, y, pixels);
         return;
     }
 #else
@@ -476,6 +430,7 @@ void RemapRow(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y, const 
 #endif
     RemapRowPortable(out, v, xl, xr, y, pixels);
 }
+
 
 } // namespace
 
@@ -497,4 +452,89 @@ void RemapSpan(QImage &dst, const QImage &src, const TFixedPoint *vectors, int y
         return;
     const TPixels pixels(src);
     RemapRow(reinterpret_cast<uint32_t *>(dst.scanLine(y)), vectors, xl, xr, y, pixels, WideRender(pixels, xr, y));
+}
+
+TDisplaceRemap::TDisplaceRemap(const TVectorMap &field, QImage &dst, const QImage &src, int64_t mx, int64_t my)
+    : m_field(field), m_dst(dst), m_src(src), m_mx(mx), m_my(my)
+{
+    if (dst.isNull() || src.isNull() || dst.size() != src.size() || dst.size() != QSize(field.Width(), field.Height()) ||
+        dst.format() != QImage::Format_ARGB32 || src.format() != QImage::Format_ARGB32)
+        return;
+    m_dstBits = reinterpret_cast<uint32_t *>(dst.bits());
+    m_dstStride = dst.bytesPerLine() / 4;
+#ifdef KIVO_X86_KERNELS
+    const TPixels pixels(src);
+    // Positions and indices in 32 bits, index pairs in 16 (see DisplaceRow).
+    constexpr int WideLimit = 16384;
+    if (!WideRender(pixels, pixels.W - 1, pixels.H - 1) || field.Width() > WideLimit || field.Height() > WideLimit)
+        return;
+    if (mx == FixedOne && my == FixedOne)
+        m_scale = 0;
+    else if (mx >= -TVectorMap::MaxVector && mx <= TVectorMap::MaxVector && my >= -TVectorMap::MaxVector &&
+             my <= TVectorMap::MaxVector)
+        m_scale = 1;
+#endif
+}
+
+void TDisplaceRemap::Row(const TFixedPoint *brush, const TBrushBounds &bounds, TFixedPoint *out, int xa, int xb,
+                         int x0, int y)
+{
+    if (!m_dstBits) {
+        DisplaceRow(m_field, brush, out, xa, xb, x0, int64_t(y) << 16, m_mx, m_my);
+        RemapSpan(m_dst, m_src, out + xa, y, x0 + xa, x0 + xb);
+        return;
+    }
+    const int w = m_field.Width(), h = m_field.Height();
+    const TPixels pixels(m_src);
+#ifdef KIVO_X86_KERNELS
+    // The extent of the brush displacement over the row, (b m) >> 16 being
+    // monotone in b.
+    auto extent = [](int32_t lo, int32_t hi, int64_t m, bool scaled) {
+        if (!scaled)
+            return std::pair<int64_t, int64_t>(lo, hi);
+        const int64_t a = (int64_t(lo) * m) >> 16, b = (int64_t(hi) * m) >> 16;
+        return std::pair<int64_t, int64_t>(std::min(a, b), std::max(a, b));
+    };
+    const bool scaled = m_scale == 1;
+    const bool fits = scaled ? bounds.MinX >= 0 && bounds.MinY >= 0 && bounds.MaxX <= FixedOne && bounds.MaxY <= FixedOne
+                             : bounds.MinX >= -(1 << 29) && bounds.MinY >= -(1 << 29) && bounds.MaxX <= (1 << 29) &&
+            bounds.MaxY <= (1 << 29);
+    const bool inRow = xb - xa + 1 >= 8 && int64_t(x0) + xa >= 0 && int64_t(x0) + xb < w && y >= 0 && y < h;
+    const auto [bxLo, bxHi] = extent(bounds.MinX, bounds.MaxX, m_mx, scaled);
+    const auto [byLo, byHi] = extent(bounds.MinY, bounds.MaxY, m_my, scaled);
+    // Displacements below 2^30 in size, so that a vector plus its
+    // displacement fits 32 bits before it is clamped.
+    constexpr int64_t Reach = (int64_t(1) << 30) - 1;
+    const bool small = bxLo >= -Reach && bxHi <= Reach && byLo >= -Reach && byHi <= Reach;
+    if (m_scale >= 0 && fits && inRow && small) {
+        uint32_t *dstRow = m_dstBits + y * m_dstStride;
+        // Every sample point of the field with its four pixels inside.
+        const bool inside = x0 + xa + (bxLo >> 16) >= 0 && x0 + xb + (bxHi >> 16) <= w - 2 && y + (byLo >> 16) >= 0 &&
+            y + (byHi >> 16) <= h - 2;
+        auto run = [&](auto kernel) { kernel(m_field, brush, out, xa, xb, x0, y, m_mx, m_my, dstRow, pixels); };
+        if (vectormap_detail::Widest() && xb - xa + 1 >= 16) {
+            using namespace avx512;
+            if (scaled)
+                inside ? run(DisplaceRemap512<true, false>) : run(DisplaceRemap512<true, true>);
+            else
+                inside ? run(DisplaceRemap512<false, false>) : run(DisplaceRemap512<false, true>);
+        } else if (vectormap_detail::Widest()) {
+            using namespace avx512;
+            if (scaled)
+                inside ? run(DisplaceRemapAvx2<true, false>) : run(DisplaceRemapAvx2<true, true>);
+            else
+                inside ? run(DisplaceRemapAvx2<false, false>) : run(DisplaceRemapAvx2<false, true>);
+        } else {
+            using namespace avx2;
+            if (scaled)
+                inside ? run(DisplaceRemapAvx2<true, false>) : run(DisplaceRemapAvx2<true, true>);
+            else
+                inside ? run(DisplaceRemapAvx2<false, false>) : run(DisplaceRemapAvx2<false, true>);
+        }
+        return;
+    }
+#endif
+    DisplaceRow(m_field, brush, out, xa, xb, x0, int64_t(y) << 16, m_mx, m_my);
+    if (xa <= xb && int64_t(x0) + xa >= 0 && int64_t(x0) + xb < w && y >= 0 && y < h)
+        RemapRow(m_dstBits + y * m_dstStride, out + xa, x0 + xa, x0 + xb, y, pixels, WideRender(pixels, x0 + xb, y));
 }

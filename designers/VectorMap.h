@@ -77,11 +77,47 @@ inline TFixedPoint TVectorMap::FixedVectorBilinear(int64_t fx, int64_t fy) const
 void DisplaceRow(const TVectorMap &field, const TFixedPoint *brush, TFixedPoint *out, int xa, int xb, int x0,
                  int64_t py, int64_t mx, int64_t my);
 
+// The least and greatest components of a run of brush vectors.
+struct TBrushBounds {
+    int32_t MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+};
+
+// A brush step drawn as it is made: each row's new vectors (as DisplaceRow
+// makes them) rendered at once into dst from src (as RemapSpan renders
+// them), while they are at hand. dst must show the field already: pixels
+// whose brush vectors are (0, 0) keep their vectors and may be left as they
+// are. dst, src and the field are of one size, dst and src ARGB32; dst must
+// not share its pixels with src and is detached once, here.
+class TDisplaceRemap {
+public:
+    TDisplaceRemap(const TVectorMap &field, QImage &dst, const QImage &src, int64_t mx, int64_t my);
+
+    // DisplaceRow(field, brush, out, xa, xb, x0, y << 16, mx, my), then the
+    // pixels x0 + xa .. x0 + xb of the row y rendered through out[xa..xb].
+    // bounds covers the components of brush[xa..xb].
+    void Row(const TFixedPoint *brush, const TBrushBounds &bounds, TFixedPoint *out, int xa, int xb, int x0, int y);
+
+private:
+    const TVectorMap &m_field;
+    QImage &m_dst;
+    const QImage &m_src;
+    uint32_t *m_dstBits = nullptr;
+    qsizetype m_dstStride = 0; // in pixels
+    int64_t m_mx, m_my;
+    // How the wide kernels scale the brush: not at all (0, the motion being
+    // 65536 both ways), by the motion (1), or they cannot take the step (-1).
+    int m_scale = -1;
+};
+
 namespace vectormap_detail {
 // Whether the routines above may use the processor's wider vector units
 // where it has them (the default); off, they take the portable path. Both
 // give the same results; tests compare them.
 void UseWideKernels(bool on);
+// Whether those wide kernels may use the AVX-512 extensions' registers and
+// instruction forms where the processor has them (the default); off, they
+// keep to AVX2. The same results again.
+void UseWidestKernels(bool on);
 } // namespace vectormap_detail
 
 // The source picture sampled bilinearly at a 16.16 position (pixel (i, j) at

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -113,8 +114,14 @@ void TWarpModel::UpdateBrush(TWarpTool tool, int size)
     BuildBrushField(m_brushField, size, tool, m_brush);
     m_scratchField.SetSize(size, size);
     m_brushSpans.assign(size_t(m_brushField.Height()), {0, -1});
+    m_brushBounds.assign(size_t(m_brushField.Height()), {});
     for (int y = 0; y < m_brushField.Height(); ++y) {
         const TFixedPoint *row = m_brushField.Row(y);
+        TBrushBounds &bounds = m_brushBounds[size_t(y)];
+        for (int x = 0; x < m_brushField.Width(); ++x) {
+            bounds.MinX = std::min(bounds.MinX, row[x].X), bounds.MaxX = std::max(bounds.MaxX, row[x].X);
+            bounds.MinY = std::min(bounds.MinY, row[x].Y), bounds.MaxY = std::max(bounds.MaxY, row[x].Y);
+        }
         auto moves = [](const TFixedPoint &v) { return v.X != 0 || v.Y != 0; };
         const TFixedPoint *first = std::find_if(row, row + m_brushField.Width(), moves);
         if (first == row + m_brushField.Width())
@@ -172,23 +179,46 @@ QRect TWarpModel::ApplyBrush(int x0, int y0, QImage &dst)
         // 3. New values from the field as it was before this step, where the
         // brush moves anything (a vector of (0, 0) samples the field at the
         // pixel itself, which keeps its vector) ...
+        auto span = [&](int y) {
+            return std::pair<int, int>(std::max(xa, m_brushSpans[size_t(y)].first),
+                                       std::min(xb, m_brushSpans[size_t(y)].second));
+        };
+        // ... then written back (4.), each row as soon as no row still to be
+        // made samples it: a row's sample points lie at most reach rows
+        // above it, (b my) >> 16 being monotone in b.
+        int64_t reach = 0;
         for (int y = ya; y <= yb; ++y) {
-            const int l = std::max(xa, m_brushSpans[size_t(y)].first), r = std::min(xb, m_brushSpans[size_t(y)].second);
-            if (l > r)
-                continue;
-            TFixedPoint *scratch = m_scratchField.Row(y);
-            DisplaceRow(m_field, m_brushField.Row(y), scratch, l, r, x0, int64_t(y0 + y) << 16, mx, my);
-            if (tracked)
-                RemapSpan(dst, m_source, scratch + l, y0 + y, x0 + l, x0 + r);
+            const TBrushBounds &b = m_brushBounds[size_t(y)];
+            const int64_t lo = std::min((int64_t(b.MinY) * my) >> 16, (int64_t(b.MaxY) * my) >> 16);
+            reach = std::max(reach, -(lo >> 16));
         }
-        // 4. ... then written back.
+        int written = ya;
+        auto writeBack = [&](int last) {
+            for (; written <= last; ++written) {
+                const auto [l, r] = span(written);
+                if (l <= r) {
+                    const TFixedPoint *scratch = m_scratchField.Row(written);
+                    std::copy(scratch + l, scratch + r + 1, m_field.Row(y0 + written) + (x0 + l));
+                }
+            }
+        };
+        std::optional<TDisplaceRemap> step;
+        if (tracked)
+            step.emplace(m_field, dst, m_source, mx, my);
         for (int y = ya; y <= yb; ++y) {
-            const int l = std::max(xa, m_brushSpans[size_t(y)].first), r = std::min(xb, m_brushSpans[size_t(y)].second);
-            if (l > r)
-                continue;
-            const TFixedPoint *scratch = m_scratchField.Row(y);
-            std::copy(scratch + l, scratch + r + 1, m_field.Row(y0 + y) + (x0 + l));
+            const auto [l, r] = span(y);
+            if (l <= r) {
+                if (step)
+                    step->Row(m_brushField.Row(y), m_brushBounds[size_t(y)], m_scratchField.Row(y), l, r, x0, y0 + y);
+                else
+                    DisplaceRow(m_field, m_brushField.Row(y), m_scratchField.Row(y), l, r, x0, int64_t(y0 + y) << 16,
+                                mx, my);
+            }
+            // The rows after this one sample rows from y + 1 - reach on.
+            if (y - reach >= written)
+                writeBack(int(y - reach));
         }
+        writeBack(yb);
     }
 
     // 5. Otherwise the whole brush square is drawn again: transparent black

@@ -85,6 +85,8 @@ private:
     // other than (0, 0) (first > last where there is none): outside them a
     // step leaves the field as it is.
     std::vector<std::pair<int, int>> m_brushSpans;
+    // For each row of the brush, the extent of its vectors' components.
+    std::vector<TBrushBounds> m_brushBounds;
     // The picture the model keeps showing the whole field (see ApplyBrush),
     // known by its cache key, which any change to it from outside alters.
     bool m_viewTracked = false;

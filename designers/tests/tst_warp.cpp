@@ -116,6 +116,24 @@ QString FirstDifference(const TVectorMap &a, const TVectorMap &b)
     return {};
 }
 
+// 2: the widest vector units the processor has, 1: AVX2 alone (where it
+// has it), 0: the portable path. Restored to the default when the guard
+// goes.
+const char *KernelName(int kernels)
+{
+    return kernels == 2 ? "wide" : kernels == 1 ? "avx2" : "portable";
+}
+
+auto UseKernels(int kernels)
+{
+    vectormap_detail::UseWideKernels(kernels > 0);
+    vectormap_detail::UseWidestKernels(kernels > 1);
+    return qScopeGuard([] {
+        vectormap_detail::UseWideKernels(true);
+        vectormap_detail::UseWidestKernels(true);
+    });
+}
+
 } // namespace
 
 class TestWarp : public QObject {
@@ -719,19 +737,19 @@ void TestWarp::remapAsFirstImplementation_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("alpha");
     QTest::addColumn<QRect>("area");
-    QTest::addColumn<bool>("wide");
-    // Each on the processor's wide vector units (where it has them) and on
-    // the portable path.
-    for (bool wide : {true, false})
+    QTest::addColumn<int>("kernels");
+    // Each on the processor's widest vector units, on AVX2 alone (where it
+    // has them) and on the portable path.
+    for (int kernels : {2, 1, 0})
         for (bool alpha : {false, true}) {
             const char *a = alpha ? "alpha" : "opaque";
-            const char *k = wide ? "wide" : "portable";
-            QTest::addRow("%s %s 1x1", k, a) << QSize(1, 1) << alpha << QRect(0, 0, 1, 1) << wide;
-            QTest::addRow("%s %s 2x7", k, a) << QSize(2, 7) << alpha << QRect(-3, -3, 10, 20) << wide;
-            QTest::addRow("%s %s 40x30 all", k, a) << QSize(40, 30) << alpha << QRect(0, 0, 40, 30) << wide;
-            QTest::addRow("%s %s 40x30 inner", k, a) << QSize(40, 30) << alpha << QRect(5, 7, 21, 13) << wide;
-            QTest::addRow("%s %s 40x30 over the edge", k, a) << QSize(40, 30) << alpha << QRect(30, -4, 20, 12) << wide;
-            QTest::addRow("%s %s 9x3 rows of 9", k, a) << QSize(9, 3) << alpha << QRect(0, 0, 9, 3) << wide;
+            const char *k = KernelName(kernels);
+            QTest::addRow("%s %s 1x1", k, a) << QSize(1, 1) << alpha << QRect(0, 0, 1, 1) << kernels;
+            QTest::addRow("%s %s 2x7", k, a) << QSize(2, 7) << alpha << QRect(-3, -3, 10, 20) << kernels;
+            QTest::addRow("%s %s 40x30 all", k, a) << QSize(40, 30) << alpha << QRect(0, 0, 40, 30) << kernels;
+            QTest::addRow("%s %s 40x30 inner", k, a) << QSize(40, 30) << alpha << QRect(5, 7, 21, 13) << kernels;
+            QTest::addRow("%s %s 40x30 over the edge", k, a) << QSize(40, 30) << alpha << QRect(30, -4, 20, 12) << kernels;
+            QTest::addRow("%s %s 9x3 rows of 9", k, a) << QSize(9, 3) << alpha << QRect(0, 0, 9, 3) << kernels;
         }
 }
 
@@ -740,9 +758,8 @@ void TestWarp::remapAsFirstImplementation()
     QFETCH(QSize, size);
     QFETCH(bool, alpha);
     QFETCH(QRect, area);
-    QFETCH(bool, wide);
-    vectormap_detail::UseWideKernels(wide);
-    const auto restore = qScopeGuard([] { vectormap_detail::UseWideKernels(true); });
+    QFETCH(int, kernels);
+    const auto restore = UseKernels(kernels);
     const QImage src = Noise(size.width(), size.height(), alpha, 11);
     const TVectorMap field = RandomField(size.width(), size.height(), 12);
     QImage dst(size, QImage::Format_ARGB32), want(size, QImage::Format_ARGB32);
@@ -759,26 +776,26 @@ void TestWarp::strokesAsFirstImplementation_data()
     QTest::addColumn<int>("brush");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("alpha");
-    QTest::addColumn<bool>("wide");
+    QTest::addColumn<int>("kernels");
     // Whether the picture drawn into is the one the model made by Reset (so
     // that only the pixels a step changes are drawn again) or one it does
     // not know (the whole square drawn).
     QTest::addColumn<bool>("tracked");
     for (bool tracked : {false, true})
-        for (bool wide : {true, false})
+        for (int kernels : {2, 1, 0})
             for (int tool = 0; tool < 4; ++tool)
                 for (int brush : {10, 11, 50, 77, 200})
                     for (const QSize &sz : {QSize(64, 64), QSize(37, 23), QSize(256, 256)})
                         for (bool alpha : {false, true})
                             QTest::addRow("%s%s tool %d brush %d %dx%d%s", tracked ? "shown, " : "",
-                                          wide ? "wide" : "portable", tool, brush, sz.width(), sz.height(),
+                                          KernelName(kernels), tool, brush, sz.width(), sz.height(),
                                           alpha ? " alpha" : "")
-                                << tool << brush << sz << alpha << wide << tracked;
+                                << tool << brush << sz << alpha << kernels << tracked;
     for (bool tracked : {false, true}) {
         const char *t = tracked ? "shown, " : "";
-        QTest::addRow("%stool 0 brush 50 1x1", t) << 0 << 50 << QSize(1, 1) << false << true << tracked;
-        QTest::addRow("%stool 1 brush 10 1x5", t) << 1 << 10 << QSize(1, 5) << true << true << tracked;
-        QTest::addRow("%stool 2 brush 10 3x2", t) << 2 << 10 << QSize(3, 2) << false << true << tracked;
+        QTest::addRow("%stool 0 brush 50 1x1", t) << 0 << 50 << QSize(1, 1) << false << 2 << tracked;
+        QTest::addRow("%stool 1 brush 10 1x5", t) << 1 << 10 << QSize(1, 5) << true << 2 << tracked;
+        QTest::addRow("%stool 2 brush 10 3x2", t) << 2 << 10 << QSize(3, 2) << false << 2 << tracked;
     }
 }
 
@@ -788,10 +805,9 @@ void TestWarp::strokesAsFirstImplementation()
     QFETCH(int, brush);
     QFETCH(QSize, size);
     QFETCH(bool, alpha);
-    QFETCH(bool, wide);
+    QFETCH(int, kernels);
     QFETCH(bool, tracked);
-    vectormap_detail::UseWideKernels(wide);
-    const auto restore = qScopeGuard([] { vectormap_detail::UseWideKernels(true); });
+    const auto restore = UseKernels(kernels);
     const int w = size.width(), h = size.height();
     const QImage pic = alpha ? Noise(w, h, true, unsigned(tool + brush)) : Ramp(w, h);
     TWarpModel m(pic);

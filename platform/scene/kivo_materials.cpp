@@ -240,7 +240,13 @@ void Material::Apply(RenderContext &ctx) const
     set(GL_DIFFUSE, Diffuse);
     set(GL_SPECULAR, Specular);
     set(GL_EMISSION, Emission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(Shininess, 0.0f, 128.0f));
+    // Without a specular colour the highlight adds nothing whatever the
+    // shininess. Such materials send one shininess that is not zero: the
+    // driver builds a lighting program of its own for a zero shininess, and
+    // compiling it costs more at the first frame than everything else the
+    // draw does, for the very same pixels.
+    const bool noHighlight = Specular.x() == 0.0f && Specular.y() == 0.0f && Specular.z() == 0.0f;
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, noHighlight ? DullShininess : std::clamp(Shininess, 0.0f, 128.0f));
     glColor4f(Diffuse[0], Diffuse[1], Diffuse[2], Diffuse[3]);
     switch (Blending) {
     case BlendingMode::Opaque:

@@ -130,6 +130,9 @@ public:
     QVector4D Specular{0.0f, 0.0f, 0.0f, 1.0f};
     QVector4D Emission{0.0f, 0.0f, 0.0f, 1.0f};
     float Shininess = 0.0f;
+    // The shininess a material without a specular colour is drawn with
+    // (its highlight is nothing at any shininess).
+    static constexpr float DullShininess = 20.0f;
 
     BlendingMode Blending = BlendingMode::Opaque;
     bool TextureEnabled = false;

@@ -47,6 +47,19 @@ public:
     }
 };
 
+// The same triangles, lit with the shininess stored in the material sent to
+// the driver as it is: how a material was drawn before any shininess was
+// chosen for it.
+class StoredShininessTriangles : public ImmediateTriangles {
+public:
+    using ImmediateTriangles::ImmediateTriangles;
+    void ApplyMaterial(RenderContext &ctx) override
+    {
+        ImmediateTriangles::ApplyMaterial(ctx);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(OwnMaterial().Shininess, 0.0f, 128.0f));
+    }
+};
+
 struct Rig {
     Scene scene;
     SceneViewer viewer;
@@ -104,6 +117,8 @@ private slots:
     void renderToImageAndMesh();
     void indexedMeshDrawsAsImmediate_data();
     void indexedMeshDrawsAsImmediate();
+    void dullMaterialPixelsWhateverTheShininess_data();
+    void dullMaterialPixelsWhateverTheShininess();
     void antialiasedViewer();
     void mouseEventsReachTheWindow();
     void cadencerDrivesRedraws();
@@ -634,6 +649,94 @@ void TestGLScene::indexedMeshDrawsAsImmediate()
     reference->SetVisible(false);
     rig.Grab();
     QCOMPARE(rig.viewer.LastPolygonCount(), mesh->TriangleCount());
+}
+
+void TestGLScene::dullMaterialPixelsWhateverTheShininess_data()
+{
+    QTest::addColumn<float>("shininess");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("textured");
+    QTest::newRow("no shininess, point light") << 0.0f << int(Light::Omni) << false;
+    QTest::newRow("no shininess, parallel light") << 0.0f << int(Light::Parallel) << false;
+    QTest::newRow("shininess 64, point light") << 64.0f << int(Light::Omni) << false;
+    QTest::newRow("no shininess, textured") << 0.0f << int(Light::Omni) << true;
+}
+
+// A material without a specular colour under a light with one: a smooth
+// ball drawn with the material as the scene sends it has the pixels of the
+// same ball lit with the material's stored shininess.
+void TestGLScene::dullMaterialPixelsWhateverTheShininess()
+{
+    QFETCH(float, shininess);
+    QFETCH(int, style);
+    QFETCH(bool, textured);
+    Rig rig(160, 120);
+    rig.viewer.SetLighting(true);
+    auto *light = rig.camera->AddNew<Light>();
+    light->LightStyle = Light::Style(style);
+    light->SetPosition(1, 2, 0);
+    light->SpotDirection = QVector3D(-0.3f, -0.4f, -1);
+    light->Diffuse = QVector4D(0.9f, 0.9f, 0.9f, 1);
+    light->Specular = QVector4D(1, 1, 1, 1);
+
+    std::vector<QVector3D> corners, normals;
+    std::vector<QVector2D> tex;
+    const int stacks = 16, slices = 24;
+    auto dir = [](int s, int k) {
+        const float th = float(s) / stacks * float(M_PI), ph = float(k) / slices * 2.0f * float(M_PI);
+        return QVector3D(std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph));
+    };
+    for (int s = 0; s < stacks; ++s)
+        for (int k = 0; k < slices; ++k)
+            for (auto [ds, dk] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}) {
+                const QVector3D n = dir(s + ds, k + dk);
+                corners.push_back(1.5f * n);
+                normals.push_back(n);
+                tex.emplace_back(float(k + dk) / slices, float(s + ds) / stacks);
+            }
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            picture.setPixel(x, y, qRgb(255 - x * 8, 128 + y * 8, (x ^ y) * 16));
+    auto dress = [&](ImmediateTriangles *node) {
+        Material &m = node->OwnMaterial();
+        m.Ambient = QVector4D(0.2f, 0.1f, 0.1f, 1);
+        m.Diffuse = QVector4D(0.9f, 0.6f, 0.3f, 1);
+        m.Emission = QVector4D(0.05f, 0.05f, 0.1f, 1);
+        m.Shininess = shininess;
+        if (textured) {
+            m.SetTextureImage(picture);
+            m.TextureEnabled = true;
+            m.Mode = TextureMode::Modulate;
+            m.Minification = MinFilter::Linear;
+        }
+        node->Corners = corners;
+        node->Normals = normals;
+        if (textured)
+            node->Tex = tex;
+    };
+    auto *ball = rig.scene.Root()->AddNew<ImmediateTriangles>();
+    dress(ball);
+    auto *reference = rig.scene.Root()->AddNew<StoredShininessTriangles>();
+    dress(reference);
+    reference->SetVisible(false);
+    QVERIFY(rig.Ready());
+
+    const QImage drawn = rig.Grab();
+    ball->SetVisible(false);
+    reference->SetVisible(true);
+    const QImage expected = rig.Grab();
+    int covered = 0, differ = 0;
+    QSet<QRgb> shades;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            covered += expected.pixel(x, y) != qRgb(0, 0, 0);
+            differ += expected.pixel(x, y) != drawn.pixel(x, y);
+            shades.insert(drawn.pixel(x, y));
+        }
+    QVERIFY2(covered > 3000 && covered < 15000, qPrintable(QString::number(covered)));
+    QVERIFY2(shades.size() > 40, qPrintable(QString::number(shades.size()))); // lit, not flat
+    QCOMPARE(differ, 0);
 }
 
 void TestGLScene::antialiasedViewer()

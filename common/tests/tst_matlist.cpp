@@ -403,14 +403,9 @@ void TestMatList::blockReaderReadsAlike()
     const QList<QByteArray> files = {FixtureFile(QStringLiteral("full_27903.kvm")),
                                      FixtureFile(QStringLiteral("full_27900.kvm")), Written(longTexts)};
     const QString path = m_dir->filePath(QStringLiteral("blocks.kvm"));
-    auto inBlocks = [&](const QByteArray &bytes) {
-        if (!WriteFile(path, bytes))
-            return QStringLiteral("not written");
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QStringLiteral("not opened");
+    // What a read of the stream gives: the mats and the bytes left, or the error.
+    auto readOf = [](TStreamReader &stream) {
         try {
-            TStreamReader stream(file, file.size(), blockBytes);
             const int32_t version = stream.ReadInt32();
             if (!IsMatRecordVersion(version))
                 return QStringLiteral("bad version");
@@ -421,18 +416,18 @@ void TestMatList::blockReaderReadsAlike()
             return QStringLiteral("error: ") + e.Message();
         }
     };
-    auto inPlace = [](const QByteArray &bytes) {
-        try {
-            TStreamReader stream(bytes.constData(), bytes.size());
-            const int32_t version = stream.ReadInt32();
-            if (!IsMatRecordVersion(version))
-                return QStringLiteral("bad version");
-            const TMatList mats = ReadMatRecords(stream, version);
-            return QStringLiteral("read %1, %2 left: ").arg(mats.size()).arg(stream.BytesLeft()) +
-                   QString::fromLatin1(Written(mats).toHex());
-        } catch (const EKivoError &e) {
-            return QStringLiteral("error: ") + e.Message();
-        }
+    auto inBlocks = [&](const QByteArray &bytes) {
+        if (!WriteFile(path, bytes))
+            return QStringLiteral("not written");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("not opened");
+        TStreamReader stream(file, file.size(), blockBytes);
+        return readOf(stream);
+    };
+    auto inPlace = [&](const QByteArray &bytes) {
+        TStreamReader stream(bytes.constData(), bytes.size());
+        return readOf(stream);
     };
     for (const QByteArray &full : files) {
         QVERIFY(!full.isEmpty());

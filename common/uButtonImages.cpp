@@ -6,6 +6,7 @@
 
 #include "system/kivo_tablist.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QImageReader>
@@ -29,6 +30,7 @@ public:
         QString File;
         QSize Size;
         QIcon Loaded; // null until first asked for
+        bool Looked = false; // whether Unreadable is known
         bool Unreadable = false;
     };
 
@@ -38,7 +40,9 @@ public:
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        const TPicture *p = Best(size);
+        TPicture *p = Best(size);
+        while (p && !IsPicture(*p))
+            p = Best(size);
         if (!p)
             return {};
         QSize actual = p->Size;
@@ -53,9 +57,13 @@ public:
             if (p->Loaded.isNull())
                 p->Loaded.addFile(p->File, p->Size);
             QPixmap pm = p->Loaded.pixmap(size, 1.0, mode, state);
-            if (!pm.isNull())
+            p->Looked = true;
+            // The icon of the file alone has no size left once the file
+            // proved no picture or could not be decoded: it is passed over
+            // from now on. (A size too small to draw at gives a null
+            // picture too.)
+            if (!pm.isNull() || !p->Loaded.availableSizes().isEmpty())
                 return pm;
-            // A picture that cannot be decoded is passed over from now on.
             p->Unreadable = true;
         }
         return {};
@@ -71,23 +79,33 @@ public:
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
         QList<QSize> sizes;
-        if (mode != QIcon::Normal || state != QIcon::Off)
-            return sizes;
-        for (const TPicture &p : m_pictures)
-            if (!p.Unreadable)
+        for (TPicture &p : m_pictures)
+            if (IsPicture(p) && mode == QIcon::Normal && state == QIcon::Off)
                 sizes << p.Size;
         return sizes;
     }
 
     bool isNull() override
     {
-        for (const TPicture &p : m_pictures)
-            if (!p.Unreadable)
+        for (TPicture &p : m_pictures)
+            if (IsPicture(p))
                 return false;
         return true;
     }
 
 private:
+    // A file that is not a picture by its first bytes is left out, as an
+    // icon the file is added to leaves it out; looked at when the icon
+    // first needs to know, not when it is made.
+    static bool IsPicture(TPicture &p)
+    {
+        if (!p.Looked) {
+            p.Looked = true;
+            p.Unreadable = QImageReader(p.File).format().isEmpty();
+        }
+        return !p.Unreadable;
+    }
+
     static qint64 Area(const QSize &s) { return qint64(s.width()) * s.height(); }
 
     // The picture to draw at size: the smallest whose area is at least the
@@ -133,13 +151,12 @@ QIcon TButtonImages::Icon(const QString &control) const
     if (name.isEmpty())
         return QIcon();
     // Each folder holds the pictures at its size; a picture is decoded when
-    // a button first shows it at that size, not here. A file that is not a
-    // picture (by its first bytes) is left out, as an icon leaves it out.
+    // a button first shows it at that size, not here.
     std::vector<TButtonIconEngine::TPicture> pictures;
     for (const int size : {20, 24, 48}) {
         const QString f = FindShippedFile(m_folder, QStringLiteral("buttons/%1/%2.png").arg(QString::number(size), name));
-        if (!QImageReader(f).format().isEmpty())
-            pictures.push_back({f, QSize(size, size), QIcon(), false});
+        if (QFile::exists(f))
+            pictures.push_back({f, QSize(size, size), QIcon(), false, false});
     }
     if (pictures.empty())
         return QIcon();

@@ -144,8 +144,8 @@ private slots:
         const QIcon before = AllThreeAdded(folder, images.PictureName(control));
         // Asked in a shuffled order, so that a size decoded first does not
         // hide a wrong choice.
-        const QList<QSize> sizes{QSize(32, 32), QSize(16, 16), QSize(48, 48), QSize(20, 20), QSize(24, 24),
-                                 QSize(22, 22), QSize(64, 64), QSize(24, 40), QSize(1, 1)};
+        const QList<QSize> sizes{QSize(32, 32), QSize(0, 0),   QSize(16, 16), QSize(48, 48), QSize(20, 20),
+                                 QSize(24, 24), QSize(22, 22), QSize(64, 64), QSize(24, 40), QSize(1, 1)};
         const QIcon icon = images.Icon(control);
         QCOMPARE(icon.isNull(), before.isNull());
         QCOMPARE(icon.availableSizes(), before.availableSizes());

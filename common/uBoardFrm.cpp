@@ -1,5 +1,7 @@
 #include "uBoardFrm.h"
 
+#include "uRobotModel.h"
+
 #include "help/kivo_help.h"
 
 #include <QCloseEvent>

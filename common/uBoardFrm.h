@@ -54,6 +54,8 @@ namespace kscene {
 struct AABB;
 }
 
+class TShippedRobotRead;
+
 class TBoardFrm : public QMainWindow {
     Q_OBJECT
 public:
@@ -289,8 +291,12 @@ public:
     void BuildMatBoard(TKVMat *mat, bool keepCamera);
     // The robot model of the program folder ("3ds/Kivo.3ds" with its
     // textures in "kvtexture/") in its default look, every material with
-    // shininess 20 and that grey specular colour.
+    // shininess 20 and that grey specular colour. Takes the model from
+    // BeginRobotRead when it was begun.
     void LoadBoardRobot(const QString &programFolder, float specular);
+    // Begins reading the robot model on a helper thread, first thing as the
+    // window starts, so that it is read while the controls are made.
+    void BeginRobotRead(const QString &programFolder);
 
     // ---- The object library panel (uBoardFrm_Library.cpp): a category box
     // and a list of the chosen category's objects, dragged onto the 3D view.
@@ -397,4 +403,5 @@ private:
     bool m_hoverPickPending = false;
     int32_t m_libItemHeight = 70;
     QObject *m_libFilter = nullptr;
+    std::unique_ptr<TShippedRobotRead> m_robotRead;
 };

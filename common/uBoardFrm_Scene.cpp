@@ -8,6 +8,7 @@
 #include "uFileUtils.h"
 #include "uRobotModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -432,8 +433,17 @@ void TBoardFrm::PlaceRobot(const TVector &position, int32_t heading)
 
 void TBoardFrm::LoadBoardRobot(const QString &programFolder, float specular)
 {
-    LoadShippedRobot(programFolder, *KivoLib, *KivoFF, specular);
+    if (std::unique_ptr<TShippedRobotRead> read = std::move(m_robotRead);
+        read && QDir::cleanPath(programFolder) == QDir::cleanPath(read->ProgramFolder()))
+        read->Take(*KivoLib, *KivoFF, specular);
+    else
+        LoadShippedRobot(programFolder, *KivoLib, *KivoFF, specular);
     KivoFF->BuildOctree(3);
+}
+
+void TBoardFrm::BeginRobotRead(const QString &programFolder)
+{
+    m_robotRead = std::make_unique<TShippedRobotRead>(programFolder);
 }
 
 

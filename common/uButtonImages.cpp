@@ -7,6 +7,134 @@
 #include "system/kivo_tablist.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QImageReader>
+#include <QPainter>
+#include <QPaintDevice>
+#include <QPixmap>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The icon of a button: its pictures at their shipped sizes, each decoded
+// when a button first asks for that size. It chooses a size as an icon made
+// of the three files does (the smallest at least as large as asked, else the
+// largest) and leaves the drawing of that picture, scaled, disabled or
+// active, to an icon of that file alone, so that a button looks the same.
+class TButtonIconEngine : public QIconEngine {
+public:
+    struct TPicture {
+        QString File;
+        QSize Size;
+        QIcon Loaded; // null until first asked for
+        bool Looked = false; // whether Unreadable is known
+        bool Unreadable = false;
+    };
+
+    explicit TButtonIconEngine(std::vector<TPicture> pictures) : m_pictures(std::move(pictures)) {}
+
+    QIconEngine *clone() const override { return new TButtonIconEngine(m_pictures); }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        TPicture *p = Best(size);
+        while (p && !IsPicture(*p))
+            p = Best(size);
+        if (!p)
+            return {};
+        QSize actual = p->Size;
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        while (TPicture *p = Best(size)) {
+            if (p->Loaded.isNull())
+                p->Loaded.addFile(p->File, p->Size);
+            QPixmap pm = p->Loaded.pixmap(size, 1.0, mode, state);
+            p->Looked = true;
+            // The icon of the file alone has no size left once the file
+            // proved no picture or could not be decoded: it is passed over
+            // from now on. (A size too small to draw at gives a null
+            // picture too.)
+            if (!pm.isNull() || !p->Loaded.availableSizes().isEmpty())
+                return pm;
+            p->Unreadable = true;
+        }
+        return {};
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPaintDevice *device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        QList<QSize> sizes;
+        for (TPicture &p : m_pictures)
+            if (IsPicture(p) && mode == QIcon::Normal && state == QIcon::Off)
+                sizes << p.Size;
+        return sizes;
+    }
+
+    bool isNull() override
+    {
+        for (TPicture &p : m_pictures)
+            if (IsPicture(p))
+                return false;
+        return true;
+    }
+
+private:
+    // A file that is not a picture by its first bytes is left out, as an
+    // icon the file is added to leaves it out; looked at when the icon
+    // first needs to know, not when it is made.
+    static bool IsPicture(TPicture &p)
+    {
+        if (!p.Looked) {
+            p.Looked = true;
+            p.Unreadable = QImageReader(p.File).format().isEmpty();
+        }
+        return !p.Unreadable;
+    }
+
+    static qint64 Area(const QSize &s) { return qint64(s.width()) * s.height(); }
+
+    // The picture to draw at size: the smallest whose area is at least the
+    // asked area, or the largest when none is.
+    TPicture *Best(const QSize &size)
+    {
+        const qint64 wanted = Area(size);
+        TPicture *best = nullptr;
+        for (TPicture &p : m_pictures) {
+            if (p.Unreadable)
+                continue;
+            if (!best) {
+                best = &p;
+                continue;
+            }
+            const qint64 a = Area(p.Size), b = Area(best->Size);
+            qint64 chosen = std::max(a, b);
+            if (chosen >= wanted && std::min(a, b) >= wanted)
+                chosen = std::min(a, b);
+            if (chosen == a)
+                best = &p;
+        }
+        return best;
+    }
+
+    std::vector<TPicture> m_pictures;
+};
+
+} // namespace
 
 TButtonImages::TButtonImages(const QString &programFolder) : m_folder(programFolder)
 {
@@ -20,15 +148,17 @@ TButtonImages::TButtonImages(const QString &programFolder) : m_folder(programFol
 QIcon TButtonImages::Icon(const QString &control) const
 {
     const QString name = m_names.value(control);
-    QIcon result;
     if (name.isEmpty())
-        return result;
-    // Each folder holds the pictures at its size: named with it, a picture
-    // is decoded when a button first shows it at that size, not here.
+        return QIcon();
+    // Each folder holds the pictures at its size; a picture is decoded when
+    // a button first shows it at that size, not here.
+    std::vector<TButtonIconEngine::TPicture> pictures;
     for (const int size : {20, 24, 48}) {
         const QString f = FindShippedFile(m_folder, QStringLiteral("buttons/%1/%2.png").arg(QString::number(size), name));
         if (QFile::exists(f))
-            result.addFile(f, QSize(size, size));
+            pictures.push_back({f, QSize(size, size), QIcon(), false, false});
     }
-    return result;
+    if (pictures.empty())
+        return QIcon();
+    return QIcon(new TButtonIconEngine(std::move(pictures)));
 }

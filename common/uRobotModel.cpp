@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,12 +74,27 @@ void ReadModel(const QString &file, kscene::MaterialLibrary &lib, kscene::FreeFo
     g_model = std::move(model);
 }
 
+// The robot's shine on every material of lib.
+void GiveShine(kscene::MaterialLibrary &lib, float specular)
+{
+    for (int i = 0; i < lib.Count(); ++i) {
+        kscene::LibMaterial *m = lib.At(i);
+        m->Shininess = 20;
+        m->Specular = QVector4D(specular, specular, specular, 1);
+    }
+}
+
+QString TextureFolder(const QString &programFolder)
+{
+    return FindShippedFile(programFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
+}
+
 } // namespace
 
 void LoadShippedRobot(const QString &programFolder, kscene::MaterialLibrary &lib, kscene::FreeFormMesh &mesh,
                       float specular)
 {
-    lib.TexturePath = FindShippedFile(programFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
+    lib.TexturePath = TextureFolder(programFolder);
     mesh.SetMaterialLibrary(&lib);
     const QString model = FindShippedFile(programFolder, QStringLiteral("3ds/Kivo.3ds"));
     if (QFileInfo(model).isFile()) {
@@ -89,9 +105,54 @@ void LoadShippedRobot(const QString &programFolder, kscene::MaterialLibrary &lib
         else
             mesh.LoadFromFile(model);
     }
-    for (int i = 0; i < lib.Count(); ++i) {
-        kscene::LibMaterial *m = lib.At(i);
-        m->Shininess = 20;
-        m->Specular = QVector4D(specular, specular, specular, 1);
+    GiveShine(lib, specular);
+}
+
+TShippedRobotRead::TShippedRobotRead(const QString &programFolder)
+    : m_programFolder(programFolder), m_lib(std::make_unique<kscene::MaterialLibrary>()),
+      m_mesh(std::make_unique<kscene::FreeFormMesh>())
+{
+    // A library and a mesh of its own, in no scene: nothing here reaches a
+    // window from the helper thread.
+    m_thread = std::thread([this] {
+        try {
+            LoadShippedRobot(m_programFolder, *m_lib, *m_mesh, 0.5f);
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    });
+}
+
+TShippedRobotRead::~TShippedRobotRead()
+{
+    Join();
+}
+
+void TShippedRobotRead::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TShippedRobotRead::Take(kscene::MaterialLibrary &lib, kscene::FreeFormMesh &mesh, float specular)
+{
+    Join();
+    if (std::exception_ptr e = std::exchange(m_error, nullptr))
+        std::rethrow_exception(e);
+    // What was read goes to an empty library and mesh as the kept copy of
+    // the model would; anything else reads as it always did.
+    if (lib.Count() != 0 || mesh.MeshObjectCount() != 0 || m_mesh->MeshObjects.empty() ||
+        m_lib->TexturePath != TextureFolder(m_programFolder)) {
+        LoadShippedRobot(m_programFolder, lib, mesh, specular);
+        return;
     }
+    lib.TexturePath = m_lib->TexturePath;
+    mesh.SetMaterialLibrary(&lib);
+    for (int i = 0; i < m_lib->Count(); ++i)
+        static_cast<kscene::Material &>(*lib.Add(m_lib->At(i)->Name)) = *m_lib->At(i);
+    mesh.Clear();
+    mesh.MeshObjects = std::move(m_mesh->MeshObjects);
+    m_mesh->MeshObjects.clear();
+    mesh.StructureChanged();
+    GiveShine(lib, specular);
 }

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <exception>
+#include <memory>
+#include <thread>
+
 namespace kscene {
 class FreeFormMesh;
 class MaterialLibrary;
@@ -15,3 +19,27 @@ class MaterialLibrary;
 // leaves the mesh empty.
 void LoadShippedRobot(const QString &programFolder, kscene::MaterialLibrary &lib, kscene::FreeFormMesh &mesh,
                       float specular);
+
+// The shipped robot read on a helper thread from the moment a window begins,
+// while the window makes its controls. Take() waits for the read and gives
+// lib and mesh what LoadShippedRobot(programFolder, lib, mesh, specular)
+// gives them; an exception of the read is thrown there.
+class TShippedRobotRead {
+public:
+    explicit TShippedRobotRead(const QString &programFolder);
+    ~TShippedRobotRead();
+    TShippedRobotRead(const TShippedRobotRead &) = delete;
+    TShippedRobotRead &operator=(const TShippedRobotRead &) = delete;
+
+    void Take(kscene::MaterialLibrary &lib, kscene::FreeFormMesh &mesh, float specular);
+    const QString &ProgramFolder() const { return m_programFolder; }
+
+private:
+    void Join();
+
+    QString m_programFolder;
+    std::unique_ptr<kscene::MaterialLibrary> m_lib;
+    std::unique_ptr<kscene::FreeFormMesh> m_mesh;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};

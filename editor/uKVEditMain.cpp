@@ -34,6 +34,7 @@
 TKVEditFrm::TKVEditFrm(const QString &programFolder, QWidget *parent) : TBoardFrm(parent)
 {
     ProgramFolder = AddTrailingBackslash(QDir::cleanPath(programFolder));
+    BeginRobotRead(ProgramFolder);
     setObjectName(QStringLiteral("KVEditFrm"));
     CreateControls();
     FormCreate();

@@ -37,6 +37,7 @@ TKivoFrm *KivoFrm = nullptr;
 TKivoFrm::TKivoFrm(const TKivoStartup &startup, QWidget *parent) : TBoardFrm(parent)
 {
     ProgramFolder = AddTrailingBackslash(QDir::cleanPath(startup.ProgramFolder));
+    BeginRobotRead(ProgramFolder);
     CommandLine = startup.Arguments;
     setObjectName(QStringLiteral("KivoFrm"));
     if (!KivoFrm)

@@ -3,12 +3,37 @@
 
 #include "uButtonImages.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+// The icon as the three files added to one icon make it: what a button
+// drew before its pictures were decoded on demand.
+QIcon AllThreeAdded(const QString &programFolder, const QString &picture)
+{
+    QIcon icon;
+    for (const int size : {20, 24, 48}) {
+        const QString f = programFolder + QStringLiteral("/buttons/%1/%2.png").arg(size).arg(picture);
+        if (QFile::exists(f))
+            icon.addFile(f, QSize(size, size));
+    }
+    return icon;
+}
+
+QImage Argb(const QPixmap &pm)
+{
+    return pm.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
 
 class TestButtonImages : public QObject {
     Q_OBJECT
@@ -29,10 +54,35 @@ private slots:
             QVERIFY(img.save(p + QStringLiteral("%1/run.png").arg(s.size)));
             if (s.size != 24)
                 QVERIFY(img.save(p + QStringLiteral("%1/stop.png").arg(s.size)));
+            // A picture with a gradient and a see-through edge, so that
+            // scaling and the disabled look show.
+            QImage shaded(s.size, s.size, QImage::Format_ARGB32);
+            shaded.fill(Qt::transparent);
+            for (int y = 2; y < s.size - 2; ++y)
+                for (int x = 2; x < s.size - 2; ++x)
+                    shaded.setPixel(x, y, qRgba(x * 255 / s.size, y * 255 / s.size, 128, 255));
+            QVERIFY(shaded.save(p + QStringLiteral("%1/shaded.png").arg(s.size)));
+        }
+        // The 24 of "torn" cannot be decoded, the 48 is no picture at all.
+        QImage red(20, 20, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(p + QStringLiteral("20/torn.png")));
+        QByteArray png;
+        {
+            QBuffer b(&png);
+            QVERIFY(b.open(QIODevice::WriteOnly));
+            QVERIFY(red.scaled(24, 24).save(&b, "PNG"));
+        }
+        for (const auto &[file, bytes] : {std::pair{QStringLiteral("24/torn.png"), png.left(60)},
+                                          std::pair{QStringLiteral("48/torn.png"), QByteArray("no picture")}}) {
+            QFile f(p + file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
         }
         QFile list(p + QStringLiteral("controls.txt"));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("# control\tpicture\nTKivoFrm.ExecuteBtn\trun\nTKivoFrm.StopBtn\tstop\nTKivoFrm.Gone\tmissing\n");
+        list.write("# control\tpicture\nTKivoFrm.ExecuteBtn\trun\nTKivoFrm.StopBtn\tstop\nTKivoFrm.Gone\tmissing\n"
+                   "TKivoFrm.ShadedBtn\tshaded\nTKivoFrm.TornBtn\ttorn\n");
     }
 
     void drawnAtEachSize_data()
@@ -70,6 +120,91 @@ private slots:
         QCOMPARE(images.PictureName(QStringLiteral("TKivoFrm.StopBtn")), QStringLiteral("stop"));
         const TButtonImages none(m_program.path() + QStringLiteral("/nowhere"));
         QVERIFY(none.Icon(QStringLiteral("TKivoFrm.ExecuteBtn")).isNull());
+    }
+
+    // Asked for any size, in any mode and state, an icon gives what the
+    // three files added to one icon give, picture for picture.
+    void sameAsAllThreeAdded_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("control");
+        const QString shipped = QStringLiteral(KIVO_PROGRAM_DIR);
+        for (const char *c : {"ShadedBtn", "StopBtn", "TornBtn"})
+            QTest::newRow(c) << m_program.path() << QStringLiteral("TKivoFrm.") + QLatin1String(c);
+        const TButtonImages images(shipped);
+        for (const char *c : {"TKivoFrm.ExecuteBtn", "TKVEditFrm.SaveBtn", "TKivoFrm.HomeBtn"})
+            if (!images.PictureName(QLatin1String(c)).isEmpty())
+                QTest::newRow(c) << shipped << QString::fromLatin1(c);
+    }
+    void sameAsAllThreeAdded()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, control);
+        const TButtonImages images(folder);
+        const QIcon before = AllThreeAdded(folder, images.PictureName(control));
+        // Asked in a shuffled order, so that a size decoded first does not
+        // hide a wrong choice.
+        const QList<QSize> sizes{QSize(32, 32), QSize(0, 0),   QSize(16, 16), QSize(48, 48), QSize(20, 20),
+                                 QSize(24, 24), QSize(22, 22), QSize(64, 64), QSize(24, 40), QSize(1, 1)};
+        const QIcon icon = images.Icon(control);
+        QCOMPARE(icon.isNull(), before.isNull());
+        QCOMPARE(icon.availableSizes(), before.availableSizes());
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+            for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+                QCOMPARE(icon.availableSizes(mode, state), before.availableSizes(mode, state));
+                for (const QSize &size : sizes) {
+                    const QByteArray where = QStringLiteral("mode %1, state %2, %3 x %4")
+                                                 .arg(mode).arg(state).arg(size.width()).arg(size.height())
+                                                 .toLatin1();
+                    QVERIFY2(icon.actualSize(size, mode, state) == before.actualSize(size, mode, state), where);
+                    const QImage a = Argb(icon.pixmap(size, 1.0, mode, state));
+                    const QImage b = Argb(before.pixmap(size, 1.0, mode, state));
+                    QVERIFY2(a == b, where);
+                }
+            }
+        QCOMPARE(icon.availableSizes(), before.availableSizes());
+        QCOMPARE(icon.isNull(), before.isNull());
+    }
+
+    // The buttons of a tool bar, enabled and disabled, at each icon size the
+    // programs use: the same pixels as with the three files added.
+    void toolBarDrawsTheSame_data()
+    {
+        QTest::addColumn<int>("iconSize");
+        QTest::addColumn<bool>("enabled");
+        for (const int size : {20, 24, 32, 48})
+            for (const bool enabled : {true, false})
+                QTest::addRow("%d %s", size, enabled ? "enabled" : "disabled") << size << enabled;
+    }
+    void toolBarDrawsTheSame()
+    {
+        QFETCH(int, iconSize);
+        QFETCH(bool, enabled);
+        const QString shipped = QStringLiteral(KIVO_PROGRAM_DIR);
+        const TButtonImages images(shipped), ours(m_program.path());
+        const QStringList controls{QStringLiteral("TKivoFrm.ExecuteBtn"), QStringLiteral("TKivoFrm.StopBtn"),
+                                   QStringLiteral("TKivoFrm.ShadedBtn")};
+        QToolBar now, before;
+        for (QToolBar *bar : {&now, &before}) {
+            bar->setIconSize(QSize(iconSize, iconSize));
+            for (const QString &c : controls) {
+                const bool fixture = c == QLatin1String("TKivoFrm.ShadedBtn");
+                const TButtonImages &from = fixture ? ours : images;
+                const QString folder = fixture ? m_program.path() : shipped;
+                QAction *a = bar->addAction(bar == &now ? from.Icon(c) : AllThreeAdded(folder, from.PictureName(c)),
+                                            c);
+                a->setEnabled(enabled);
+            }
+            bar->resize(bar->sizeHint());
+        }
+        QCOMPARE(now.size(), before.size());
+        const QImage a = now.grab().toImage(), b = before.grab().toImage();
+        QVERIFY(!a.isNull());
+        QCOMPARE(a, b);
+        // Something was drawn: the buttons differ from an empty bar.
+        QToolBar empty;
+        empty.resize(now.size());
+        QVERIFY(empty.grab().toImage() != a);
     }
 };
 

@@ -168,6 +168,74 @@ private slots:
         QCOMPARE(r.Lib.Count(), warm.Lib.Count());
         QCOMPARE(r.Mesh.MeshObjectCount(), warm.Mesh.MeshObjectCount());
     }
+
+    // Read on a helper thread and taken later: what a read on the spot
+    // gives, for the shipped model, a broken one and none.
+    void readOnHelperThread_data()
+    {
+        QTest::addColumn<QString>("model"); // "shipped", "broken" or "none"
+        QTest::addColumn<float>("specular");
+        QTest::newRow("shipped") << QStringLiteral("shipped") << 0.9f;
+        QTest::newRow("shipped, other shine") << QStringLiteral("shipped") << 0.2f;
+        QTest::newRow("broken") << QStringLiteral("broken") << 0.5f;
+        QTest::newRow("none") << QStringLiteral("none") << 0.5f;
+    }
+    void readOnHelperThread()
+    {
+        QFETCH(QString, model);
+        QFETCH(float, specular);
+        QTemporaryDir program;
+        QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("3ds"))));
+        QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("KVTexture"))));
+        const QString file = program.filePath(QStringLiteral("3ds/kivo.3DS"));
+        if (model == QLatin1String("shipped")) {
+            QVERIFY(QFile::copy(m_shipped + QStringLiteral("/3ds/Kivo.3ds"), file));
+            for (const QString &t : QDir(m_shipped + QStringLiteral("/kvtexture")).entryList(QDir::Files))
+                QVERIFY(QFile::copy(m_shipped + QStringLiteral("/kvtexture/") + t,
+                                    program.filePath(QStringLiteral("KVTexture/")) + t));
+        } else if (model == QLatin1String("broken")) {
+            QFile broken(file);
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("not a model");
+        }
+        TRobot early;
+        {
+            TShippedRobotRead read(program.path() + QLatin1Char('/'));
+            read.Take(early.Lib, early.Mesh, specular);
+        }
+        TRobot onTheSpot;
+        LoadShippedRobot(program.path() + QLatin1Char('/'), onTheSpot.Lib, onTheSpot.Mesh, specular);
+        QCOMPARE(Differences(early, onTheSpot), QString());
+        QCOMPARE(early.Lib.TexturePath, onTheSpot.Lib.TexturePath);
+        QCOMPARE(early.Lib.TexturePath, program.filePath(QStringLiteral("KVTexture/")));
+        if (model == QLatin1String("shipped")) {
+            QVERIFY(early.Mesh.MeshObjectCount() > 20);
+            QCOMPARE(early.Lib.At(0)->Specular, QVector4D(specular, specular, specular, 1));
+            TRobot direct;
+            ReadDirectly(m_shipped, direct, specular);
+            QCOMPARE(Differences(early, direct), QString());
+        } else {
+            QCOMPARE(early.Mesh.MeshObjectCount(), 0);
+            QCOMPARE(early.Lib.Count(), 0);
+        }
+    }
+
+    void readOnHelperThreadIntoALibraryWithMaterials()
+    {
+        TRobot r;
+        LibMaterial *own = r.Lib.Add(QStringLiteral("yellow1"));
+        own->Diffuse = QVector4D(1, 0, 0, 1);
+        TShippedRobotRead read(m_shipped);
+        read.Take(r.Lib, r.Mesh, 0.5f);
+        QCOMPARE(r.Lib.Find(QStringLiteral("yellow1")), own);
+        QCOMPARE(own->Diffuse, QVector4D(1, 0, 0, 1));
+        TRobot direct;
+        ReadDirectly(m_shipped, direct, 0.5f);
+        QCOMPARE(r.Lib.Count(), direct.Lib.Count());
+        QCOMPARE(r.Mesh.MeshObjectCount(), direct.Mesh.MeshObjectCount());
+        // A read never taken ends with its owner.
+        TShippedRobotRead untaken(m_shipped);
+    }
 };
 
 QTEST_MAIN(TestRobotModel)

@@ -29,9 +29,14 @@ function(kivo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # No session bus: without an address, the first D-Bus use (Qt's
+  # accessibility bridge, on the first widget text) forks a bus launcher from
+  # a program whose helper threads may hold locks at that moment, which can
+  # leave the test waiting for ever; a bus address that does not exist fails
+  # at once.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};LIBGL_ALWAYS_SOFTWARE=1;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/.run;QT_ASSUME_STDERR_HAS_CONSOLE=1")
+    ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/.run/no-session-bus;QT_QPA_PLATFORM=${platform};LIBGL_ALWAYS_SOFTWARE=1;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/.run;QT_ASSUME_STDERR_HAS_CONSOLE=1")
   file(MAKE_DIRECTORY ${home}/.run)
   file(CHMOD ${home}/.run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()

@@ -149,6 +149,34 @@ run_ctest() { # dir
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600
 }
 
+# LeakSanitizer's own tracer now and then crashes at a test program's exit,
+# after every case has passed ("Tracer caught signal 11" and "LeakSanitizer
+# has encountered a fatal error", no leak report): a fault of the sanitizer
+# runtime, not of the program. Such a test is run once more on its own; any
+# other failure, a leak report included, fails at once.
+run_ctest_sanitized() { # dir
+  local dir=$1 log="$1/ctest-sanitized.log" name block
+  if run_ctest "$dir" 2>&1 | tee "$log"; then return 0; fi
+  local failed=()
+  mapfile -t failed < <(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log")
+  [ "${#failed[@]}" -gt 0 ] || return 1
+  for name in "${failed[@]}"; do
+    # The test's own output: from its result line to the next test's line.
+    block=$(awk -v n="$name" '
+      $0 ~ "Test +#[0-9]+: " n " " { on = 1; next }
+      on && (/^ *Start +[0-9]+: / || / Test +#[0-9]+: /) { exit }
+      on { print }' "$log")
+    if ! grep -q "LeakSanitizer has encountered a fatal error" <<< "$block" ||
+       grep -q "ERROR: LeakSanitizer: detected memory leaks\|ERROR: AddressSanitizer\|runtime error:" <<< "$block" ||
+       ! grep -q "^Totals: [0-9]* passed, 0 failed" <<< "$block"; then
+      echo "== $name failed"
+      return 1
+    fi
+    echo "== $name: the leak checker's tracer crashed after every case passed; running it once more"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" -R "^$name\$" --output-on-failure --timeout 600 || return 1
+  done
+}
+
 case "${1:-}" in
   run)
     program=Kivo3
@@ -180,7 +208,7 @@ case "${1:-}" in
     phase_begin "sanitizer tests"
     echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp:print_suppressions=0 \
-      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest_sanitized build-asan
     phase_end
     phase_begin "tests"
     echo "== tests"

@@ -15,8 +15,8 @@
 using namespace kscene;
 
 TDesignerLoad::TDesignerLoad(const QString &programFolder, std::function<void()> alongside)
-    : m_programFolder(programFolder), m_alongside(std::move(alongside)), m_lib(std::make_unique<MaterialLibrary>()),
-      m_mesh(std::make_unique<FreeFormMesh>())
+    : m_programFolder(programFolder), m_alongside(std::move(alongside)),
+      m_robot(std::make_unique<TShippedRobotRead>(programFolder))
 {
     const QString folder = FindShippedFile(programFolder, QStringLiteral("kvtexture")) + QLatin1Char('/');
     QStringList names;
@@ -25,9 +25,10 @@ TDesignerLoad::TDesignerLoad(const QString &programFolder, std::function<void()>
     m_pictures.resize(size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i)
         m_pictures[size_t(i)].Path = folder + BareFileName(names[i]);
-    // Task 0 is the robot, the longest, 1 the work beside it; the pictures
-    // follow. The GUI thread takes what is left when it comes to wait.
-    const int tasks = 2 + int(m_pictures.size());
+    // The robot is read on a thread of its own; task 0 is the work beside
+    // it and the pictures follow. The GUI thread takes what is left when it
+    // comes to wait.
+    const int tasks = 1 + int(m_pictures.size());
     const int helpers = std::min(tasks, int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))) - 1;
     for (int t = 0; t < std::max(helpers, 1); ++t)
         m_threads.emplace_back([this] { Work(); });
@@ -49,23 +50,17 @@ QImage TDesignerLoad::Thumbnail(const QString &path)
 void TDesignerLoad::RunTask(int task)
 {
     if (task == 0) {
-        // Read into a library and a mesh of its own, in no scene: nothing
-        // here reaches a window from this thread.
-        LoadShippedRobot(m_programFolder, *m_lib, *m_mesh, 0.5f);
-        return;
-    }
-    if (task == 1) {
         if (m_alongside)
             m_alongside();
         return;
     }
-    TPicture &p = m_pictures[size_t(task - 2)];
+    TPicture &p = m_pictures[size_t(task - 1)];
     p.Thumbnail = Thumbnail(p.Path);
 }
 
 void TDesignerLoad::Work()
 {
-    const int tasks = 2 + int(m_pictures.size());
+    const int tasks = 1 + int(m_pictures.size());
     for (int t = m_next++; t < tasks; t = m_next++) {
         try {
             RunTask(t);
@@ -99,17 +94,5 @@ void TDesignerLoad::Finish()
 void TDesignerLoad::TakeRobot(MaterialLibrary &lib, FreeFormMesh &mesh)
 {
     Finish();
-    lib.TexturePath = m_lib->TexturePath;
-    mesh.SetMaterialLibrary(&lib);
-    for (int i = 0; i < m_lib->Count(); ++i) {
-        const LibMaterial *from = m_lib->At(i);
-        if (lib.Find(from->Name))
-            continue;
-        static_cast<Material &>(*lib.Add(from->Name)) = *from;
-    }
-    if (m_mesh->MeshObjects.empty())
-        return; // no model read: the mesh stays as it was
-    mesh.Clear();
-    mesh.MeshObjects = std::move(m_mesh->MeshObjects);
-    mesh.StructureChanged();
+    m_robot->Take(lib, mesh, 0.5f);
 }

@@ -21,6 +21,7 @@ namespace kscene {
 class FreeFormMesh;
 class MaterialLibrary;
 } // namespace kscene
+class TShippedRobotRead;
 
 class TDesignerLoad {
 public:
@@ -39,8 +40,8 @@ public:
     // Waits until everything is read; an exception thrown by the work is
     // thrown here.
     void Finish();
-    // The robot's materials go into lib and its mesh objects into mesh (both
-    // new and empty), as if the model had been read into them.
+    // The robot goes into lib and mesh as LoadShippedRobot(programFolder,
+    // lib, mesh, 0.5) would put it there.
     void TakeRobot(kscene::MaterialLibrary &lib, kscene::FreeFormMesh &mesh);
     // The built-in pictures in name order (ignoring case), after Finish.
     const std::vector<TPicture> &Pictures() const { return m_pictures; }
@@ -55,8 +56,7 @@ private:
 
     QString m_programFolder;
     std::function<void()> m_alongside;
-    std::unique_ptr<kscene::MaterialLibrary> m_lib;
-    std::unique_ptr<kscene::FreeFormMesh> m_mesh;
+    std::unique_ptr<TShippedRobotRead> m_robot;
     std::vector<TPicture> m_pictures;
     std::atomic<int> m_next{0};
     std::vector<std::thread> m_threads;

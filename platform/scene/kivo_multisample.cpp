@@ -104,12 +104,18 @@ bool MultisampleTarget::Begin(QOpenGLContext *context, QSize pixels, int samples
     if (m_failed || (m_context && m_context != context))
         return false;
     QOpenGLExtraFunctions *f = context->extraFunctions();
-    Kind kind = KindFor(context, preferred);
+    // What the context offers is asked once, not at every frame.
+    if (m_context != context || m_askedFor != preferred) {
+        m_offered = KindFor(context, preferred);
+        m_askedFor = preferred;
+        m_mostSamples = 0;
+        if (m_offered != Kind::None)
+            f->glGetIntegerv(GL_MAX_SAMPLES, &m_mostSamples);
+    }
+    Kind kind = m_offered;
     if (kind == Kind::None)
         return false;
-    GLint most = 0;
-    f->glGetIntegerv(GL_MAX_SAMPLES, &most);
-    const int n = std::min(samples, int(most));
+    const int n = std::min(samples, int(m_mostSamples));
     if (n <= 1)
         return false;
     m_context = context;
@@ -241,6 +247,8 @@ void MultisampleTarget::Free()
     m_samples = 0;
     m_context = nullptr;
     m_failed = false;
+    m_offered = m_askedFor = Kind::None;
+    m_mostSamples = 0;
 }
 
 } // namespace kscene

@@ -51,6 +51,9 @@ private:
     QSize m_size;
     int m_samples = 0;
     bool m_failed = false;
+    // What m_context offers when asked for m_askedFor (None: not asked yet).
+    Kind m_offered = Kind::None, m_askedFor = Kind::None;
+    GLint m_mostSamples = 0;
     GLuint m_fbo = 0, m_color = 0, m_depth = 0, m_vao = 0;
     QOpenGLShaderProgram *m_program = nullptr;
 };

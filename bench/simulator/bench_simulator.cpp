@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 class TBareGL : public QOpenGLWidget {
@@ -117,15 +119,23 @@ void BM_DecodeJpeg2560(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeJpeg2560)->Unit(benchmark::kMillisecond);
 
-void BM_SelectMat5x5Of2560(benchmark::State &state)
+// The simulator window on the big mats, shown and drawn once.
+std::unique_ptr<TKivoFrm> ShownBigMatsWindow()
 {
     TKivoStartup startup;
     startup.ProgramFolder = BigMats().Path();
-    TKivoFrm w(startup);
-    w.resize(1024, 768);
-    w.show();
-    while (w.GLViewer->FramesDrawn() == 0)
+    auto w = std::make_unique<TKivoFrm>(startup);
+    w->resize(1024, 768);
+    w->show();
+    while (w->GLViewer->FramesDrawn() == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return w;
+}
+
+void BM_SelectMat5x5Of2560(benchmark::State &state)
+{
+    const std::unique_ptr<TKivoFrm> window = ShownBigMatsWindow();
+    TKivoFrm &w = *window;
     int id = 1;
     for (auto _ : state) {
         id = 3 - id;
@@ -140,13 +150,8 @@ BENCHMARK(BM_SelectMat5x5Of2560)->Unit(benchmark::kMillisecond);
 void BM_SelectMatBesideDecode(benchmark::State &state)
 {
     const bool frame = state.range(0) != 0;
-    TKivoStartup startup;
-    startup.ProgramFolder = BigMats().Path();
-    TKivoFrm w(startup);
-    w.resize(1024, 768);
-    w.show();
-    while (w.GLViewer->FramesDrawn() == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const std::unique_ptr<TKivoFrm> window = ShownBigMatsWindow();
+    TKivoFrm &w = *window;
     const QString file = BigMats().Path() + QStringLiteral("mats/big1.jpg");
     int id = 1;
     kivobench::PairedBlocks(

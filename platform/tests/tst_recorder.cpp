@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -30,6 +31,7 @@ struct TDecoded {
     double Seconds = 0;
     double Peak = 0;              // 0 to 1
     double Frequency = 0;         // from the zero crossings of the loud part
+    double ToneSeconds = 0;       // how much of it holds the tone at full level
 };
 
 TDecoded Decode(const QString &path)
@@ -90,21 +92,40 @@ TDecoded Decode(const QString &path)
 
     if (d.SampleRate > 0)
         d.Seconds = double(samples.size()) / d.SampleRate;
-    int crossings = 0;
-    size_t loudFirst = 0, loudLast = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        d.Peak = std::max(d.Peak, double(std::fabs(samples[i])));
-        if (std::fabs(samples[i]) > 0.2) {
-            if (!loudFirst)
-                loudFirst = i;
-            loudLast = i;
+    for (const float v : samples)
+        d.Peak = std::max(d.Peak, double(std::fabs(v)));
+    // The tone's frequency: the median over tenth-of-a-second windows that
+    // hold the tone at its full level. A window with a gap in it (the test's
+    // own feeder thread starved on a loaded machine, the pause's splice) is
+    // left out, so the codec's noise in a gap counts no crossings.
+    if (d.SampleRate > 0) {
+        const size_t window = size_t(d.SampleRate / 10);
+        std::vector<double> found;
+        for (size_t at = 0; at + window <= samples.size(); at += window) {
+            double sum = 0, low = 1;
+            int crossings = 0;
+            for (size_t i = at; i < at + window; ++i) {
+                sum += double(samples[i]) * samples[i];
+                if (i > at && (samples[i - 1] < 0) != (samples[i] < 0))
+                    ++crossings;
+            }
+            // The loudest cycle of each of the window's ten hundredths.
+            for (size_t part = at; part + window / 10 <= at + window; part += window / 10) {
+                float top = 0;
+                for (size_t i = part; i < part + window / 10; ++i)
+                    top = std::max(top, std::fabs(samples[i]));
+                low = std::min(low, double(top));
+            }
+            const double rms = std::sqrt(sum / window);
+            if (rms > 0.2 && low > 0.2)
+                found.push_back(crossings / 2.0 / (double(window) / d.SampleRate));
+        }
+        d.ToneSeconds = found.size() / 10.0;
+        if (!found.empty()) {
+            std::nth_element(found.begin(), found.begin() + found.size() / 2, found.end());
+            d.Frequency = found[found.size() / 2];
         }
     }
-    for (size_t i = loudFirst + 1; i <= loudLast && i < samples.size(); ++i)
-        if ((samples[i - 1] < 0) != (samples[i] < 0))
-            ++crossings;
-    if (loudLast > loudFirst && d.SampleRate > 0)
-        d.Frequency = crossings / 2.0 / (double(loudLast - loudFirst) / d.SampleRate);
     return d;
 }
 
@@ -212,7 +233,8 @@ void TestRecorder::recordPauseResumeStop()
     // Only the finished file is there.
     QCOMPARE(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lesson 1.wma"});
     const TDecoded d = Decode(file);
-    qInfo("recorded %.3f s, peak %.3f, %.1f Hz; meters %d and %d", d.Seconds, d.Peak, d.Frequency, first, second);
+    qInfo("recorded %.3f s (%.1f s of it whole tone), peak %.3f, %.1f Hz; meters %d and %d", d.Seconds, d.ToneSeconds, d.Peak,
+          d.Frequency, first, second);
     QVERIFY2(d.Error.isEmpty(), qPrintable(d.Error));
     QCOMPARE(d.Codec, AV_CODEC_ID_WMAV2);
     QCOMPARE(d.Channels, 1);
@@ -220,6 +242,7 @@ void TestRecorder::recordPauseResumeStop()
     // 1 s, the pause left out, 1 s.
     QVERIFY2(d.Seconds > 1.6 && d.Seconds < 2.5, qPrintable(QString::number(d.Seconds)));
     QVERIFY2(d.Peak > 0.3 && d.Peak < 0.8, qPrintable(QString::number(d.Peak)));
+    QVERIFY2(d.ToneSeconds >= 0.5, qPrintable(QString::number(d.ToneSeconds)));
     QVERIFY2(std::abs(d.Frequency - 440) < 25, qPrintable(QString::number(d.Frequency)));
 
     // And the program's player plays it to its end.

@@ -178,6 +178,7 @@ void TestMultisample::viewerDrawsMultisampled()
 {
     // Four samples asked for: the widget's own framebuffer stays
     // single-sampled and the viewer resolves its own into it.
+    QVERIFY(SceneViewer::MultisampleAvailable());
     Scene scene;
     auto *target = scene.Root()->AddNew<DummyCube>();
     auto *cam = scene.Root()->AddNew<Camera>();
@@ -198,6 +199,7 @@ void TestMultisample::viewerDrawsMultisampled()
         const QImage img = viewer.Snapshot().convertToFormat(QImage::Format_RGB32);
         QVERIFY(viewer.FramesDrawn() > 0);
         QCOMPARE(viewer.format().samples() > 1, false);
+        QVERIFY(viewer.HasMultisample()); // the context offers it, whatever the viewer asks for
         int mixed = 0, white = 0;
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x) {

@@ -119,7 +119,6 @@ private slots:
     void indexedMeshDrawsAsImmediate();
     void dullMaterialPixelsWhateverTheShininess_data();
     void dullMaterialPixelsWhateverTheShininess();
-    void antialiasedViewer();
     void mouseEventsReachTheWindow();
     void cadencerDrivesRedraws();
 };
@@ -737,38 +736,6 @@ void TestGLScene::dullMaterialPixelsWhateverTheShininess()
     QVERIFY2(covered > 3000 && covered < 15000, qPrintable(QString::number(covered)));
     QVERIFY2(shades.size() > 40, qPrintable(QString::number(shades.size()))); // lit, not flat
     QCOMPARE(differ, 0);
-}
-
-void TestGLScene::antialiasedViewer()
-{
-    QVERIFY(SceneViewer::MultisampleAvailable());
-    Scene scene;
-    auto *target = scene.Root()->AddNew<DummyCube>();
-    auto *cam = scene.Root()->AddNew<Camera>();
-    cam->TargetObject = target;
-    cam->SetPosition(0, 0, 10);
-    auto *plane = scene.Root()->AddNew<Plane>();
-    plane->OwnMaterial().Diffuse = QVector4D(1, 1, 1, 1);
-    plane->SetRollAngle(30);
-    SceneViewer viewer;
-    viewer.SetAntiAliasing(4);
-    viewer.SetScene(&scene);
-    viewer.SetCamera(cam);
-    viewer.SetLighting(false);
-    viewer.resize(100, 100);
-    viewer.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-    const QImage img = viewer.Snapshot().convertToFormat(QImage::Format_RGB32);
-    QVERIFY(viewer.HasMultisample());
-    QVERIFY(viewer.context()->format().samples() >= 0);
-    // Edges of the turned square are blended: some pixels are neither black nor white.
-    int mixed = 0;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x) {
-            const int g = qGreen(img.pixel(x, y));
-            mixed += (g > 20 && g < 235) ? 1 : 0;
-        }
-    QVERIFY2(mixed > 20, qPrintable(QString::number(mixed)));
 }
 
 void TestGLScene::mouseEventsReachTheWindow()

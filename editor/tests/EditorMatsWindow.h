@@ -126,6 +126,23 @@ inline void NoStartPrompt()
     s->sync();
 }
 
+// Where each case of a mats-window test starts: no scripted answers left,
+// fresh user settings without the start prompt, the C locale. And what each
+// is checked for at its end: every scripted answer was taken.
+inline void StartMatsCase()
+{
+    UiScript::Reset();
+    OpenUserSettings()->clear();
+    NoStartPrompt();
+    QLocale::setDefault(QLocale::c());
+}
+
+inline void EndMatsCase()
+{
+    QCOMPARE(UiScript::Pending(), 0);
+    QLocale::setDefault(QLocale::c());
+}
+
 inline std::unique_ptr<TKVEditFrm> MakeWindow(const TEditorFolder &folder)
 {
     auto w = std::make_unique<TKVEditFrm>(folder.Path());

@@ -12,18 +12,8 @@ class TestEditorMatRules : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { UiScript::Enable(); }
-    void init()
-    {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
-        NoStartPrompt();
-        QLocale::setDefault(QLocale::c());
-    }
-    void cleanup()
-    {
-        QCOMPARE(UiScript::Pending(), 0);
-        QLocale::setDefault(QLocale::c());
-    }
+    void init() { StartMatsCase(); }
+    void cleanup() { EndMatsCase(); }
 
     void nextMatId_data()
     {

@@ -15,18 +15,8 @@ class TestEditorMats : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { UiScript::Enable(); }
-    void init()
-    {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
-        NoStartPrompt();
-        QLocale::setDefault(QLocale::c());
-    }
-    void cleanup()
-    {
-        QCOMPARE(UiScript::Pending(), 0);
-        QLocale::setDefault(QLocale::c());
-    }
+    void init() { StartMatsCase(); }
+    void cleanup() { EndMatsCase(); }
 
     void listOperationsAtTheEnds()
     {

@@ -14,18 +14,8 @@ class TestEditorObjects : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { UiScript::Enable(); }
-    void init()
-    {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
-        NoStartPrompt();
-        QLocale::setDefault(QLocale::c());
-    }
-    void cleanup()
-    {
-        QCOMPARE(UiScript::Pending(), 0);
-        QLocale::setDefault(QLocale::c());
-    }
+    void init() { StartMatsCase(); }
+    void cleanup() { EndMatsCase(); }
 
     // The wizard in the shown window, through its own controls: a name, a
     // picture chosen in the file dialog, the grid, Apply.

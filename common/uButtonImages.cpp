@@ -137,7 +137,7 @@ private:
 
 } // namespace
 
-TButtonImages::TButtonImages(const QString &programFolder) : m_folder(programFolder)
+TButtonImages::TButtonImages(const QString &programFolder)
 {
     QList<QStringList> rows;
     ReadTabList(FindShippedFile(programFolder, QStringLiteral("buttons/controls.txt")), rows);

@@ -28,7 +28,6 @@ private:
         int Size = 0;
         QHash<QString, QString> Exact, Folded;
     };
-    QString m_folder;
     QHash<QString, QString> m_names;
     std::vector<TSizeFolder> m_sizes;
 };

@@ -6,6 +6,7 @@
 
 #include "system/kivo_tablist.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -136,13 +137,32 @@ private:
 
 } // namespace
 
-TButtonImages::TButtonImages(const QString &programFolder) : m_folder(programFolder)
+TButtonImages::TButtonImages(const QString &programFolder)
 {
     QList<QStringList> rows;
     ReadTabList(FindShippedFile(programFolder, QStringLiteral("buttons/controls.txt")), rows);
     for (const QStringList &parts : rows)
         if (parts.size() == 2)
             m_names.insert(parts[0].trimmed(), BareFileName(parts[1].trimmed()));
+    if (m_names.isEmpty())
+        return;
+    // Each folder holds the pictures at its size.
+    for (const int size : {20, 24, 48}) {
+        TSizeFolder folder;
+        folder.Size = size;
+        const QDir dir(FindShippedFile(programFolder, QStringLiteral("buttons/%1").arg(size)));
+        if (dir.exists()) {
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            for (const QString &e : entries) {
+                const QString path = dir.filePath(e);
+                folder.Exact.insert(e, path);
+                const QString folded = e.toCaseFolded();
+                if (!folder.Folded.contains(folded))
+                    folder.Folded.insert(folded, path);
+            }
+        }
+        m_sizes.push_back(std::move(folder));
+    }
 }
 
 QIcon TButtonImages::Icon(const QString &control) const
@@ -150,13 +170,16 @@ QIcon TButtonImages::Icon(const QString &control) const
     const QString name = m_names.value(control);
     if (name.isEmpty())
         return QIcon();
-    // Each folder holds the pictures at its size; a picture is decoded when
-    // a button first shows it at that size, not here.
+    // A picture is decoded when a button first shows it at that size, not
+    // here.
+    const QString file = name + QStringLiteral(".png");
     std::vector<TButtonIconEngine::TPicture> pictures;
-    for (const int size : {20, 24, 48}) {
-        const QString f = FindShippedFile(m_folder, QStringLiteral("buttons/%1/%2.png").arg(QString::number(size), name));
-        if (QFile::exists(f))
-            pictures.push_back({f, QSize(size, size), QIcon(), false, false});
+    for (const TSizeFolder &folder : m_sizes) {
+        QString f = folder.Exact.value(file);
+        if (f.isEmpty())
+            f = folder.Folded.value(file.toCaseFolded());
+        if (!f.isEmpty())
+            pictures.push_back({f, QSize(folder.Size, folder.Size), QIcon(), false, false});
     }
     if (pictures.empty())
         return QIcon();

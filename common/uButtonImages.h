@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <vector>
+
 class TButtonImages {
 public:
     // Reads the list of the program folder; without it every icon is empty.
@@ -19,6 +21,13 @@ public:
     QString PictureName(const QString &control) const { return m_names.value(control); }
 
 private:
-    QString m_folder;
+    // The files of one size's folder, listed once when the list is read:
+    // by name, and by name ignoring case (the first in the listing's
+    // order), as a lookup of each shipped file finds them.
+    struct TSizeFolder {
+        int Size = 0;
+        QHash<QString, QString> Exact, Folded;
+    };
     QHash<QString, QString> m_names;
+    std::vector<TSizeFolder> m_sizes;
 };

@@ -4,6 +4,7 @@
 #include "uSplash.h"
 #include "scene/kivo_viewer.h"
 #include "ui/kivo_firstframe.h"
+#include "ui/kivo_fontlist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,8 @@ int KivoMain(int argc, char **argv)
     QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    // Read while the windows are made; the first text laid out takes it.
+    const std::future<void> fontList = BeginFontListRead();
     QApplication::setOverrideCursor(Qt::BusyCursor);
 
     TKivoStartup startup;

@@ -2,9 +2,11 @@
 // picture, as a button draws them.
 
 #include "uButtonImages.h"
+#include "uFileUtils.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -164,6 +166,67 @@ private slots:
             }
         QCOMPARE(icon.availableSizes(), before.availableSizes());
         QCOMPARE(icon.isNull(), before.isNull());
+    }
+
+    // Each picture is the file a lookup of that shipped file finds, ignoring
+    // case in the folders' and the file's names, the exact name first.
+    void sameFilesAsEachLookup_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("other case than listed") << "T.Upper";
+        QTest::newRow("exact name beside another case") << "T.Exact";
+        QTest::newRow("listed in another case than both") << "T.Neither";
+        QTest::newRow("only at one size") << "T.One";
+        QTest::newRow("a folder of that name") << "T.Folder";
+        QTest::newRow("no file at all") << "T.None";
+    }
+    void sameFilesAsEachLookup()
+    {
+        QFETCH(QString, control);
+        QTemporaryDir program;
+        const QString p = program.path() + QStringLiteral("/Buttons/");
+        int shade = 0;
+        auto picture = [&](const QString &file) {
+            QImage img(48, 48, QImage::Format_ARGB32);
+            img.fill(QColor(10 + 20 * shade++, 100, 200));
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QVERIFY(img.save(file, "PNG"));
+        };
+        for (const char *folder : {"20", "24", "48"}) {
+            const QString d = p + QLatin1String(folder) + QLatin1Char('/');
+            picture(d + QStringLiteral("UPPER.PNG"));
+            picture(d + QStringLiteral("Exact.png"));
+            picture(d + QStringLiteral("exact.png"));
+            picture(d + QStringLiteral("NEITHER.png"));
+            picture(d + QStringLiteral("neither.PNG"));
+        }
+        picture(p + QStringLiteral("24/one.png"));
+        QVERIFY(QDir().mkpath(p + QStringLiteral("48/folder.png")));
+        QFile list(p + QStringLiteral("controls.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("T.Upper\tupper\nT.Exact\tExact\nT.Neither\tNeither\nT.One\tOne\nT.Folder\tfolder\nT.None\tnone\n");
+        list.close();
+        const TButtonImages images(program.path());
+        const QString name = images.PictureName(control);
+        QVERIFY(!name.isEmpty());
+        QList<QSize> sizes;
+        QList<QRgb> colours;
+        for (const int size : {20, 24, 48}) {
+            const QString f =
+                FindShippedFile(program.path(), QStringLiteral("buttons/%1/%2.png").arg(size).arg(name));
+            if (!QFile::exists(f))
+                continue;
+            const QImage img(f);
+            if (img.isNull())
+                continue;
+            sizes << QSize(size, size);
+            colours << img.pixel(0, 0);
+        }
+        const QIcon icon = images.Icon(control);
+        QCOMPARE(icon.availableSizes(), sizes);
+        QCOMPARE(icon.isNull(), sizes.isEmpty());
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            QCOMPARE(icon.pixmap(sizes[i], 1.0).toImage().pixel(2, 2), colours[i]);
     }
 
     // The buttons of a tool bar, enabled and disabled, at each icon size the

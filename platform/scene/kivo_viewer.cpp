@@ -9,6 +9,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -331,9 +332,39 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
     m_lastPolygons = ctx.Polygons;
 }
 
+void SceneViewer::resizeEvent(QResizeEvent *e)
+{
+    m_inResize = true;
+    QOpenGLWidget::resizeEvent(e);
+    m_inResize = false;
+}
+
+void SceneViewer::showEvent(QShowEvent *e)
+{
+    QOpenGLWidget::showEvent(e);
+    // A widget that is not visible yet ignores update(): the picture of a
+    // resize before it showed is asked for again now, so that the first
+    // frame its window composes is the scene and not the clear.
+    if (m_drawPending)
+        update();
+}
+
 void SceneViewer::paintGL()
 {
     GLResources::Flush(context());
+    // QOpenGLWidget draws itself on every resize. Before the window is on
+    // screen that picture is never composed (the viewer is painted again
+    // before the window's first frame), so it is only cleared and the
+    // scene is drawn once.
+    const QWindow *shown = window()->windowHandle();
+    if (m_inResize && !(shown && shown->isExposed())) {
+        glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()), 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_drawPending = true;
+        update();
+        return;
+    }
+    m_drawPending = false;
     const bool multisampled = m_samples > 1 &&
                               m_multisampled.Begin(context(), size() * devicePixelRatio(), m_samples);
     DrawScene(width(), height(), RenderContext::Draw, nullptr, 0, 0);

@@ -99,6 +99,8 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -123,6 +125,11 @@ private:
     QPoint m_pressPos;
     QString m_vendor, m_renderer, m_version;
     bool m_multisample = false;
+    // A resize before the window is on screen only clears (that picture is
+    // never seen); the scene is drawn at the next paint, which showing the
+    // viewer asks for.
+    bool m_inResize = false;
+    bool m_drawPending = false;
     int m_samples = 0;
     MultisampleTarget m_multisampled;
     QMetaObject::Connection m_contextGoes;

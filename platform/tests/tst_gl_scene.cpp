@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QOpenGLContext>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,6 +123,8 @@ private slots:
     void dullMaterialPixelsWhateverTheShininess();
     void mouseEventsReachTheWindow();
     void cadencerDrivesRedraws();
+    void firstFrameOnScreenIsTheScene_data();
+    void firstFrameOnScreenIsTheScene();
 };
 
 void TestGLScene::contextIsCompatibility21()
@@ -783,6 +787,107 @@ void TestGLScene::cadencerDrivesRedraws()
     QTRY_VERIFY(rig.viewer.FramesDrawn() >= before + 3);
     cad.SetEnabled(false);
     QVERIFY(moved > 0);
+}
+
+namespace {
+
+// A window holding a viewer, as the programs' windows and the designer's
+// dialog do; with UpdateWhenShown it asks the viewer for a new picture as
+// it shows (as the simulator's window does when it fits its camera).
+class ViewerWindow : public QWidget {
+public:
+    bool UpdateWhenShown = false;
+    SceneViewer *Viewer = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QWidget::showEvent(e);
+        if (UpdateWhenShown && Viewer)
+            Viewer->update();
+    }
+};
+
+} // namespace
+
+void TestGLScene::firstFrameOnScreenIsTheScene_data()
+{
+    QTest::addColumn<bool>("child");
+    QTest::addColumn<bool>("updateWhenShown");
+    QTest::addColumn<int>("samples");
+    QTest::newRow("child viewer, nothing else asks for a picture") << true << false << 4;
+    QTest::newRow("child viewer, window updates it as it shows") << true << true << 4;
+    QTest::newRow("child viewer, single-sampled") << true << true << 0;
+    QTest::newRow("viewer as the window") << false << false << 4;
+}
+
+void TestGLScene::firstFrameOnScreenIsTheScene()
+{
+    // The first frame the X server gets is the scene, not the clear of a
+    // resize before the window showed, and the scene was drawn once for it.
+    QFETCH(bool, child);
+    QFETCH(bool, updateWhenShown);
+    QFETCH(int, samples);
+    Scene scene;
+    auto *target = scene.Root()->AddNew<DummyCube>();
+    auto *cam = scene.Root()->AddNew<Camera>();
+    cam->TargetObject = target;
+    cam->SetPosition(0, 0, 10);
+    auto *plane = scene.Root()->AddNew<Plane>();
+    plane->SetWidth(4);
+    plane->SetHeight(4);
+    plane->SetRollAngle(30);
+    plane->OwnMaterial().Diffuse = QVector4D(1, 1, 1, 1);
+    ViewerWindow window;
+    auto *viewer = new SceneViewer(child ? static_cast<QWidget *>(&window) : nullptr);
+    std::unique_ptr<SceneViewer> own(child ? nullptr : viewer);
+    window.Viewer = viewer;
+    window.UpdateWhenShown = updateWhenShown;
+    viewer->SetAntiAliasing(samples);
+    viewer->SetScene(&scene);
+    viewer->SetCamera(cam);
+    viewer->SetLighting(false);
+    viewer->SetBackgroundColor(QColor(0, 0, 80));
+    QWidget *shown = viewer;
+    if (child) {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(10, 10, 10, 10);
+        viewer->setFixedSize(120, 120);
+        layout->addWidget(viewer);
+        shown = &window;
+    } else {
+        viewer->resize(120, 120);
+    }
+    shown->move(0, 0);
+    QImage onScreen;
+    int drawnAtFirstFrame = -1;
+    connect(viewer, &QOpenGLWidget::frameSwapped, viewer, [&] {
+        if (drawnAtFirstFrame >= 0)
+            return;
+        drawnAtFirstFrame = viewer->FramesDrawn();
+        const QPoint at = viewer->mapTo(viewer->window(), QPoint(0, 0));
+        onScreen = viewer->screen()
+                       ->grabWindow(viewer->window()->winId(), at.x(), at.y(), 120, 120)
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+    });
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QTRY_VERIFY(drawnAtFirstFrame >= 0);
+    QCOMPARE(drawnAtFirstFrame, 1);
+    QCOMPARE(onScreen.size(), QSize(120, 120));
+    // The turned square in the middle, the background at the corners.
+    QVERIFY2(Close(onScreen.pixel(60, 60), 255, 255, 255), qPrintable(Describe(onScreen.pixel(60, 60))));
+    QVERIFY2(Close(onScreen.pixel(2, 2), 0, 0, 80), qPrintable(Describe(onScreen.pixel(2, 2))));
+    // The whole picture is the one the viewer draws of the scene.
+    const QImage drawn = viewer->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn.size(), onScreen.size());
+    int different = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            different += Close(onScreen.pixel(x, y), qRed(drawn.pixel(x, y)), qGreen(drawn.pixel(x, y)),
+                               qBlue(drawn.pixel(x, y)), 1) ? 0 : 1;
+    QCOMPARE(different, 0);
 }
 
 QTEST_MAIN(TestGLScene)

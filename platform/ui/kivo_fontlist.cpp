@@ -1,0 +1,13 @@
+#include "kivo_fontlist.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+std::future<void> BeginFontListRead()
+{
+    if (!QGuiApplication::instance())
+        return {};
+    // The font database reads the list once, under its own lock: whichever
+    // thread asks first reads it, any other waits for it.
+    return std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
+}

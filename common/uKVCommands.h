@@ -434,5 +434,11 @@ TVector SquareToWorld(int32_t cols, int32_t rows, int32_t col, int32_t row);
 
 // A count, then that many mat records of the version; returns new mats.
 TMatList ReadMatRecords(TStreamReader &stream, int32_t version);
+// The same for a reader on memory, the mats decoded at once on up to
+// threads threads, each taking a contiguous range of at least
+// minBytesPerThread bytes of records (ReadMatRecords does so itself for a
+// large list in memory): the same mats, the same error and the reader left
+// at the same place as a read in file order.
+TMatList ReadMatRecordsInParallel(TStreamReader &stream, int32_t version, int threads, qint64 minBytesPerThread);
 // The count, then each mat in version 27903.
 void WriteMatRecords(TStreamWriter &stream, const TMatList &mats, bool keepCurrent);

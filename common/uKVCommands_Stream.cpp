@@ -12,9 +12,14 @@
 
 #include <QIODevice>
 #include <QSysInfo>
+#include <QThread>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -78,8 +83,34 @@ private:
     const char *m_p = nullptr;
 };
 
+// A record is read in one of two ways by the same routines: decoded into
+// its object, or walked over to find where the next record begins. A walk
+// checks every count, length and fixed part against the bytes left exactly
+// as the decode does (and so fails where and as the decode would), but
+// stores and allocates nothing: it only moves the reader, which must be one
+// on memory.
+struct TDecode {
+    static constexpr bool Walk = false;
+};
+struct TWalk {
+    static constexpr bool Walk = true;
+};
+
+// A fixed part of size bytes, decoded by decode(TBlock) when decoding.
+template <typename Mode, typename Decode>
+void ReadFixed(TStreamReader &stream, int size, const char *what, Decode decode)
+{
+    if constexpr (Mode::Walk) {
+        stream.Take(size, what);
+    } else {
+        TScratch scratch;
+        decode(TBlock(stream, size, what, scratch));
+    }
+}
+
 // A string: its length, then UTF-16LE code units, or Windows-1252 bytes in
 // version 27900. The length is checked against the bytes left first.
+template <typename Mode = TDecode>
 QString ReadText(TStreamReader &stream, bool ansi)
 {
     const int32_t n = stream.ReadInt32();
@@ -91,6 +122,10 @@ QString ReadText(TStreamReader &stream, bool ansi)
     if (bytes > stream.BytesLeft())
         throw EReadError(QStringLiteral("Read error: a text of %1 bytes is longer than the %2 bytes left")
                              .arg(bytes).arg(stream.BytesLeft()));
+    if constexpr (Mode::Walk) {
+        stream.Take(bytes, "a text");
+        return QString();
+    }
     if (ansi) {
         QByteArray raw(n, Qt::Uninitialized);
         stream.ReadExact(raw.data(), bytes, "a text");
@@ -195,11 +230,15 @@ void DecodeSquare(TBlock b, TSquare &s, bool hasValue)
 // records, read into one block the list owns (the count has been checked
 // against the bytes left). As many records as the reader's window holds are
 // taken at once and decoded where they lie, each into its item's place.
-template <typename T, typename Decode>
+template <typename T, typename Mode, typename Decode>
 TItemList<T> ReadRecords(TStreamReader &stream, int32_t recordBytes, const char *what, Decode decode)
 {
     const int32_t n = stream.ReadCount(recordBytes);
     TItemList<T> list;
+    if constexpr (Mode::Walk) {
+        stream.Take(qint64(n) * recordBytes, what);
+        return list;
+    }
     if (!stream.Windowed()) {
         list.AppendMade(size_t(n), [&] {
             T item;
@@ -233,10 +272,16 @@ TItemList<T> ReadRecords(TStreamReader &stream, int32_t recordBytes, const char 
 // left; items much larger in memory than their smallest record (an empty
 // activity) are made as they are read beyond the first few, so that a count
 // of records that are not there never makes a large block up front.
-template <typename T, typename ReadItem>
+template <typename T, typename Mode, typename ReadItem>
 TItemList<T> ReadItems(TStreamReader &stream, int32_t minItemBytes, ReadItem readItem)
 {
     const int32_t n = stream.ReadCount(minItemBytes);
+    if constexpr (Mode::Walk) {
+        T scratch; // holds nothing: a walk stores no field
+        for (int32_t i = 0; i < n; ++i)
+            readItem(scratch);
+        return TItemList<T>();
+    }
     constexpr size_t FewItems = 64;
     const size_t upFront =
         sizeof(T) + sizeof(void *) <= 2 * size_t(minItemBytes) ? size_t(n) : std::min(size_t(n), FewItems);
@@ -266,11 +311,16 @@ std::vector<std::unique_ptr<T>> ReadList(TStreamReader &stream, int32_t minItemB
 }
 
 // A command list: the count, then one byte per command, read in chunks.
+template <typename Mode>
 TCommandList ReadCommands(TStreamReader &stream)
 {
     const int32_t n = stream.ReadCount(CommandRecordSize);
     // ReadCount has checked that the n bytes are there.
     TCommandList list;
+    if constexpr (Mode::Walk) {
+        stream.Take(n, "a command list");
+        return list;
+    }
     std::vector<TKVCommand> &items = list.Items();
     items.resize(size_t(n));
     stream.ReadExact(reinterpret_cast<char *>(items.data()), n, "a command list");
@@ -365,30 +415,42 @@ void TActivity::SaveToStream(TStreamWriter &stream) const
     WriteCommands(stream, Commands);
 }
 
-void TActivity::ReadRecord(TStreamReader &stream, int32_t version)
+namespace {
+
+// An activity record, decoded into a or walked over (see TWalk).
+template <typename Mode>
+void ReadActivityRecord(TStreamReader &stream, int32_t version, TActivity &a)
 {
     const bool ansi = AnsiStrings(version);
-    Text = ReadText(stream, ansi);
-    Audio = ReadText(stream, ansi);
+    a.Text = ReadText<Mode>(stream, ansi);
+    a.Audio = ReadText<Mode>(stream, ansi);
     const bool hasKind = HasActivityMatKind(version);
-    TScratch scratch;
-    TBlock b(stream, hasKind ? 37 : 36, "an activity", scratch);
-    IsHtml = b.Bool();
-    if (hasKind)
-        MatKind = TMatKind(b.Byte());
-    Cols = b.Int32();
-    Rows = b.Int32();
-    ActivityType = TActivityType(b.Byte());
-    HomePos = b.Vector();
-    Heading = b.Int32();
-    SumAnswer = b.Int32();
-    ShowAxes = b.Bool();
-    Done = b.Bool();
+    ReadFixed<Mode>(stream, hasKind ? 37 : 36, "an activity", [&](TBlock b) {
+        a.IsHtml = b.Bool();
+        if (hasKind)
+            a.MatKind = TMatKind(b.Byte());
+        a.Cols = b.Int32();
+        a.Rows = b.Int32();
+        a.ActivityType = TActivityType(b.Byte());
+        a.HomePos = b.Vector();
+        a.Heading = b.Int32();
+        a.SumAnswer = b.Int32();
+        a.ShowAxes = b.Bool();
+        a.Done = b.Bool();
+    });
     const bool hasValue = HasSquareValue(version);
-    Squares = ReadRecords<TSquare>(stream, SquareRecordSize(version), "a target square",
-                                   [hasValue](TBlock b, TSquare &s) { DecodeSquare(b, s, hasValue); });
-    SceneObjects = ReadRecords<TKVSceneObject>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
-    Commands = ReadCommands(stream);
+    a.Squares = ReadRecords<TSquare, Mode>(stream, SquareRecordSize(version), "a target square",
+                                           [hasValue](TBlock b, TSquare &s) { DecodeSquare(b, s, hasValue); });
+    a.SceneObjects =
+        ReadRecords<TKVSceneObject, Mode>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
+    a.Commands = ReadCommands<Mode>(stream);
+}
+
+} // namespace
+
+void TActivity::ReadRecord(TStreamReader &stream, int32_t version)
+{
+    ReadActivityRecord<TDecode>(stream, version, *this);
 }
 
 void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
@@ -424,49 +486,58 @@ void TKVMat::SaveToStream(TStreamWriter &stream, bool keepCurrent) const
     WriteList(stream, Activities);
 }
 
-void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
+namespace {
+
+// A mat record, decoded into m or walked over (see TWalk).
+template <typename Mode>
+void ReadMatRecord(TStreamReader &stream, int32_t version, TKVMat &m)
 {
     const bool ansi = AnsiStrings(version);
-    {
-        TScratch scratch;
-        TBlock b(stream, 48, "a mat record", scratch);
-        Id = b.Int32();
-        HomePos = b.Vector();
-        Heading = b.Int32();
-        Cols = b.Int32();
-        Rows = b.Int32();
-        ViewRect = b.Rect();
-    }
-    Name = ReadText(stream, ansi);
-    Picture = ReadText(stream, ansi);
-    Audio = ReadText(stream, ansi);
-    {
-        TScratch scratch;
-        TBlock b(stream, 87, "a mat record", scratch);
-        Kind = TMatKind(b.Byte());
-        PerspectiveView.CameraPosition = b.Vector();
-        PerspectiveView.SceneBasePosition = b.Vector();
-        PlanView.CameraPosition = b.Vector();
-        PlanView.SceneBasePosition = b.Vector();
-        GridColour = b.Vector();
-        GridVisible = b.Bool();
-        ShowAxes = b.Bool();
-        ActivityIndex = b.Int32();
-    }
-    Commands = ReadCommands(stream);
-    SceneObjects = ReadRecords<TKVSceneObject>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
+    ReadFixed<Mode>(stream, 48, "a mat record", [&](TBlock b) {
+        m.Id = b.Int32();
+        m.HomePos = b.Vector();
+        m.Heading = b.Int32();
+        m.Cols = b.Int32();
+        m.Rows = b.Int32();
+        m.ViewRect = b.Rect();
+    });
+    m.Name = ReadText<Mode>(stream, ansi);
+    m.Picture = ReadText<Mode>(stream, ansi);
+    m.Audio = ReadText<Mode>(stream, ansi);
+    ReadFixed<Mode>(stream, 87, "a mat record", [&](TBlock b) {
+        m.Kind = TMatKind(b.Byte());
+        m.PerspectiveView.CameraPosition = b.Vector();
+        m.PerspectiveView.SceneBasePosition = b.Vector();
+        m.PlanView.CameraPosition = b.Vector();
+        m.PlanView.SceneBasePosition = b.Vector();
+        m.GridColour = b.Vector();
+        m.GridVisible = b.Bool();
+        m.ShowAxes = b.Bool();
+        m.ActivityIndex = b.Int32();
+    });
+    m.Commands = ReadCommands<Mode>(stream);
+    m.SceneObjects =
+        ReadRecords<TKVSceneObject, Mode>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
     // A new activity's MatKind is mkBuiltIn until a record of 27902 or
     // later gives it one.
-    Activities = ReadItems<TActivity>(stream, ActivityRecordMinSize(version),
-                                      [&](TActivity &a) { a.ReadRecord(stream, version); });
+    m.Activities = ReadItems<TActivity, Mode>(stream, ActivityRecordMinSize(version), [&](TActivity &a) {
+        ReadActivityRecord<Mode>(stream, version, a);
+    });
 
-    if (version == MatFileVersion[0]) {
+    if (!Mode::Walk && version == MatFileVersion[0]) {
         // The oldest files numbered common and own mats from 0.
-        if (Kind == mkCommon && Id < 1000)
-            Id += 900;
-        else if (Kind == mkUser)
-            Id = (Id >= 0 && Id < 2000) ? Id + 2000 : 2000;
+        if (m.Kind == mkCommon && m.Id < 1000)
+            m.Id += 900;
+        else if (m.Kind == mkUser)
+            m.Id = (m.Id >= 0 && m.Id < 2000) ? m.Id + 2000 : 2000;
     }
+}
+
+} // namespace
+
+void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
+{
+    ReadMatRecord<TDecode>(stream, version, *this);
 }
 
 void TKVMat::LoadFromStream(TStreamReader &stream, int32_t version)
@@ -479,9 +550,93 @@ void TKVMat::LoadFromStream(TStreamReader &stream, int32_t version)
 
 // ---- Lists of mats.
 
+namespace {
+
+// A reader on memory takes a list of this many bytes of mat records or more
+// on several threads.
+constexpr qint64 ParallelMatBytes = 512 * 1024;
+
+// The mats first..last - 1, the first of which begins at p, decoded in file
+// order into their places in mats.
+void DecodeMats(const char *p, const char *end, size_t first, size_t last, int32_t version, TMatList &mats)
+{
+    TStreamReader stream(p, end - p);
+    for (size_t i = first; i < last; ++i) {
+        auto m = std::make_unique<TKVMat>();
+        ReadMatRecord<TDecode>(stream, version, *m);
+        mats[i] = std::move(m);
+    }
+}
+
+} // namespace
+
 TMatList ReadMatRecords(TStreamReader &stream, int32_t version)
 {
+    if (stream.InMemory() && stream.BytesLeft() >= ParallelMatBytes) {
+        const int threads = QThread::idealThreadCount();
+        if (threads > 1)
+            return ReadMatRecordsInParallel(stream, version, threads, ParallelMatBytes / 2);
+    }
     return ReadList<TKVMat>(stream, MatRecordMinSize, [&](TKVMat &m) { m.ReadRecord(stream, version); });
+}
+
+TMatList ReadMatRecordsInParallel(TStreamReader &stream, int32_t version, int threads, qint64 minBytesPerThread)
+{
+    Q_ASSERT(stream.InMemory());
+    const int32_t n = stream.ReadCount(MatRecordMinSize);
+    // A walk over the records on this thread finds where each mat begins; it
+    // fails, when the list is not whole, where and as a read in file order
+    // fails, before anything is decoded.
+    const char *const base = stream.Next();
+    const char *const end = base + stream.BytesLeft();
+    std::vector<qint64> starts(size_t(n) + 1);
+    {
+        TKVMat scratch; // holds nothing: a walk stores no field
+        for (int32_t i = 0; i < n; ++i) {
+            starts[size_t(i)] = stream.Next() - base;
+            ReadMatRecord<TWalk>(stream, version, scratch);
+        }
+        starts[size_t(n)] = stream.Next() - base;
+    }
+    // Contiguous ranges of about the same number of bytes, each decoded on a
+    // thread of its own into its own places of the list.
+    const qint64 bytes = starts[size_t(n)];
+    const qint64 most = std::min<qint64>(std::max(threads, 1), n);
+    const int ranges = int(std::max<qint64>(1, std::min(most, bytes / std::max<qint64>(minBytesPerThread, 1))));
+    std::vector<size_t> bounds(size_t(ranges) + 1, size_t(n));
+    bounds[0] = 0;
+    for (int k = 1; k < ranges; ++k)
+        bounds[size_t(k)] = size_t(std::lower_bound(starts.begin(), starts.end() - 1, bytes * k / ranges) - starts.begin());
+    TMatList mats(static_cast<size_t>(n));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(ranges));
+    auto decode = [&](int k) {
+        try {
+            const size_t first = bounds[size_t(k)], last = bounds[size_t(k) + 1];
+            if (first < last)
+                DecodeMats(base + starts[first], end, first, last, version, mats);
+        } catch (...) {
+            errors[size_t(k)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(ranges - 1));
+    for (int k = 1; k < ranges; ++k) {
+        try {
+            workers.emplace_back(decode, k);
+        } catch (const std::system_error &) {
+            break; // no more threads: this one decodes the rest
+        }
+    }
+    decode(0);
+    for (int k = 1 + int(workers.size()); k < ranges; ++k)
+        decode(k);
+    for (std::thread &w : workers)
+        w.join();
+    // The first failure in file order is the one reported.
+    for (const std::exception_ptr &e : errors)
+        if (e)
+            std::rethrow_exception(e);
+    return mats;
 }
 
 void WriteMatRecords(TStreamWriter &stream, const TMatList &mats, bool keepCurrent)

@@ -81,6 +81,8 @@ public:
     qint64 WindowBytes() const { return m_end - m_cur; }
     // Bytes read so far by a reader on memory.
     qint64 Consumed() const { return m_cur - m_begin; }
+    // A reader on memory: the next byte it reads.
+    const char *Next() const { return m_cur; }
 
     // Exactly size bytes into data; EReadError ("the file ends inside
     // <what>") when fewer are left.

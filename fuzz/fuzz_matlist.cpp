@@ -45,6 +45,39 @@ bool ReadsAlikeInBlocks(const QByteArray &bytes, const TMatList *inPlace)
     }
 }
 
+// What a read of the list after the version gives: the mats and the bytes
+// left, or the error.
+template <typename Read>
+QByteArray Outcome(TStreamReader &stream, Read read)
+{
+    try {
+        const int32_t version = stream.ReadInt32();
+        if (!IsMatRecordVersion(version))
+            return "bad version";
+        const TMatList mats = read(stream, version);
+        return QByteArray::number(stream.BytesLeft()) + " left: " + Written(mats);
+    } catch (const EKivoError &e) {
+        return QByteArray("error: ") + e.what();
+    }
+}
+
+// The bytes in memory decoded on several threads: the same mats, or the
+// same error, and the same bytes left as a read of them in blocks.
+bool ReadsAlikeOnThreads(const QByteArray &bytes)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    TStreamReader blocks(buffer, buffer.size(), TStreamReader::MinBufferBytes + qint64(bytes.size() % 53));
+    TStreamReader inPlace(bytes.constData(), bytes.size());
+    const int threads = 2 + int(bytes.size() % 3);
+    const qint64 minBytes = 1 + bytes.size() % 400;
+    return Outcome(blocks, ReadMatRecords) ==
+           Outcome(inPlace, [&](TStreamReader &stream, int32_t version) {
+               return ReadMatRecordsInParallel(stream, version, threads, minBytes);
+           });
+}
+
 void Query(TKVMat &m)
 {
     TKVMat copy;
@@ -77,6 +110,8 @@ void Query(TKVMat &m)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (!ReadsAlikeOnThreads(input))
+        std::abort();
     TMatList mats;
     try {
         mats = Read(input);

@@ -4,6 +4,7 @@
 #include "platform/tests/FileSizeLimit.h"
 #include "fixtures/mat_fixtures.h"
 
+#include "kv_StrConstants.h"
 #include "uMatListFile.h"
 
 #include <QTemporaryDir>
@@ -57,6 +58,94 @@ bool IsCallerList(const TMatList &list)
     return SameList(list, expected, SameMat);
 }
 
+// What a read of the list after the version gives: the mats and the bytes
+// left, or the error.
+template <typename Read>
+QString Outcome(TStreamReader &stream, Read read)
+{
+    try {
+        const int32_t version = stream.ReadInt32();
+        if (!IsMatRecordVersion(version))
+            return QStringLiteral("bad version");
+        const TMatList mats = read(stream, version);
+        return QStringLiteral("read %1, %2 left: ").arg(mats.size()).arg(stream.BytesLeft()) +
+               QString::fromLatin1(Written(mats).toHex());
+    } catch (const EKivoError &e) {
+        return QStringLiteral("error: ") + e.Message();
+    }
+}
+
+// The bytes read in file order through a device in blocks, as files are
+// read; and read in place with the mats decoded on threads.
+QString InBlocks(const QByteArray &bytes)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    TStreamReader stream(buffer, buffer.size(), TStreamReader::MinBufferBytes + 3);
+    return Outcome(stream, ReadMatRecords);
+}
+
+QString OnThreads(const QByteArray &bytes, int threads, qint64 minBytesPerThread)
+{
+    TStreamReader stream(bytes.constData(), bytes.size());
+    return Outcome(stream, [&](TStreamReader &s, int32_t version) {
+        return ReadMatRecordsInParallel(s, version, threads, minBytesPerThread);
+    });
+}
+
+// count mat records of the version: full mats (the current activity set in
+// some) between empty ones, of every kind, with identities the oldest
+// version renumbers.
+QByteArray MixedRecords(int32_t version, int count)
+{
+    QByteArray records;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t kind = uint8_t(i % 4);
+        const int32_t id = (i * 397) % 2600 - 3;
+        records += i % 3 == 1 ? DefaultMatBytes(id, kind) : FullMatBytes(version, id, kind, i % 2 - 1);
+    }
+    return records;
+}
+
+// Records of 27903 of mats of every size, up to at least minBytes in all.
+TMatList VariedMats(qint64 minBytes)
+{
+    TMatList mats;
+    qint64 bytes = 0;
+    for (int i = 0; bytes < minBytes; ++i) {
+        auto m = FullMat();
+        m->Id = 1000 + i;
+        m->Name = QStringLiteral("Mat %1 ").arg(i) + QString(i % 37, QChar(u'\u00e9'));
+        for (int a = 0; a < i % 5; ++a) {
+            auto act = FullActivity();
+            act->SetText(QString(i % 300, QLatin1Char('t')));
+            for (int o = 0; o < (i + a) % 9; ++o)
+                act->AddSceneObject(600 + o, o % 2, TVector(float(o), 0.02f, -float(i), 1));
+            m->AddActivity(std::move(act));
+        }
+        bytes += Saved(*m, false).size();
+        mats.push_back(std::move(m));
+    }
+    return mats;
+}
+
+// Where, in a mat record of the version as FullMatBytes makes it, its
+// fields lie.
+struct TMatOffsets {
+    int name = 48, commands = 0, objects = 0, activities = 0, activityText = 0, squares = 0;
+    explicit TMatOffsets(int32_t version)
+    {
+        commands = name + int(Str(QStringLiteral("Pond"), version).size() +
+                              Str(QStringLiteral("pond.jpg"), version).size() + Str(QString(), version).size()) + 87;
+        objects = commands + 4 + 3;
+        activities = objects + 4 + SceneObjectRecordSize;
+        activityText = activities + 4;
+        squares = activityText + int(Str(QStringLiteral("Hi"), version).size() + Str(QStringLiteral("a.wma"), version).size()) +
+                  (version >= 27902 ? 37 : 36);
+    }
+};
+
 } // namespace
 
 class TestMatList : public QObject {
@@ -82,6 +171,13 @@ private slots:
     void bufferAndDeviceReadAlike();
     void blockReaderReadsAlike_data();
     void blockReaderReadsAlike();
+    void threadsReadAlike_data();
+    void threadsReadAlike();
+    void threadsFailAlike_data();
+    void threadsFailAlike();
+    void largeListsReadAlike_data();
+    void largeListsReadAlike();
+    void largeFileFailsAlike();
     void missingFileNamesIt();
     void writeFileReplacesAtomically();
     void writeFailureNamesTheFile();
@@ -403,19 +499,7 @@ void TestMatList::blockReaderReadsAlike()
     const QList<QByteArray> files = {FixtureFile(QStringLiteral("full_27903.kvm")),
                                      FixtureFile(QStringLiteral("full_27900.kvm")), Written(longTexts)};
     const QString path = m_dir->filePath(QStringLiteral("blocks.kvm"));
-    // What a read of the stream gives: the mats and the bytes left, or the error.
-    auto readOf = [](TStreamReader &stream) {
-        try {
-            const int32_t version = stream.ReadInt32();
-            if (!IsMatRecordVersion(version))
-                return QStringLiteral("bad version");
-            const TMatList mats = ReadMatRecords(stream, version);
-            return QStringLiteral("read %1, %2 left: ").arg(mats.size()).arg(stream.BytesLeft()) +
-                   QString::fromLatin1(Written(mats).toHex());
-        } catch (const EKivoError &e) {
-            return QStringLiteral("error: ") + e.Message();
-        }
-    };
+    auto readOf = [](TStreamReader &stream) { return Outcome(stream, ReadMatRecords); };
     auto inBlocks = [&](const QByteArray &bytes) {
         if (!WriteFile(path, bytes))
             return QStringLiteral("not written");
@@ -447,6 +531,179 @@ void TestMatList::blockReaderReadsAlike()
     // And the mats themselves, not only their bytes.
     const TMatList read = ReadBytes(Written(longTexts));
     QVERIFY(SameList(read, longTexts, SameMat));
+}
+
+void TestMatList::threadsReadAlike_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("count");
+    for (int32_t v : MatFileVersion)
+        for (int count : {0, 1, 2, 3, 7, 16, 61})
+            QTest::addRow("%d, %d mats", v, count) << int(v) << count;
+}
+
+// Mats decoded on threads in contiguous ranges, whatever the number of
+// ranges and where they end: field for field the mats of a read in file
+// order (the oldest version's renumbering and text included), and the reader
+// left at the same place.
+void TestMatList::threadsReadAlike()
+{
+    QFETCH(int, version);
+    QFETCH(int, count);
+    const QByteArray bytes = MatListBytes(version, count, MixedRecords(version, count)) + QByteArray("tail");
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    TStreamReader blocks(buffer, buffer.size(), TStreamReader::MinBufferBytes);
+    QCOMPARE(blocks.ReadInt32(), version);
+    const TMatList expected = ReadMatRecords(blocks, version);
+    QCOMPARE(expected.size(), size_t(count));
+    QCOMPARE(blocks.BytesLeft(), qint64(4));
+    const qint64 size = bytes.size();
+    for (int threads : {1, 2, 3, 8}) {
+        for (qint64 minBytes : {qint64(1), size / 3, size / 2 + 1, size}) {
+            TStreamReader stream(bytes.constData(), bytes.size());
+            QCOMPARE(stream.ReadInt32(), version);
+            const TMatList read = ReadMatRecordsInParallel(stream, version, threads, minBytes);
+            QVERIFY2(SameList(read, expected, SameMat), qPrintable(QStringLiteral("%1 threads, %2 bytes each").arg(threads).arg(minBytes)));
+            QCOMPARE(stream.BytesLeft(), qint64(4));
+            QCOMPARE(stream.Consumed(), size - 4);
+        }
+    }
+}
+
+void TestMatList::threadsFailAlike_data()
+{
+    QTest::addColumn<int>("version");
+    for (int32_t v : MatFileVersion)
+        QTest::addRow("%d", v) << int(v);
+}
+
+// A list cut anywhere, or with an impossible count or length in a late mat
+// (or in two), fails on threads with the error a read in file order gives:
+// the first in file order.
+void TestMatList::threadsFailAlike()
+{
+    QFETCH(int, version);
+    const int count = 7;
+    const QByteArray full = MatListBytes(version, count, MixedRecords(version, count));
+    auto compare = [&](const QByteArray &bytes, const QString &what) {
+        const QString expected = InBlocks(bytes);
+        for (int threads : {2, 3, 8})
+            for (qint64 minBytes : {1, 300})
+                if (OnThreads(bytes, threads, minBytes) != expected)
+                    return QStringLiteral("%1, %2 threads, %3 bytes each: %4 for %5")
+                        .arg(what).arg(threads).arg(minBytes).arg(OnThreads(bytes, threads, minBytes), expected);
+        return QString();
+    };
+    for (int n = 0; n <= full.size(); ++n) {
+        const QString differs = compare(full.left(n), QStringLiteral("cut at %1").arg(n));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+    QVERIFY(InBlocks(full).startsWith(QStringLiteral("read 7, 0 left")));
+
+    // Mats 5 and 6 are full ones.
+    const int fifth = 8 + int(MixedRecords(version, 5).size());
+    const int sixth = 8 + int(MixedRecords(version, 6).size());
+    const TMatOffsets at(version);
+    const struct {
+        const char *what;
+        int offset;
+        int32_t value;
+    } faults[] = {
+        {"negative name length", at.name, -2},
+        {"name past the end", at.name, 0x7ffffff0},
+        {"name one unit too long", at.name, 5000},
+        {"command count past the end", at.commands, 0x7fffffff},
+        {"negative command count", at.commands, -1},
+        {"placed objects past the end", at.objects, 1 << 20},
+        {"activities past the end", at.activities, 40},
+        {"negative activity count", at.activities, INT32_MIN},
+        {"activity text past the end", at.activityText, 1 << 24},
+        {"squares past the end", at.squares, 1 << 16},
+    };
+    for (const auto &f : faults) {
+        QByteArray late = full;
+        late.replace(sixth + f.offset, 4, I32(f.value));
+        QString differs = compare(late, QString::fromLatin1(f.what));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QVERIFY2(InBlocks(late).startsWith(QStringLiteral("error: ")), f.what);
+        // The same fault in mat 6 and another in mat 5: mat 5's is reported.
+        QByteArray two = late;
+        two.replace(fifth + at.commands, 4, I32(-77));
+        differs = compare(two, QStringLiteral("%1 after another").arg(QString::fromLatin1(f.what)));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QCOMPARE(InBlocks(two), QStringLiteral("error: Read error: negative count -77"));
+    }
+}
+
+void TestMatList::largeListsReadAlike_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    // About the sizes at which a list in memory, and a file, are read on threads.
+    for (qint64 kib : {400, 520, 900, 1100, 3000})
+        QTest::addRow("%lld KiB", kib) << kib * 1024;
+}
+
+// Large lists in a buffer and in a file give the mats of a read in file
+// order, field for field.
+void TestMatList::largeListsReadAlike()
+{
+    QFETCH(qint64, bytes);
+    const TMatList mats = VariedMats(bytes);
+    const QByteArray written = Written(mats);
+    const TMatList fromBuffer = ReadBytes(written + QByteArray("tail"));
+    QVERIFY(SameList(fromBuffer, mats, SameMat));
+    const QString path = m_dir->filePath(QStringLiteral("large.kvm"));
+    QVERIFY(WriteFile(path, written));
+    TMatList list = CallerList();
+    ReadMatListFile(path, EditorMessage, list);
+    QVERIFY(SameList(list, mats, SameMat));
+    QCOMPARE(InBlocks(written), OnThreads(written, 4, 1));
+}
+
+// A file large enough to be read whole, cut anywhere or with a fault in a
+// late mat, fails as a file read in blocks fails, with its name, and leaves
+// the caller's list as it was.
+void TestMatList::largeFileFailsAlike()
+{
+    const QByteArray full = Written(VariedMats(3 << 20));
+    const QString path = m_dir->filePath(QStringLiteral("late fault.kvm"));
+    auto check = [&](const QByteArray &bytes, const QString &what) {
+        const QString expected = InBlocks(bytes);
+        if (!expected.startsWith(QStringLiteral("error: ")))
+            return QStringLiteral("%1 was read in blocks").arg(what);
+        if (!WriteFile(path, bytes))
+            return QStringLiteral("not written");
+        TMatList list = CallerList();
+        try {
+            ReadMatListFile(path, SimulatorMessage, list);
+            return QStringLiteral("%1 was read").arg(what);
+        } catch (const EReadError &e) {
+            const QString want = QStringLiteral("%1 (%2)").arg(expected.mid(7), QDir::toNativeSeparators(path));
+            if (e.Message() != want)
+                return QStringLiteral("%1: %2 for %3").arg(what, e.Message(), want);
+        }
+        return IsCallerList(list) ? QString() : QStringLiteral("%1 changed the list").arg(what);
+    };
+    for (qint64 n : {qint64(9), qint64(100), qint64(1 << 20), qint64(full.size() / 2 + 13), qint64(full.size() - 301),
+                     qint64(full.size() - 1)}) {
+        const QString differs = check(full.left(n), QStringLiteral("cut at %1").arg(n));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+    // The last mat is a full one, as FullMatBytes makes it in 27903 but for
+    // its name; its commands follow its three texts and 87 fixed bytes.
+    const TMatList mats = VariedMats(3 << 20);
+    const QByteArray last = Saved(*mats.back(), false);
+    const int start = int(full.size() - last.size());
+    const int commands = start + 48 + 4 + int(mats.back()->Name.size()) * 2 + 4 + 16 + 4 + 87;
+    QCOMPARE(full.mid(commands, 7).toHex(), QByteArray("03000000000103"));
+    for (int32_t value : {-1, 1 << 30}) {
+        QByteArray late = full;
+        late.replace(commands, 4, I32(value));
+        const QString differs = check(late, QStringLiteral("command count %1").arg(value));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
 }
 
 void TestMatList::missingFileNamesIt()

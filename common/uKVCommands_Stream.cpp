@@ -12,11 +12,15 @@
 
 #include <QIODevice>
 #include <QSysInfo>
-#include <QThread>
 #include <QtEndian>
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -550,93 +554,242 @@ void TKVMat::LoadFromStream(TStreamReader &stream, int32_t version)
 
 // ---- Lists of mats.
 
+TMatList ReadMatRecords(TStreamReader &stream, int32_t version)
+{
+    return ReadList<TKVMat>(stream, MatRecordMinSize, [&](TKVMat &m) { m.ReadRecord(stream, version); });
+}
+
 namespace {
 
-// A reader on memory takes a list of this many bytes of mat records or more
-// on several threads.
-constexpr qint64 ParallelMatBytes = 512 * 1024;
+// A part of a file in memory.
+struct TChunk {
+    std::unique_ptr<char[]> data;
+    qint64 capacity = 0, loaded = 0;
+};
 
-// The mats first..last - 1, the first of which begins at p, decoded in file
-// order into their places in mats.
-void DecodeMats(const char *p, const char *end, size_t first, size_t last, int32_t version, TMatList &mats)
-{
-    TStreamReader stream(p, end - p);
-    for (size_t i = first; i < last; ++i) {
-        auto m = std::make_unique<TKVMat>();
-        ReadMatRecord<TDecode>(stream, version, *m);
-        mats[i] = std::move(m);
+// Threads that decode the mats of the parts of a file read so far, each mat
+// into its own place of the list, while the file is read on. Should
+// decoding fail (no memory), the failure of the first mat in file order is
+// the one reported.
+class TMatDecoders {
+public:
+    TMatDecoders(int threads, int32_t version, TMatList &mats) : m_version(version), m_mats(mats)
+    {
+        for (int i = 0; i < threads; ++i) {
+            try {
+                m_threads.emplace_back([this] { Serve(); });
+            } catch (const std::system_error &) {
+                break; // no more threads: Finish decodes what is left
+            }
+        }
     }
+    ~TMatDecoders()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_tasks.clear();
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    TMatDecoders(const TMatDecoders &) = delete;
+    TMatDecoders &operator=(const TMatDecoders &) = delete;
+
+    // A part of capacity bytes or more, nothing loaded: one decoded already
+    // when there is one, still in the cache.
+    std::shared_ptr<TChunk> Part(qint64 capacity)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_spare.begin(); it != m_spare.end(); ++it) {
+                if ((*it)->capacity >= capacity) {
+                    std::shared_ptr<TChunk> c = std::move(*it);
+                    m_spare.erase(it);
+                    c->loaded = 0;
+                    return c;
+                }
+            }
+        }
+        auto c = std::make_shared<TChunk>();
+        c->data.reset(new char[size_t(capacity)]);
+        c->capacity = capacity;
+        return c;
+    }
+
+    // Decodes mats first..last - 1, which lie whole in the part from offset
+    // at, the file holding notLoaded bytes after the part.
+    void Add(std::shared_ptr<TChunk> chunk, qint64 at, qint64 notLoaded, size_t first, size_t last)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(TTask{std::move(chunk), at, notLoaded, first, last});
+        }
+        m_wake.notify_one();
+    }
+
+    // Decodes what is left on this thread too, waits for the rest and
+    // raises the first failure.
+    void Finish()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (!m_tasks.empty()) {
+                RunFirst(lock);
+                continue;
+            }
+            if (m_busy == 0)
+                break;
+            m_idle.wait(lock);
+        }
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    struct TTask {
+        std::shared_ptr<TChunk> chunk;
+        qint64 at, notLoaded;
+        size_t first, last;
+    };
+
+    void Serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+            if (m_stop)
+                return;
+            RunFirst(lock);
+        }
+    }
+
+    // Takes the first task and runs it with the lock released.
+    void RunFirst(std::unique_lock<std::mutex> &lock)
+    {
+        TTask task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        ++m_busy;
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            const char *p = task.chunk->data.get() + task.at;
+            TStreamReader stream(p, task.chunk->loaded - task.at, task.notLoaded);
+            for (size_t i = task.first; i < task.last; ++i) {
+                auto m = std::make_unique<TKVMat>();
+                ReadMatRecord<TDecode>(stream, m_version, *m);
+                m_mats[i] = std::move(m);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        if (error && task.first < m_errorAt) {
+            m_error = error;
+            m_errorAt = task.first;
+        }
+        if (task.chunk.use_count() == 1 && m_spare.size() < m_threads.size() + 2)
+            m_spare.push_back(std::move(task.chunk));
+        if (--m_busy == 0 && m_tasks.empty())
+            m_idle.notify_all();
+    }
+
+    const int32_t m_version;
+    TMatList &m_mats;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<TTask> m_tasks;
+    std::vector<std::shared_ptr<TChunk>> m_spare;
+    int m_busy = 0;
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    size_t m_errorAt = SIZE_MAX;
+    std::vector<std::thread> m_threads;
+};
+
+// Reads from the device into the part up to its capacity or the size bytes
+// left; false when the device gives fewer.
+bool Load(QIODevice &device, TChunk &chunk, qint64 &deviceLeft)
+{
+    while (chunk.loaded < chunk.capacity && deviceLeft > 0) {
+        const qint64 got = device.read(chunk.data.get() + chunk.loaded, std::min(chunk.capacity - chunk.loaded, deviceLeft));
+        if (got <= 0)
+            return false;
+        chunk.loaded += got;
+        deviceLeft -= got;
+    }
+    return true;
 }
 
 } // namespace
 
-TMatList ReadMatRecords(TStreamReader &stream, int32_t version)
+TMatList ReadMatRecordsOnThreads(QIODevice &device, qint64 size, int32_t version, int threads, qint64 partBytes)
 {
-    if (stream.InMemory() && stream.BytesLeft() >= ParallelMatBytes) {
-        const int threads = QThread::idealThreadCount();
-        if (threads > 1)
-            return ReadMatRecordsInParallel(stream, version, threads, ParallelMatBytes / 2);
-    }
-    return ReadList<TKVMat>(stream, MatRecordMinSize, [&](TKVMat &m) { m.ReadRecord(stream, version); });
-}
-
-TMatList ReadMatRecordsInParallel(TStreamReader &stream, int32_t version, int threads, qint64 minBytesPerThread)
-{
-    Q_ASSERT(stream.InMemory());
-    const int32_t n = stream.ReadCount(MatRecordMinSize);
-    // A walk over the records on this thread finds where each mat begins; it
-    // fails, when the list is not whole, where and as a read in file order
-    // fails, before anything is decoded.
-    const char *const base = stream.Next();
-    const char *const end = base + stream.BytesLeft();
-    std::vector<qint64> starts(size_t(n) + 1);
+    const qint64 start = device.pos();
+    partBytes = std::max<qint64>(partBytes, TStreamReader::MinBufferBytes);
     {
+        TMatList mats;
+        TMatDecoders decoders(std::max(threads - 1, 0), version, mats);
+        qint64 deviceLeft = std::max<qint64>(size, 0);
+        std::shared_ptr<TChunk> chunk = decoders.Part(std::min(partBytes, std::max<qint64>(deviceLeft, 1)));
+        bool whole = Load(device, *chunk, deviceLeft);
+        std::optional<TStreamReader> stream;
+        int32_t n = 0;
+        if (whole) {
+            // The part read first holds the count (a shorter file fails
+            // here as any read does).
+            stream.emplace(chunk->data.get(), chunk->loaded, deviceLeft);
+            n = stream->ReadCount(MatRecordMinSize);
+            mats.resize(size_t(n));
+        }
+        // Each part is walked over as soon as it is read, while it is in the
+        // cache, which finds the mats that lie whole in it; those are
+        // decoded on the other threads. A walk fails where and as a read in
+        // file order does, before any mat after the failure is decoded.
         TKVMat scratch; // holds nothing: a walk stores no field
-        for (int32_t i = 0; i < n; ++i) {
-            starts[size_t(i)] = stream.Next() - base;
-            ReadMatRecord<TWalk>(stream, version, scratch);
+        qint64 at = whole ? stream->Next() - chunk->data.get() : 0;
+        size_t i = 0;
+        while (whole) {
+            const size_t first = i;
+            const qint64 firstAt = at;
+            try {
+                for (; i < size_t(n); ++i) {
+                    ReadMatRecord<TWalk>(*stream, version, scratch);
+                    at = stream->Next() - chunk->data.get();
+                }
+            } catch (const TNotLoaded &) {
+                // mat i goes on after the part
+            }
+            if (i > first)
+                decoders.Add(chunk, firstAt, deviceLeft, first, i);
+            if (i == size_t(n))
+                break;
+            // The next part begins with what the part holds of mat i; a
+            // part that held no whole mat is followed by one twice as large.
+            const qint64 held = chunk->loaded - at;
+            std::shared_ptr<TChunk> next =
+                decoders.Part(i > first ? std::max(partBytes, 2 * held) : 2 * chunk->capacity);
+            std::memcpy(next->data.get(), chunk->data.get() + at, size_t(held));
+            next->loaded = held;
+            chunk = std::move(next);
+            at = 0;
+            whole = Load(device, *chunk, deviceLeft);
+            if (whole)
+                stream.emplace(chunk->data.get(), chunk->loaded, deviceLeft);
         }
-        starts[size_t(n)] = stream.Next() - base;
+        if (whole) {
+            decoders.Finish();
+            return mats;
+        }
     }
-    // Contiguous ranges of about the same number of bytes, each decoded on a
-    // thread of its own into its own places of the list.
-    const qint64 bytes = starts[size_t(n)];
-    const qint64 most = std::min<qint64>(std::max(threads, 1), n);
-    const int ranges = int(std::max<qint64>(1, std::min(most, bytes / std::max<qint64>(minBytesPerThread, 1))));
-    std::vector<size_t> bounds(size_t(ranges) + 1, size_t(n));
-    bounds[0] = 0;
-    for (int k = 1; k < ranges; ++k)
-        bounds[size_t(k)] = size_t(std::lower_bound(starts.begin(), starts.end() - 1, bytes * k / ranges) - starts.begin());
-    TMatList mats(static_cast<size_t>(n));
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(ranges));
-    auto decode = [&](int k) {
-        try {
-            const size_t first = bounds[size_t(k)], last = bounds[size_t(k) + 1];
-            if (first < last)
-                DecodeMats(base + starts[first], end, first, last, version, mats);
-        } catch (...) {
-            errors[size_t(k)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(ranges - 1));
-    for (int k = 1; k < ranges; ++k) {
-        try {
-            workers.emplace_back(decode, k);
-        } catch (const std::system_error &) {
-            break; // no more threads: this one decodes the rest
-        }
-    }
-    decode(0);
-    for (int k = 1 + int(workers.size()); k < ranges; ++k)
-        decode(k);
-    for (std::thread &w : workers)
-        w.join();
-    // The first failure in file order is the one reported.
-    for (const std::exception_ptr &e : errors)
-        if (e)
-            std::rethrow_exception(e);
-    return mats;
+    // The device gave fewer bytes than it was to hold (a file cut while it
+    // was read): read again from the start in file order, for what a read
+    // of the device as it is now gives.
+    if (!device.seek(start))
+        throw EReadError(QStringLiteral("Read error: %1").arg(device.errorString()));
+    TStreamReader stream(device, size, 64 * 1024);
+    return ReadMatRecords(stream, version);
 }
 
 void WriteMatRecords(TStreamWriter &stream, const TMatList &mats, bool keepCurrent)

@@ -7,15 +7,15 @@
 #include <QFile>
 #include <QThread>
 
-#include <memory>
-
 namespace {
 
 // The block a file is read in.
 constexpr qint64 ReadBlockBytes = 64 * 1024;
 
-// A file of this size or more is read whole.
-constexpr qint64 WholeReadBytes = 1024 * 1024;
+// A file of this size or more is read on several threads, in parts of
+// ThreadedPartBytes.
+constexpr qint64 ThreadedReadBytes = 1024 * 1024;
+constexpr qint64 ThreadedPartBytes = 256 * 1024;
 
 QString Shown(const QString &fileName)
 {
@@ -64,24 +64,16 @@ TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
     OpenUserFile(fileName, file, MaxMatListFileBytes);
     const qint64 size = file.size();
     try {
-        // A large list is read whole, in one go, and its mats decoded on
-        // several threads; should the file end before its size (cut while it
-        // was read), it is read again in blocks, as a smaller file is.
-        if (size >= WholeReadBytes && QThread::idealThreadCount() > 1) {
-            std::unique_ptr<char[]> data(new char[size_t(size)]);
-            qint64 got = 0;
-            while (got < size) {
-                const qint64 n = file.read(data.get() + got, size - got);
-                if (n <= 0)
-                    break;
-                got += n;
-            }
-            if (got == size) {
-                TStreamReader stream(data.get(), size);
-                return ReadList(stream, badFileMessage);
-            }
-            if (file.error() != QFileDevice::NoError || !file.seek(0))
-                throw EReadError(QStringLiteral("the file could not be read"));
+        // A large list is read in parts that stay in the cache, each walked
+        // over as it comes in, and the mats found whole in it decoded on the
+        // other cores meanwhile.
+        const int threads = QThread::idealThreadCount();
+        if (size >= ThreadedReadBytes && threads > 1) {
+            TStreamReader head(file);
+            const int32_t version = head.ReadInt32();
+            if (!IsMatRecordVersion(version))
+                throw EBadFile(badFileMessage);
+            return ReadMatRecordsOnThreads(file, size - 4, version, threads, ThreadedPartBytes);
         }
         // The file is read in blocks as the records are taken, never held
         // whole: a buffer that stays in the cache rather than a copy of the

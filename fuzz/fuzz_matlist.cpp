@@ -45,36 +45,46 @@ bool ReadsAlikeInBlocks(const QByteArray &bytes, const TMatList *inPlace)
     }
 }
 
-// What a read of the list after the version gives: the mats and the bytes
-// left, or the error.
+// What a read gives: the mats, or the error.
 template <typename Read>
-QByteArray Outcome(TStreamReader &stream, Read read)
+QByteArray Outcome(Read read)
 {
     try {
-        const int32_t version = stream.ReadInt32();
-        if (!IsMatRecordVersion(version))
-            return "bad version";
-        const TMatList mats = read(stream, version);
-        return QByteArray::number(stream.BytesLeft()) + " left: " + Written(mats);
+        return Written(read());
     } catch (const EKivoError &e) {
         return QByteArray("error: ") + e.what();
     }
 }
 
-// The bytes in memory decoded on several threads: the same mats, or the
-// same error, and the same bytes left as a read of them in blocks.
+// The bytes read in parts, with the mats decoded on threads (and at times
+// a device that gives fewer bytes than it claims, as a file cut while it is
+// read): the same mats or the same error as a read of them in blocks.
 bool ReadsAlikeOnThreads(const QByteArray &bytes)
 {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    TStreamReader blocks(buffer, buffer.size(), TStreamReader::MinBufferBytes + qint64(bytes.size() % 53));
-    TStreamReader inPlace(bytes.constData(), bytes.size());
+    if (bytes.size() < 4)
+        return true;
+    const qint64 claimed = bytes.size() + (bytes.size() % 7 == 0 ? bytes.size() % 50 : 0);
+    auto read = [&](QBuffer &buffer, auto records) {
+        buffer.open(QIODevice::ReadOnly);
+        return Outcome([&] {
+            TStreamReader head(buffer);
+            const int32_t version = head.ReadInt32();
+            if (!IsMatRecordVersion(version))
+                throw EBadFile(QStringLiteral("bad version"));
+            return records(version);
+        });
+    };
+    QByteArray first = bytes, second = bytes;
+    QBuffer inBlocks(&first), onThreads(&second);
+    TStreamReader blocks(inBlocks, claimed, TStreamReader::MinBufferBytes + qint64(bytes.size() % 53));
+    const QByteArray expected = read(inBlocks, [&](int32_t version) {
+        blocks.ReadInt32(); // the version, read again by the reader in blocks
+        return ReadMatRecords(blocks, version);
+    });
     const int threads = 2 + int(bytes.size() % 3);
-    const qint64 minBytes = 1 + bytes.size() % 400;
-    return Outcome(blocks, ReadMatRecords) ==
-           Outcome(inPlace, [&](TStreamReader &stream, int32_t version) {
-               return ReadMatRecordsInParallel(stream, version, threads, minBytes);
+    const qint64 partBytes = TStreamReader::MinBufferBytes + bytes.size() % 400;
+    return expected == read(onThreads, [&](int32_t version) {
+               return ReadMatRecordsOnThreads(onThreads, claimed - 4, version, threads, partBytes);
            });
 }
 

@@ -58,39 +58,46 @@ bool IsCallerList(const TMatList &list)
     return SameList(list, expected, SameMat);
 }
 
-// What a read of the list after the version gives: the mats and the bytes
-// left, or the error.
+// What a read gives: the mats, or the error.
 template <typename Read>
-QString Outcome(TStreamReader &stream, Read read)
+QString Outcome(Read read)
 {
     try {
-        const int32_t version = stream.ReadInt32();
-        if (!IsMatRecordVersion(version))
-            return QStringLiteral("bad version");
-        const TMatList mats = read(stream, version);
-        return QStringLiteral("read %1, %2 left: ").arg(mats.size()).arg(stream.BytesLeft()) +
-               QString::fromLatin1(Written(mats).toHex());
+        const TMatList mats = read();
+        return QStringLiteral("read %1: ").arg(mats.size()) + QString::fromLatin1(Written(mats).toHex());
     } catch (const EKivoError &e) {
         return QStringLiteral("error: ") + e.Message();
     }
 }
 
-// The bytes read in file order through a device in blocks, as files are
-// read; and read in place with the mats decoded on threads.
-QString InBlocks(const QByteArray &bytes)
+// The bytes of a list (of the size a file of them claims to be) read in
+// file order through a device in blocks, as files are read; and read in
+// parts with the mats decoded on threads.
+QString InBlocks(const QByteArray &bytes, qint64 claimed = -1)
 {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    TStreamReader stream(buffer, buffer.size(), TStreamReader::MinBufferBytes + 3);
-    return Outcome(stream, ReadMatRecords);
+    TStreamReader stream(buffer, claimed < 0 ? buffer.size() : claimed, TStreamReader::MinBufferBytes + 3);
+    return Outcome([&] {
+        const int32_t version = stream.ReadInt32();
+        if (!IsMatRecordVersion(version))
+            throw EBadFile(QStringLiteral("bad version"));
+        return ReadMatRecords(stream, version);
+    });
 }
 
-QString OnThreads(const QByteArray &bytes, int threads, qint64 minBytesPerThread)
+QString OnThreads(const QByteArray &bytes, int threads, qint64 partBytes, qint64 claimed = -1)
 {
-    TStreamReader stream(bytes.constData(), bytes.size());
-    return Outcome(stream, [&](TStreamReader &s, int32_t version) {
-        return ReadMatRecordsInParallel(s, version, threads, minBytesPerThread);
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return Outcome([&] {
+        TStreamReader head(buffer);
+        const int32_t version = head.ReadInt32();
+        if (!IsMatRecordVersion(version))
+            throw EBadFile(QStringLiteral("bad version"));
+        return ReadMatRecordsOnThreads(buffer, (claimed < 0 ? buffer.size() : claimed) - 4, version, threads, partBytes);
     });
 }
 
@@ -108,7 +115,7 @@ QByteArray MixedRecords(int32_t version, int count)
     return records;
 }
 
-// Records of 27903 of mats of every size, up to at least minBytes in all.
+// Mats of every size, up to at least minBytes of records of 27903 in all.
 TMatList VariedMats(qint64 minBytes)
 {
     TMatList mats;
@@ -130,8 +137,8 @@ TMatList VariedMats(qint64 minBytes)
     return mats;
 }
 
-// Where, in a mat record of the version as FullMatBytes makes it, its
-// fields lie.
+// Where the fields of a mat record of the version, as FullMatBytes makes
+// it, lie.
 struct TMatOffsets {
     int name = 48, commands = 0, objects = 0, activities = 0, activityText = 0, squares = 0;
     explicit TMatOffsets(int32_t version)
@@ -141,7 +148,8 @@ struct TMatOffsets {
         objects = commands + 4 + 3;
         activities = objects + 4 + SceneObjectRecordSize;
         activityText = activities + 4;
-        squares = activityText + int(Str(QStringLiteral("Hi"), version).size() + Str(QStringLiteral("a.wma"), version).size()) +
+        squares = activityText +
+                  int(Str(QStringLiteral("Hi"), version).size() + Str(QStringLiteral("a.wma"), version).size()) +
                   (version >= 27902 ? 37 : 36);
     }
 };
@@ -175,8 +183,8 @@ private slots:
     void threadsReadAlike();
     void threadsFailAlike_data();
     void threadsFailAlike();
-    void largeListsReadAlike_data();
-    void largeListsReadAlike();
+    void largeFilesReadAlike_data();
+    void largeFilesReadAlike();
     void largeFileFailsAlike();
     void missingFileNamesIt();
     void writeFileReplacesAtomically();
@@ -499,7 +507,19 @@ void TestMatList::blockReaderReadsAlike()
     const QList<QByteArray> files = {FixtureFile(QStringLiteral("full_27903.kvm")),
                                      FixtureFile(QStringLiteral("full_27900.kvm")), Written(longTexts)};
     const QString path = m_dir->filePath(QStringLiteral("blocks.kvm"));
-    auto readOf = [](TStreamReader &stream) { return Outcome(stream, ReadMatRecords); };
+    // What a read of the stream gives: the mats and the bytes left, or the error.
+    auto readOf = [](TStreamReader &stream) {
+        try {
+            const int32_t version = stream.ReadInt32();
+            if (!IsMatRecordVersion(version))
+                return QStringLiteral("bad version");
+            const TMatList mats = ReadMatRecords(stream, version);
+            return QStringLiteral("read %1, %2 left: ").arg(mats.size()).arg(stream.BytesLeft()) +
+                   QString::fromLatin1(Written(mats).toHex());
+        } catch (const EKivoError &e) {
+            return QStringLiteral("error: ") + e.Message();
+        }
+    };
     auto inBlocks = [&](const QByteArray &bytes) {
         if (!WriteFile(path, bytes))
             return QStringLiteral("not written");
@@ -542,10 +562,9 @@ void TestMatList::threadsReadAlike_data()
             QTest::addRow("%d, %d mats", v, count) << int(v) << count;
 }
 
-// Mats decoded on threads in contiguous ranges, whatever the number of
-// ranges and where they end: field for field the mats of a read in file
-// order (the oldest version's renumbering and text included), and the reader
-// left at the same place.
+// Mats read in parts and decoded on threads, whatever the number of threads
+// and however the parts split the records: field for field the mats of a
+// read in file order (the oldest version's renumbering and texts included).
 void TestMatList::threadsReadAlike()
 {
     QFETCH(int, version);
@@ -558,16 +577,12 @@ void TestMatList::threadsReadAlike()
     QCOMPARE(blocks.ReadInt32(), version);
     const TMatList expected = ReadMatRecords(blocks, version);
     QCOMPARE(expected.size(), size_t(count));
-    QCOMPARE(blocks.BytesLeft(), qint64(4));
-    const qint64 size = bytes.size();
     for (int threads : {1, 2, 3, 8}) {
-        for (qint64 minBytes : {qint64(1), size / 3, size / 2 + 1, size}) {
-            TStreamReader stream(bytes.constData(), bytes.size());
-            QCOMPARE(stream.ReadInt32(), version);
-            const TMatList read = ReadMatRecordsInParallel(stream, version, threads, minBytes);
-            QVERIFY2(SameList(read, expected, SameMat), qPrintable(QStringLiteral("%1 threads, %2 bytes each").arg(threads).arg(minBytes)));
-            QCOMPARE(stream.BytesLeft(), qint64(4));
-            QCOMPARE(stream.Consumed(), size - 4);
+        for (qint64 partBytes : {qint64(TStreamReader::MinBufferBytes), qint64(201), qint64(1000), bytes.size()}) {
+            QVERIFY(buffer.seek(4));
+            const TMatList read = ReadMatRecordsOnThreads(buffer, bytes.size() - 4, version, threads, partBytes);
+            QVERIFY2(SameList(read, expected, SameMat),
+                     qPrintable(QStringLiteral("%1 threads, parts of %2 bytes").arg(threads).arg(partBytes)));
         }
     }
 }
@@ -579,28 +594,34 @@ void TestMatList::threadsFailAlike_data()
         QTest::addRow("%d", v) << int(v);
 }
 
-// A list cut anywhere, or with an impossible count or length in a late mat
-// (or in two), fails on threads with the error a read in file order gives:
-// the first in file order.
+// A list cut anywhere, a file that gives fewer bytes than its size, or an
+// impossible count or length in a late mat (or in two): read in parts on
+// threads, the error of a read in file order, the first in file order.
 void TestMatList::threadsFailAlike()
 {
     QFETCH(int, version);
     const int count = 7;
     const QByteArray full = MatListBytes(version, count, MixedRecords(version, count));
-    auto compare = [&](const QByteArray &bytes, const QString &what) {
-        const QString expected = InBlocks(bytes);
+    auto compare = [&](const QByteArray &bytes, const QString &what, qint64 claimed = -1) {
+        const QString expected = InBlocks(bytes, claimed);
         for (int threads : {2, 3, 8})
-            for (qint64 minBytes : {1, 300})
-                if (OnThreads(bytes, threads, minBytes) != expected)
-                    return QStringLiteral("%1, %2 threads, %3 bytes each: %4 for %5")
-                        .arg(what).arg(threads).arg(minBytes).arg(OnThreads(bytes, threads, minBytes), expected);
+            for (qint64 partBytes : {128, 300}) {
+                const QString got = OnThreads(bytes, threads, partBytes, claimed);
+                if (got != expected)
+                    return QStringLiteral("%1, %2 threads, parts of %3: %4 for %5")
+                        .arg(what).arg(threads).arg(partBytes).arg(got, expected);
+            }
         return QString();
     };
     for (int n = 0; n <= full.size(); ++n) {
-        const QString differs = compare(full.left(n), QStringLiteral("cut at %1").arg(n));
+        QString differs = compare(full.left(n), QStringLiteral("cut at %1").arg(n));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        if (n % 5 == 0 && n >= 4) {
+            differs = compare(full.left(n), QStringLiteral("%1 bytes of %2").arg(n).arg(full.size()), full.size());
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        }
     }
-    QVERIFY(InBlocks(full).startsWith(QStringLiteral("read 7, 0 left")));
+    QVERIFY(InBlocks(full).startsWith(QStringLiteral("read 7: ")));
 
     // Mats 5 and 6 are full ones.
     const int fifth = 8 + int(MixedRecords(version, 5).size());
@@ -613,7 +634,7 @@ void TestMatList::threadsFailAlike()
     } faults[] = {
         {"negative name length", at.name, -2},
         {"name past the end", at.name, 0x7ffffff0},
-        {"name one unit too long", at.name, 5000},
+        {"long name", at.name, 5000},
         {"command count past the end", at.commands, 0x7fffffff},
         {"negative command count", at.commands, -1},
         {"placed objects past the end", at.objects, 1 << 20},
@@ -625,49 +646,45 @@ void TestMatList::threadsFailAlike()
     for (const auto &f : faults) {
         QByteArray late = full;
         late.replace(sixth + f.offset, 4, I32(f.value));
+        QVERIFY2(InBlocks(late).startsWith(QStringLiteral("error: ")), f.what);
         QString differs = compare(late, QString::fromLatin1(f.what));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
-        QVERIFY2(InBlocks(late).startsWith(QStringLiteral("error: ")), f.what);
         // The same fault in mat 6 and another in mat 5: mat 5's is reported.
         QByteArray two = late;
         two.replace(fifth + at.commands, 4, I32(-77));
+        QCOMPARE(InBlocks(two), QStringLiteral("error: Read error: negative count -77"));
         differs = compare(two, QStringLiteral("%1 after another").arg(QString::fromLatin1(f.what)));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
-        QCOMPARE(InBlocks(two), QStringLiteral("error: Read error: negative count -77"));
     }
 }
 
-void TestMatList::largeListsReadAlike_data()
+void TestMatList::largeFilesReadAlike_data()
 {
     QTest::addColumn<qint64>("bytes");
-    // About the sizes at which a list in memory, and a file, are read on threads.
-    for (qint64 kib : {400, 520, 900, 1100, 3000})
+    // About the size from which a file is read on threads, and larger.
+    for (qint64 kib : {900, 1030, 1100, 3000})
         QTest::addRow("%lld KiB", kib) << kib * 1024;
 }
 
-// Large lists in a buffer and in a file give the mats of a read in file
-// order, field for field.
-void TestMatList::largeListsReadAlike()
+// Large files give the mats they hold, field for field.
+void TestMatList::largeFilesReadAlike()
 {
     QFETCH(qint64, bytes);
     const TMatList mats = VariedMats(bytes);
-    const QByteArray written = Written(mats);
-    const TMatList fromBuffer = ReadBytes(written + QByteArray("tail"));
-    QVERIFY(SameList(fromBuffer, mats, SameMat));
     const QString path = m_dir->filePath(QStringLiteral("large.kvm"));
-    QVERIFY(WriteFile(path, written));
+    QVERIFY(WriteFile(path, Written(mats) + QByteArray("tail")));
     TMatList list = CallerList();
     ReadMatListFile(path, EditorMessage, list);
     QVERIFY(SameList(list, mats, SameMat));
-    QCOMPARE(InBlocks(written), OnThreads(written, 4, 1));
 }
 
-// A file large enough to be read whole, cut anywhere or with a fault in a
-// late mat, fails as a file read in blocks fails, with its name, and leaves
-// the caller's list as it was.
+// A file large enough to be read on threads, cut anywhere or with a fault
+// in a late mat, fails as a file read in blocks fails, with its name, and
+// leaves the caller's list as it was.
 void TestMatList::largeFileFailsAlike()
 {
-    const QByteArray full = Written(VariedMats(3 << 20));
+    const TMatList mats = VariedMats(3 << 20);
+    const QByteArray full = Written(mats);
     const QString path = m_dir->filePath(QStringLiteral("late fault.kvm"));
     auto check = [&](const QByteArray &bytes, const QString &what) {
         const QString expected = InBlocks(bytes);
@@ -686,16 +703,13 @@ void TestMatList::largeFileFailsAlike()
         }
         return IsCallerList(list) ? QString() : QStringLiteral("%1 changed the list").arg(what);
     };
-    for (qint64 n : {qint64(9), qint64(100), qint64(1 << 20), qint64(full.size() / 2 + 13), qint64(full.size() - 301),
-                     qint64(full.size() - 1)}) {
+    for (qint64 n : {qint64(1 << 20), qint64(full.size() / 2 + 13), qint64(full.size() - 301), qint64(full.size() - 1)}) {
         const QString differs = check(full.left(n), QStringLiteral("cut at %1").arg(n));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
-    // The last mat is a full one, as FullMatBytes makes it in 27903 but for
-    // its name; its commands follow its three texts and 87 fixed bytes.
-    const TMatList mats = VariedMats(3 << 20);
-    const QByteArray last = Saved(*mats.back(), false);
-    const int start = int(full.size() - last.size());
+    // The last mat is a full one but for its name: its commands follow its
+    // three texts and 87 fixed bytes.
+    const int start = int(full.size() - Saved(*mats.back(), false).size());
     const int commands = start + 48 + 4 + int(mats.back()->Name.size()) * 2 + 4 + 16 + 4 + 87;
     QCOMPARE(full.mid(commands, 7).toHex(), QByteArray("03000000000103"));
     for (int32_t value : {-1, 1 << 30}) {
@@ -704,6 +718,18 @@ void TestMatList::largeFileFailsAlike()
         const QString differs = check(late, QStringLiteral("command count %1").arg(value));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
+    // A bad version is refused before anything else.
+    QByteArray bad = full;
+    bad.replace(0, 4, I32(27904));
+    QVERIFY(WriteFile(path, bad));
+    TMatList list = CallerList();
+    try {
+        ReadMatListFile(path, EditorMessage, list);
+        QFAIL("accepted");
+    } catch (const EBadFile &e) {
+        QCOMPARE(e.Message(), EditorMessage);
+    }
+    QVERIFY(IsCallerList(list));
 }
 
 void TestMatList::missingFileNamesIt()

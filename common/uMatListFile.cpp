@@ -66,9 +66,10 @@ TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
     try {
         // A large list is read in parts that stay in the cache, each walked
         // over as it comes in, and the mats found whole in it decoded on the
-        // other cores meanwhile.
+        // other cores meanwhile. With two cores, a single thread decoding
+        // beside the one that reads gains nothing over a read in file order.
         const int threads = QThread::idealThreadCount();
-        if (size >= ThreadedReadBytes && threads > 1) {
+        if (size >= ThreadedReadBytes && threads >= 3) {
             TStreamReader head(file);
             const int32_t version = head.ReadInt32();
             if (!IsMatRecordVersion(version))

@@ -61,29 +61,27 @@ QByteArray Outcome(Read read)
 // read): the same mats or the same error as a read of them in blocks.
 bool ReadsAlikeOnThreads(const QByteArray &bytes)
 {
-    if (bytes.size() < 4)
-        return true;
     const qint64 claimed = bytes.size() + (bytes.size() % 7 == 0 ? bytes.size() % 50 : 0);
-    auto read = [&](QBuffer &buffer, auto records) {
-        buffer.open(QIODevice::ReadOnly);
-        return Outcome([&] {
-            TStreamReader head(buffer);
-            const int32_t version = head.ReadInt32();
-            if (!IsMatRecordVersion(version))
-                throw EBadFile(QStringLiteral("bad version"));
-            return records(version);
-        });
-    };
     QByteArray first = bytes, second = bytes;
     QBuffer inBlocks(&first), onThreads(&second);
-    TStreamReader blocks(inBlocks, claimed, TStreamReader::MinBufferBytes + qint64(bytes.size() % 53));
-    const QByteArray expected = read(inBlocks, [&](int32_t version) {
-        blocks.ReadInt32(); // the version, read again by the reader in blocks
-        return ReadMatRecords(blocks, version);
+    inBlocks.open(QIODevice::ReadOnly);
+    onThreads.open(QIODevice::ReadOnly);
+    const QByteArray expected = Outcome([&] {
+        TStreamReader stream(inBlocks, claimed, TStreamReader::MinBufferBytes + qint64(bytes.size() % 53));
+        const int32_t version = stream.ReadInt32();
+        if (!IsMatRecordVersion(version))
+            throw EBadFile(QStringLiteral("bad version"));
+        return ReadMatRecords(stream, version);
     });
     const int threads = 2 + int(bytes.size() % 3);
     const qint64 partBytes = TStreamReader::MinBufferBytes + bytes.size() % 400;
-    return expected == read(onThreads, [&](int32_t version) {
+    return expected == Outcome([&] {
+               TStreamReader head(onThreads, claimed, TStreamReader::MinBufferBytes);
+               const int32_t version = head.ReadInt32();
+               if (!IsMatRecordVersion(version))
+                   throw EBadFile(QStringLiteral("bad version"));
+               // The version alone from the device: the list follows it.
+               onThreads.seek(4);
                return ReadMatRecordsOnThreads(onThreads, claimed - 4, version, threads, partBytes);
            });
 }

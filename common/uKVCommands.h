@@ -434,5 +434,12 @@ TVector SquareToWorld(int32_t cols, int32_t rows, int32_t col, int32_t row);
 
 // A count, then that many mat records of the version; returns new mats.
 TMatList ReadMatRecords(TStreamReader &stream, int32_t version);
+// The same from the next size bytes of a device (the rest of a file), read
+// in parts of partBytes or more: each part is walked over as it is read and
+// the mats it holds are decoded on up to threads - 1 other threads meanwhile.
+// The same mats and the same error as ReadMatRecords on a reader of those
+// bytes; a device that gives fewer bytes than size is read again from where
+// the list began, as ReadMatRecords on a reader in blocks reads it.
+TMatList ReadMatRecordsOnThreads(QIODevice &device, qint64 size, int32_t version, int threads, qint64 partBytes);
 // The count, then each mat in version 27903.
 void WriteMatRecords(TStreamWriter &stream, const TMatList &mats, bool keepCurrent);

@@ -14,7 +14,16 @@
 #include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -78,8 +87,34 @@ private:
     const char *m_p = nullptr;
 };
 
+// A record is read in one of two ways by the same routines: decoded into
+// its object, or walked over to find where the next record begins. A walk
+// checks every count, length and fixed part against the bytes left exactly
+// as the decode does (and so fails where and as the decode would), but
+// stores and allocates nothing: it only moves the reader, which must be one
+// on memory.
+struct TDecode {
+    static constexpr bool Walk = false;
+};
+struct TWalk {
+    static constexpr bool Walk = true;
+};
+
+// A fixed part of size bytes, decoded by decode(TBlock) when decoding.
+template <typename Mode, typename Decode>
+void ReadFixed(TStreamReader &stream, int size, const char *what, Decode decode)
+{
+    if constexpr (Mode::Walk) {
+        stream.Take(size, what);
+    } else {
+        TScratch scratch;
+        decode(TBlock(stream, size, what, scratch));
+    }
+}
+
 // A string: its length, then UTF-16LE code units, or Windows-1252 bytes in
 // version 27900. The length is checked against the bytes left first.
+template <typename Mode = TDecode>
 QString ReadText(TStreamReader &stream, bool ansi)
 {
     const int32_t n = stream.ReadInt32();
@@ -91,6 +126,10 @@ QString ReadText(TStreamReader &stream, bool ansi)
     if (bytes > stream.BytesLeft())
         throw EReadError(QStringLiteral("Read error: a text of %1 bytes is longer than the %2 bytes left")
                              .arg(bytes).arg(stream.BytesLeft()));
+    if constexpr (Mode::Walk) {
+        stream.Take(bytes, "a text");
+        return QString();
+    }
     if (ansi) {
         QByteArray raw(n, Qt::Uninitialized);
         stream.ReadExact(raw.data(), bytes, "a text");
@@ -195,11 +234,15 @@ void DecodeSquare(TBlock b, TSquare &s, bool hasValue)
 // records, read into one block the list owns (the count has been checked
 // against the bytes left). As many records as the reader's window holds are
 // taken at once and decoded where they lie, each into its item's place.
-template <typename T, typename Decode>
+template <typename T, typename Mode, typename Decode>
 TItemList<T> ReadRecords(TStreamReader &stream, int32_t recordBytes, const char *what, Decode decode)
 {
     const int32_t n = stream.ReadCount(recordBytes);
     TItemList<T> list;
+    if constexpr (Mode::Walk) {
+        stream.Take(qint64(n) * recordBytes, what);
+        return list;
+    }
     if (!stream.Windowed()) {
         list.AppendMade(size_t(n), [&] {
             T item;
@@ -233,10 +276,16 @@ TItemList<T> ReadRecords(TStreamReader &stream, int32_t recordBytes, const char 
 // left; items much larger in memory than their smallest record (an empty
 // activity) are made as they are read beyond the first few, so that a count
 // of records that are not there never makes a large block up front.
-template <typename T, typename ReadItem>
+template <typename T, typename Mode, typename ReadItem>
 TItemList<T> ReadItems(TStreamReader &stream, int32_t minItemBytes, ReadItem readItem)
 {
     const int32_t n = stream.ReadCount(minItemBytes);
+    if constexpr (Mode::Walk) {
+        T scratch; // holds nothing: a walk stores no field
+        for (int32_t i = 0; i < n; ++i)
+            readItem(scratch);
+        return TItemList<T>();
+    }
     constexpr size_t FewItems = 64;
     const size_t upFront =
         sizeof(T) + sizeof(void *) <= 2 * size_t(minItemBytes) ? size_t(n) : std::min(size_t(n), FewItems);
@@ -266,11 +315,16 @@ std::vector<std::unique_ptr<T>> ReadList(TStreamReader &stream, int32_t minItemB
 }
 
 // A command list: the count, then one byte per command, read in chunks.
+template <typename Mode>
 TCommandList ReadCommands(TStreamReader &stream)
 {
     const int32_t n = stream.ReadCount(CommandRecordSize);
     // ReadCount has checked that the n bytes are there.
     TCommandList list;
+    if constexpr (Mode::Walk) {
+        stream.Take(n, "a command list");
+        return list;
+    }
     std::vector<TKVCommand> &items = list.Items();
     items.resize(size_t(n));
     stream.ReadExact(reinterpret_cast<char *>(items.data()), n, "a command list");
@@ -365,30 +419,42 @@ void TActivity::SaveToStream(TStreamWriter &stream) const
     WriteCommands(stream, Commands);
 }
 
-void TActivity::ReadRecord(TStreamReader &stream, int32_t version)
+namespace {
+
+// An activity record, decoded into a or walked over (see TWalk).
+template <typename Mode>
+void ReadActivityRecord(TStreamReader &stream, int32_t version, TActivity &a)
 {
     const bool ansi = AnsiStrings(version);
-    Text = ReadText(stream, ansi);
-    Audio = ReadText(stream, ansi);
+    a.Text = ReadText<Mode>(stream, ansi);
+    a.Audio = ReadText<Mode>(stream, ansi);
     const bool hasKind = HasActivityMatKind(version);
-    TScratch scratch;
-    TBlock b(stream, hasKind ? 37 : 36, "an activity", scratch);
-    IsHtml = b.Bool();
-    if (hasKind)
-        MatKind = TMatKind(b.Byte());
-    Cols = b.Int32();
-    Rows = b.Int32();
-    ActivityType = TActivityType(b.Byte());
-    HomePos = b.Vector();
-    Heading = b.Int32();
-    SumAnswer = b.Int32();
-    ShowAxes = b.Bool();
-    Done = b.Bool();
+    ReadFixed<Mode>(stream, hasKind ? 37 : 36, "an activity", [&](TBlock b) {
+        a.IsHtml = b.Bool();
+        if (hasKind)
+            a.MatKind = TMatKind(b.Byte());
+        a.Cols = b.Int32();
+        a.Rows = b.Int32();
+        a.ActivityType = TActivityType(b.Byte());
+        a.HomePos = b.Vector();
+        a.Heading = b.Int32();
+        a.SumAnswer = b.Int32();
+        a.ShowAxes = b.Bool();
+        a.Done = b.Bool();
+    });
     const bool hasValue = HasSquareValue(version);
-    Squares = ReadRecords<TSquare>(stream, SquareRecordSize(version), "a target square",
-                                   [hasValue](TBlock b, TSquare &s) { DecodeSquare(b, s, hasValue); });
-    SceneObjects = ReadRecords<TKVSceneObject>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
-    Commands = ReadCommands(stream);
+    a.Squares = ReadRecords<TSquare, Mode>(stream, SquareRecordSize(version), "a target square",
+                                           [hasValue](TBlock b, TSquare &s) { DecodeSquare(b, s, hasValue); });
+    a.SceneObjects =
+        ReadRecords<TKVSceneObject, Mode>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
+    a.Commands = ReadCommands<Mode>(stream);
+}
+
+} // namespace
+
+void TActivity::ReadRecord(TStreamReader &stream, int32_t version)
+{
+    ReadActivityRecord<TDecode>(stream, version, *this);
 }
 
 void TActivity::LoadFromStream(TStreamReader &stream, int32_t version)
@@ -424,49 +490,58 @@ void TKVMat::SaveToStream(TStreamWriter &stream, bool keepCurrent) const
     WriteList(stream, Activities);
 }
 
-void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
+namespace {
+
+// A mat record, decoded into m or walked over (see TWalk).
+template <typename Mode>
+void ReadMatRecord(TStreamReader &stream, int32_t version, TKVMat &m)
 {
     const bool ansi = AnsiStrings(version);
-    {
-        TScratch scratch;
-        TBlock b(stream, 48, "a mat record", scratch);
-        Id = b.Int32();
-        HomePos = b.Vector();
-        Heading = b.Int32();
-        Cols = b.Int32();
-        Rows = b.Int32();
-        ViewRect = b.Rect();
-    }
-    Name = ReadText(stream, ansi);
-    Picture = ReadText(stream, ansi);
-    Audio = ReadText(stream, ansi);
-    {
-        TScratch scratch;
-        TBlock b(stream, 87, "a mat record", scratch);
-        Kind = TMatKind(b.Byte());
-        PerspectiveView.CameraPosition = b.Vector();
-        PerspectiveView.SceneBasePosition = b.Vector();
-        PlanView.CameraPosition = b.Vector();
-        PlanView.SceneBasePosition = b.Vector();
-        GridColour = b.Vector();
-        GridVisible = b.Bool();
-        ShowAxes = b.Bool();
-        ActivityIndex = b.Int32();
-    }
-    Commands = ReadCommands(stream);
-    SceneObjects = ReadRecords<TKVSceneObject>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
+    ReadFixed<Mode>(stream, 48, "a mat record", [&](TBlock b) {
+        m.Id = b.Int32();
+        m.HomePos = b.Vector();
+        m.Heading = b.Int32();
+        m.Cols = b.Int32();
+        m.Rows = b.Int32();
+        m.ViewRect = b.Rect();
+    });
+    m.Name = ReadText<Mode>(stream, ansi);
+    m.Picture = ReadText<Mode>(stream, ansi);
+    m.Audio = ReadText<Mode>(stream, ansi);
+    ReadFixed<Mode>(stream, 87, "a mat record", [&](TBlock b) {
+        m.Kind = TMatKind(b.Byte());
+        m.PerspectiveView.CameraPosition = b.Vector();
+        m.PerspectiveView.SceneBasePosition = b.Vector();
+        m.PlanView.CameraPosition = b.Vector();
+        m.PlanView.SceneBasePosition = b.Vector();
+        m.GridColour = b.Vector();
+        m.GridVisible = b.Bool();
+        m.ShowAxes = b.Bool();
+        m.ActivityIndex = b.Int32();
+    });
+    m.Commands = ReadCommands<Mode>(stream);
+    m.SceneObjects =
+        ReadRecords<TKVSceneObject, Mode>(stream, SceneObjectRecordSize, "a placed object", DecodeObject);
     // A new activity's MatKind is mkBuiltIn until a record of 27902 or
     // later gives it one.
-    Activities = ReadItems<TActivity>(stream, ActivityRecordMinSize(version),
-                                      [&](TActivity &a) { a.ReadRecord(stream, version); });
+    m.Activities = ReadItems<TActivity, Mode>(stream, ActivityRecordMinSize(version), [&](TActivity &a) {
+        ReadActivityRecord<Mode>(stream, version, a);
+    });
 
-    if (version == MatFileVersion[0]) {
+    if (!Mode::Walk && version == MatFileVersion[0]) {
         // The oldest files numbered common and own mats from 0.
-        if (Kind == mkCommon && Id < 1000)
-            Id += 900;
-        else if (Kind == mkUser)
-            Id = (Id >= 0 && Id < 2000) ? Id + 2000 : 2000;
+        if (m.Kind == mkCommon && m.Id < 1000)
+            m.Id += 900;
+        else if (m.Kind == mkUser)
+            m.Id = (m.Id >= 0 && m.Id < 2000) ? m.Id + 2000 : 2000;
     }
+}
+
+} // namespace
+
+void TKVMat::ReadRecord(TStreamReader &stream, int32_t version)
+{
+    ReadMatRecord<TDecode>(stream, version, *this);
 }
 
 void TKVMat::LoadFromStream(TStreamReader &stream, int32_t version)
@@ -482,6 +557,239 @@ void TKVMat::LoadFromStream(TStreamReader &stream, int32_t version)
 TMatList ReadMatRecords(TStreamReader &stream, int32_t version)
 {
     return ReadList<TKVMat>(stream, MatRecordMinSize, [&](TKVMat &m) { m.ReadRecord(stream, version); });
+}
+
+namespace {
+
+// A part of a file in memory.
+struct TChunk {
+    std::unique_ptr<char[]> data;
+    qint64 capacity = 0, loaded = 0;
+};
+
+// Threads that decode the mats of the parts of a file read so far, each mat
+// into its own place of the list, while the file is read on. Should
+// decoding fail (no memory), the failure of the first mat in file order is
+// the one reported.
+class TMatDecoders {
+public:
+    TMatDecoders(int threads, int32_t version, TMatList &mats) : m_version(version), m_mats(mats)
+    {
+        for (int i = 0; i < threads; ++i) {
+            try {
+                m_threads.emplace_back([this] { Serve(); });
+            } catch (const std::system_error &) {
+                break; // no more threads: Finish decodes what is left
+            }
+        }
+    }
+    ~TMatDecoders()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_tasks.clear();
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    TMatDecoders(const TMatDecoders &) = delete;
+    TMatDecoders &operator=(const TMatDecoders &) = delete;
+
+    // A part of capacity bytes or more, nothing loaded: one decoded already
+    // when there is one, still in the cache.
+    std::shared_ptr<TChunk> Part(qint64 capacity)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_spare.begin(); it != m_spare.end(); ++it) {
+                if ((*it)->capacity >= capacity) {
+                    std::shared_ptr<TChunk> c = std::move(*it);
+                    m_spare.erase(it);
+                    c->loaded = 0;
+                    return c;
+                }
+            }
+        }
+        auto c = std::make_shared<TChunk>();
+        c->data.reset(new char[size_t(capacity)]);
+        c->capacity = capacity;
+        return c;
+    }
+
+    // Decodes mats first..last - 1, which lie whole in the part from offset
+    // at, the file holding notLoaded bytes after the part.
+    void Add(std::shared_ptr<TChunk> chunk, qint64 at, qint64 notLoaded, size_t first, size_t last)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(TTask{std::move(chunk), at, notLoaded, first, last});
+        }
+        m_wake.notify_one();
+    }
+
+    // Decodes what is left on this thread too, waits for the rest and
+    // raises the first failure.
+    void Finish()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (!m_tasks.empty()) {
+                RunFirst(lock);
+                continue;
+            }
+            if (m_busy == 0)
+                break;
+            m_idle.wait(lock);
+        }
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    struct TTask {
+        std::shared_ptr<TChunk> chunk;
+        qint64 at, notLoaded;
+        size_t first, last;
+    };
+
+    void Serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+            if (m_stop)
+                return;
+            RunFirst(lock);
+        }
+    }
+
+    // Takes the first task and runs it with the lock released.
+    void RunFirst(std::unique_lock<std::mutex> &lock)
+    {
+        TTask task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        ++m_busy;
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            const char *p = task.chunk->data.get() + task.at;
+            TStreamReader stream(p, task.chunk->loaded - task.at, task.notLoaded);
+            for (size_t i = task.first; i < task.last; ++i) {
+                auto m = std::make_unique<TKVMat>();
+                ReadMatRecord<TDecode>(stream, m_version, *m);
+                m_mats[i] = std::move(m);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        if (error && task.first < m_errorAt) {
+            m_error = error;
+            m_errorAt = task.first;
+        }
+        if (task.chunk.use_count() == 1 && m_spare.size() < m_threads.size() + 2)
+            m_spare.push_back(std::move(task.chunk));
+        if (--m_busy == 0 && m_tasks.empty())
+            m_idle.notify_all();
+    }
+
+    const int32_t m_version;
+    TMatList &m_mats;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<TTask> m_tasks;
+    std::vector<std::shared_ptr<TChunk>> m_spare;
+    int m_busy = 0;
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    size_t m_errorAt = SIZE_MAX;
+    std::vector<std::thread> m_threads;
+};
+
+// Reads from the device into the part up to its capacity or the size bytes
+// left; false when the device gives fewer.
+bool Load(QIODevice &device, TChunk &chunk, qint64 &deviceLeft)
+{
+    while (chunk.loaded < chunk.capacity && deviceLeft > 0) {
+        const qint64 got = device.read(chunk.data.get() + chunk.loaded, std::min(chunk.capacity - chunk.loaded, deviceLeft));
+        if (got <= 0)
+            return false;
+        chunk.loaded += got;
+        deviceLeft -= got;
+    }
+    return true;
+}
+
+} // namespace
+
+TMatList ReadMatRecordsOnThreads(QIODevice &device, qint64 size, int32_t version, int threads, qint64 partBytes)
+{
+    const qint64 start = device.pos();
+    partBytes = std::max<qint64>(partBytes, TStreamReader::MinBufferBytes);
+    {
+        TMatList mats;
+        TMatDecoders decoders(std::max(threads - 1, 0), version, mats);
+        qint64 deviceLeft = std::max<qint64>(size, 0);
+        std::shared_ptr<TChunk> chunk = decoders.Part(std::min(partBytes, std::max<qint64>(deviceLeft, 1)));
+        bool whole = Load(device, *chunk, deviceLeft);
+        std::optional<TStreamReader> stream;
+        int32_t n = 0;
+        if (whole) {
+            // The part read first holds the count (a shorter file fails
+            // here as any read does).
+            stream.emplace(chunk->data.get(), chunk->loaded, deviceLeft);
+            n = stream->ReadCount(MatRecordMinSize);
+            mats.resize(size_t(n));
+        }
+        // Each part is walked over as soon as it is read, while it is in the
+        // cache, which finds the mats that lie whole in it; those are
+        // decoded on the other threads. A walk fails where and as a read in
+        // file order does, before any mat after the failure is decoded.
+        TKVMat scratch; // holds nothing: a walk stores no field
+        qint64 at = whole ? stream->Next() - chunk->data.get() : 0;
+        size_t i = 0;
+        while (whole) {
+            const size_t first = i;
+            const qint64 firstAt = at;
+            try {
+                for (; i < size_t(n); ++i) {
+                    ReadMatRecord<TWalk>(*stream, version, scratch);
+                    at = stream->Next() - chunk->data.get();
+                }
+            } catch (const TNotLoaded &) {
+                // mat i goes on after the part
+            }
+            if (i > first)
+                decoders.Add(chunk, firstAt, deviceLeft, first, i);
+            if (i == size_t(n))
+                break;
+            // The next part begins with what the part holds of mat i; a
+            // part that held no whole mat is followed by one twice as large.
+            const qint64 held = chunk->loaded - at;
+            std::shared_ptr<TChunk> next =
+                decoders.Part(i > first ? std::max(partBytes, 2 * held) : 2 * chunk->capacity);
+            std::memcpy(next->data.get(), chunk->data.get() + at, size_t(held));
+            next->loaded = held;
+            chunk = std::move(next);
+            at = 0;
+            whole = Load(device, *chunk, deviceLeft);
+            if (whole)
+                stream.emplace(chunk->data.get(), chunk->loaded, deviceLeft);
+        }
+        if (whole) {
+            decoders.Finish();
+            return mats;
+        }
+    }
+    // The device gave fewer bytes than it was to hold (a file cut while it
+    // was read): read again from the start in file order, for what a read
+    // of the device as it is now gives.
+    if (!device.seek(start))
+        throw EReadError(QStringLiteral("Read error: %1").arg(device.errorString()));
+    TStreamReader stream(device, size, 64 * 1024);
+    return ReadMatRecords(stream, version);
 }
 
 void WriteMatRecords(TStreamWriter &stream, const TMatList &mats, bool keepCurrent)

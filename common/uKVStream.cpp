@@ -14,6 +14,11 @@ TStreamReader::TStreamReader(const char *data, qint64 size)
 {
 }
 
+TStreamReader::TStreamReader(const char *data, qint64 size, qint64 notLoaded)
+    : m_begin(data), m_cur(data), m_end(data + std::max<qint64>(size, 0)), m_deviceLeft(std::max<qint64>(notLoaded, 0))
+{
+}
+
 TStreamReader::TStreamReader(QIODevice &device, qint64 size, qint64 bufferBytes)
     : m_device(&device),
       m_bufferBytes(std::max<qint64>(std::min(std::max(bufferBytes, MinBufferBytes), size), 1)),
@@ -28,7 +33,7 @@ TStreamReader::~TStreamReader() = default;
 qint64 TStreamReader::BytesLeft() const
 {
     if (!m_device)
-        return m_end - m_cur;
+        return (m_end - m_cur) + m_deviceLeft;
     if (m_buffer)
         return (m_end - m_cur) + m_deviceLeft;
     if (m_device->isSequential())
@@ -44,8 +49,10 @@ void TStreamReader::ThrowEnds(const char *what)
 void TStreamReader::Refill(qint64 size, const char *what)
 {
     const qint64 have = m_end - m_cur;
-    if (!m_buffer || size > have + m_deviceLeft)
+    if (size > have + m_deviceLeft)
         ThrowEnds(what);
+    if (!m_buffer)
+        throw TNotLoaded();
     Q_ASSERT(size <= m_bufferBytes);
     char *start = m_buffer.get();
     if (have > 0 && m_cur != start)
@@ -68,8 +75,10 @@ void TStreamReader::ReadPast(char *data, qint64 size, const char *what)
 {
     // More than the window holds: what it holds, then the rest.
     const qint64 have = m_end - m_cur;
-    if (!m_buffer || size > have + m_deviceLeft)
+    if (size > have + m_deviceLeft)
         ThrowEnds(what);
+    if (!m_buffer)
+        throw TNotLoaded();
     if (have > 0)
         std::memcpy(data, m_cur, size_t(have));
     m_cur = m_end;

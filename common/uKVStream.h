@@ -41,12 +41,22 @@ public:
     using EKivoError::EKivoError;
 };
 
+// Thrown by a reader on part of a file when it is to take a byte the part
+// does not hold (see TStreamReader): no fault of the file.
+struct TNotLoaded {};
+
 class TStreamReader {
 public:
     explicit TStreamReader(QIODevice &device);
     // Reads bytes already in memory (which must outlive the reader): the
     // same checks, without a device call per field.
     TStreamReader(const char *data, qint64 size);
+    // Reads the size bytes in memory that a file holds before notLoaded more
+    // (the part of it read so far): every count and length is checked
+    // against all the bytes left, loaded or not, and a byte past the end of
+    // the file raises EReadError as on any reader; taking a byte that is in
+    // the file but not loaded raises TNotLoaded.
+    TStreamReader(const char *data, qint64 size, qint64 notLoaded);
     // Reads at most size bytes of the device (a whole file, say) through a
     // buffer of its own of bufferBytes (at least MinBufferBytes): the same
     // checks, with the device read in large blocks ahead of what was taken.
@@ -81,6 +91,8 @@ public:
     qint64 WindowBytes() const { return m_end - m_cur; }
     // Bytes read so far by a reader on memory.
     qint64 Consumed() const { return m_cur - m_begin; }
+    // A reader on memory: the next byte it reads.
+    const char *Next() const { return m_cur; }
 
     // Exactly size bytes into data; EReadError ("the file ends inside
     // <what>") when fewer are left.
@@ -118,7 +130,7 @@ private:
     const char *m_begin = nullptr, *m_cur = nullptr, *m_end = nullptr;
     std::unique_ptr<char[]> m_buffer; // a buffered reader's
     qint64 m_bufferBytes = 0;
-    qint64 m_deviceLeft = 0; // bytes of the device not read yet
+    qint64 m_deviceLeft = 0; // bytes of the device not read yet (not loaded, on memory)
 };
 
 class TStreamWriter {

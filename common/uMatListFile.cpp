@@ -5,11 +5,17 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 namespace {
 
 // The block a file is read in.
 constexpr qint64 ReadBlockBytes = 64 * 1024;
+
+// A file of this size or more is read on several threads, in parts of
+// ThreadedPartBytes.
+constexpr qint64 ThreadedReadBytes = 1024 * 1024;
+constexpr qint64 ThreadedPartBytes = 256 * 1024;
 
 QString Shown(const QString &fileName)
 {
@@ -56,10 +62,24 @@ TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
 {
     QFile file;
     OpenUserFile(fileName, file, MaxMatListFileBytes);
-    // The file is read in blocks as the records are taken, never held whole:
-    // a buffer that stays in the cache rather than a copy of the file.
-    TStreamReader stream(file, file.size(), ReadBlockBytes);
+    const qint64 size = file.size();
     try {
+        // A large list is read in parts that stay in the cache, each walked
+        // over as it comes in, and the mats found whole in it decoded on the
+        // other cores meanwhile. With two cores, a single thread decoding
+        // beside the one that reads gains nothing over a read in file order.
+        const int threads = QThread::idealThreadCount();
+        if (size >= ThreadedReadBytes && threads >= 3) {
+            TStreamReader head(file);
+            const int32_t version = head.ReadInt32();
+            if (!IsMatRecordVersion(version))
+                throw EBadFile(badFileMessage);
+            return ReadMatRecordsOnThreads(file, size - 4, version, threads, ThreadedPartBytes);
+        }
+        // The file is read in blocks as the records are taken, never held
+        // whole: a buffer that stays in the cache rather than a copy of the
+        // file.
+        TStreamReader stream(file, size, ReadBlockBytes);
         return ReadList(stream, badFileMessage);
     } catch (const EReadError &e) {
         if (file.error() != QFileDevice::NoError)

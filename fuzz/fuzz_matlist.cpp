@@ -45,6 +45,47 @@ bool ReadsAlikeInBlocks(const QByteArray &bytes, const TMatList *inPlace)
     }
 }
 
+// What a read gives: the mats, or the error.
+template <typename Read>
+QByteArray Outcome(Read read)
+{
+    try {
+        return Written(read());
+    } catch (const EKivoError &e) {
+        return QByteArray("error: ") + e.what();
+    }
+}
+
+// The bytes read in parts, with the mats decoded on threads (and at times
+// a device that gives fewer bytes than it claims, as a file cut while it is
+// read): the same mats or the same error as a read of them in blocks.
+bool ReadsAlikeOnThreads(const QByteArray &bytes)
+{
+    const qint64 claimed = bytes.size() + (bytes.size() % 7 == 0 ? bytes.size() % 50 : 0);
+    QByteArray first = bytes, second = bytes;
+    QBuffer inBlocks(&first), onThreads(&second);
+    inBlocks.open(QIODevice::ReadOnly);
+    onThreads.open(QIODevice::ReadOnly);
+    const QByteArray expected = Outcome([&] {
+        TStreamReader stream(inBlocks, claimed, TStreamReader::MinBufferBytes + qint64(bytes.size() % 53));
+        const int32_t version = stream.ReadInt32();
+        if (!IsMatRecordVersion(version))
+            throw EBadFile(QStringLiteral("bad version"));
+        return ReadMatRecords(stream, version);
+    });
+    const int threads = 2 + int(bytes.size() % 3);
+    const qint64 partBytes = TStreamReader::MinBufferBytes + bytes.size() % 400;
+    return expected == Outcome([&] {
+               TStreamReader head(onThreads, claimed, TStreamReader::MinBufferBytes);
+               const int32_t version = head.ReadInt32();
+               if (!IsMatRecordVersion(version))
+                   throw EBadFile(QStringLiteral("bad version"));
+               // The version alone from the device: the list follows it.
+               onThreads.seek(4);
+               return ReadMatRecordsOnThreads(onThreads, claimed - 4, version, threads, partBytes);
+           });
+}
+
 void Query(TKVMat &m)
 {
     TKVMat copy;
@@ -77,6 +118,8 @@ void Query(TKVMat &m)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (!ReadsAlikeOnThreads(input))
+        std::abort();
     TMatList mats;
     try {
         mats = Read(input);

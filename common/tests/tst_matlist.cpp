@@ -4,6 +4,7 @@
 #include "platform/tests/FileSizeLimit.h"
 #include "fixtures/mat_fixtures.h"
 
+#include "kv_StrConstants.h"
 #include "uMatListFile.h"
 
 #include <QTemporaryDir>
@@ -57,6 +58,102 @@ bool IsCallerList(const TMatList &list)
     return SameList(list, expected, SameMat);
 }
 
+// What a read gives: the mats, or the error.
+template <typename Read>
+QString Outcome(Read read)
+{
+    try {
+        const TMatList mats = read();
+        return QStringLiteral("read %1: ").arg(mats.size()) + QString::fromLatin1(Written(mats).toHex());
+    } catch (const EKivoError &e) {
+        return QStringLiteral("error: ") + e.Message();
+    }
+}
+
+// The bytes of a list (of the size a file of them claims to be) read in
+// file order through a device in blocks, as files are read; and read in
+// parts with the mats decoded on threads.
+QString InBlocks(const QByteArray &bytes, qint64 claimed = -1)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    TStreamReader stream(buffer, claimed < 0 ? buffer.size() : claimed, TStreamReader::MinBufferBytes + 3);
+    return Outcome([&] {
+        const int32_t version = stream.ReadInt32();
+        if (!IsMatRecordVersion(version))
+            throw EBadFile(QStringLiteral("bad version"));
+        return ReadMatRecords(stream, version);
+    });
+}
+
+QString OnThreads(const QByteArray &bytes, int threads, qint64 partBytes, qint64 claimed = -1)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return Outcome([&] {
+        TStreamReader head(buffer);
+        const int32_t version = head.ReadInt32();
+        if (!IsMatRecordVersion(version))
+            throw EBadFile(QStringLiteral("bad version"));
+        return ReadMatRecordsOnThreads(buffer, (claimed < 0 ? buffer.size() : claimed) - 4, version, threads, partBytes);
+    });
+}
+
+// count mat records of the version: full mats (the current activity set in
+// some) between empty ones, of every kind, with identities the oldest
+// version renumbers.
+QByteArray MixedRecords(int32_t version, int count)
+{
+    QByteArray records;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t kind = uint8_t(i % 4);
+        const int32_t id = (i * 397) % 2600 - 3;
+        records += i % 3 == 1 ? DefaultMatBytes(id, kind) : FullMatBytes(version, id, kind, i % 2 - 1);
+    }
+    return records;
+}
+
+// Mats of every size, up to at least minBytes of records of 27903 in all.
+TMatList VariedMats(qint64 minBytes)
+{
+    TMatList mats;
+    qint64 bytes = 0;
+    for (int i = 0; bytes < minBytes; ++i) {
+        auto m = FullMat();
+        m->Id = 1000 + i;
+        m->Name = QStringLiteral("Mat %1 ").arg(i) + QString(i % 37, QChar(u'\u00e9'));
+        for (int a = 0; a < i % 5; ++a) {
+            auto act = FullActivity();
+            act->SetText(QString(i % 300, QLatin1Char('t')));
+            for (int o = 0; o < (i + a) % 9; ++o)
+                act->AddSceneObject(600 + o, o % 2, TVector(float(o), 0.02f, -float(i), 1));
+            m->AddActivity(std::move(act));
+        }
+        bytes += Saved(*m, false).size();
+        mats.push_back(std::move(m));
+    }
+    return mats;
+}
+
+// Where the fields of a mat record of the version, as FullMatBytes makes
+// it, lie.
+struct TMatOffsets {
+    int name = 48, commands = 0, objects = 0, activities = 0, activityText = 0, squares = 0;
+    explicit TMatOffsets(int32_t version)
+    {
+        commands = name + int(Str(QStringLiteral("Pond"), version).size() +
+                              Str(QStringLiteral("pond.jpg"), version).size() + Str(QString(), version).size()) + 87;
+        objects = commands + 4 + 3;
+        activities = objects + 4 + SceneObjectRecordSize;
+        activityText = activities + 4;
+        squares = activityText +
+                  int(Str(QStringLiteral("Hi"), version).size() + Str(QStringLiteral("a.wma"), version).size()) +
+                  (version >= 27902 ? 37 : 36);
+    }
+};
+
 } // namespace
 
 class TestMatList : public QObject {
@@ -82,6 +179,13 @@ private slots:
     void bufferAndDeviceReadAlike();
     void blockReaderReadsAlike_data();
     void blockReaderReadsAlike();
+    void threadsReadAlike_data();
+    void threadsReadAlike();
+    void threadsFailAlike_data();
+    void threadsFailAlike();
+    void largeFilesReadAlike_data();
+    void largeFilesReadAlike();
+    void largeFileFailsAlike();
     void missingFileNamesIt();
     void writeFileReplacesAtomically();
     void writeFailureNamesTheFile();
@@ -447,6 +551,189 @@ void TestMatList::blockReaderReadsAlike()
     // And the mats themselves, not only their bytes.
     const TMatList read = ReadBytes(Written(longTexts));
     QVERIFY(SameList(read, longTexts, SameMat));
+}
+
+void TestMatList::threadsReadAlike_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("count");
+    for (int32_t v : MatFileVersion)
+        for (int count : {0, 1, 2, 3, 7, 16, 61})
+            QTest::addRow("%d, %d mats", v, count) << int(v) << count;
+}
+
+// Mats read in parts and decoded on threads, whatever the number of threads
+// and however the parts split the records: field for field the mats of a
+// read in file order (the oldest version's renumbering and texts included).
+void TestMatList::threadsReadAlike()
+{
+    QFETCH(int, version);
+    QFETCH(int, count);
+    const QByteArray bytes = MatListBytes(version, count, MixedRecords(version, count)) + QByteArray("tail");
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    TStreamReader blocks(buffer, buffer.size(), TStreamReader::MinBufferBytes);
+    QCOMPARE(blocks.ReadInt32(), version);
+    const TMatList expected = ReadMatRecords(blocks, version);
+    QCOMPARE(expected.size(), size_t(count));
+    for (int threads : {1, 2, 3, 8}) {
+        for (qint64 partBytes : {qint64(TStreamReader::MinBufferBytes), qint64(201), qint64(1000), bytes.size()}) {
+            QVERIFY(buffer.seek(4));
+            const TMatList read = ReadMatRecordsOnThreads(buffer, bytes.size() - 4, version, threads, partBytes);
+            QVERIFY2(SameList(read, expected, SameMat),
+                     qPrintable(QStringLiteral("%1 threads, parts of %2 bytes").arg(threads).arg(partBytes)));
+        }
+    }
+}
+
+void TestMatList::threadsFailAlike_data()
+{
+    QTest::addColumn<int>("version");
+    for (int32_t v : MatFileVersion)
+        QTest::addRow("%d", v) << int(v);
+}
+
+// A list cut anywhere, a file that gives fewer bytes than its size, or an
+// impossible count or length in a late mat (or in two): read in parts on
+// threads, the error of a read in file order, the first in file order.
+void TestMatList::threadsFailAlike()
+{
+    QFETCH(int, version);
+    const int count = 7;
+    const QByteArray full = MatListBytes(version, count, MixedRecords(version, count));
+    // Every cut on three threads in parts of 128 bytes; every seventh, and
+    // every fault, on two to eight threads in parts of two sizes too.
+    auto compare = [&](const QByteArray &bytes, const QString &what, qint64 claimed = -1, bool all = true) {
+        const QString expected = InBlocks(bytes, claimed);
+        for (int threads : {3, 2, 8})
+            for (qint64 partBytes : {128, 300}) {
+                if (!all && (threads != 3 || partBytes != 128))
+                    continue;
+                const QString got = OnThreads(bytes, threads, partBytes, claimed);
+                if (got != expected)
+                    return QStringLiteral("%1, %2 threads, parts of %3: %4 for %5")
+                        .arg(what).arg(threads).arg(partBytes).arg(got, expected);
+            }
+        return QString();
+    };
+    for (int n = 0; n <= full.size(); ++n) {
+        QString differs = compare(full.left(n), QStringLiteral("cut at %1").arg(n), -1, n % 7 == 0);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        if (n % 5 == 0 && n >= 4) {
+            differs = compare(full.left(n), QStringLiteral("%1 bytes of %2").arg(n).arg(full.size()), full.size(), false);
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        }
+    }
+    QVERIFY(InBlocks(full).startsWith(QStringLiteral("read 7: ")));
+
+    // Mats 5 and 6 are full ones.
+    const int fifth = 8 + int(MixedRecords(version, 5).size());
+    const int sixth = 8 + int(MixedRecords(version, 6).size());
+    const TMatOffsets at(version);
+    const struct {
+        const char *what;
+        int offset;
+        int32_t value;
+    } faults[] = {
+        {"negative name length", at.name, -2},
+        {"name past the end", at.name, 0x7ffffff0},
+        {"long name", at.name, 5000},
+        {"command count past the end", at.commands, 0x7fffffff},
+        {"negative command count", at.commands, -1},
+        {"placed objects past the end", at.objects, 1 << 20},
+        {"activities past the end", at.activities, 40},
+        {"negative activity count", at.activities, INT32_MIN},
+        {"activity text past the end", at.activityText, 1 << 24},
+        {"squares past the end", at.squares, 1 << 16},
+    };
+    for (const auto &f : faults) {
+        QByteArray late = full;
+        late.replace(sixth + f.offset, 4, I32(f.value));
+        QVERIFY2(InBlocks(late).startsWith(QStringLiteral("error: ")), f.what);
+        QString differs = compare(late, QString::fromLatin1(f.what));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        // The same fault in mat 6 and another in mat 5: mat 5's is reported.
+        QByteArray two = late;
+        two.replace(fifth + at.commands, 4, I32(-77));
+        QCOMPARE(InBlocks(two), QStringLiteral("error: Read error: negative count -77"));
+        differs = compare(two, QStringLiteral("%1 after another").arg(QString::fromLatin1(f.what)));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+}
+
+void TestMatList::largeFilesReadAlike_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    // About the size from which a file is read on threads, and larger.
+    for (qint64 kib : {900, 1030, 1100, 3000})
+        QTest::addRow("%lld KiB", kib) << kib * 1024;
+}
+
+// Large files give the mats they hold, field for field.
+void TestMatList::largeFilesReadAlike()
+{
+    QFETCH(qint64, bytes);
+    const TMatList mats = VariedMats(bytes);
+    const QString path = m_dir->filePath(QStringLiteral("large.kvm"));
+    QVERIFY(WriteFile(path, Written(mats) + QByteArray("tail")));
+    TMatList list = CallerList();
+    ReadMatListFile(path, EditorMessage, list);
+    QVERIFY(SameList(list, mats, SameMat));
+}
+
+// A file large enough to be read on threads, cut anywhere or with a fault
+// in a late mat, fails as a file read in blocks fails, with its name, and
+// leaves the caller's list as it was.
+void TestMatList::largeFileFailsAlike()
+{
+    const TMatList mats = VariedMats(3 << 20);
+    const QByteArray full = Written(mats);
+    const QString path = m_dir->filePath(QStringLiteral("late fault.kvm"));
+    auto check = [&](const QByteArray &bytes, const QString &what) {
+        const QString expected = InBlocks(bytes);
+        if (!expected.startsWith(QStringLiteral("error: ")))
+            return QStringLiteral("%1 was read in blocks").arg(what);
+        if (!WriteFile(path, bytes))
+            return QStringLiteral("not written");
+        TMatList list = CallerList();
+        try {
+            ReadMatListFile(path, SimulatorMessage, list);
+            return QStringLiteral("%1 was read").arg(what);
+        } catch (const EReadError &e) {
+            const QString want = QStringLiteral("%1 (%2)").arg(expected.mid(7), QDir::toNativeSeparators(path));
+            if (e.Message() != want)
+                return QStringLiteral("%1: %2 for %3").arg(what, e.Message(), want);
+        }
+        return IsCallerList(list) ? QString() : QStringLiteral("%1 changed the list").arg(what);
+    };
+    for (qint64 n : {qint64(1 << 20), qint64(full.size() / 2 + 13), qint64(full.size() - 301), qint64(full.size() - 1)}) {
+        const QString differs = check(full.left(n), QStringLiteral("cut at %1").arg(n));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+    // The last mat is a full one but for its name: its commands follow its
+    // three texts and 87 fixed bytes.
+    const int start = int(full.size() - Saved(*mats.back(), false).size());
+    const int commands = start + 48 + 4 + int(mats.back()->Name.size()) * 2 + 4 + 16 + 4 + 87;
+    QCOMPARE(full.mid(commands, 7).toHex(), QByteArray("03000000000103"));
+    for (int32_t value : {-1, 1 << 30}) {
+        QByteArray late = full;
+        late.replace(commands, 4, I32(value));
+        const QString differs = check(late, QStringLiteral("command count %1").arg(value));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+    // A bad version is refused before anything else.
+    QByteArray bad = full;
+    bad.replace(0, 4, I32(27904));
+    QVERIFY(WriteFile(path, bad));
+    TMatList list = CallerList();
+    try {
+        ReadMatListFile(path, EditorMessage, list);
+        QFAIL("accepted");
+    } catch (const EBadFile &e) {
+        QCOMPARE(e.Message(), EditorMessage);
+    }
+    QVERIFY(IsCallerList(list));
 }
 
 void TestMatList::missingFileNamesIt()

@@ -7,6 +7,8 @@
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
 
+#include "TiltedSquareScene.h"
+
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
@@ -179,19 +181,12 @@ void TestMultisample::viewerDrawsMultisampled()
     // Four samples asked for: the widget's own framebuffer stays
     // single-sampled and the viewer resolves its own into it.
     QVERIFY(SceneViewer::MultisampleAvailable());
-    Scene scene;
-    auto *target = scene.Root()->AddNew<DummyCube>();
-    auto *cam = scene.Root()->AddNew<Camera>();
-    cam->TargetObject = target;
-    cam->SetPosition(0, 0, 10);
-    auto *plane = scene.Root()->AddNew<Plane>();
-    plane->OwnMaterial().Diffuse = QVector4D(1, 1, 1, 1);
-    plane->SetRollAngle(30);
+    TTiltedSquareScene tilted;
     for (int samples : {4, 0}) {
         SceneViewer viewer;
         viewer.SetAntiAliasing(samples);
-        viewer.SetScene(&scene);
-        viewer.SetCamera(cam);
+        viewer.SetScene(&tilted.scene);
+        viewer.SetCamera(tilted.camera);
         viewer.SetLighting(false);
         viewer.resize(100, 100);
         viewer.show();

@@ -4,6 +4,8 @@
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
 
+#include "TiltedSquareScene.h"
+
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -828,24 +830,17 @@ void TestGLScene::firstFrameOnScreenIsTheScene()
     QFETCH(bool, child);
     QFETCH(bool, updateWhenShown);
     QFETCH(int, samples);
-    Scene scene;
-    auto *target = scene.Root()->AddNew<DummyCube>();
-    auto *cam = scene.Root()->AddNew<Camera>();
-    cam->TargetObject = target;
-    cam->SetPosition(0, 0, 10);
-    auto *plane = scene.Root()->AddNew<Plane>();
-    plane->SetWidth(4);
-    plane->SetHeight(4);
-    plane->SetRollAngle(30);
-    plane->OwnMaterial().Diffuse = QVector4D(1, 1, 1, 1);
+    TTiltedSquareScene tilted;
+    tilted.square->SetWidth(4);
+    tilted.square->SetHeight(4);
     ViewerWindow window;
     auto *viewer = new SceneViewer(child ? static_cast<QWidget *>(&window) : nullptr);
     std::unique_ptr<SceneViewer> own(child ? nullptr : viewer);
     window.Viewer = viewer;
     window.UpdateWhenShown = updateWhenShown;
     viewer->SetAntiAliasing(samples);
-    viewer->SetScene(&scene);
-    viewer->SetCamera(cam);
+    viewer->SetScene(&tilted.scene);
+    viewer->SetCamera(tilted.camera);
     viewer->SetLighting(false);
     viewer->SetBackgroundColor(QColor(0, 0, 80));
     QWidget *shown = viewer;

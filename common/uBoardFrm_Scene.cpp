@@ -210,6 +210,9 @@ void TBoardFrm::BuildSquareMaterials(const QImage &picture, const TKVMat *mat)
         m->TextureEnabled = true;
         m->Minification = MinFilter::LinearMipmapNearest;
     }
+    // Their textures are made ready on helper threads while the window is
+    // built, for the first frame to take.
+    MatLib->PrepareTextures();
 }
 
 void TBoardFrm::BuildBoard(TKVMat *mat, bool keepCamera)
@@ -277,6 +280,7 @@ void TBoardFrm::BuildLabelMaterials()
         m->TextureEnabled = true;
         m->Minification = MinFilter::LinearMipmapNearest;
     }
+    AxisLib->PrepareTextures();
     if (!AxisLabels) {
         AxisLabels = SceneBase->AddNew<DummyCube>();
         AxisLabels->Name = QStringLiteral("AxisLabels");

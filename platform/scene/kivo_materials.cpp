@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSysInfo>
+#include <QThreadPool>
 
 #include <GL/gl.h>
 #ifndef GL_GENERATE_MIPMAP
@@ -17,7 +18,10 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <future>
+#include <utility>
 
 namespace kscene {
 
@@ -63,6 +67,7 @@ Material &Material::operator=(const Material &o)
     m_image = o.m_image;
     m_pendingFile = o.m_pendingFile;
     ++m_imageVersion;
+    m_prepared.reset();
     return *this;
 }
 
@@ -144,6 +149,105 @@ static QImage HalfSizeLevel(const QImage &src)
     return dst;
 }
 
+// A texture's levels as they go up: row 0 the bottom of the picture, each
+// level the next smaller of the one before (only the first without
+// mipmaps), in the byte order order.
+struct TextureLevels {
+    std::vector<QImage> Levels;
+    GLenum Order = GL_RGBA;
+};
+
+static bool NeedsMipmaps(MinFilter filter)
+{
+    const GLint f = GLFilter(filter);
+    return f != GL_NEAREST && f != GL_LINEAR;
+}
+
+// The one routine that makes what is uploaded, on the thread that uploads
+// or ahead on a helper thread. maxSize is the context's largest texture side.
+static TextureLevels MakeTextureLevels(const QImage &image, MinFilter filter, ImageAlpha alpha, int maxSize)
+{
+    TextureLevels out;
+    const QImage::Format source = image.format();
+    // 32-bit pictures go up as they are stored (blue, green, red, alpha in
+    // memory): one pass turns them upside down; anything else is converted.
+    const bool asStored = QSysInfo::ByteOrder == QSysInfo::LittleEndian &&
+                          (source == QImage::Format_RGB32 || source == QImage::Format_ARGB32) &&
+                          image.width() <= maxSize && image.height() <= maxSize;
+    QImage img;
+    if (asStored) {
+        // Texture row 0 is the bottom of the picture.
+        const int h = image.height();
+        const size_t rowBytes = size_t(image.width()) * 4;
+        img = QImage(image.width(), h, source);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(img.scanLine(h - 1 - y), image.constScanLine(y), rowBytes);
+    } else {
+        img = image.convertToFormat(QImage::Format_RGBA8888);
+        if (img.width() > maxSize || img.height() > maxSize)
+            img = img.scaled(std::min(img.width(), maxSize), std::min(img.height(), maxSize),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Texture row 0 is the bottom of the picture.
+        img = std::move(img).mirrored(false, true); // in place: img is a converted copy already
+    }
+    if (alpha != ImageAlpha::FromImage) {
+        // Red, green and blue are the first three bytes in either order.
+        for (int y = 0; y < img.height(); ++y) {
+            uchar *p = img.scanLine(y);
+            for (int x = 0; x < img.width(); ++x, p += 4) {
+                if (alpha == ImageAlpha::Opaque)
+                    p[3] = 255;
+                else
+                    p[3] = (p[0] == 0 && p[1] == 0 && p[2] == 0) ? 0 : 255;
+            }
+        }
+    }
+    // Each level keeps the byte order of the first; the mean of a block is
+    // taken byte by byte, so it suits either order.
+    out.Order = asStored ? GL_BGRA : GL_RGBA;
+    out.Levels.push_back(std::move(img));
+    while (NeedsMipmaps(filter) && (out.Levels.back().width() > 1 || out.Levels.back().height() > 1))
+        out.Levels.push_back(HalfSizeLevel(out.Levels.back()));
+    return out;
+}
+
+// Levels made ahead from the picture of one image version with one filter
+// and alpha mode, for a context that takes the picture's size.
+struct Material::PreparedTexture {
+    int Version = 0;
+    MinFilter Filter = MinFilter::Nearest;
+    ImageAlpha Alpha = ImageAlpha::FromImage;
+    QSize Size;
+    TextureLevels Result;
+    // Taken by the helper when it starts, or by the upload when the helper
+    // has not started yet (the upload then makes the levels itself rather
+    // than wait behind other work).
+    std::atomic<bool> Taken{false};
+    std::promise<void> Made;
+    std::future<void> Ready = Made.get_future();
+};
+
+void Material::PrepareTexture() const
+{
+    if (!m_pendingFile.isEmpty() || m_image.isNull())
+        return;
+    auto prepared = std::make_shared<PreparedTexture>();
+    prepared->Version = m_imageVersion;
+    prepared->Filter = Minification;
+    prepared->Alpha = Alpha;
+    prepared->Size = m_image.size();
+    m_prepared = prepared;
+    // The helper keeps its own reference to the picture: changing the
+    // material's picture from now on copies it first.
+    QThreadPool::globalInstance()->start([prepared, image = m_image] {
+        if (prepared->Taken.exchange(true))
+            return;
+        prepared->Result = MakeTextureLevels(image, prepared->Filter, prepared->Alpha,
+                                             std::max(image.width(), image.height()));
+        prepared->Made.set_value();
+    });
+}
+
 unsigned Material::TextureFor(RenderContext &ctx) const
 {
     DecodePendingFile();
@@ -162,60 +266,36 @@ unsigned Material::TextureFor(RenderContext &ctx) const
     }
     GLint maxSize = 2048;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const QImage::Format source = m_image.format();
-    // 32-bit pictures go up as they are stored (blue, green, red, alpha in
-    // memory): one pass turns them upside down; anything else is converted.
-    const bool asStored = QSysInfo::ByteOrder == QSysInfo::LittleEndian &&
-                          (source == QImage::Format_RGB32 || source == QImage::Format_ARGB32) &&
-                          m_image.width() <= maxSize && m_image.height() <= maxSize;
-    QImage img;
-    if (asStored) {
-        // Texture row 0 is the bottom of the picture.
-        const int h = m_image.height();
-        const size_t rowBytes = size_t(m_image.width()) * 4;
-        img = QImage(m_image.width(), h, source);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(img.scanLine(h - 1 - y), m_image.constScanLine(y), rowBytes);
-    } else {
-        img = m_image.convertToFormat(QImage::Format_RGBA8888);
-        if (img.width() > maxSize || img.height() > maxSize)
-            img = img.scaled(std::min(img.width(), int(maxSize)), std::min(img.height(), int(maxSize)),
-                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        // Texture row 0 is the bottom of the picture.
-        img = std::move(img).mirrored(false, true); // in place: img is a converted copy already
+    // The levels made ahead are those of this picture only if nothing
+    // changed since; else they are made now.
+    TextureLevels levels;
+    bool madeAhead = false;
+    if (const std::shared_ptr<PreparedTexture> prepared = std::exchange(m_prepared, nullptr)) {
+        madeAhead = prepared->Taken.exchange(true);
+        if (madeAhead)
+            prepared->Ready.wait();
+        madeAhead = madeAhead && prepared->Version == m_imageVersion && prepared->Filter == Minification &&
+                    prepared->Alpha == Alpha && prepared->Size == m_image.size() &&
+                    m_image.width() <= maxSize && m_image.height() <= maxSize;
+        if (madeAhead)
+            levels = std::move(prepared->Result);
     }
-    if (Alpha != ImageAlpha::FromImage) {
-        // Red, green and blue are the first three bytes in either order.
-        for (int y = 0; y < img.height(); ++y) {
-            uchar *p = img.scanLine(y);
-            for (int x = 0; x < img.width(); ++x, p += 4) {
-                if (Alpha == ImageAlpha::Opaque)
-                    p[3] = 255;
-                else
-                    p[3] = (p[0] == 0 && p[1] == 0 && p[2] == 0) ? 0 : 255;
-            }
-        }
-    }
+    if (!madeAhead)
+        levels = MakeTextureLevels(m_image, Minification, Alpha, int(maxSize));
     glBindTexture(GL_TEXTURE_2D, m_texId);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    const GLint filter = GLFilter(Minification);
-    const bool mip = filter != GL_NEAREST && filter != GL_LINEAR;
     // The smaller levels are made here rather than by the driver: a software
     // renderer makes them far more slowly, and textures are uploaded while
     // the first frame waits.
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLFilter(Minification));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    // Each level keeps the byte order of the first; the mean of a block is
-    // taken byte by byte, so it suits either order.
-    const GLenum order = asStored ? GL_BGRA : GL_RGBA;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width(), img.height(), 0, order, GL_UNSIGNED_BYTE, img.constBits());
-    for (int level = 1; mip && (img.width() > 1 || img.height() > 1); ++level) {
-        img = HalfSizeLevel(img);
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, img.width(), img.height(), 0, order, GL_UNSIGNED_BYTE,
-                     img.constBits());
+    for (size_t level = 0; level < levels.Levels.size(); ++level) {
+        const QImage &img = levels.Levels[level];
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA, img.width(), img.height(), 0, levels.Order,
+                     GL_UNSIGNED_BYTE, img.constBits());
     }
     m_uploadedVersion = m_imageVersion;
     m_uploadedFilter = Minification;
@@ -342,6 +422,12 @@ LibMaterial *MaterialLibrary::At(int index) const
 void MaterialLibrary::Clear()
 {
     m_items.clear();
+}
+
+void MaterialLibrary::PrepareTextures() const
+{
+    for (const auto &m : m_items)
+        m->PrepareTexture();
 }
 
 } // namespace kscene

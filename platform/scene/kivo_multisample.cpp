@@ -97,12 +97,13 @@ MultisampleTarget::Kind MultisampleTarget::KindFor(QOpenGLContext *context, Kind
     return Kind::Renderbuffer;
 }
 
-bool MultisampleTarget::Begin(QOpenGLContext *context, QSize pixels, int samples, Kind preferred)
+MultisampleTarget::Kind MultisampleTarget::Offered(QOpenGLContext *context, int samples, Kind preferred, int &n)
 {
-    if (!context || samples <= 1 || pixels.isEmpty())
-        return false;
+    n = 0;
+    if (!context || samples <= 1)
+        return Kind::None;
     if (m_failed || (m_context && m_context != context))
-        return false;
+        return Kind::None;
     QOpenGLExtraFunctions *f = context->extraFunctions();
     // What the context offers is asked once, not at every frame.
     if (m_context != context || m_askedFor != preferred) {
@@ -114,10 +115,10 @@ bool MultisampleTarget::Begin(QOpenGLContext *context, QSize pixels, int samples
     }
     Kind kind = m_offered;
     if (kind == Kind::None)
-        return false;
-    const int n = std::min(samples, int(m_mostSamples));
+        return Kind::None;
+    n = std::min(samples, int(m_mostSamples));
     if (n <= 1)
-        return false;
+        return Kind::None;
     m_context = context;
     if (kind == Kind::Texture && !m_program) {
         m_program = new QOpenGLShaderProgram;
@@ -133,6 +134,24 @@ bool MultisampleTarget::Begin(QOpenGLContext *context, QSize pixels, int samples
     }
     if (kind == Kind::Texture && !m_program->isLinked())
         kind = Kind::Renderbuffer;
+    return kind;
+}
+
+bool MultisampleTarget::Prepare(QOpenGLContext *context, int samples, Kind preferred)
+{
+    int n = 0;
+    return Offered(context, samples, preferred, n) != Kind::None;
+}
+
+bool MultisampleTarget::Begin(QOpenGLContext *context, QSize pixels, int samples, Kind preferred)
+{
+    if (pixels.isEmpty())
+        return false;
+    int n = 0;
+    const Kind kind = Offered(context, samples, preferred, n);
+    if (kind == Kind::None)
+        return false;
+    QOpenGLExtraFunctions *f = context->extraFunctions();
     if (m_fbo && (pixels != m_size || kind != m_kind || n != m_samples)) {
         if (m_kind == Kind::Texture)
             f->glDeleteTextures(1, &m_color);

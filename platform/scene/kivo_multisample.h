@@ -36,6 +36,10 @@ public:
     // drawing, made or resized as needed; false (nothing bound) when the
     // current context has none.
     bool Begin(QOpenGLContext *context, QSize pixels, int samples, Kind preferred = Kind::Texture);
+    // Makes ahead what does not depend on the size (the resolve program),
+    // so that the first Begin only allocates; false when the current
+    // context has no multisampled framebuffer for samples.
+    bool Prepare(QOpenGLContext *context, int samples, Kind preferred = Kind::Texture);
     // Resolves the picture drawn since Begin into target (a framebuffer of
     // the same size) and leaves target bound.
     void Resolve(GLuint target);
@@ -46,6 +50,9 @@ public:
     int Samples() const { return m_samples; }
 
 private:
+    // The kind and samples the context gives for samples (Kind::None when
+    // none), the program made where it resolves.
+    Kind Offered(QOpenGLContext *context, int samples, Kind preferred, int &n);
     QOpenGLContext *m_context = nullptr;
     Kind m_kind = Kind::None;
     QSize m_size;

@@ -164,8 +164,14 @@ public:
     // Used by the renderer: the texture id for the current context, uploaded
     // when the picture, the filter or the alpha mode changed.
     unsigned TextureFor(RenderContext &ctx) const;
+    // Starts making the texture's levels from the current picture, filter
+    // and alpha mode on a helper thread, for the next upload to take. The
+    // upload makes them itself when the picture, the filter or the alpha
+    // mode changed since (or the picture is larger than the context takes).
+    void PrepareTexture() const;
 
 private:
+    struct PreparedTexture;
     void DecodePendingFile() const;
     mutable QImage m_image;
     mutable QString m_pendingFile;
@@ -175,6 +181,7 @@ private:
     mutable int m_uploadedVersion = 0;
     mutable MinFilter m_uploadedFilter = MinFilter::Nearest;
     mutable ImageAlpha m_uploadedAlpha = ImageAlpha::FromImage;
+    mutable std::shared_ptr<PreparedTexture> m_prepared;
 };
 
 class LibMaterial : public Material {
@@ -205,6 +212,8 @@ public:
     int Count() const { return int(m_items.size()); }
     LibMaterial *At(int index) const;
     void Clear();
+    // Material::PrepareTexture for every material with a picture.
+    void PrepareTextures() const;
 
 private:
     std::vector<std::unique_ptr<LibMaterial>> m_items;

@@ -228,6 +228,10 @@ void SceneViewer::initializeGL()
         m_multisampled.Free();
         doneCurrent();
     });
+    // The resolve program is made now, before the first frame: it does not
+    // depend on the size, which the first frame's framebuffer is made at.
+    if (m_samples > 1)
+        m_multisampled.Prepare(context(), m_samples);
 }
 
 void SceneViewer::resizeGL(int, int) {}

@@ -68,7 +68,7 @@ protected:
 // The same drawing into the viewer's multisampled framebuffer.
 class OwnMultisampled : public QOpenGLWidget {
 public:
-    explicit OwnMultisampled(MultisampleTarget::Kind kind) : Preferred(kind)
+    explicit OwnMultisampled(MultisampleTarget::Kind kind, bool ahead = false) : Preferred(kind), Ahead(ahead)
     {
         setFormat(SceneViewer::DefaultFormat(0));
     }
@@ -79,6 +79,8 @@ public:
         doneCurrent();
     }
     MultisampleTarget::Kind Preferred;
+    // Whether what does not depend on the size is made in initializeGL.
+    bool Ahead = false;
     MultisampleTarget Target;
     bool Began = false;
     // State read back after the resolve.
@@ -87,6 +89,11 @@ public:
     GLint Framebuffer = -1, Program = -1;
 
 protected:
+    void initializeGL() override
+    {
+        if (Ahead)
+            QVERIFY(Target.Prepare(context(), 4, Preferred));
+    }
     void paintGL() override
     {
         Began = Target.Begin(context(), size() * devicePixelRatio(), 4, Preferred);
@@ -139,11 +146,14 @@ void TestMultisample::sameAsQtMultisampledWidget_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QSize>("first");
     QTest::addColumn<QSize>("second");
+    QTest::addColumn<bool>("ahead");
     for (auto [name, kind] : {std::pair{"shader resolve", MultisampleTarget::Kind::Texture},
                               std::pair{"blit resolve", MultisampleTarget::Kind::Renderbuffer}}) {
-        QTest::addRow("%s, 160 x 120", name) << int(kind) << QSize(160, 120) << QSize();
-        QTest::addRow("%s, odd size then larger", name) << int(kind) << QSize(97, 61) << QSize(211, 143);
-        QTest::addRow("%s, then smaller", name) << int(kind) << QSize(200, 150) << QSize(64, 40);
+        QTest::addRow("%s, 160 x 120", name) << int(kind) << QSize(160, 120) << QSize() << false;
+        QTest::addRow("%s, odd size then larger", name) << int(kind) << QSize(97, 61) << QSize(211, 143) << false;
+        QTest::addRow("%s, then smaller", name) << int(kind) << QSize(200, 150) << QSize(64, 40) << false;
+        QTest::addRow("%s, made ahead, odd size then larger", name)
+            << int(kind) << QSize(97, 61) << QSize(211, 143) << true;
     }
 }
 
@@ -152,7 +162,8 @@ void TestMultisample::sameAsQtMultisampledWidget()
     QFETCH(int, kind);
     QFETCH(QSize, first);
     QFETCH(QSize, second);
-    OwnMultisampled own{MultisampleTarget::Kind(kind)};
+    QFETCH(bool, ahead);
+    OwnMultisampled own{MultisampleTarget::Kind(kind), ahead};
     for (const QSize size : {first, second}) {
         if (size.isEmpty())
             continue;

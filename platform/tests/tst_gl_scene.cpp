@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <GL/gl.h>
@@ -110,6 +111,8 @@ private slots:
     void minifiedTextureAveraged();
     void texturePixelsWhateverTheStoredFormat_data();
     void texturePixelsWhateverTheStoredFormat();
+    void preparedTextureIsTheCurrentPicture_data();
+    void preparedTextureIsTheCurrentPicture();
     void tilePlaneShowsTileMaterials();
     void pickingReturnsNearest();
     void pickingGivesProxyAndSkipsHidden();
@@ -323,6 +326,61 @@ void TestGLScene::texturePixelsWhateverTheStoredFormat()
         }
     QVERIFY2(textured > 5000, qPrintable(QString::number(textured)));
     QCOMPARE(differ, 0);
+}
+
+void TestGLScene::preparedTextureIsTheCurrentPicture_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("unchanged") << QString() << QColor(0, 0, 0);
+    QTest::newRow("picture set again") << QStringLiteral("set") << QColor(0, 0, 255);
+    QTest::newRow("picture edited in place") << QStringLiteral("edit") << QColor(0, 200, 0);
+    QTest::newRow("alpha mode changed") << QStringLiteral("alpha") << QColor(255, 0, 0);
+    QTest::newRow("prepared twice, then set") << QStringLiteral("twice") << QColor(0, 0, 255);
+}
+
+// Levels made ahead on a helper thread are drawn only while they are those
+// of the material's picture, filter and alpha mode: a change after they were
+// made uploads the new picture.
+void TestGLScene::preparedTextureIsTheCurrentPicture()
+{
+    QFETCH(QString, change);
+    QFETCH(QColor, expected);
+    Rig rig;
+    rig.viewer.SetBackgroundColor(QColor(255, 0, 0));
+    auto *plane = rig.scene.Root()->AddNew<Plane>();
+    plane->SetWidth(20);
+    plane->SetHeight(20);
+    Material &m = plane->OwnMaterial();
+    m.Diffuse = m.Ambient = m.Emission = QVector4D(1, 1, 1, 1);
+    m.TextureEnabled = true;
+    m.Mode = TextureMode::Replace;
+    m.Blending = BlendingMode::Transparency;
+    m.Minification = MinFilter::LinearMipmapNearest;
+    QImage black(64, 64, QImage::Format_RGB32);
+    black.fill(qRgb(0, 0, 0));
+    m.SetTextureImage(black);
+    m.PrepareTexture();
+    if (change == QLatin1String("twice"))
+        m.PrepareTexture();
+    // The helper has made the levels of the black picture before it changes.
+    QThreadPool::globalInstance()->waitForDone();
+    if (change == QLatin1String("set") || change == QLatin1String("twice")) {
+        QImage blue(64, 64, QImage::Format_RGB32);
+        blue.fill(qRgb(0, 0, 255));
+        m.SetTextureImage(blue);
+    } else if (change == QLatin1String("edit")) {
+        m.TextureImageForEdit().fill(qRgb(0, 200, 0));
+        m.NotifyImageChanged();
+    } else if (change == QLatin1String("alpha")) {
+        m.Alpha = ImageAlpha::SuperBlackTransparent;
+    }
+    QVERIFY(rig.Ready());
+    const QImage img = rig.Grab();
+    for (const QPoint p : {QPoint(100, 100), QPoint(20, 30), QPoint(180, 170)}) {
+        const QRgb c = img.pixel(p);
+        QVERIFY2(Close(c, expected.red(), expected.green(), expected.blue()), qPrintable(Describe(c)));
+    }
 }
 
 void TestGLScene::tilePlaneShowsTileMaterials()

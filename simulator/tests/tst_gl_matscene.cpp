@@ -553,6 +553,34 @@ private slots:
         UiScript::QueueAnswer(mrYes);
         w->close();
     }
+
+    // The tiles' and labels' textures of the first frame are made on helper
+    // threads while the window is built: the frame is the one they give
+    // when made at upload.
+    void texturesMadeAheadDrawAsMadeAtUpload()
+    {
+        TProgramFolder folder;
+        LinkRobot(folder);
+        auto w = MakeWindow(folder);
+        QVERIFY(w->MatLib->Count() > 1);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_COMPARE(w->MouseMode, 0);
+        const QImage first = w->GLViewer->Snapshot();
+        for (MaterialLibrary *lib : {w->MatLib, w->AxisLib})
+            for (int i = 0; i < lib->Count(); ++i)
+                lib->At(i)->NotifyImageChanged();
+        const QImage again = w->GLViewer->Snapshot();
+        QVERIFY(!first.isNull());
+        QCOMPARE(again.size(), first.size());
+        int differ = 0;
+        for (int y = 0; y < first.height(); ++y)
+            for (int x = 0; x < first.width(); ++x)
+                differ += first.pixel(x, y) != again.pixel(x, y);
+        QCOMPARE(differ, 0);
+        UiScript::QueueAnswer(mrYes);
+        w->close();
+    }
 };
 
 QTEST_MAIN(TestScene)

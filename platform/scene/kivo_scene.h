@@ -145,7 +145,14 @@ public:
     // frame upload it again.
     void SetTextureImage(const QImage &image);
     const QImage &TextureImage() const { DecodePendingFile(); return m_image; }
-    QImage &TextureImageForEdit() { DecodePendingFile(); return m_image; }
+    // Levels made ahead from the picture are dropped: what is edited here
+    // is what the next upload takes.
+    QImage &TextureImageForEdit()
+    {
+        DecodePendingFile();
+        m_prepared.reset();
+        return m_image;
+    }
     void NotifyImageChanged();
     bool HasTextureImage() const { DecodePendingFile(); return !m_image.isNull(); }
     // Loads the picture file; False (and the image unchanged) when it cannot be read.

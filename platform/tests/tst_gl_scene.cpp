@@ -335,6 +335,7 @@ void TestGLScene::preparedTextureIsTheCurrentPicture_data()
     QTest::newRow("unchanged") << QString() << QColor(0, 0, 0);
     QTest::newRow("picture set again") << QStringLiteral("set") << QColor(0, 0, 255);
     QTest::newRow("picture edited in place") << QStringLiteral("edit") << QColor(0, 200, 0);
+    QTest::newRow("edited before its first upload, not notified") << QStringLiteral("edit only") << QColor(0, 200, 0);
     QTest::newRow("alpha mode changed") << QStringLiteral("alpha") << QColor(255, 0, 0);
     QTest::newRow("prepared twice, then set") << QStringLiteral("twice") << QColor(0, 0, 255);
 }
@@ -372,6 +373,9 @@ void TestGLScene::preparedTextureIsTheCurrentPicture()
     } else if (change == QLatin1String("edit")) {
         m.TextureImageForEdit().fill(qRgb(0, 200, 0));
         m.NotifyImageChanged();
+    } else if (change == QLatin1String("edit only")) {
+        // Never uploaded yet, so the first upload takes the picture as it is.
+        m.TextureImageForEdit().fill(qRgb(0, 200, 0));
     } else if (change == QLatin1String("alpha")) {
         m.Alpha = ImageAlpha::SuperBlackTransparent;
     }

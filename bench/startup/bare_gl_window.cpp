@@ -1,7 +1,7 @@
 // The peer of the start-up benchmark: the barest Qt program that puts an
-// OpenGL picture on screen, a top-level OpenGL widget of 1024 x 768 that
-// clears itself. It reports its first frame through the same hook as the
-// programs.
+// OpenGL picture on screen, a top-level OpenGL widget of 1024 x 768 (or the
+// width and height given as its arguments) that clears itself. It reports
+// its first frame through the same hook as the programs.
 
 #include "ui/kivo_firstframe.h"
 
@@ -28,7 +28,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     TBareGL window;
-    window.resize(1024, 768);
+    const int w = argc >= 3 ? QByteArray(argv[1]).toInt() : 0, h = argc >= 3 ? QByteArray(argv[2]).toInt() : 0;
+    window.resize(w > 0 ? w : 1024, h > 0 ? h : 768);
     ReportFirstFrame(&window);
     window.show();
     return app.exec();

@@ -2,7 +2,10 @@
 // OpenGL window on the same X server:
 // - Kivo3 and KVEditor3 from exec to their first frame on screen, and their
 //   peak memory, each with fresh HOME and XDG folders so that the first-run
-//   steps run; the peer is bench/bare_gl_window;
+//   steps run; the peer is bench/bare_gl_window, at 1024 x 768, and once
+//   more, beside the warm starts only, at the size the programs' windows
+//   take on the benchmark's screen (1280 x 1024), which is what its compose
+//   and swap cost scales with;
 // - the shell designer from the button press in a shown simulator window to
 //   its first frame, beside a bare OpenGL window made in the same place.
 // Each runs with an empty OpenGL shader cache (the driver compiles every
@@ -371,6 +374,7 @@ void Rounds(benchmark::State &state, std::string name, Ours ours, Peer peer)
 }
 
 TRun Bare() { return RunProgram({KIVO_BARE_GL_WINDOW}); }
+TRun BareOfTheirSize() { return RunProgram({KIVO_BARE_GL_WINDOW, "1280", "1024"}); }
 
 void BM_Kivo3StartToFirstFrame(benchmark::State &state)
 {
@@ -380,6 +384,18 @@ void BM_Kivo3StartToFirstFrame(benchmark::State &state)
 void BM_KVEditor3StartToFirstFrame(benchmark::State &state)
 {
     Rounds(state, "KVEditor3 (exec to first frame)", [] { return RunProgram({KIVO_EDITOR_PROGRAM}); }, Bare);
+}
+
+void BM_Kivo3BesideBareOfItsSize(benchmark::State &state)
+{
+    Rounds(state, "Kivo3 (beside a bare window of its size)", [] { return RunProgram({KIVO_SIMULATOR_PROGRAM}); },
+           BareOfTheirSize);
+}
+
+void BM_KVEditor3BesideBareOfItsSize(benchmark::State &state)
+{
+    Rounds(state, "KVEditor3 (beside a bare window of its size)", [] { return RunProgram({KIVO_EDITOR_PROGRAM}); },
+           BareOfTheirSize);
 }
 
 void BM_ShellDesignerFirstUse(benchmark::State &state)
@@ -406,6 +422,12 @@ int main(int argc, char **argv)
         ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_KVEditor3StartToFirstFrame", BM_KVEditor3StartToFirstFrame)
         ->ArgName("warm_driver_cache")->Arg(0)->Arg(1)
+        ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Kivo3BesideBareOfItsSize", BM_Kivo3BesideBareOfItsSize)
+        ->ArgName("warm_driver_cache")->Arg(1)
+        ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_KVEditor3BesideBareOfItsSize", BM_KVEditor3BesideBareOfItsSize)
+        ->ArgName("warm_driver_cache")->Arg(1)
         ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ShellDesignerFirstUse", BM_ShellDesignerFirstUse)
         ->ArgName("warm_driver_cache")->Arg(0)->Arg(1)

@@ -86,6 +86,14 @@ struct Rig {
     }
     bool Ready() { return QTest::qWaitForWindowExposed(&viewer); }
     QImage Grab() { return viewer.Snapshot().convertToFormat(QImage::Format_RGB32); }
+    // A plane of width x height at the origin, facing the camera.
+    Plane *AddPlane(float width, float height)
+    {
+        auto *plane = scene.Root()->AddNew<Plane>();
+        plane->SetWidth(width);
+        plane->SetHeight(height);
+        return plane;
+    }
 };
 
 bool Close(QRgb c, int r, int g, int b, int tol = 4)
@@ -163,9 +171,7 @@ void TestGLScene::textureModes()
     QFETCH(QColor, left);
     QFETCH(QColor, right);
     Rig rig;
-    auto *plane = rig.scene.Root()->AddNew<Plane>();
-    plane->SetWidth(20);
-    plane->SetHeight(20);
+    auto *plane = rig.AddPlane(20, 20);
     Material &m = plane->OwnMaterial();
     m.Diffuse = QVector4D(0.5f, 0.5f, 0.5f, 1);
     QImage tex(8, 8, QImage::Format_ARGB32);
@@ -187,9 +193,7 @@ void TestGLScene::superBlackTransparency()
 {
     Rig rig;
     rig.viewer.SetBackgroundColor(QColor(255, 0, 0));
-    auto *plane = rig.scene.Root()->AddNew<Plane>();
-    plane->SetWidth(20);
-    plane->SetHeight(20);
+    auto *plane = rig.AddPlane(20, 20);
     Material &m = plane->OwnMaterial();
     m.Diffuse = m.Ambient = m.Emission = QVector4D(1, 1, 1, 1);
     QImage tex(8, 8, QImage::Format_ARGB32);
@@ -227,9 +231,7 @@ void TestGLScene::minifiedTextureAveraged()
     // A plane of 1 x 1 about 38 pixels wide, its 256 x 256 picture in
     // stripes two pixels wide, red and blue: every smaller level of the
     // picture is their mean.
-    auto *plane = rig.scene.Root()->AddNew<Plane>();
-    plane->SetWidth(1);
-    plane->SetHeight(1);
+    auto *plane = rig.AddPlane(1, 1);
     Material &m = plane->OwnMaterial();
     QImage tex(256, 256, QImage::Format_ARGB32);
     for (int y = 0; y < 256; ++y)
@@ -301,9 +303,7 @@ void TestGLScene::texturePixelsWhateverTheStoredFormat()
 
     Rig rig(200, 200);
     rig.viewer.SetBackgroundColor(QColor(30, 160, 60));
-    auto *plane = rig.scene.Root()->AddNew<Plane>();
-    plane->SetWidth(9);
-    plane->SetHeight(7);
+    auto *plane = rig.AddPlane(9, 7);
     plane->SetTurnAngle(25);
     Material &m = plane->OwnMaterial();
     m.Diffuse = m.Ambient = m.Emission = QVector4D(1, 1, 1, 1);
@@ -349,9 +349,7 @@ void TestGLScene::preparedTextureIsTheCurrentPicture()
     QFETCH(QColor, expected);
     Rig rig;
     rig.viewer.SetBackgroundColor(QColor(255, 0, 0));
-    auto *plane = rig.scene.Root()->AddNew<Plane>();
-    plane->SetWidth(20);
-    plane->SetHeight(20);
+    auto *plane = rig.AddPlane(20, 20);
     Material &m = plane->OwnMaterial();
     m.Diffuse = m.Ambient = m.Emission = QVector4D(1, 1, 1, 1);
     m.TextureEnabled = true;

@@ -22,15 +22,18 @@ QString Shown(const QString &fileName)
     return QDir::toNativeSeparators(fileName);
 }
 
-} // namespace
-
-namespace {
-
-TMatList ReadList(TStreamReader &stream, const QString &badFileMessage)
+// The version a mat-list file begins with; EBadFile when it is none.
+int32_t ReadListVersion(TStreamReader &stream, const QString &badFileMessage)
 {
     const int32_t version = stream.ReadInt32();
     if (!IsMatRecordVersion(version))
         throw EBadFile(badFileMessage);
+    return version;
+}
+
+TMatList ReadList(TStreamReader &stream, const QString &badFileMessage)
+{
+    const int32_t version = ReadListVersion(stream, badFileMessage);
     return ReadMatRecords(stream, version);
 }
 
@@ -71,9 +74,7 @@ TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
         const int threads = QThread::idealThreadCount();
         if (size >= ThreadedReadBytes && threads >= 3) {
             TStreamReader head(file);
-            const int32_t version = head.ReadInt32();
-            if (!IsMatRecordVersion(version))
-                throw EBadFile(badFileMessage);
+            const int32_t version = ReadListVersion(head, badFileMessage);
             return ReadMatRecordsOnThreads(file, size - 4, version, threads, ThreadedPartBytes);
         }
         // The file is read in blocks as the records are taken, never held

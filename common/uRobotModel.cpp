@@ -141,8 +141,7 @@ void TShippedRobotRead::Take(kscene::MaterialLibrary &lib, kscene::FreeFormMesh 
         std::rethrow_exception(e);
     // What was read goes to an empty library and mesh as the kept copy of
     // the model would; anything else reads as it always did.
-    if (lib.Count() != 0 || mesh.MeshObjectCount() != 0 || m_mesh->MeshObjects.empty() ||
-        m_lib->TexturePath != TextureFolder(m_programFolder)) {
+    if (lib.Count() != 0 || mesh.MeshObjectCount() != 0 || m_mesh->MeshObjects.empty()) {
         LoadShippedRobot(m_programFolder, lib, mesh, specular);
         return;
     }

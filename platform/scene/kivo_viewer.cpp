@@ -360,13 +360,16 @@ void SceneViewer::paintGL()
     // screen that picture is never composed (the viewer is painted again
     // before the window's first frame), so it is only cleared and the
     // scene is drawn once.
-    const QWindow *shown = window()->windowHandle();
-    if (m_inResize && !(shown && shown->isExposed())) {
-        glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()), 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        m_drawPending = true;
-        update();
-        return;
+    if (m_inResize) {
+        const QWindow *shown = window()->windowHandle();
+        if (!(shown && shown->isExposed())) {
+            glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()),
+                         1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            m_drawPending = true;
+            update();
+            return;
+        }
     }
     m_drawPending = false;
     const bool multisampled = m_samples > 1 &&

@@ -20,6 +20,7 @@
 #include "media/kivo_media.h"
 #include "designers/uKVDesign.h"
 #include "scene/kivo_viewer.h"
+#include "ui/kivo_firstframe.h"
 #include "uKVMain.h"
 
 #include <QApplication>
@@ -253,11 +254,9 @@ int DesignerChild(int argc, char **argv)
                 return;
             connected = true;
             poll.stop();
-            if (frm->GLViewer->FramesDrawn() > 0) {
-                finish(frm);
-                return;
-            }
-            QObject::connect(frm->GLViewer, &QOpenGLWidget::frameSwapped, frm, [&, frm] {
+            // The dialog's first frame: its widgets flushed and its 3D view
+            // swapped, whichever comes last.
+            WhenFirstFrameShown(frm->GLViewer, [&, frm] {
                 if (t1 != 0)
                     return;
                 t1 = NowNs();

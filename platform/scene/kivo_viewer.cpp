@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -79,13 +80,25 @@ public:
         setFlags(Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
     }
 
+    // The viewer's pending frame drawn from the event loop, after what is
+    // queued now: the update requests that come together are one frame.
+    void ScheduleDraw()
+    {
+        if (m_posted)
+            return;
+        m_posted = true;
+        QCoreApplication::postEvent(this, new QEvent(DrawEvent), Qt::LowEventPriority);
+    }
+
 protected:
     void exposeEvent(QExposeEvent *) override
     {
-        // Every expose draws (an X window shows nothing it was not drawn
-        // into): a frame asked for before goes with it.
-        if (isExposed())
-            m_viewer->DrawToWindow();
+        // Every expose draws at once (an X window shows nothing it was not
+        // drawn into): a frame asked for before goes with it.
+        if (!isExposed())
+            return;
+        m_viewer->m_drawPending = true;
+        m_viewer->DrawToWindow();
     }
     void resizeEvent(QResizeEvent *) override
     {
@@ -94,7 +107,8 @@ protected:
     }
     bool event(QEvent *e) override
     {
-        if (e->type() == QEvent::UpdateRequest) {
+        if (e->type() == DrawEvent) {
+            m_posted = false;
             if (m_viewer->m_drawPending)
                 m_viewer->DrawToWindow();
             return true;
@@ -103,7 +117,9 @@ protected:
     }
 
 private:
+    static constexpr QEvent::Type DrawEvent = QEvent::Type(QEvent::User + 0x4B56);
     SceneViewer *m_viewer;
+    bool m_posted = false;
 };
 
 SceneViewer::SceneViewer(QWidget *parent) : QWidget(parent)
@@ -198,9 +214,9 @@ QSize SceneViewer::FramePixels() const
 
 void SceneViewer::update()
 {
-    // Requests made before the next one is delivered are one request.
+    // Requests made before the frame is drawn are one request.
     m_drawPending = true;
-    m_surface->requestUpdate();
+    m_surface->ScheduleDraw();
 }
 
 void SceneViewer::repaint()
@@ -209,17 +225,17 @@ void SceneViewer::repaint()
     if (m_surface->isExposed())
         DrawToWindow();
     else
-        m_surface->requestUpdate();
+        m_surface->ScheduleDraw();
 }
 
 void SceneViewer::DrawToWindow()
 {
     if (!m_surface->isExposed() || !EnsureContext())
         return;
-    m_drawPending = false;
     makeCurrent();
     if (!m_context->isValid())
         return;
+    m_drawPending = false;
     paintGL();
     m_context->swapBuffers(m_surface);
     emit frameSwapped();
@@ -234,8 +250,11 @@ void SceneViewer::resizeEvent(QResizeEvent *e)
 void SceneViewer::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    // The window draws when it is exposed; a frame asked for while the
-    // viewer was hidden waits for that.
+    // The context is made as the viewer first shows, while the X server
+    // maps the window: the first frame only draws at its expose. A frame
+    // asked for while the viewer was hidden waits for that expose.
+    if (!m_context && window()->isVisible())
+        EnsureContext();
 }
 
 void SceneViewer::SetAntiAliasing(int samples)

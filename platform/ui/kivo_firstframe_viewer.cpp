@@ -27,8 +27,11 @@ public:
         const QWindow *top = m_top->windowHandle();
         m_flushed = top && top->isExposed();
         m_swapped = viewer->FramesDrawn() > 0 && viewer->GLWindow()->isExposed();
-        if (!m_flushed)
+        if (!m_flushed) {
             m_top->installEventFilter(this);
+            m_gl = viewer->GLWindow();
+            m_gl->installEventFilter(this);
+        }
         if (!m_swapped)
             connect(viewer, &kscene::SceneViewer::frameSwapped, this, [this] {
                 m_swapped = true;
@@ -40,22 +43,36 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // The first event that reaches the GL window after the top-level's
+        // first paint comes after that repaint's flush (the window's
+        // widgets are painted and flushed in one call, which sends the GL
+        // window nothing): the widgets are on screen by then.
+        if (watched == m_gl && m_paintSeen && !m_flushed) {
+            Flushed();
+            return false;
+        }
         if (watched == m_top && event->type() == QEvent::Paint && !m_paintSeen) {
             m_paintSeen = true;
             // The top-level's paint comes first in the repaint of its
             // widgets, which the flush of the window's backing store
             // follows in the same call: a call posted now runs after both.
-            QMetaObject::invokeMethod(this, [this] {
-                m_flushed = true;
-                if (m_top)
-                    m_top->removeEventFilter(this);
-                Check();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { Flushed(); }, Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
+    void Flushed()
+    {
+        if (m_flushed)
+            return;
+        m_flushed = true;
+        if (m_top)
+            m_top->removeEventFilter(this);
+        if (m_gl)
+            m_gl->removeEventFilter(this);
+        Check();
+    }
     void Check()
     {
         if (m_called || !m_flushed || !m_swapped)
@@ -66,6 +83,7 @@ private:
         deleteLater();
     }
     QPointer<QWidget> m_top;
+    QPointer<QWindow> m_gl;
     std::function<void()> m_done;
     bool m_flushed = false, m_swapped = false, m_paintSeen = false, m_called = false;
 };

@@ -257,30 +257,22 @@ void TestViewerHost::cursorOverTheViewIsTheViewers()
     auto shownOver = [&](QWidget *w, QPoint p) {
         if (!PointerTo(w, p))
             return QImage();
-        QImage shown;
+        // The cursor Qt sets as the pointer enters a widget reaches the server.
         QTest::qWait(50);
         QApplication::sync();
         QCoreApplication::processEvents();
         QApplication::sync();
-        shown = CursorShown();
-        return shown;
+        return CursorShown();
     };
     f.plain->setCursor(Qt::CrossCursor);
     const QImage cross = shownOver(f.plain, QPoint(30, 30));
     f.plain->setCursor(Qt::PointingHandCursor);
     const QImage hand = shownOver(f.plain, QPoint(31, 30));
     QVERIFY(!cross.isNull() && !hand.isNull());
-    f.plain->unsetCursor();
-    const QImage arrowFirst = shownOver(f.plain, QPoint(30, 31));
     QVERIFY2(cross != hand, "the server shows no cursor of its own per shape");
     for (auto [shape, expected] : {std::pair{Qt::CrossCursor, &cross}, std::pair{Qt::PointingHandCursor, &hand}}) {
         f.viewer->setCursor(shape);
-        QImage over = shownOver(f.viewer, QPoint(80, 60));
-        if (over != *expected) {
-            qDebug() << over.size() << expected->size() << (over == cross) << (over == hand) << (over==arrowFirst);
-            over.save("/tmp/vh/over.png"); expected->save("/tmp/vh/expected.png");
-        }
-        QCOMPARE(over, *expected);
+        QCOMPARE(shownOver(f.viewer, QPoint(80, 60)), *expected);
         // Moved within the view, the cursor stays.
         QCOMPARE(shownOver(f.viewer, QPoint(20, 100)), *expected);
         // Back over the plain widget and over the view again.

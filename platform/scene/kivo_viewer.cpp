@@ -69,8 +69,8 @@ QSurfaceFormat SceneViewer::DefaultFormat(int samples)
 }
 
 // The native child window the viewer draws in. It draws on an expose and
-// on the update requests the viewer asks for; it takes neither input nor
-// focus, which go to the viewer widget under it.
+// on the frames the viewer asks for; it takes neither input nor focus,
+// which go to the viewer widget under it.
 class ViewerSurface : public QWindow {
 public:
     explicit ViewerSurface(SceneViewer *viewer) : m_viewer(viewer)
@@ -103,6 +103,8 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         // A smaller window gets no expose: its picture is drawn again.
+        const QSize pixels = size() * devicePixelRatio();
+        m_viewer->resizeGL(pixels.width(), pixels.height());
         m_viewer->update();
     }
     bool event(QEvent *e) override

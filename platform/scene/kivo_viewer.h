@@ -45,9 +45,9 @@ public:
     explicit SceneViewer(QWidget *parent = nullptr);
     ~SceneViewer() override;
 
-    // Asks for a new picture: drawn at the next update request of the
-    // window (at once when it is next shown, if it is hidden). Hides
-    // QWidget::update(), which would not reach the GL window.
+    // Asks for a new picture, drawn from the event loop (when the viewer is
+    // next shown, if it is hidden); requests before it is drawn are one.
+    // Hides QWidget::update(), which would not reach the GL window.
     void update();
     // Draws the picture now when the window is on screen (else as update()).
     void repaint();
@@ -141,6 +141,7 @@ signals:
 protected:
     // Once, when the context was made (current).
     virtual void initializeGL();
+    // The GL window's new size (pixels); a frame at that size is asked for.
     virtual void resizeGL(int w, int h);
     // One frame, drawn into defaultFramebufferObject() with the context current.
     virtual void paintGL();
@@ -179,9 +180,9 @@ private:
     QPoint m_pressPos;
     QString m_vendor, m_renderer, m_version;
     bool m_multisample = false;
-    // A frame asked for and not drawn yet: drawn at the window's next update
-    // request, or at its expose when it is not on screen now (a frame drawn
-    // on an expose takes the asked-for one with it).
+    // A frame asked for and not drawn yet: drawn from the event loop, or at
+    // the window's expose when it is not on screen now (a frame drawn on an
+    // expose takes the asked-for one with it).
     bool m_drawPending = false;
     int m_samples = 0;
     MultisampleTarget m_multisampled;

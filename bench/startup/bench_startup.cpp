@@ -5,7 +5,8 @@
 //   steps run; the peer is bench/bare_gl_window, at 1024 x 768, and once
 //   more, beside the warm starts only, at the size the programs' windows
 //   take on the benchmark's screen (1280 x 1024), which is what its compose
-//   and swap cost scales with;
+//   and swap cost scales with, and beside a bare top-level QOpenGLWindow
+//   (bench/bare_gl_qwindow, no widgets) as a second peer;
 // - the shell designer from the button press in a shown simulator window to
 //   its first frame, beside a bare OpenGL window made in the same place.
 // Each runs with an empty OpenGL shader cache (the driver compiles every
@@ -20,6 +21,7 @@
 #include "media/kivo_media.h"
 #include "designers/uKVDesign.h"
 #include "scene/kivo_viewer.h"
+#include "ui/kivo_firstframe.h"
 #include "uKVMain.h"
 
 #include <QApplication>
@@ -253,11 +255,9 @@ int DesignerChild(int argc, char **argv)
                 return;
             connected = true;
             poll.stop();
-            if (frm->GLViewer->FramesDrawn() > 0) {
-                finish(frm);
-                return;
-            }
-            QObject::connect(frm->GLViewer, &QOpenGLWidget::frameSwapped, frm, [&, frm] {
+            // The dialog's first frame: its widgets flushed and its 3D view
+            // swapped, whichever comes last.
+            WhenFirstFrameShown(frm->GLViewer, [&, frm] {
                 if (t1 != 0)
                     return;
                 t1 = NowNs();
@@ -375,6 +375,7 @@ void Rounds(benchmark::State &state, std::string name, Ours ours, Peer peer)
 
 TRun Bare() { return RunProgram({KIVO_BARE_GL_WINDOW}); }
 TRun BareOfTheirSize() { return RunProgram({KIVO_BARE_GL_WINDOW, "1280", "1024"}); }
+TRun BareGLQWindow() { return RunProgram({KIVO_BARE_GL_QWINDOW}); }
 
 void BM_Kivo3StartToFirstFrame(benchmark::State &state)
 {
@@ -396,6 +397,21 @@ void BM_KVEditor3BesideBareOfItsSize(benchmark::State &state)
 {
     Rounds(state, "KVEditor3 (beside a bare window of its size)", [] { return RunProgram({KIVO_EDITOR_PROGRAM}); },
            BareOfTheirSize);
+}
+
+// Beside the other peer, a top-level QOpenGLWindow (no widgets, no
+// composition): the programs' 3D view is a GL window of that kind among
+// raster widgets. The ratios of the goal stay those beside bare_gl_window.
+void BM_Kivo3BesideBareGLQWindow(benchmark::State &state)
+{
+    Rounds(state, "Kivo3 (beside a bare QOpenGLWindow)", [] { return RunProgram({KIVO_SIMULATOR_PROGRAM}); },
+           BareGLQWindow);
+}
+
+void BM_KVEditor3BesideBareGLQWindow(benchmark::State &state)
+{
+    Rounds(state, "KVEditor3 (beside a bare QOpenGLWindow)", [] { return RunProgram({KIVO_EDITOR_PROGRAM}); },
+           BareGLQWindow);
 }
 
 void BM_ShellDesignerFirstUse(benchmark::State &state)
@@ -427,6 +443,12 @@ int main(int argc, char **argv)
         ->ArgName("warm_driver_cache")->Arg(1)
         ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_KVEditor3BesideBareOfItsSize", BM_KVEditor3BesideBareOfItsSize)
+        ->ArgName("warm_driver_cache")->Arg(1)
+        ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Kivo3BesideBareGLQWindow", BM_Kivo3BesideBareGLQWindow)
+        ->ArgName("warm_driver_cache")->Arg(1)
+        ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_KVEditor3BesideBareGLQWindow", BM_KVEditor3BesideBareGLQWindow)
         ->ArgName("warm_driver_cache")->Arg(1)
         ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ShellDesignerFirstUse", BM_ShellDesignerFirstUse)

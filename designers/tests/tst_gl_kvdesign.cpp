@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -555,10 +556,16 @@ private slots:
         Click(w->ApplyTextureBtn, QPoint(5, 5));
         QTest::qWait(200);
         const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR");
-        const QImage shot = w->grab().toImage();
+        QImage shot = w->grab().toImage();
         QVERIFY(!shot.isNull());
-        if (!out.isEmpty())
+        if (!out.isEmpty()) {
+            // The 3D preview is a GL window of its own, which a grab of the
+            // widgets does not hold: its picture is put in its place.
+            QPainter painter(&shot);
+            painter.drawImage(w->GLViewer->mapTo(w.get(), QPoint(0, 0)), w->GLViewer->Snapshot());
+            painter.end();
             shot.save(out + QStringLiteral("/designer.png"));
+        }
         // The preview shows the robot, not only the background.
         const QImage view = w->GLViewer->grabFramebuffer();
         int other = 0;

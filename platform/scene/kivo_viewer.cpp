@@ -3,8 +3,10 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOffscreenSurface>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
@@ -66,29 +68,195 @@ QSurfaceFormat SceneViewer::DefaultFormat(int samples)
     return f;
 }
 
-SceneViewer::SceneViewer(QWidget *parent) : QOpenGLWidget(parent)
+// The native child window the viewer draws in. It draws on an expose and
+// on the frames the viewer asks for; it takes neither input nor focus,
+// which go to the viewer widget under it.
+class ViewerSurface : public QWindow {
+public:
+    explicit ViewerSurface(SceneViewer *viewer) : m_viewer(viewer)
+    {
+        setSurfaceType(QSurface::OpenGLSurface);
+        setFormat(SceneViewer::DefaultFormat(0));
+        setFlags(Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    }
+
+    // The viewer's pending frame drawn from the event loop, after what is
+    // queued now: the update requests that come together are one frame.
+    void ScheduleDraw()
+    {
+        if (m_posted)
+            return;
+        m_posted = true;
+        QCoreApplication::postEvent(this, new QEvent(DrawEvent), Qt::LowEventPriority);
+    }
+
+protected:
+    void exposeEvent(QExposeEvent *) override
+    {
+        // Every expose draws at once (an X window shows nothing it was not
+        // drawn into): a frame asked for before goes with it.
+        if (!isExposed())
+            return;
+        m_viewer->m_drawPending = true;
+        m_viewer->DrawToWindow();
+    }
+    void resizeEvent(QResizeEvent *) override
+    {
+        // A smaller window gets no expose: its picture is drawn again.
+        const QSize pixels = size() * devicePixelRatio();
+        m_viewer->resizeGL(pixels.width(), pixels.height());
+        m_viewer->update();
+    }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == DrawEvent) {
+            m_posted = false;
+            if (m_viewer->m_drawPending)
+                m_viewer->DrawToWindow();
+            return true;
+        }
+        return QWindow::event(e);
+    }
+
+private:
+    static constexpr QEvent::Type DrawEvent = QEvent::Type(QEvent::User + 0x4B56);
+    SceneViewer *m_viewer;
+    bool m_posted = false;
+};
+
+SceneViewer::SceneViewer(QWidget *parent) : QWidget(parent)
 {
     KeepDriverLoaded();
-    setFormat(DefaultFormat(0));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
     setMinimumSize(1, 1);
+    // The GL window covers the whole widget: nothing of it is painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_surface = new ViewerSurface(this);
+    m_container = QWidget::createWindowContainer(m_surface, this);
+    // The container is no target of the pointer, drops or focus: the widget
+    // under the pointer is the viewer itself, with its own cursor, tooltip
+    // and event filters, and its own focus.
+    m_container->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_container->setFocusPolicy(Qt::NoFocus);
+    m_container->setGeometry(rect());
 }
 
 SceneViewer::~SceneViewer()
 {
     if (m_scene)
         m_scene->RemoveViewer(this);
-    // The context goes after this viewer's own members.
-    disconnect(m_contextGoes);
     // Free what is queued for this context while it still exists.
-    if (context()) {
+    if (m_context) {
         makeCurrent();
         m_multisampled.Free();
-        GLResources::Flush(context());
+        GLResources::Flush(m_context.get());
         doneCurrent();
+        m_context.reset();
     }
+}
+
+QWindow *SceneViewer::GLWindow() const
+{
+    return m_surface;
+}
+
+bool SceneViewer::EnsureContext()
+{
+    if (m_context)
+        return true;
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(DefaultFormat(0));
+    if (!context->create())
+        return false;
+    m_context = std::move(context);
+    makeCurrent();
+    initializeGL();
+    return true;
+}
+
+void SceneViewer::makeCurrent()
+{
+    if (!m_context)
+        return;
+    if (m_surface->handle()) {
+        m_context->makeCurrent(m_surface);
+        return;
+    }
+    // Without a native window yet (never shown): a surface of the same format.
+    if (!m_offscreen) {
+        m_offscreen = std::make_unique<QOffscreenSurface>();
+        m_offscreen->setFormat(m_context->format());
+        m_offscreen->create();
+    }
+    m_context->makeCurrent(m_offscreen.get());
+}
+
+void SceneViewer::doneCurrent()
+{
+    if (m_context)
+        m_context->doneCurrent();
+}
+
+QSurfaceFormat SceneViewer::format() const
+{
+    return m_context ? m_context->format() : m_surface->format();
+}
+
+unsigned SceneViewer::defaultFramebufferObject() const
+{
+    return m_context ? m_context->defaultFramebufferObject() : 0;
+}
+
+QSize SceneViewer::FramePixels() const
+{
+    return size() * devicePixelRatio();
+}
+
+void SceneViewer::update()
+{
+    // Requests made before the frame is drawn are one request.
+    m_drawPending = true;
+    m_surface->ScheduleDraw();
+}
+
+void SceneViewer::repaint()
+{
+    m_drawPending = true;
+    if (m_surface->isExposed())
+        DrawToWindow();
+    else
+        m_surface->ScheduleDraw();
+}
+
+void SceneViewer::DrawToWindow()
+{
+    if (!m_surface->isExposed() || !EnsureContext())
+        return;
+    makeCurrent();
+    if (!m_context->isValid())
+        return;
+    m_drawPending = false;
+    paintGL();
+    m_context->swapBuffers(m_surface);
+    emit frameSwapped();
+}
+
+void SceneViewer::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    m_container->setGeometry(rect());
+}
+
+void SceneViewer::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The context is made as the viewer first shows, while the X server
+    // maps the window: the first frame only draws at its expose. A frame
+    // asked for while the viewer was hidden waits for that expose.
+    if (!m_context && window()->isVisible())
+        EnsureContext();
 }
 
 void SceneViewer::SetAntiAliasing(int samples)
@@ -220,14 +388,6 @@ void SceneViewer::SetFieldOfView(float degrees)
 void SceneViewer::initializeGL()
 {
     CacheStrings();
-    // A widget moved to another window gets a new context: the old one's
-    // framebuffer goes with it.
-    disconnect(m_contextGoes);
-    m_contextGoes = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-        makeCurrent();
-        m_multisampled.Free();
-        doneCurrent();
-    });
     // The resolve program is made now, before the first frame: it does not
     // depend on the size, which the first frame's framebuffer is made at.
     if (m_samples > 1)
@@ -336,54 +496,45 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
     m_lastPolygons = ctx.Polygons;
 }
 
-void SceneViewer::resizeEvent(QResizeEvent *e)
-{
-    m_inResize = true;
-    QOpenGLWidget::resizeEvent(e);
-    m_inResize = false;
-}
-
-void SceneViewer::showEvent(QShowEvent *e)
-{
-    QOpenGLWidget::showEvent(e);
-    // A widget that is not visible yet ignores update(): the picture of a
-    // resize before it showed is asked for again now, so that the first
-    // frame its window composes is the scene and not the clear.
-    if (m_drawPending)
-        update();
-}
-
 void SceneViewer::paintGL()
 {
-    GLResources::Flush(context());
-    // QOpenGLWidget draws itself on every resize. Before the window is on
-    // screen that picture is never composed (the viewer is painted again
-    // before the window's first frame), so it is only cleared and the
-    // scene is drawn once.
-    if (m_inResize) {
-        const QWindow *shown = window()->windowHandle();
-        if (!(shown && shown->isExposed())) {
-            glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()),
-                         1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            m_drawPending = true;
-            update();
-            return;
-        }
-    }
-    m_drawPending = false;
-    const bool multisampled = m_samples > 1 &&
-                              m_multisampled.Begin(context(), size() * devicePixelRatio(), m_samples);
+    DrawFrame(defaultFramebufferObject(), FramePixels());
+}
+
+void SceneViewer::DrawFrame(unsigned target, QSize pixels)
+{
+    GLResources::Flush(m_context.get());
+    m_context->functions()->glBindFramebuffer(GL_FRAMEBUFFER, target);
+    const bool multisampled = m_samples > 1 && m_multisampled.Begin(m_context.get(), pixels, m_samples);
     DrawScene(width(), height(), RenderContext::Draw, nullptr, 0, 0);
     if (multisampled)
-        m_multisampled.Resolve(defaultFramebufferObject());
+        m_multisampled.Resolve(target);
     ++m_frames;
     emit AfterRender();
 }
 
 QImage SceneViewer::Snapshot()
 {
-    return grabFramebuffer();
+    if (!EnsureContext())
+        return {};
+    const QSize pixels = FramePixels();
+    makeCurrent();
+    QOpenGLFramebufferObjectFormat fmt;
+    fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    // The window's own framebuffer has no alpha: nor has this one, so that
+    // blending draws the same colours.
+    fmt.setInternalTextureFormat(format().hasAlpha() ? GL_RGBA8 : GL_RGB8);
+    QOpenGLFramebufferObject fbo(pixels, fmt);
+    QImage img;
+    if (fbo.isValid() && fbo.bind()) {
+        DrawFrame(fbo.handle(), pixels);
+        glFinish();
+        img = fbo.toImage(true).convertToFormat(QImage::Format_RGB32);
+        img.setDevicePixelRatio(devicePixelRatio());
+        fbo.release();
+    }
+    doneCurrent();
+    return img;
 }
 
 QImage SceneViewer::RenderToImage(int w, int h)

@@ -9,25 +9,63 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
-#include <QOpenGLWidget>
+#include <QSurfaceFormat>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
+#include <memory>
 
 class QMouseEvent;
 class QWheelEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QOffscreenSurface;
+class QOpenGLContext;
+class QWindow;
 
 namespace kscene {
 
-// A QOpenGLWidget with an OpenGL 2.1 compatibility context. It redraws only
-// when its scene changed (or on request), never continuously.
-class SceneViewer : public QOpenGLWidget {
+class ViewerSurface;
+
+// A widget that shows a scene through an OpenGL 2.1 compatibility context.
+// It redraws only when its scene changed (or on request), never
+// continuously.
+//
+// The drawing is in a native child window of its own that fills the widget
+// (an OpenGL surface in a window container): the window's other widgets stay
+// plain raster widgets, and only the 3D view is swapped with OpenGL. The
+// child window takes no input and no focus, so the X server gives every
+// pointer event, drag and drop and the cursor to the top-level window, and
+// Qt delivers them to this widget as to any other: its mouse, wheel and drop
+// handlers, event filters, tooltip and cursor work as for a plain widget.
+class SceneViewer : public QWidget {
     Q_OBJECT
 public:
     explicit SceneViewer(QWidget *parent = nullptr);
     ~SceneViewer() override;
+
+    // Asks for a new picture, drawn from the event loop (when the viewer is
+    // next shown, if it is hidden); requests before it is drawn are one.
+    // Hides QWidget::update(), which would not reach the GL window.
+    void update();
+    // Draws the picture now when the window is on screen (else as update()).
+    void repaint();
+
+    // The viewer's context (nullptr until the viewer was first shown or a
+    // picture asked of it), made current on its window, or on an offscreen
+    // surface while the window has none.
+    QOpenGLContext *context() const { return m_context.get(); }
+    void makeCurrent();
+    void doneCurrent();
+    QSurfaceFormat format() const;
+    // The framebuffer a frame of the window is drawn into (that of the
+    // window's surface).
+    unsigned defaultFramebufferObject() const;
+    // The same as Snapshot().
+    QImage grabFramebuffer() { return Snapshot(); }
+    // The native window the picture is shown in.
+    QWindow *GLWindow() const;
 
     // The format the viewer asks for: OpenGL 2.1, compatibility profile,
     // depth buffer, with samples for antialiasing (0 = none).
@@ -61,7 +99,10 @@ public:
     // the proxy. Draws the scene once in selection mode.
     Node *PickedObject(int x, int y);
 
-    // The current picture at the viewer's size (draws it when needed).
+    // The current picture at the viewer's size: the frame the window would
+    // show now, drawn offscreen at the window's device pixels with the same
+    // multisampling (so pixel for pixel what is on screen), even while the
+    // viewer is hidden or covered; an opaque RGB32 picture.
     QImage Snapshot();
     // The scene drawn offscreen at width x height with the viewer's camera.
     QImage RenderToImage(int width, int height);
@@ -94,11 +135,16 @@ signals:
     void DragEnter(QDragEnterEvent *event);
     void DragMove(QDragMoveEvent *event);
     void Drop(QDropEvent *event);
+    // After each swap of the GL window's buffers (the frame is on screen).
+    void frameSwapped();
 
 protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
+    // Once, when the context was made (current).
+    virtual void initializeGL();
+    // The GL window's new size (pixels); a frame at that size is asked for.
+    virtual void resizeGL(int w, int h);
+    // One frame, drawn into defaultFramebufferObject() with the context current.
+    virtual void paintGL();
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -111,7 +157,16 @@ protected:
 
 private:
     friend class Scene;
+    friend class ViewerSurface;
     void SceneChanged();
+    // Makes the context at the first need; false when there is none.
+    bool EnsureContext();
+    // A frame to the window now (when it is exposed), swapped.
+    void DrawToWindow();
+    // The frame drawn into target (a framebuffer of pixels), multisampled
+    // through the viewer's own framebuffer where asked for.
+    void DrawFrame(unsigned target, QSize pixels);
+    QSize FramePixels() const;
     void DrawScene(int width, int height, RenderContext::Mode mode,
                    std::vector<Node *> *names, int pickX, int pickY);
     void CacheStrings();
@@ -125,14 +180,16 @@ private:
     QPoint m_pressPos;
     QString m_vendor, m_renderer, m_version;
     bool m_multisample = false;
-    // A resize before the window is on screen only clears (that picture is
-    // never seen); the scene is drawn at the next paint, which showing the
-    // viewer asks for.
-    bool m_inResize = false;
+    // A frame asked for and not drawn yet: drawn from the event loop, or at
+    // the window's expose when it is not on screen now (a frame drawn on an
+    // expose takes the asked-for one with it).
     bool m_drawPending = false;
     int m_samples = 0;
     MultisampleTarget m_multisampled;
-    QMetaObject::Connection m_contextGoes;
+    ViewerSurface *m_surface = nullptr;
+    QWidget *m_container = nullptr;
+    std::unique_ptr<QOpenGLContext> m_context;
+    std::unique_ptr<QOffscreenSurface> m_offscreen;
 };
 
 // Calls OnProgress with the seconds since its previous call (a double)

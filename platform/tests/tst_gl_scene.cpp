@@ -916,7 +916,7 @@ void TestGLScene::firstFrameOnScreenIsTheScene()
     shown->move(0, 0);
     QImage onScreen;
     int drawnAtFirstFrame = -1;
-    connect(viewer, &QOpenGLWidget::frameSwapped, viewer, [&] {
+    connect(viewer, &SceneViewer::frameSwapped, viewer, [&] {
         if (drawnAtFirstFrame >= 0)
             return;
         drawnAtFirstFrame = viewer->FramesDrawn();

@@ -28,11 +28,16 @@ void ReportFirstFrame(QOpenGLWidget *widget)
     *once = QObject::connect(widget, &QOpenGLWidget::frameSwapped, widget, [once, file] {
         const QString name = file;
         QObject::disconnect(*once);
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const long long ns = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-        QFile out(name);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Append))
-            out.write(QByteArray::number(ns) + ' ' + QByteArray::number(PeakResidentKiB()) + '\n');
+        AppendFirstFrameLine(name);
     });
+}
+
+void AppendFirstFrameLine(const QString &file)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ns = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Append))
+        out.write(QByteArray::number(ns) + ' ' + QByteArray::number(PeakResidentKiB()) + '\n');
 }

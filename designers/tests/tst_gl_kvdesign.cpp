@@ -16,10 +16,10 @@
 #include "ui/kivo_ui.h"
 
 #include "ui/kivo_colorpalette.h"
+#include "platform/tests/GrabWithViewers.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -355,7 +355,7 @@ private slots:
         w->GalleryPC->setCurrentWidget(w->MyTexuresTab);
         QVERIFY(w->LibraryNote->isVisible());
         if (const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !out.isEmpty())
-            w->grab().save(out + QStringLiteral("/designer-readonly.png"));
+            GrabWithViewers(w.get()).save(out + QStringLiteral("/designer-readonly.png"));
         Stroke(*w, QPoint(150, 60), QPoint(200, 90));
         QVERIFY(!w->tnAddFromPic->isEnabled());
         QVERIFY_THROWS_EXCEPTION(EWriteError, w->SaveDrawing());
@@ -556,16 +556,10 @@ private slots:
         Click(w->ApplyTextureBtn, QPoint(5, 5));
         QTest::qWait(200);
         const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR");
-        QImage shot = w->grab().toImage();
+        const QImage shot = GrabWithViewers(w.get());
         QVERIFY(!shot.isNull());
-        if (!out.isEmpty()) {
-            // The 3D preview is a GL window of its own, which a grab of the
-            // widgets does not hold: its picture is put in its place.
-            QPainter painter(&shot);
-            painter.drawImage(w->GLViewer->mapTo(w.get(), QPoint(0, 0)), w->GLViewer->Snapshot());
-            painter.end();
+        if (!out.isEmpty())
             shot.save(out + QStringLiteral("/designer.png"));
-        }
         // The preview shows the robot, not only the background.
         const QImage view = w->GLViewer->grabFramebuffer();
         int other = 0;
@@ -603,11 +597,11 @@ private slots:
             w->picWheel(120);
         w->resize(1100, 760);
         QTest::qWait(100);
-        w->grab().save(out + QStringLiteral("/designer-mytextures.png"));
+        GrabWithViewers(w.get()).save(out + QStringLiteral("/designer-mytextures.png"));
         for (int skin : {1, 2}) {
             ApplySkin(skin);
             QTest::qWait(50);
-            w->grab().save(out + QStringLiteral("/designer-skin%1.png").arg(skin));
+            GrabWithViewers(w.get()).save(out + QStringLiteral("/designer-skin%1.png").arg(skin));
         }
         ApplySkin(0);
     }

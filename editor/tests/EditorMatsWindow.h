@@ -21,6 +21,7 @@
 #include "uRenameMat.h"
 #include "ui/kivo_colorpalette.h"
 #include "ui/kivo_ui.h"
+#include "platform/tests/GrabWithViewers.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -266,7 +267,7 @@ inline void Shot(QWidget *widget, const QString &name)
 {
     const QString dir = qEnvironmentVariable("KIVO_SHOT_DIR");
     if (!dir.isEmpty())
-        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        GrabWithViewers(widget).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 inline bool Reddish(const QColor &c)

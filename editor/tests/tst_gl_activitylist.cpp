@@ -11,6 +11,7 @@
 #include "media/kivo_media.h"
 #include "media/kivo_recorder.h"
 #include "platform/bitmap/kivo_imageview.h"
+#include "platform/tests/GrabWithViewers.h"
 #include "scene/kivo_scene.h"
 #include "ui/kivo_ui.h"
 #include "uActivityAudio.h"
@@ -156,7 +157,7 @@ private slots:
         for (QAction *a : t.W->ActTB->actions())
             QVERIFY2(t.W->ActTB->widgetForAction(a)->isVisible(), qPrintable(a->objectName()));
         if (const QString shots = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !shots.isEmpty())
-            QVERIFY(t.W->grab().save(QDir(shots).filePath(QStringLiteral("editor_activities.png"))));
+            QVERIFY(GrabWithViewers(t.W.get()).save(QDir(shots).filePath(QStringLiteral("editor_activities.png"))));
         // Another mat: the list is filled for it, "none" selected.
         t.W->SelectMatRow(1);
         QCOMPARE(Rows(t.W->ActivityLB), QStringList{"none"});

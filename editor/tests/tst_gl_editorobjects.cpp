@@ -395,7 +395,7 @@ private slots:
         for (QAction *view : {w->btnPlanview, w->btn3d}) {
             view->trigger();
             QVERIFY(Drawn(*w));
-            w->grab().save(shots + QStringLiteral("/builtin_") + view->objectName() + QStringLiteral(".png"));
+            GrabWithViewers(w.get()).save(shots + QStringLiteral("/builtin_") + view->objectName() + QStringLiteral(".png"));
         }
         UiScript::QueueAnswer(mrYes);
         w->close();

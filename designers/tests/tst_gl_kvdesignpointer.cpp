@@ -2,6 +2,7 @@
 // through the X server (xdotool), as a mouse delivers them, over the canvas
 // and the 3D preview. It moves the pointer, so it runs alone on the server.
 
+#include "platform/tests/RealPointer.h"
 #include "common/kv_StrConstants.h"
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVDesign.h"
@@ -19,20 +20,6 @@
 #include <cmath>
 
 namespace {
-
-bool Xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Puts the pointer on a point of a widget.
-bool PointerTo(QWidget *w, QPoint p)
-{
-    const QPoint g = w->mapToGlobal(p);
-    return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(g.x()), QString::number(g.y())});
-}
 
 // One notch of the wheel: X button 4 turns it away from the user, 5 towards.
 bool WheelNotch(bool away)

@@ -3,6 +3,7 @@
 // drawing, pixel for pixel, at every size; the drawing's state survives the
 // resolve; the scene viewer draws through it.
 
+#include "ImageCompare.h"
 #include "scene/kivo_multisample.h"
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
@@ -118,17 +119,6 @@ QImage Shown(QOpenGLWidget &w, QSize size)
     if (!QTest::qWaitForWindowExposed(&w) || !QTest::qWaitFor([&] { return w.size() == size; }))
         return {};
     return w.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-}
-
-int DifferentPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    return n;
 }
 
 } // namespace

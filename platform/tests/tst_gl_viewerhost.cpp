@@ -7,6 +7,8 @@
 // moved to another window. It moves the pointer, so it runs alone on its
 // X server.
 
+#include "ImageCompare.h"
+#include "RealPointer.h"
 #include "scene/kivo_scene.h"
 #include "scene/kivo_viewer.h"
 
@@ -30,24 +32,6 @@
 using namespace kscene;
 
 namespace {
-
-bool Xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Puts the pointer on a point of a widget, as a mouse moved there.
-bool PointerTo(QWidget *w, QPoint p)
-{
-    const QPoint g = w->mapToGlobal(p);
-    // xdotool's --sync waits for the pointer to move: it must not be there.
-    if (QCursor::pos() == g)
-        return true;
-    return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(g.x()),
-                    QString::number(g.y())});
-}
 
 // The viewer beside a line edit (which has the focus first) and a plain
 // widget, in one top-level window.
@@ -96,17 +80,6 @@ QImage OnScreen(SceneViewer *viewer)
         ->grabWindow(0, at.x(), at.y(), viewer->width(), viewer->height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
-}
-
-int DifferentPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    return n;
 }
 
 // Whether the screen shows the viewer's scene: the same pixels as its

@@ -3,6 +3,7 @@
 // whichever control of the window has the keyboard. The last case sends real
 // key presses through the X server (xdotool), so it runs alone on it.
 
+#include "platform/tests/RealPointer.h"
 #include "KivoTestFolder.h"
 
 #include "media/kivo_media.h"
@@ -65,13 +66,6 @@ protected:
         return false;
     }
 };
-
-bool Xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 } // namespace
 

@@ -237,25 +237,28 @@ void TestViewerHost::cursorOverTheViewIsTheViewers()
         QApplication::sync();
         return CursorShown();
     };
+    // Each reference is taken once the server shows the shape just set.
+    const QImage arrow = shownOver(f.plain, QPoint(30, 30));
+    QVERIFY(!arrow.isNull());
+    QImage cross, hand;
     f.plain->setCursor(Qt::CrossCursor);
-    const QImage cross = shownOver(f.plain, QPoint(30, 30));
+    QTRY_VERIFY2((cross = shownOver(f.plain, QPoint(31, 30))) != arrow,
+                 "the server shows no cursor of its own per shape");
     f.plain->setCursor(Qt::PointingHandCursor);
-    const QImage hand = shownOver(f.plain, QPoint(31, 30));
-    QVERIFY(!cross.isNull() && !hand.isNull());
-    QVERIFY2(cross != hand, "the server shows no cursor of its own per shape");
+    QTRY_VERIFY((hand = shownOver(f.plain, QPoint(30, 30))) != cross);
+    QVERIFY(hand != arrow);
     for (auto [shape, expected] : {std::pair{Qt::CrossCursor, &cross}, std::pair{Qt::PointingHandCursor, &hand}}) {
         f.viewer->setCursor(shape);
-        QCOMPARE(shownOver(f.viewer, QPoint(80, 60)), *expected);
+        QTRY_COMPARE(shownOver(f.viewer, QPoint(80, 60)), *expected);
         // Moved within the view, the cursor stays.
-        QCOMPARE(shownOver(f.viewer, QPoint(20, 100)), *expected);
+        QTRY_COMPARE(shownOver(f.viewer, QPoint(20, 100)), *expected);
         // Back over the plain widget and over the view again.
         shownOver(f.edit, QPoint(5, 5));
-        QCOMPARE(shownOver(f.viewer, QPoint(80, 60)), *expected);
+        QTRY_COMPARE(shownOver(f.viewer, QPoint(80, 60)), *expected);
     }
     f.viewer->unsetCursor();
     f.plain->unsetCursor();
-    const QImage arrow = shownOver(f.plain, QPoint(30, 30));
-    QCOMPARE(shownOver(f.viewer, QPoint(80, 61)), arrow);
+    QTRY_COMPARE(shownOver(f.viewer, QPoint(80, 61)), arrow);
 }
 
 void TestViewerHost::screenShowsTheScene_data()

@@ -103,8 +103,6 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         // A smaller window gets no expose: its picture is drawn again.
-        const QSize pixels = size() * devicePixelRatio();
-        m_viewer->resizeGL(pixels.width(), pixels.height());
         m_viewer->update();
     }
     bool event(QEvent *e) override
@@ -172,7 +170,11 @@ bool SceneViewer::EnsureContext()
         return false;
     m_context = std::move(context);
     makeCurrent();
-    initializeGL();
+    CacheStrings();
+    // The resolve program is made now, before the first frame: it does not
+    // depend on the size, which the first frame's framebuffer is made at.
+    if (m_samples > 1)
+        m_multisampled.Prepare(m_context.get(), m_samples);
     return true;
 }
 
@@ -238,7 +240,7 @@ void SceneViewer::DrawToWindow()
     if (!m_context->isValid())
         return;
     m_drawPending = false;
-    paintGL();
+    DrawFrame(defaultFramebufferObject(), FramePixels());
     m_context->swapBuffers(m_surface);
     emit frameSwapped();
 }
@@ -385,17 +387,6 @@ void SceneViewer::SetFieldOfView(float degrees)
     update();
 }
 
-void SceneViewer::initializeGL()
-{
-    CacheStrings();
-    // The resolve program is made now, before the first frame: it does not
-    // depend on the size, which the first frame's framebuffer is made at.
-    if (m_samples > 1)
-        m_multisampled.Prepare(context(), m_samples);
-}
-
-void SceneViewer::resizeGL(int, int) {}
-
 static void FindSkies(Node *n, std::vector<Node *> &out)
 {
     if (!n->Visible())
@@ -494,11 +485,6 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
     Material::Unapply(ctx);
     glDisable(GL_LIGHTING);
     m_lastPolygons = ctx.Polygons;
-}
-
-void SceneViewer::paintGL()
-{
-    DrawFrame(defaultFramebufferObject(), FramePixels());
 }
 
 void SceneViewer::DrawFrame(unsigned target, QSize pixels)

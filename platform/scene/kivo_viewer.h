@@ -139,12 +139,6 @@ signals:
     void frameSwapped();
 
 protected:
-    // Once, when the context was made (current).
-    virtual void initializeGL();
-    // The GL window's new size (pixels); a frame at that size is asked for.
-    virtual void resizeGL(int w, int h);
-    // One frame, drawn into defaultFramebufferObject() with the context current.
-    virtual void paintGL();
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -159,7 +153,8 @@ private:
     friend class Scene;
     friend class ViewerSurface;
     void SceneChanged();
-    // Makes the context at the first need; false when there is none.
+    // Makes the context at the first need (and, current, what does not
+    // depend on the size); false when there is none.
     bool EnsureContext();
     // A frame to the window now (when it is exposed), swapped.
     void DrawToWindow();

@@ -4,7 +4,6 @@
 // screen appends one line to it: the monotonic clock in nanoseconds and
 // the process's peak resident memory in KiB ("<ns> <kib>\n"). Without the
 // variable nothing is connected.
-
 //
 // A program whose 3D view is a scene viewer (a GL window of its own among
 // raster widgets) reports when its whole first frame is on screen: the later

@@ -9,10 +9,13 @@
 
 #include <QByteArray>
 #include <QCursor>
+#include <QDateTime>
 #include <QImage>
 #include <QMainWindow>
 #include <QRect>
 #include <QVariant>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -336,6 +339,15 @@ public:
     // The mat picture file decoded (null when it is missing, not a regular
     // file or not a picture).
     static QImage ReadMatPicture(const QString &fileName);
+    // Begins decoding a mat picture on the thread pool, for a mat that will
+    // be shown soon (the first mat, while the window is still being made).
+    // locate gives the file's name on that thread (empty for none); it may
+    // read files but must not touch the window.
+    void BeginMatPictureRead(std::function<QString()> locate);
+    // The picture of fileName: the one begun for it when the file has not
+    // changed since it was read, else read now. A read begun for another
+    // file is dropped.
+    QImage TakeMatPicture(const QString &fileName);
     // The square of the picture each tile of a cols x rows board shows, row
     // by row from the top: side p = width / cols, held to height / rows so
     // that no square reaches outside the picture. Empty when no square of
@@ -404,4 +416,12 @@ private:
     int32_t m_libItemHeight = 70;
     QObject *m_libFilter = nullptr;
     std::unique_ptr<TShippedRobotRead> m_robotRead;
+    // A mat picture read by BeginMatPictureRead, and its file as it was.
+    struct TMatPictureRead {
+        QString File;
+        qint64 Size = -1;
+        QDateTime Modified;
+        QImage Picture;
+    };
+    std::optional<std::shared_future<TMatPictureRead>> m_matPictureRead;
 };

@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QScreen>
+#include <QThreadPool>
 
 #include "kv_StrConstants.h"
 #include "system/kivo_files.h"
@@ -74,6 +75,51 @@ QImage TBoardFrm::ReadMatPicture(const QString &fileName)
     QImageReader reader(&file);
     reader.setAutoTransform(false);
     return reader.read();
+}
+
+namespace {
+
+// The size and time of a regular file (size -1 when it is none).
+std::pair<qint64, QDateTime> FileStamp(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.isFile())
+        return {-1, QDateTime()};
+    return {info.size(), info.lastModified()};
+}
+
+} // namespace
+
+void TBoardFrm::BeginMatPictureRead(std::function<QString()> locate)
+{
+    auto promise = std::make_shared<std::promise<TMatPictureRead>>();
+    m_matPictureRead = promise->get_future().share();
+    QThreadPool::globalInstance()->start([promise, locate = std::move(locate)] {
+        TMatPictureRead read;
+        try {
+            read.File = locate();
+            std::tie(read.Size, read.Modified) = FileStamp(read.File);
+            if (read.Size >= 0)
+                read.Picture = ReadMatPicture(read.File);
+        } catch (...) {
+            read = TMatPictureRead();
+        }
+        promise->set_value(std::move(read));
+    });
+}
+
+QImage TBoardFrm::TakeMatPicture(const QString &fileName)
+{
+    std::optional<std::shared_future<TMatPictureRead>> begun;
+    begun.swap(m_matPictureRead);
+    if (begun) {
+        const TMatPictureRead &read = begun->get();
+        // A file written over since it was read is read again.
+        if (!fileName.isEmpty() && read.File == fileName && read.Size >= 0 &&
+            FileStamp(fileName) == std::pair(read.Size, read.Modified))
+            return read.Picture;
+    }
+    return ReadMatPicture(fileName);
 }
 
 std::vector<QRect> TBoardFrm::SquareTileRects(const QSize &picture, int32_t cols, int32_t rows)

@@ -454,7 +454,7 @@ void TBoardFrm::BeginRobotRead(const QString &programFolder)
 void TBoardFrm::BuildMatBoard(TKVMat *mat, bool keepCamera)
 {
     // Large pictures are decoded at most once per mat change.
-    QImage picture = ReadMatPicture(mat->PicturePath());
+    QImage picture = TakeMatPicture(mat->PicturePath());
     if (picture.isNull())
         return;
     BuildSquareMaterials(picture, mat);

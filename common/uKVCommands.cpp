@@ -94,6 +94,11 @@ QString AudioFolderOfKind(TMatKind kind)
     return FolderByKind(kind, true);
 }
 
+QString PictureFolderOfKind(TMatKind kind)
+{
+    return FolderByKind(kind, false);
+}
+
 // ---- TKVSceneObject
 
 void TKVSceneObject::Assign(const TKVSceneObject *source)

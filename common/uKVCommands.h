@@ -114,6 +114,8 @@ using TMatList = std::vector<std::unique_ptr<TKVMat>>;
 // is found, ending with "/": AudioFolder for kinds 0 and 3, CommonFolder +
 // "audio/" otherwise.
 QString AudioFolderOfKind(TMatKind kind);
+// The folder of the pictures of mats of that kind, ending with "/".
+QString PictureFolderOfKind(TMatKind kind);
 
 // Every loaded mat. Created by the main window when it is created and freed
 // when it is destroyed.

@@ -2,6 +2,7 @@
 
 #include "kv_StrConstants.h"
 #include "uKVEditMain.h"
+#include "scene/kivo_driverload.h"
 #include "scene/kivo_viewer.h"
 #include "ui/kivo_firstframe.h"
 #include "ui/kivo_fontlist.h"
@@ -22,6 +23,8 @@ int KVEditorMain(int argc, char **argv)
     const std::future<void> fontList = BeginFontListRead();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QApplication::setApplicationName(rsKivo3MatEditor);
+    // Loaded while the main window is made.
+    const std::future<void> driverLoad = BeginGLDriverLoad();
 
     TKVEditFrm window(QCoreApplication::applicationDirPath());
     ReportFirstFrame(window.GLViewer);

@@ -81,6 +81,7 @@ void TKivoFrm::FormCreate()
     LoadDefaultMats();
     // 7.
     InitFolders();
+    BeginFirstMatPictureRead();
     // 8.
     UpdateCaption();
     // 9. and 10.
@@ -121,14 +122,13 @@ void TKivoFrm::FormCreate()
     // 16.
     ShowIndexTab(0);
     // 17.
-    const QString shippedExtra = FindShippedFile(MatsFolder, rsKV4ExtraMatsEnKvm);
-    if (QFile::exists(shippedExtra))
-        LoadExtraMatList(shippedExtra, true);
-    if (QFile::exists(CommonFolder + ExtraMatsFile))
-        LoadExtraMatList(CommonFolder + ExtraMatsFile, false);
+    const std::array<QString, 2> extraLists = StartExtraMatLists();
+    for (size_t i = 0; i < extraLists.size(); ++i)
+        if (QFile::exists(extraLists[i]))
+            LoadExtraMatList(extraLists[i], i == 0);
     // 18.
     CurrentMatId = -1;
-    SelectMat(4028);
+    SelectMat(FirstMatId);
     ShowUserMatsTab();
     // 19.
     HomeBtn->setEnabled(false);

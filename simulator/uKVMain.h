@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <QString>
 #include <QStringList>
@@ -175,6 +176,12 @@ public:
 
     // ---- Scene.
     TKVMat *FindMat(int32_t id) const;
+    // The mat shown when the program starts.
+    static constexpr int32_t FirstMatId = 4028;
+    // The extra mat lists read at the start, in their order.
+    std::array<QString, 2> StartExtraMatLists() const;
+    // Begins decoding the first mat's picture while the window is made.
+    void BeginFirstMatPictureRead();
     TKVMat *CurrentMat() const { return FindMat(CurrentMatId); }
     void SelectMat(int32_t id);
     void LoadMatScene(TKVMat *mat, bool keepCamera);

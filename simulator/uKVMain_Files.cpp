@@ -56,6 +56,40 @@ void TKivoFrm::LoadDefaultMats()
         LoadMatList(file);
 }
 
+std::array<QString, 2> TKivoFrm::StartExtraMatLists() const
+{
+    return {FindShippedFile(MatsFolder, rsKV4ExtraMatsEnKvm), CommonFolder + ExtraMatsFile};
+}
+
+void TKivoFrm::BeginFirstMatPictureRead()
+{
+    // The picture is found as the start will find it: in the default list,
+    // else in the first extra list that holds the mat. The folders are
+    // taken now, on this thread.
+    if (const TKVMat *first = FindMat(FirstMatId)) {
+        BeginMatPictureRead([file = first->PicturePath()] { return file; });
+        return;
+    }
+    std::array<QString, 4> folders;
+    for (uint8_t kind = 0; kind < folders.size(); ++kind)
+        folders[kind] = PictureFolderOfKind(TMatKind(kind));
+    BeginMatPictureRead([lists = StartExtraMatLists(), folders] {
+        for (const QString &list : lists) {
+            if (!QFile::exists(list))
+                continue;
+            try {
+                for (const auto &m : ReadMatListFile(list, QString()))
+                    if (m->Id == FirstMatId)
+                        return (m->Kind < folders.size() ? folders[m->Kind] : folders[mkBuiltIn]) +
+                               BareFileName(m->Picture);
+            } catch (const EKivoError &) {
+                // The start reports it as it reads the list.
+            }
+        }
+        return QString();
+    });
+}
+
 void TKivoFrm::LoadMatList(const QString &fileName)
 {
     // Read into new mats: a file that cannot be read to its end adds nothing.

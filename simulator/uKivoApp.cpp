@@ -2,6 +2,7 @@
 
 #include "uKVMain.h"
 #include "uSplash.h"
+#include "scene/kivo_driverload.h"
 #include "scene/kivo_viewer.h"
 #include "ui/kivo_firstframe.h"
 #include "ui/kivo_fontlist.h"
@@ -31,6 +32,9 @@ int KivoMain(int argc, char **argv)
     SplashFrm->show();
     SplashFrm->repaint();
     QCoreApplication::processEvents();
+    // Loaded while the main window is made, now that the splash's picture
+    // (and with it the picture formats) is loaded.
+    const std::future<void> driverLoad = BeginGLDriverLoad();
     QApplication::setApplicationName(QStringLiteral("Kivo 3"));
 
     TKivoFrm window(startup);

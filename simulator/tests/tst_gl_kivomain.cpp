@@ -9,6 +9,7 @@
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
+#include "scene/kivo_scene.h"
 #include "system/kivo_settings.h"
 #include "ui/kivo_ui.h"
 #include "uKVMain.h"
@@ -426,6 +427,70 @@ private slots:
             QCOMPARE(w->UserListbox->item(1)->text(), QStringLiteral("Class mat"));
             QFile::remove(common + QStringLiteral("ExtraMats.kvm"));
         }
+    }
+
+    // The first mat's picture is decoded while the window is made: the board
+    // shows the picture of the mat the start selects, wherever its list is.
+    void firstMatPictureOnBoard_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("shown"); // the picture file the board shows
+        QTest::newRow("shipped extra list") << "extra" << "mat4028.png";
+        QTest::newRow("default list before the extra list") << "default" << "first.png";
+        QTest::newRow("only in the common extra list") << "common" << "common4028.png";
+        QTest::newRow("picture missing: plain board") << "missing" << "";
+    }
+    void firstMatPictureOnBoard()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, shown);
+        TProgramFolder folder;
+        const QString mats = folder.Path() + QStringLiteral("mats/");
+        const QString common = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                               QStringLiteral("/Vornell/kivo3/");
+        // Each candidate picture one colour of its own.
+        QDir().mkpath(common + QStringLiteral("mats"));
+        const QList<std::pair<QString, QColor>> pictures = {{mats + QStringLiteral("mat4028.png"), QColor(10, 220, 30)},
+                                                            {mats + QStringLiteral("first.png"), QColor(230, 20, 90)},
+                                                            {common + QStringLiteral("mats/common4028.png"), QColor(250, 200, 10)}};
+        for (const auto &[file, colour] : pictures) {
+            QImage img(4 * 16, 3 * 16, QImage::Format_RGB32);
+            img.fill(colour);
+            QVERIFY(img.save(file));
+        }
+        if (where == QLatin1String("default")) {
+            TMatList list = folder.DefaultMats();
+            list.push_back(Mat(4028, mkBuiltIn, 4, 3, QStringLiteral("First")));
+            list.back()->Picture = QStringLiteral("first.png");
+            WriteMatListFile(mats + QStringLiteral("default.kvm"), list);
+        } else if (where == QLatin1String("common")) {
+            TMatList shipped = folder.ExtraMats();
+            shipped.erase(shipped.begin());
+            WriteMatListFile(mats + QStringLiteral("KV4ExtraMats_en.kvm"), shipped);
+            TMatList list;
+            list.push_back(Mat(4028, mkCommon, 4, 3, QStringLiteral("Class map")));
+            list.back()->Picture = QStringLiteral("common4028.png");
+            WriteMatListFile(common + QStringLiteral("ExtraMats.kvm"), list);
+        } else if (where == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(mats + QStringLiteral("mat4028.png")));
+        }
+        auto w = MakeWindow(folder);
+        QFile::remove(common + QStringLiteral("ExtraMats.kvm"));
+        QDir(common + QStringLiteral("mats")).removeRecursively();
+        QCOMPARE(w->CurrentMatId, 4028);
+        kscene::LibMaterial *first = w->MatLib->Find(QStringLiteral("sq1"));
+        if (shown.isEmpty()) {
+            QVERIFY(!first);
+            return;
+        }
+        QVERIFY(first);
+        QColor expected;
+        for (const auto &[file, colour] : pictures)
+            if (file.endsWith(QLatin1Char('/') + shown))
+                expected = colour;
+        QCOMPARE(first->TextureImage().size(), QSize(16, 16));
+        QCOMPARE(QColor(first->TextureImage().pixel(8, 8)), expected);
+        QCOMPARE(w->MatLib->Count(), 1 + 4 * 3);
     }
 
     void commandLineIsJoined()

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <memory>
 #include <mutex>
@@ -113,13 +114,16 @@ TShippedRobotRead::TShippedRobotRead(const QString &programFolder)
       m_mesh(std::make_unique<kscene::FreeFormMesh>())
 {
     // A library and a mesh of its own, in no scene: nothing here reaches a
-    // window from the helper thread.
-    m_thread = std::thread([this] {
+    // window from the pool's thread.
+    auto done = std::make_shared<std::promise<void>>();
+    m_done = done->get_future();
+    QThreadPool::globalInstance()->start([this, done] {
         try {
             LoadShippedRobot(m_programFolder, *m_lib, *m_mesh, 0.5f);
         } catch (...) {
             m_error = std::current_exception();
         }
+        done->set_value();
     });
 }
 
@@ -130,8 +134,8 @@ TShippedRobotRead::~TShippedRobotRead()
 
 void TShippedRobotRead::Join()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_done.valid())
+        m_done.wait();
 }
 
 void TShippedRobotRead::Take(kscene::MaterialLibrary &lib, kscene::FreeFormMesh &mesh, float specular)

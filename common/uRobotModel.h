@@ -6,7 +6,7 @@
 
 #include <exception>
 #include <memory>
-#include <thread>
+#include <future>
 
 namespace kscene {
 class FreeFormMesh;
@@ -20,7 +20,7 @@ class MaterialLibrary;
 void LoadShippedRobot(const QString &programFolder, kscene::MaterialLibrary &lib, kscene::FreeFormMesh &mesh,
                       float specular);
 
-// The shipped robot read on a helper thread from the moment a window begins,
+// The shipped robot read on the thread pool from the moment a window begins,
 // while the window makes its controls. Take() waits for the read and gives
 // lib and mesh what LoadShippedRobot(programFolder, lib, mesh, specular)
 // gives them; an exception of the read is thrown there.
@@ -41,5 +41,5 @@ private:
     std::unique_ptr<kscene::MaterialLibrary> m_lib;
     std::unique_ptr<kscene::FreeFormMesh> m_mesh;
     std::exception_ptr m_error;
-    std::thread m_thread;
+    std::future<void> m_done;
 };

@@ -13,7 +13,9 @@ function(kivo_add_test name)
   cmake_parse_arguments(T "GL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  # Qt Network too: Qt Test's header reads whether it is linked, and every
+  # test shares one precompiled test header built with it.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Network)
   target_compile_options(${name} PRIVATE ${KIVO_TEST_OPTIONS})
   target_compile_definitions(${name} PRIVATE
     KIVO_PROGRAM_DIR="${KIVO_TEST_PROGRAM_DIR}"

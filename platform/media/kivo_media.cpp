@@ -1,40 +1,56 @@
 #include "kivo_media.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QTimer>
+
+#include <dlfcn.h>
+
+// Linked in by the tests that play through the real player; else null.
+extern "C" TMediaPlayer *KivoNewMediaPlayer() __attribute__((weak));
 
 namespace {
 
-class TQtMediaPlayer : public TMediaPlayer {
+using TNewPlayer = TMediaPlayer *(*)();
+
+QString PlayerModulePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kivo_soundplayer.so");
+}
+
+// The module of the program's own folder only, a regular file; it is never
+// unloaded (players it made may live to the end).
+TNewPlayer LoadPlayerModule()
+{
+    const QString path = PlayerModulePath();
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    void *module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!module)
+        return nullptr;
+    return reinterpret_cast<TNewPlayer>(dlsym(module, "KivoNewMediaPlayer"));
+}
+
+// Without the module nothing is heard: each sound ends as soon as the event
+// loop runs again, so that whatever waits for its end goes on.
+class TSilentMediaPlayer : public TMediaPlayer {
 public:
-    TQtMediaPlayer()
+    void Play(const QString &) override
     {
-        m_player.setAudioOutput(&m_output);
-        QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::EndOfMedia && OnEnd)
+        QTimer::singleShot(0, &m_context, [this] {
+            if (OnEnd)
                 OnEnd();
         });
     }
-    void Play(const QString &fileName) override
-    {
-        m_player.stop();
-        m_player.setSource(QUrl::fromLocalFile(fileName));
-        m_player.play();
-    }
-    void Pause() override { m_player.pause(); }
-    void Resume() override { m_player.play(); }
-    void Stop() override { m_player.stop(); }
-    void Close() override
-    {
-        m_player.stop();
-        m_player.setSource(QUrl());
-    }
-    bool Playing() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
+    void Pause() override {}
+    void Resume() override {}
+    void Stop() override {}
+    bool Playing() const override { return false; }
 
 private:
-    QAudioOutput m_output;
-    QMediaPlayer m_player;
+    QObject m_context;
 };
 
 std::function<std::unique_ptr<TMediaPlayer>()> &Factory()
@@ -49,7 +65,18 @@ std::unique_ptr<TMediaPlayer> CreateMediaPlayer()
 {
     if (Factory())
         return Factory()();
-    return std::make_unique<TQtMediaPlayer>();
+    if (KivoNewMediaPlayer)
+        return std::unique_ptr<TMediaPlayer>(KivoNewMediaPlayer());
+    static TNewPlayer loaded = [] {
+        TNewPlayer make = LoadPlayerModule();
+        if (!make)
+            qWarning("The sound player is not installed: %s could not be loaded; sounds are not played.",
+                     qPrintable(PlayerModulePath()));
+        return make;
+    }();
+    if (!loaded)
+        return std::make_unique<TSilentMediaPlayer>();
+    return std::unique_ptr<TMediaPlayer>(loaded());
 }
 
 void SetMediaPlayerFactory(std::function<std::unique_ptr<TMediaPlayer>()> factory)

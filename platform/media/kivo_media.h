@@ -1,7 +1,8 @@
 #pragma once
 // Sound playback behind a small interface, so that windows can be tested
-// without a sound device. The program uses Qt Multimedia (GStreamer back
-// end); tests install TFakeMediaPlayer.
+// without a sound device. The program plays through Qt Multimedia (GStreamer
+// back end) in the module kivo_soundplayer.so beside it, loaded when the
+// first player is made; tests install TFakeMediaPlayer.
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,8 @@ public:
 };
 
 // A new player: the one the factory makes when one was installed, else the
-// Qt Multimedia player.
+// Qt Multimedia player (one that plays nothing, each sound ending at once,
+// when its module cannot be loaded).
 std::unique_ptr<TMediaPlayer> CreateMediaPlayer();
 void SetMediaPlayerFactory(std::function<std::unique_ptr<TMediaPlayer>()> factory);
 

@@ -1,12 +1,9 @@
 #include "kivo_media.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
+#include "kivo_module.h"
+
 #include <QObject>
 #include <QTimer>
-
-#include <dlfcn.h>
 
 // Linked in by the tests that play through the real player; else null.
 extern "C" TMediaPlayer *KivoNewMediaPlayer() __attribute__((weak));
@@ -15,23 +12,7 @@ namespace {
 
 using TNewPlayer = TMediaPlayer *(*)();
 
-QString PlayerModulePath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/kivo_soundplayer.so");
-}
-
-// The module of the program's own folder only, a regular file; it is never
-// unloaded (players it made may live to the end).
-TNewPlayer LoadPlayerModule()
-{
-    const QString path = PlayerModulePath();
-    if (!QFileInfo(path).isFile())
-        return nullptr;
-    void *module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!module)
-        return nullptr;
-    return reinterpret_cast<TNewPlayer>(dlsym(module, "KivoNewMediaPlayer"));
-}
+const QString PlayerModule = QStringLiteral("kivo_soundplayer.so");
 
 // Without the module nothing is heard: each sound ends as soon as the event
 // loop runs again, so that whatever waits for its end goes on.
@@ -68,10 +49,10 @@ std::unique_ptr<TMediaPlayer> CreateMediaPlayer()
     if (KivoNewMediaPlayer)
         return std::unique_ptr<TMediaPlayer>(KivoNewMediaPlayer());
     static TNewPlayer loaded = [] {
-        TNewPlayer make = LoadPlayerModule();
+        const auto make = reinterpret_cast<TNewPlayer>(ProgramModuleEntry(PlayerModule, "KivoNewMediaPlayer"));
         if (!make)
             qWarning("The sound player is not installed: %s could not be loaded; sounds are not played.",
-                     qPrintable(PlayerModulePath()));
+                     qPrintable(ProgramModulePath(PlayerModule)));
         return make;
     }();
     if (!loaded)

@@ -1,10 +1,6 @@
 #include "kivo_recorder.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-
-#include <dlfcn.h>
+#include "kivo_module.h"
 
 // The program's recorder, from kivo_recorder_av.cpp: linked into a program
 // (then this is its address) or built as the module that is loaded.
@@ -48,23 +44,7 @@ const char *const rsRecorderNotInstalled = "The sound recorder is not installed:
 
 QString Tr(const char *text) { return QString::fromUtf8(text); }
 
-QString RecorderModulePath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/kivo_soundrecorder.so");
-}
-
-// The module of the program's own folder only, a regular file; it is never
-// unloaded (recorders it made may live to the end).
-TNewRecorder LoadRecorderModule()
-{
-    const QString path = RecorderModulePath();
-    if (!QFileInfo(path).isFile())
-        return nullptr;
-    void *module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!module)
-        return nullptr;
-    return reinterpret_cast<TNewRecorder>(dlsym(module, "KivoNewAudioRecorder"));
-}
+const QString RecorderModule = QStringLiteral("kivo_soundrecorder.so");
 
 std::function<std::unique_ptr<TAudioRecorder>()> &Factory()
 {
@@ -80,9 +60,9 @@ std::unique_ptr<TAudioRecorder> CreateQtAudioRecorder()
     // the program, loaded once and kept.
     if (KivoNewAudioRecorder)
         return std::unique_ptr<TAudioRecorder>(KivoNewAudioRecorder());
-    static TNewRecorder loaded = LoadRecorderModule();
+    static const auto loaded = reinterpret_cast<TNewRecorder>(ProgramModuleEntry(RecorderModule, "KivoNewAudioRecorder"));
     if (!loaded)
-        throw TRecorderError(Tr(rsRecorderNotInstalled).arg(RecorderModulePath()));
+        throw TRecorderError(Tr(rsRecorderNotInstalled).arg(ProgramModulePath(RecorderModule)));
     return std::unique_ptr<TAudioRecorder>(loaded());
 }
 

@@ -8,10 +8,11 @@
 // ready. Where the application has no X display (other platforms) it does
 // nothing.
 //
-// Call it after the QApplication is made and after the first pictures are
-// read (image format plugins load as they are), as early as the rest
-// allows; the returned load must end (the future be destroyed or waited
-// for) before the application is destroyed.
+// Call it after the QApplication is made, at best once a first picture is
+// read: the picture format plugins load then, and a library loading on one
+// thread waits while another loads the driver. The returned load must end
+// (the future be destroyed or waited for) before the application is
+// destroyed.
 
 #include <future>
 

@@ -423,5 +423,5 @@ private:
         QDateTime Modified;
         QImage Picture;
     };
-    std::optional<std::shared_future<TMatPictureRead>> m_matPictureRead;
+    std::future<TMatPictureRead> m_matPictureRead;
 };

@@ -13,10 +13,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QScreen>
-#include <QThreadPool>
 
 #include "kv_StrConstants.h"
 #include "system/kivo_files.h"
+#include "system/kivo_pool.h"
 
 #include <algorithm>
 
@@ -92,32 +92,28 @@ std::pair<qint64, QDateTime> FileStamp(const QString &fileName)
 
 void TBoardFrm::BeginMatPictureRead(std::function<QString()> locate)
 {
-    auto promise = std::make_shared<std::promise<TMatPictureRead>>();
-    m_matPictureRead = promise->get_future().share();
-    QThreadPool::globalInstance()->start([promise, locate = std::move(locate)] {
+    m_matPictureRead = RunOnPool([locate = std::move(locate)] {
         TMatPictureRead read;
-        try {
-            read.File = locate();
-            std::tie(read.Size, read.Modified) = FileStamp(read.File);
-            if (read.Size >= 0)
-                read.Picture = ReadMatPicture(read.File);
-        } catch (...) {
-            read = TMatPictureRead();
-        }
-        promise->set_value(std::move(read));
+        read.File = locate();
+        std::tie(read.Size, read.Modified) = FileStamp(read.File);
+        if (read.Size >= 0)
+            read.Picture = ReadMatPicture(read.File);
+        return read;
     });
 }
 
 QImage TBoardFrm::TakeMatPicture(const QString &fileName)
 {
-    std::optional<std::shared_future<TMatPictureRead>> begun;
-    begun.swap(m_matPictureRead);
-    if (begun) {
-        const TMatPictureRead &read = begun->get();
-        // A file written over since it was read is read again.
-        if (!fileName.isEmpty() && read.File == fileName && read.Size >= 0 &&
-            FileStamp(fileName) == std::pair(read.Size, read.Modified))
-            return read.Picture;
+    std::future<TMatPictureRead> begun = std::move(m_matPictureRead);
+    if (begun.valid()) {
+        // A read that failed, or of a file written over since, is read again.
+        try {
+            const TMatPictureRead read = begun.get();
+            if (!fileName.isEmpty() && read.File == fileName && read.Size >= 0 &&
+                FileStamp(fileName) == std::pair(read.Size, read.Modified))
+                return read.Picture;
+        } catch (...) {
+        }
     }
     return ReadMatPicture(fileName);
 }

@@ -3,10 +3,10 @@
 #include "uFileUtils.h"
 
 #include "scene/kivo_scene.h"
+#include "system/kivo_pool.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <memory>
 #include <mutex>
@@ -115,16 +115,7 @@ TShippedRobotRead::TShippedRobotRead(const QString &programFolder)
 {
     // A library and a mesh of its own, in no scene: nothing here reaches a
     // window from the pool's thread.
-    auto done = std::make_shared<std::promise<void>>();
-    m_done = done->get_future();
-    QThreadPool::globalInstance()->start([this, done] {
-        try {
-            LoadShippedRobot(m_programFolder, *m_lib, *m_mesh, 0.5f);
-        } catch (...) {
-            m_error = std::current_exception();
-        }
-        done->set_value();
-    });
+    m_done = RunOnPool([this] { LoadShippedRobot(m_programFolder, *m_lib, *m_mesh, 0.5f); });
 }
 
 TShippedRobotRead::~TShippedRobotRead()
@@ -140,9 +131,9 @@ void TShippedRobotRead::Join()
 
 void TShippedRobotRead::Take(kscene::MaterialLibrary &lib, kscene::FreeFormMesh &mesh, float specular)
 {
-    Join();
-    if (std::exception_ptr e = std::exchange(m_error, nullptr))
-        std::rethrow_exception(e);
+    // The read's exception, if any, is thrown here.
+    if (m_done.valid())
+        m_done.get();
     // What was read goes to an empty library and mesh as the kept copy of
     // the model would; anything else reads as it always did.
     if (lib.Count() != 0 || mesh.MeshObjectCount() != 0 || m_mesh->MeshObjects.empty()) {

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <exception>
 #include <memory>
 #include <future>
 
@@ -40,6 +39,5 @@ private:
     QString m_programFolder;
     std::unique_ptr<kscene::MaterialLibrary> m_lib;
     std::unique_ptr<kscene::FreeFormMesh> m_mesh;
-    std::exception_ptr m_error;
     std::future<void> m_done;
 };

@@ -122,10 +122,11 @@ void TKivoFrm::FormCreate()
     // 16.
     ShowIndexTab(0);
     // 17.
-    const std::array<QString, 2> extraLists = StartExtraMatLists();
-    for (size_t i = 0; i < extraLists.size(); ++i)
-        if (QFile::exists(extraLists[i]))
-            LoadExtraMatList(extraLists[i], i == 0);
+    const QString shippedExtra = ShippedExtraMatList();
+    if (QFile::exists(shippedExtra))
+        LoadExtraMatList(shippedExtra, true);
+    if (QFile::exists(CommonFolder + ExtraMatsFile))
+        LoadExtraMatList(CommonFolder + ExtraMatsFile, false);
     // 18.
     CurrentMatId = -1;
     SelectMat(FirstMatId);

@@ -17,7 +17,6 @@
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
-#include <array>
 #include <functional>
 #include <QString>
 #include <QStringList>
@@ -178,8 +177,8 @@ public:
     TKVMat *FindMat(int32_t id) const;
     // The mat shown when the program starts.
     static constexpr int32_t FirstMatId = 4028;
-    // The extra mat lists read at the start, in their order.
-    std::array<QString, 2> StartExtraMatLists() const;
+    // The shipped list of extra mats, read at the start after the default one.
+    QString ShippedExtraMatList() const;
     // Begins decoding the first mat's picture while the window is made.
     void BeginFirstMatPictureRead();
     TKVMat *CurrentMat() const { return FindMat(CurrentMatId); }

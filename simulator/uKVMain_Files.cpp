@@ -11,6 +11,8 @@
 #include "uMatListFile.h"
 #include "uWorkFile.h"
 
+#include <array>
+
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -56,16 +58,18 @@ void TKivoFrm::LoadDefaultMats()
         LoadMatList(file);
 }
 
-std::array<QString, 2> TKivoFrm::StartExtraMatLists() const
+QString TKivoFrm::ShippedExtraMatList() const
 {
-    return {FindShippedFile(MatsFolder, rsKV4ExtraMatsEnKvm), CommonFolder + ExtraMatsFile};
+    return FindShippedFile(MatsFolder, rsKV4ExtraMatsEnKvm);
 }
 
 void TKivoFrm::BeginFirstMatPictureRead()
 {
     // The picture is found as the start will find it: in the default list,
-    // else in the first extra list that holds the mat. The folders are
-    // taken now, on this thread.
+    // else in the shipped extra list, a few kilobytes read once more here.
+    // A mat found only in the common list (a list of any size) is left to
+    // be read when shown. The folders are taken now, on this thread; the
+    // file name is then made as TKVMat::PicturePath makes it.
     if (const TKVMat *first = FindMat(FirstMatId)) {
         BeginMatPictureRead([file = first->PicturePath()] { return file; });
         return;
@@ -73,19 +77,13 @@ void TKivoFrm::BeginFirstMatPictureRead()
     std::array<QString, 4> folders;
     for (uint8_t kind = 0; kind < folders.size(); ++kind)
         folders[kind] = PictureFolderOfKind(TMatKind(kind));
-    BeginMatPictureRead([lists = StartExtraMatLists(), folders] {
-        for (const QString &list : lists) {
-            if (!QFile::exists(list))
-                continue;
-            try {
-                for (const auto &m : ReadMatListFile(list, QString()))
-                    if (m->Id == FirstMatId)
-                        return (m->Kind < folders.size() ? folders[m->Kind] : folders[mkBuiltIn]) +
-                               BareFileName(m->Picture);
-            } catch (const EKivoError &) {
-                // The start reports it as it reads the list.
-            }
-        }
+    BeginMatPictureRead([list = ShippedExtraMatList(), folders] {
+        if (QFile::exists(list))
+            for (const auto &m : ReadMatListFile(list, QString()))
+                if (m->Id == FirstMatId)
+                    return (m->Kind < folders.size() ? folders[m->Kind] : folders[mkBuiltIn]) +
+                           BareFileName(m->Picture);
+        // A list that cannot be read is reported as the start reads it.
         return QString();
     });
 }

@@ -1,6 +1,7 @@
 #include "kivo_htmlview.h"
 
 #include "system/kivo_files.h"
+#include "system/kivo_pool.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -273,11 +273,9 @@ void THtmlView::DecodeShownPicturesAhead()
     for (auto it = m_shownSizes.constBegin(); it != m_shownSizes.constEnd(); ++it) {
         if (it.value().isNull())
             continue;
-        auto promise = std::make_shared<std::promise<QVariant>>();
-        m_ahead.insert(it.key(), TAhead{ratio, promise->get_future().share()});
-        QThreadPool::globalInstance()->start([promise, file = it.key(), asked = it.value(), ratio] {
-            // Read and decoded as loadResource does; an invalid result
-            // leaves the picture to loadResource itself.
+        // Read and decoded as loadResource does; an invalid result leaves
+        // the picture to loadResource itself.
+        auto decode = [file = it.key(), asked = it.value(), ratio] {
             QVariant picture;
             try {
                 QByteArray bytes;
@@ -286,8 +284,9 @@ void THtmlView::DecodeShownPicturesAhead()
             } catch (...) {
                 picture = QVariant();
             }
-            promise->set_value(std::move(picture));
-        });
+            return picture;
+        };
+        m_ahead.insert(it.key(), TAhead{ratio, RunOnPool(std::move(decode)).share()});
     }
 }
 

@@ -2,8 +2,9 @@
 
 #include "kivo_module.h"
 
-#include <QObject>
 #include <QTimer>
+
+#include <utility>
 
 // Linked in by the tests that play through the real player; else null.
 extern "C" TMediaPlayer *KivoNewMediaPlayer() __attribute__((weak));
@@ -15,23 +16,44 @@ using TNewPlayer = TMediaPlayer *(*)();
 const QString PlayerModule = QStringLiteral("kivo_soundplayer.so");
 
 // Without the module nothing is heard: each sound ends as soon as the event
-// loop runs again, so that whatever waits for its end goes on.
+// loop runs again, so that whatever waits for its end goes on; a sound
+// stopped or paused before then does not end.
 class TSilentMediaPlayer : public TMediaPlayer {
 public:
-    void Play(const QString &) override
+    TSilentMediaPlayer()
     {
-        QTimer::singleShot(0, &m_context, [this] {
+        m_end.setSingleShot(true);
+        m_end.setInterval(0);
+        QObject::connect(&m_end, &QTimer::timeout, [this] {
             if (OnEnd)
                 OnEnd();
         });
     }
-    void Pause() override {}
-    void Resume() override {}
-    void Stop() override {}
+    void Play(const QString &) override
+    {
+        m_paused = false;
+        m_end.start();
+    }
+    void Pause() override
+    {
+        m_paused = m_paused || m_end.isActive();
+        m_end.stop();
+    }
+    void Resume() override
+    {
+        if (std::exchange(m_paused, false))
+            m_end.start();
+    }
+    void Stop() override
+    {
+        m_paused = false;
+        m_end.stop();
+    }
     bool Playing() const override { return false; }
 
 private:
-    QObject m_context;
+    QTimer m_end;
+    bool m_paused = false;
 };
 
 std::function<std::unique_ptr<TMediaPlayer>()> &Factory()

@@ -55,7 +55,44 @@ private slots:
         player.reset();
         QTest::qWait(20);
         QCOMPARE(ends, 1);
-        // An installed factory still comes first.
+    }
+
+    // What ends a silent sound, as the windows drive the player.
+    void silentSoundEnds_data()
+    {
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<int>("ends");
+        QTest::newRow("played") << "play" << 1;
+        QTest::newRow("stopped before its end") << "play stop" << 0;
+        QTest::newRow("paused") << "play pause" << 0;
+        QTest::newRow("paused and resumed") << "play pause resume" << 1;
+        QTest::newRow("resumed, never played") << "resume" << 0;
+        QTest::newRow("resumed after stopping") << "play stop resume" << 0;
+        QTest::newRow("played again") << "play play" << 1;
+    }
+    void silentSoundEnds()
+    {
+        QFETCH(QString, calls);
+        QFETCH(int, ends);
+        auto player = CreateMediaPlayer();
+        int ended = 0;
+        player->OnEnd = [&] { ++ended; };
+        for (const QString &call : calls.split(QLatin1Char(' '))) {
+            if (call == QLatin1String("play"))
+                player->Play(QStringLiteral("/no/such/sound.wav"));
+            else if (call == QLatin1String("stop"))
+                player->Stop();
+            else if (call == QLatin1String("pause"))
+                player->Pause();
+            else if (call == QLatin1String("resume"))
+                player->Resume();
+        }
+        QTest::qWait(30);
+        QCOMPARE(ended, ends);
+    }
+
+    void factoryComesFirst()
+    {
         SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
         QVERIFY(dynamic_cast<TFakeMediaPlayer *>(CreateMediaPlayer().get()));
         SetMediaPlayerFactory(nullptr);

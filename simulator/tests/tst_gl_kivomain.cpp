@@ -10,6 +10,7 @@
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
 #include "scene/kivo_scene.h"
+#include "scene/kivo_viewer.h"
 #include "system/kivo_settings.h"
 #include "ui/kivo_ui.h"
 #include "uKVMain.h"
@@ -478,6 +479,24 @@ private slots:
         QFile::remove(common + QStringLiteral("ExtraMats.kvm"));
         QDir(common + QStringLiteral("mats")).removeRecursively();
         QCOMPARE(w->CurrentMatId, 4028);
+        // The share of the view's pixels in each candidate's colour.
+        const QImage view = w->GLViewer->Snapshot().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!view.isNull());
+        auto share = [&](const QColor &colour) {
+            qint64 n = 0;
+            for (int y = 0; y < view.height(); ++y)
+                for (int x = 0; x < view.width(); ++x) {
+                    const QColor c = QColor::fromRgb(view.pixel(x, y));
+                    n += std::abs(c.red() - colour.red()) <= 6 && std::abs(c.green() - colour.green()) <= 6 &&
+                         std::abs(c.blue() - colour.blue()) <= 6;
+                }
+            return double(n) / double(view.width() * view.height());
+        };
+        for (const auto &[file, colour] : pictures) {
+            const bool isShown = !shown.isEmpty() && file.endsWith(QLatin1Char('/') + shown);
+            const double part = share(colour);
+            QVERIFY2(isShown ? part > 0.05 : part == 0.0, qPrintable(file + QStringLiteral(": %1").arg(part)));
+        }
         kscene::LibMaterial *first = w->MatLib->Find(QStringLiteral("sq1"));
         if (shown.isEmpty()) {
             QVERIFY(!first);

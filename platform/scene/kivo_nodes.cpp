@@ -321,6 +321,15 @@ void Node::Render(RenderContext &ctx)
         return;
     RenderContents(ctx);
     glPopMatrix();
+    ctx.FlushWhenDue();
+}
+
+void RenderContext::FlushWhenDue()
+{
+    if (SinceFlush.isValid() && SinceFlush.nsecsElapsed() >= FlushNs) {
+        glFlush();
+        SinceFlush.start();
+    }
 }
 
 void Node::RenderContents(RenderContext &ctx)

@@ -43,6 +43,7 @@
 // kivo_picking.cpp hold the viewer, its picking and its rays.
 
 #include <QImage>
+#include <QElapsedTimer>
 #include <QMatrix4x4>
 #include <QString>
 #include <QVector2D>
@@ -701,6 +702,15 @@ struct RenderContext {
     QMatrix4x4 View;            // the camera's view matrix
     QVector3D EyePosition;
     int Polygons = 0;           // statistics
+    // A frame whose drawing takes long (the first, which compiles the
+    // driver's programs and uploads the textures) is handed to the
+    // rasterizer on the way, after the node that passes each FlushNs of
+    // drawing, so that a software rasterizer's threads work on what is
+    // drawn so far while the rest is drawn. The picture is the same.
+    static constexpr qint64 FlushNs = 3'000'000;
+    QElapsedTimer SinceFlush;   // not started: never handed on the way
+    void StartFlushClock() { SinceFlush.start(); }
+    void FlushWhenDue();
 };
 
 // GL objects of nodes and materials belong to one context each. They are

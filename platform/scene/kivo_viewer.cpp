@@ -4,12 +4,14 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOffscreenSurface>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
+#include <QThread>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -17,6 +19,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -89,13 +92,16 @@ public:
         m_posted = true;
         QCoreApplication::postEvent(this, new QEvent(DrawEvent), Qt::LowEventPriority);
     }
+    // The viewer is being destroyed: what reaches the window from now on
+    // (its native window's destruction) is the window's own business.
+    void Forget() { m_viewer = nullptr; }
 
 protected:
     void exposeEvent(QExposeEvent *) override
     {
         // Every expose draws at once (an X window shows nothing it was not
         // drawn into): a frame asked for before goes with it.
-        if (!isExposed())
+        if (!m_viewer || !isExposed())
             return;
         m_viewer->m_drawPending = true;
         m_viewer->DrawToWindow();
@@ -103,10 +109,18 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         // A smaller window gets no expose: its picture is drawn again.
-        m_viewer->update();
+        if (m_viewer)
+            m_viewer->update();
     }
     bool event(QEvent *e) override
     {
+        if (!m_viewer)
+            return QWindow::event(e);
+        // The window is not changed, nor its native window destroyed, while
+        // a frame is being finished into it. (Its paint event, which Qt sends
+        // after each expose, asks nothing of it.)
+        if (e->type() != QEvent::Paint)
+            m_viewer->FinishFrame();
         if (e->type() == DrawEvent) {
             m_posted = false;
             if (m_viewer->m_drawPending)
@@ -143,6 +157,8 @@ SceneViewer::SceneViewer(QWidget *parent) : QWidget(parent)
 
 SceneViewer::~SceneViewer()
 {
+    FinishFrame();
+    m_surface->Forget();
     if (m_scene)
         m_scene->RemoveViewer(this);
     // Free what is queued for this context while it still exists.
@@ -178,8 +194,15 @@ bool SceneViewer::EnsureContext()
     return true;
 }
 
+QOpenGLContext *SceneViewer::context() const
+{
+    const_cast<SceneViewer *>(this)->FinishFrame();
+    return m_context.get();
+}
+
 void SceneViewer::makeCurrent()
 {
+    FinishFrame();
     if (!m_context)
         return;
     if (m_surface->handle()) {
@@ -197,6 +220,7 @@ void SceneViewer::makeCurrent()
 
 void SceneViewer::doneCurrent()
 {
+    FinishFrame();
     if (m_context)
         m_context->doneCurrent();
 }
@@ -208,7 +232,8 @@ QSurfaceFormat SceneViewer::format() const
 
 unsigned SceneViewer::defaultFramebufferObject() const
 {
-    return m_context ? m_context->defaultFramebufferObject() : 0;
+    QOpenGLContext *c = context();
+    return c ? c->defaultFramebufferObject() : 0;
 }
 
 QSize SceneViewer::FramePixels() const
@@ -240,8 +265,63 @@ void SceneViewer::DrawToWindow()
     if (!m_context->isValid())
         return;
     m_drawPending = false;
-    DrawFrame(defaultFramebufferObject(), FramePixels());
+    const unsigned target = defaultFramebufferObject();
+    const bool multisampled = BeginFrame(target, FramePixels());
+    if (m_frames == 0 && FinishFrameAside(multisampled))
+        return;
+    EndFrame(target, multisampled);
     m_context->swapBuffers(m_surface);
+    emit frameSwapped();
+}
+
+bool SceneViewer::MayFinishAside() const
+{
+    // Qt's own rule for sharing GLX between threads: not on the Chromium
+    // renderer, nor on Mesa before 17 (where its use of XCB from several
+    // threads was not safe).
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        m_renderer.contains(QLatin1String("Chromium")) || std::getenv("KIVO_GL_ONE_THREAD"))
+        return false;
+    const int mesa = m_version.indexOf(QLatin1String("Mesa "));
+    return mesa < 0 || m_version.mid(mesa + 5).section(QLatin1Char('.'), 0, 0).toInt() >= 17;
+}
+
+bool SceneViewer::FinishFrameAside(bool multisampled)
+{
+    if (!MayFinishAside())
+        return false;
+    // What is drawn so far goes to the driver's rasterizer now.
+    glFlush();
+    m_context->doneCurrent();
+    QThread *home = thread();
+    const unsigned target = m_context->defaultFramebufferObject();
+    QThread *finishing = QThread::create([this, home, target, multisampled] {
+        if (m_context->makeCurrent(m_surface)) {
+            if (multisampled)
+                m_multisampled.Resolve(target);
+            m_context->swapBuffers(m_surface);
+            m_context->doneCurrent();
+        }
+        m_context->moveToThread(home);
+        // Waited for from the event loop, unless the context is asked
+        // for before.
+        QMetaObject::invokeMethod(this, &SceneViewer::FinishFrame, Qt::QueuedConnection);
+    });
+    m_context->moveToThread(finishing);
+    m_finishing = finishing;
+    finishing->start();
+    return true;
+}
+
+void SceneViewer::FinishFrame()
+{
+    if (!m_finishing)
+        return;
+    m_finishing->wait();
+    delete m_finishing;
+    m_finishing = nullptr;
+    ++m_frames;
+    emit AfterRender();
     emit frameSwapped();
 }
 
@@ -406,6 +486,8 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
     ctx.Serial = GLResources::Serial(ctx.Context);
     ctx.Lighting = m_lighting;
     ctx.Names = names;
+    if (mode == RenderContext::Draw)
+        ctx.StartFlushClock();
 
     GLint vp[4] = {0, 0, w, h};
     if (mode == RenderContext::Draw) {
@@ -489,10 +571,20 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
 
 void SceneViewer::DrawFrame(unsigned target, QSize pixels)
 {
+    EndFrame(target, BeginFrame(target, pixels));
+}
+
+bool SceneViewer::BeginFrame(unsigned target, QSize pixels)
+{
     GLResources::Flush(m_context.get());
     m_context->functions()->glBindFramebuffer(GL_FRAMEBUFFER, target);
     const bool multisampled = m_samples > 1 && m_multisampled.Begin(m_context.get(), pixels, m_samples);
     DrawScene(width(), height(), RenderContext::Draw, nullptr, 0, 0);
+    return multisampled;
+}
+
+void SceneViewer::EndFrame(unsigned target, bool multisampled)
+{
     if (multisampled)
         m_multisampled.Resolve(target);
     ++m_frames;

@@ -22,6 +22,7 @@ class QDragMoveEvent;
 class QDropEvent;
 class QOffscreenSurface;
 class QOpenGLContext;
+class QThread;
 class QWindow;
 
 namespace kscene {
@@ -55,7 +56,9 @@ public:
     // The viewer's context (nullptr until the viewer was first shown or a
     // picture asked of it), made current on its window, or on an offscreen
     // surface while the window has none.
-    QOpenGLContext *context() const { return m_context.get(); }
+    // While the first frame is being finished off this thread, the viewer
+    // waits for it here and in makeCurrent().
+    QOpenGLContext *context() const;
     void makeCurrent();
     void doneCurrent();
     QSurfaceFormat format() const;
@@ -161,6 +164,20 @@ private:
     // The frame drawn into target (a framebuffer of pixels), multisampled
     // through the viewer's own framebuffer where asked for.
     void DrawFrame(unsigned target, QSize pixels);
+    // DrawFrame in two halves: the scene drawn (true when into the
+    // multisampled framebuffer), then resolved into target and counted.
+    bool BeginFrame(unsigned target, QSize pixels);
+    void EndFrame(unsigned target, bool multisampled);
+    // The window's first frame is resolved and swapped on a thread of its
+    // own, with the context moved there, while this thread goes on to the
+    // window's other widgets, which paint meanwhile: the driver's
+    // rasterizing and the X server's copy of the frame no longer wait
+    // before them. Whatever uses the context next waits for that thread
+    // (FinishFrame). False where threads may not share the display's GL
+    // (then the frame is finished here).
+    bool FinishFrameAside(bool multisampled);
+    void FinishFrame();
+    bool MayFinishAside() const;
     QSize FramePixels() const;
     void DrawScene(int width, int height, RenderContext::Mode mode,
                    std::vector<Node *> *names, int pickX, int pickY);
@@ -185,6 +202,8 @@ private:
     QWidget *m_container = nullptr;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<QOffscreenSurface> m_offscreen;
+    // The thread finishing the first frame, until it is waited for.
+    QThread *m_finishing = nullptr;
 };
 
 // Calls OnProgress with the seconds since its previous call (a double)

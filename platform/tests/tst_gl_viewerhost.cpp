@@ -20,14 +20,20 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QScreen>
+#include <QThread>
 #include <QToolTip>
 #include <QtTest>
 #include <QWindow>
 
+#include <functional>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+// Xlib names an event type so; here it is Qt's.
+#undef Expose
 
 using namespace kscene;
 
@@ -107,6 +113,41 @@ bool ScreenShowsTheScene(SceneViewer *viewer, QString &why)
     return true;
 }
 
+// Runs what it is given right after the GL window has handled its first
+// expose, that is while the first frame is still being finished on its
+// own thread, and notes how many frames the viewer had counted then.
+class RightAfterFirstExpose : public QObject {
+public:
+    RightAfterFirstExpose(SceneViewer *viewer, std::function<void()> what)
+        : m_viewer(viewer), m_what(std::move(what))
+    {
+        viewer->GLWindow()->installEventFilter(this);
+    }
+    bool Done() const { return m_done; }
+    int FramesThen() const { return m_framesThen; }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (m_done || m_inside || e->type() != QEvent::Expose || !m_viewer->GLWindow()->isExposed())
+            return false;
+        m_inside = true;
+        QCoreApplication::sendEvent(o, e);
+        m_inside = false;
+        m_done = true;
+        m_framesThen = m_viewer->FramesDrawn();
+        o->removeEventFilter(this);
+        m_what();
+        return true;
+    }
+
+private:
+    SceneViewer *m_viewer;
+    std::function<void()> m_what;
+    bool m_inside = false, m_done = false;
+    int m_framesThen = -1;
+};
+
 // The X server's current cursor picture (the one it shows at the pointer).
 QImage CursorShown()
 {
@@ -151,6 +192,8 @@ private slots:
     void screenShowsTheScene_data();
     void screenShowsTheScene();
     void viewerInNoWindowYetDrawsOffscreen();
+    void usedWhileItsFirstFrameIsFinished_data();
+    void usedWhileItsFirstFrameIsFinished();
 };
 
 void TestViewerHost::initTestCase()
@@ -320,6 +363,88 @@ void TestViewerHost::viewerInNoWindowYetDrawsOffscreen()
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     QTRY_VERIFY(viewer.FramesDrawn() >= 2);
     QCOMPARE(DifferentPixels(OnScreen(&viewer), viewer.Snapshot()), 0);
+}
+
+// The first frame is resolved and swapped on a thread of its own. Whatever
+// comes right after the window's first expose, while that thread works,
+// waits for it: the context comes back to the viewer's thread, the frame is
+// counted and announced once, and the screen shows the scene after it.
+void TestViewerHost::usedWhileItsFirstFrameIsFinished_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("samples");
+    for (const char *what : {"nothing", "snapshot", "pick", "update", "resize", "hide and show",
+                             "another window", "destroy"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, multisampled").arg(QLatin1String(what))))
+            << QString::fromLatin1(what) << 4;
+    }
+    QTest::newRow("nothing, single-sampled") << QStringLiteral("nothing") << 0;
+    QTest::newRow("destroy, single-sampled") << QStringLiteral("destroy") << 0;
+}
+
+void TestViewerHost::usedWhileItsFirstFrameIsFinished()
+{
+    QFETCH(QString, what);
+    QFETCH(int, samples);
+    Form f(samples);
+    QWidget other;
+    other.move(400, 300);
+    other.resize(300, 250);
+    QList<int> framesAnnounced;
+    connect(f.viewer, &SceneViewer::frameSwapped, this,
+            [&] { framesAnnounced.append(f.viewer->FramesDrawn()); });
+    QImage snapshot;
+    Node *picked = nullptr;
+    SceneViewer *viewer = f.viewer;
+    RightAfterFirstExpose after(f.viewer, [&] {
+        if (what == QLatin1String("snapshot")) {
+            snapshot = viewer->Snapshot();
+        } else if (what == QLatin1String("pick")) {
+            picked = viewer->PickedObject(viewer->width() / 2, viewer->height() / 2);
+        } else if (what == QLatin1String("update")) {
+            viewer->update();
+        } else if (what == QLatin1String("resize")) {
+            viewer->setFixedSize(231, 173);
+        } else if (what == QLatin1String("hide and show")) {
+            viewer->hide();
+            viewer->show();
+        } else if (what == QLatin1String("another window")) {
+            viewer->setParent(&other);
+            viewer->move(20, 30);
+            viewer->show();
+            other.show();
+        } else if (what == QLatin1String("destroy")) {
+            delete viewer;
+            viewer = nullptr;
+        }
+    });
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QTRY_VERIFY(after.Done());
+    // Not yet counted: the frame was still being finished then.
+    QCOMPARE(after.FramesThen(), 0);
+    if (!viewer) {
+        // The finishing thread's last word reaches no viewer.
+        QTest::qWait(100);
+        return;
+    }
+    QTRY_VERIFY(viewer->FramesDrawn() > 0);
+    QVERIFY(!framesAnnounced.isEmpty());
+    QCOMPARE(framesAnnounced.first(), 1);
+    QCOMPARE(viewer->context()->thread(), QThread::currentThread());
+    if (what == QLatin1String("snapshot")) {
+        QCOMPARE(qGreen(snapshot.pixel(snapshot.width() / 2, snapshot.height() / 2)), 255);
+        QCOMPARE(snapshot.pixel(1, 1), viewer->BackgroundColor().rgb());
+    }
+    if (what == QLatin1String("pick"))
+        QCOMPARE(picked, static_cast<Node *>(f.tilted.square));
+    if (what == QLatin1String("another window"))
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QString why;
+    QVERIFY2(ScreenShowsTheScene(viewer, why), qPrintable(why));
+    // Each frame is announced once, in order.
+    for (int i = 1; i < framesAnnounced.size(); ++i)
+        QVERIFY(framesAnnounced[i] > framesAnnounced[i - 1]);
 }
 
 QTEST_MAIN(TestViewerHost)

@@ -267,7 +267,7 @@ void SceneViewer::DrawToWindow()
     m_drawPending = false;
     const unsigned target = defaultFramebufferObject();
     const bool multisampled = BeginFrame(target, FramePixels());
-    if (m_frames == 0 && FinishFrameAside(multisampled))
+    if (m_frames == 0 && FinishFrameAside(target, multisampled))
         return;
     EndFrame(target, multisampled);
     m_context->swapBuffers(m_surface);
@@ -286,7 +286,7 @@ bool SceneViewer::MayFinishAside() const
     return mesa < 0 || m_version.mid(mesa + 5).section(QLatin1Char('.'), 0, 0).toInt() >= 17;
 }
 
-bool SceneViewer::FinishFrameAside(bool multisampled)
+bool SceneViewer::FinishFrameAside(unsigned target, bool multisampled)
 {
     if (!MayFinishAside())
         return false;
@@ -294,7 +294,6 @@ bool SceneViewer::FinishFrameAside(bool multisampled)
     glFlush();
     m_context->doneCurrent();
     QThread *home = thread();
-    const unsigned target = m_context->defaultFramebufferObject();
     QThread *finishing = QThread::create([this, home, target, multisampled] {
         if (m_context->makeCurrent(m_surface)) {
             if (multisampled)

@@ -175,7 +175,7 @@ private:
     // before them. Whatever uses the context next waits for that thread
     // (FinishFrame). False where threads may not share the display's GL
     // (then the frame is finished here).
-    bool FinishFrameAside(bool multisampled);
+    bool FinishFrameAside(unsigned target, bool multisampled);
     void FinishFrame();
     bool MayFinishAside() const;
     QSize FramePixels() const;

@@ -436,9 +436,11 @@ TVector SquareToWorld(int32_t cols, int32_t rows, int32_t col, int32_t row);
 
 // A count, then that many mat records of the version; returns new mats.
 TMatList ReadMatRecords(TStreamReader &stream, int32_t version);
-// The same from the next size bytes of a device (the rest of a file), read
-// in parts of partBytes or more: each part is walked over as it is read and
-// the mats it holds are decoded on up to threads - 1 other threads meanwhile.
+// The same from the next size bytes of a device (the rest of a file), in
+// parts of partBytes or more: up to threads - 1 other threads read the parts
+// ahead, at their offsets, and decode the mats the walk over each part finds
+// whole in it. A file is read by its descriptor without moving it; any
+// other device is sought and read by one thread at a time.
 // The same mats and the same error as ReadMatRecords on a reader of those
 // bytes; a device that gives fewer bytes than size is read again from where
 // the list began, as ReadMatRecords on a reader in blocks reads it.

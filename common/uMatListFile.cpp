@@ -67,12 +67,10 @@ TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
     OpenUserFile(fileName, file, MaxMatListFileBytes);
     const qint64 size = file.size();
     try {
-        // A large list is read in parts that stay in the cache, each walked
-        // over as it comes in, and the mats found whole in it decoded on the
-        // other cores meanwhile. With two cores, a single thread decoding
-        // beside the one that reads gains nothing over a read in file order.
+        // A large list is read in parts on the other cores, each walked over
+        // here as it comes in and the mats found whole in it decoded there.
         const int threads = QThread::idealThreadCount();
-        if (size >= ThreadedReadBytes && threads >= 3) {
+        if (size >= ThreadedReadBytes && threads >= 2) {
             TStreamReader head(file);
             const int32_t version = ReadListVersion(head, badFileMessage);
             return ReadMatRecordsOnThreads(file, size - 4, version, threads, ThreadedPartBytes);

@@ -183,6 +183,7 @@ private slots:
     void threadsReadAlike();
     void threadsFailAlike_data();
     void threadsFailAlike();
+    void filesOnThreadsReadAlike();
     void largeFilesReadAlike_data();
     void largeFilesReadAlike();
     void largeFileFailsAlike();
@@ -659,6 +660,43 @@ void TestMatList::threadsFailAlike()
         QCOMPARE(InBlocks(two), QStringLiteral("error: Read error: negative count -77"));
         differs = compare(two, QStringLiteral("%1 after another").arg(QString::fromLatin1(f.what)));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+}
+
+// A file is read in parts at their offsets, on several threads at once:
+// whole, cut anywhere, or shorter than the size it was opened at, the mats
+// or the error of a read in file order.
+void TestMatList::filesOnThreadsReadAlike()
+{
+    const int32_t version = MatFileVersion[3];
+    const QByteArray full = MatListBytes(version, 61, MixedRecords(version, 61)) + QByteArray("tail");
+    const QString path = m_dir->filePath(QStringLiteral("parts.kvm"));
+    auto onFile = [&](const QByteArray &bytes, qint64 claimed, int threads, qint64 partBytes) {
+        if (!WriteFile(path, bytes))
+            return QStringLiteral("not written");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("not opened");
+        return Outcome([&] {
+            TStreamReader head(file);
+            if (head.ReadInt32() != version)
+                throw EBadFile(QStringLiteral("bad version"));
+            return ReadMatRecordsOnThreads(file, claimed - 4, version, threads, partBytes);
+        });
+    };
+    QVERIFY(InBlocks(full).startsWith(QStringLiteral("read 61: ")));
+    for (qint64 n = 4; n <= full.size(); n += n < 64 ? 1 : 251) {
+        const QByteArray bytes = full.left(n);
+        for (qint64 claimed : {n, qint64(full.size())}) {
+            const QString expected = InBlocks(bytes, claimed);
+            for (int threads : {3, 8})
+                for (qint64 partBytes : {128, 1000, 1 << 16}) {
+                    const QString got = onFile(bytes, claimed, threads, partBytes);
+                    QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 of %2 bytes, %3 threads, parts of %4: %5 for %6")
+                                                             .arg(n).arg(claimed).arg(threads).arg(partBytes)
+                                                             .arg(got.left(80), expected.left(80))));
+                }
+        }
     }
 }
 

@@ -69,8 +69,10 @@ TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
     try {
         // A large list is read in parts on the other cores, each walked over
         // here as it comes in and the mats found whole in it decoded there.
+        // With two cores, one thread reading and decoding beside the walk
+        // gains nothing over a read in file order.
         const int threads = QThread::idealThreadCount();
-        if (size >= ThreadedReadBytes && threads >= 2) {
+        if (size >= ThreadedReadBytes && threads >= 3) {
             TStreamReader head(file);
             const int32_t version = ReadListVersion(head, badFileMessage);
             return ReadMatRecordsOnThreads(file, size - 4, version, threads, ThreadedPartBytes);

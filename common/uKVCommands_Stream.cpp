@@ -633,14 +633,15 @@ public:
         : m_version(version), m_mats(mats), m_source(source), m_size(size), m_partBytes(partBytes),
           m_parts(std::max<qint64>((size + partBytes - 1) / partBytes, 1)),
           m_chunkBytes(std::min(partBytes, std::max<qint64>(size, 1))),
-          m_window(size_t(std::min<qint64>(2 * qint64(std::max(threads, 0)) + 2, m_parts)))
+          m_window(size_t(std::min<qint64>(2 * qint64(std::max(threads, 0)) + 2, m_parts))),
+          m_spareMax(m_window.size() + size_t(std::max(threads, 0)) + 2)
     {
         // A task for each part and for each mat that goes on past its part.
         m_tasks.reserve(size_t(std::min<qint64>(2 * m_parts + 1, 4096)));
         // The parts are all made here: the other threads would ask their
         // own heaps, which may first have to merge what the last list left.
-        m_spare.reserve(m_window.size() + size_t(std::max(threads, 0)) + 2);
-        while (m_spare.size() < std::min<size_t>(m_spare.capacity(), size_t(m_parts) + 1))
+        m_spare.reserve(m_spareMax);
+        while (m_spare.size() < std::min<size_t>(m_spareMax, size_t(m_parts) + 1))
             m_spare.push_back(Allocate(m_chunkBytes));
         for (int i = 0; i < threads; ++i) {
             try {
@@ -868,8 +869,8 @@ private:
             part.failed = failed;
             part.chunk = std::move(chunk);
             walkWaits = m_walkWaiting > 0;
-        } else if (chunk && m_spare.size() < m_spare.capacity()) {
-            m_spare.push_back(std::move(chunk));
+        } else if (chunk) {
+            Keep(chunk);
         }
         const bool idle = Idle();
         if (walkWaits || idle || chunk) {
@@ -883,17 +884,21 @@ private:
         }
     }
 
-    // Lets go of a chunk: kept for a later part when no one else holds it
-    // (it is still in the cache), otherwise handed to released.
+    // Keeps a chunk no one else holds for a later part (it is still in the
+    // cache), taking it from chunk; otherwise leaves chunk as it is.
+    void Keep(std::shared_ptr<TChunk> &chunk)
+    {
+        if (chunk.use_count() == 1 && chunk->capacity == m_chunkBytes && m_spare.size() < m_spareMax)
+            m_spare.push_back(std::move(chunk));
+    }
+
+    // Lets go of a chunk: kept, or handed to released to be freed.
     void Release(std::shared_ptr<TChunk> &chunk, std::vector<std::shared_ptr<TChunk>> &released)
     {
-        if (!chunk)
-            return;
-        if (chunk.use_count() == 1 && chunk->capacity == m_chunkBytes && m_spare.size() < m_spare.capacity())
-            m_spare.push_back(std::move(chunk));
-        else
+        if (chunk)
+            Keep(chunk);
+        if (chunk)
             released.push_back(std::move(chunk));
-        chunk.reset();
     }
 
     // One piece of work less; true when Finish waits for the last.
@@ -924,9 +929,7 @@ private:
             m_error = error;
             m_errorAt = task.first;
         }
-        if (task.chunk.use_count() == 1 && task.chunk->capacity == m_chunkBytes &&
-            m_spare.size() < m_spare.capacity())
-            m_spare.push_back(std::move(task.chunk));
+        Keep(task.chunk);
         const bool idle = Idle();
         if (idle || task.chunk) {
             lock.unlock();
@@ -947,6 +950,7 @@ private:
     // Parts m_first to m_first + m_count - 1, read or to be read, each in
     // slot k modulo the window's size; m_queued of them not yet begun.
     std::vector<TPart> m_window;
+    const size_t m_spareMax; // chunks kept for later parts at the most
     qint64 m_first = 0, m_count = 0, m_queued = 0;
     // The tasks from m_taskHead on are still to be run.
     std::vector<TTask> m_tasks;

@@ -698,6 +698,23 @@ void TestMatList::filesOnThreadsReadAlike()
                 }
         }
     }
+    // Cut right after a mat longer than a part, where a part ends: the next
+    // mat would begin at the end of the file, past the last part.
+    int cuts = 0;
+    for (int mats = 1; mats < 61; ++mats) {
+        const qint64 before = 8 + MixedRecords(version, mats - 1).size();
+        const qint64 n = 8 + MixedRecords(version, mats).size();
+        const QByteArray bytes = full.left(n);
+        const QString expected = InBlocks(bytes);
+        for (qint64 partBytes = TStreamReader::MinBufferBytes; partBytes < n - before; ++partBytes) {
+            if ((n - 4) % partBytes != 0)
+                continue;
+            ++cuts;
+            QCOMPARE(onFile(bytes, n, 3, partBytes), expected);
+            QCOMPARE(OnThreads(bytes, 3, partBytes), expected);
+        }
+    }
+    QVERIFY(cuts > 0);
 }
 
 void TestMatList::largeFilesReadAlike_data()

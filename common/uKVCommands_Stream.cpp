@@ -638,8 +638,9 @@ public:
     {
         // A task for each part and for each mat that goes on past its part.
         m_tasks.reserve(size_t(std::min<qint64>(2 * m_parts + 1, 4096)));
-        // The parts are all made here: the other threads would ask their
-        // own heaps, which may first have to merge what the last list left.
+        // The parts are made here, so that the other threads seldom ask
+        // their own heaps, which may first have to merge what the last list
+        // left.
         m_spare.reserve(m_spareMax);
         while (m_spare.size() < std::min<size_t>(m_spareMax, size_t(m_parts) + 1))
             m_spare.push_back(Allocate(m_chunkBytes));
@@ -664,7 +665,6 @@ public:
     TMatReaders(const TMatReaders &) = delete;
     TMatReaders &operator=(const TMatReaders &) = delete;
 
-    qint64 PartBytes() const { return m_partBytes; }
     qint64 Parts() const { return m_parts; }
 
     // Part k (k at or after the last part asked for) once it is loaded,
@@ -725,14 +725,10 @@ public:
     // A part of capacity bytes or more, nothing loaded.
     std::shared_ptr<TChunk> NewChunk(qint64 capacity)
     {
-        {
+        if (capacity <= m_chunkBytes) {
             std::lock_guard lock(m_mutex);
-            if (capacity <= m_chunkBytes && !m_spare.empty()) {
-                std::shared_ptr<TChunk> c = std::move(m_spare.back());
-                m_spare.pop_back();
-                c->loaded = 0;
+            if (std::shared_ptr<TChunk> c = TakeSpare())
                 return c;
-            }
         }
         return Allocate(capacity);
     }
@@ -841,11 +837,7 @@ private:
     void Load(std::unique_lock<std::mutex> &lock, qint64 k, int wakes)
     {
         Slot(k).state = TPart::Loading;
-        std::shared_ptr<TChunk> chunk;
-        if (!m_spare.empty()) {
-            chunk = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
+        std::shared_ptr<TChunk> chunk = TakeSpare();
         ++m_busy;
         lock.unlock();
         Wake(wakes);
@@ -882,6 +874,17 @@ private:
             chunk.reset();
             lock.lock();
         }
+    }
+
+    // A kept chunk, nothing loaded; null when none is kept.
+    std::shared_ptr<TChunk> TakeSpare()
+    {
+        if (m_spare.empty())
+            return nullptr;
+        std::shared_ptr<TChunk> c = std::move(m_spare.back());
+        m_spare.pop_back();
+        c->loaded = 0;
+        return c;
     }
 
     // Keeps a chunk no one else holds for a later part (it is still in the
@@ -1044,12 +1047,12 @@ std::optional<TMatList> ReadParts(TPartSource &source, qint64 size, int32_t vers
                 break;
         }
         // On in the part pos lies in (the last when pos is the file's end).
-        const qint64 k = std::min(pos / readers.PartBytes(), readers.Parts() - 1);
+        const qint64 k = std::min(pos / partBytes, readers.Parts() - 1);
         chunk.reset();
         chunk = readers.WaitPart(k);
         if (!chunk)
             return std::nullopt;
-        chunkAt = k * readers.PartBytes();
+        chunkAt = k * partBytes;
     }
     chunk.reset();
     readers.Finish();

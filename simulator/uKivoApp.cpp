@@ -29,12 +29,13 @@ int KivoMain(int argc, char **argv)
     startup.Arguments = QCoreApplication::arguments().mid(1);
 
     SplashFrm = new TSplashFrm(startup.ProgramFolder);
+    // Loaded while the splash shows and the main window is made, now that
+    // the splash's picture is read: the first picture read loads the
+    // picture format plugins, which would wait for the driver's libraries.
+    const std::future<void> driverLoad = BeginGLDriverLoad();
     SplashFrm->show();
     SplashFrm->repaint();
     QCoreApplication::processEvents();
-    // Loaded while the main window is made, now that the splash's picture
-    // (and with it the picture formats) is loaded.
-    const std::future<void> driverLoad = BeginGLDriverLoad();
     QApplication::setApplicationName(QStringLiteral("Kivo 3"));
 
     TKivoFrm window(startup);

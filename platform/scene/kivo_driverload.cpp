@@ -1,9 +1,26 @@
 #include "kivo_driverload.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
+#include <QThreadPool>
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+
+// Starts the global pool's threads that are not started yet, so that the
+// work given to the pool while the driver loads finds them: each waits
+// until all are started, so that none is reused for the next. tryStart
+// never queues, so no task waits for one that has no thread.
+static void StartPoolThreads()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    auto go = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> started = go->get_future().share();
+    for (int i = pool->activeThreadCount(); i < pool->maxThreadCount(); ++i)
+        if (!pool->tryStart([started] { started.wait(); }))
+            break;
+    go->set_value();
+}
 
 std::future<void> BeginGLDriverLoad()
 {
@@ -12,6 +29,11 @@ std::future<void> BeginGLDriverLoad()
     Display *display = x11 ? x11->display() : nullptr;
     if (!display)
         return {};
+    // Asking whether accessibility is on starts its bridge, and the bridge's
+    // thread, now rather than at the first show, when that would wait for
+    // the driver.
+    QAccessible::isActive();
+    StartPoolThreads();
     // The GLX client sets the display up once, under its own lock: the
     // first thread to ask does it, another that asks meanwhile waits. Xlib
     // locks each display for threads by itself (libX11 1.8 and later), and

@@ -8,11 +8,14 @@
 // ready. Where the application has no X display (other platforms) it does
 // nothing.
 //
-// Call it after the QApplication is made, at best once a first picture is
-// read: the picture format plugins load then, and a library loading on one
-// thread waits while another loads the driver. The returned load must end
-// (the future be destroyed or waited for) before the application is
-// destroyed.
+// Call it as soon as the QApplication is made and, where the program shows
+// a picture first, that picture is read (the first picture read loads the
+// picture format plugins). While the driver's libraries load, no other
+// thread can load a library or start a thread (both take the loader's
+// lock): the accessibility bridge, which starts a thread at the first
+// window's show, and the threads of the global thread pool are started
+// here first. The returned load must end (the future be destroyed or
+// waited for) before the application is destroyed.
 
 #include <future>
 

@@ -12,7 +12,11 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <QDir>
+#include <QThreadPool>
+
 #include <cstdio>
+#include <latch>
 
 namespace {
 
@@ -49,6 +53,34 @@ int ViewerChild(int argc, char **argv, const QByteArray &mode)
         load.wait();
     std::printf("%s|%s|%s\n", qPrintable(viewer.GLRenderer()), qPrintable(QColor(shot.pixel(80, 60)).name()),
                 qPrintable(QColor(shot.pixel(2, 2)).name()));
+    return 0;
+}
+
+int ThreadsNow()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Starts the load, then as many pool tasks at once as the pool has threads
+// (each waits until all run), and prints the process's threads after the
+// load and after the tasks.
+int PoolChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    std::future<void> load = BeginGLDriverLoad();
+    if (!load.valid())
+        return 2;
+    load.wait();
+    const int before = ThreadsNow();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int n = pool->maxThreadCount();
+    std::latch all(n);
+    for (int i = 0; i < n; ++i)
+        pool->start([&all] { all.arrive_and_wait(); });
+    all.wait();
+    const int after = ThreadsNow();
+    pool->waitForDone();
+    std::printf("%d %d\n", before, after);
     return 0;
 }
 
@@ -91,6 +123,18 @@ private slots:
         QCOMPARE(fields[2], QByteArray("#0000ff"));
     }
 
+    // The pool's threads are started before the driver loads (a thread that
+    // starts while it loads waits for it): work given to the pool after
+    // finds its threads made.
+    void poolThreadsStartedBeforeTheLoad()
+    {
+        const QByteArray out = Run("--pool-threads");
+        QVERIFY2(!out.startsWith("failed"), out.constData());
+        const QList<QByteArray> counts = out.trimmed().split(' ');
+        QCOMPARE(counts.size(), 2);
+        QVERIFY2(counts[1].toInt() <= counts[0].toInt(), out.constData());
+    }
+
     // Without an X display nothing is loaded ahead, and the view still draws.
     void nothingLoadedWithoutX()
     {
@@ -101,6 +145,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && QByteArray(argv[1]) == "--pool-threads")
+        return PoolChild(1, argv);
     if (argc >= 2 && QByteArray(argv[1]).startsWith("--"))
         return ViewerChild(1, argv, QByteArray(argv[1]));
     QApplication app(argc, argv);

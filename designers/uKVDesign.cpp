@@ -274,6 +274,9 @@ QWidget *TKVDesignFrm::BuildLeftPanel(const TButtonImages &images)
     GLViewer->setObjectName(QStringLiteral("GLViewer"));
     GLViewer->setFixedSize(PreviewSize, PreviewSize);
     GLViewer->SetAntiAliasing(4);
+    // The context is made on a helper thread while the rest of the window
+    // is built.
+    GLViewer->MakeContextAhead();
     GLViewer->SetScene(GLScene1);
     GLViewer->SetCamera(GLCamera);
     GLViewer->SetFieldOfView(51.98f);

@@ -73,9 +73,10 @@ void TKVEditFrm::FormCreate()
     // the status bar shows the hints (AppHint).
     CreateBoardScene();
     MatLib->TexturePath = MatsFolder;
-    // Four samples where OpenGL offers multisampling: the viewer's own
-    // context decides when it is made, so no context is made here.
+    // Four samples where OpenGL offers multisampling. The context is made
+    // from here on, on a helper thread, while the window is built.
     GLViewer->SetAntiAliasing(4);
+    GLViewer->MakeContextAhead();
     SkyDome->SetVisible(false);
     Ground->SetVisible(false);
     GLViewer->setToolTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QThreadPool>
 
+#include <cstring>
+
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
@@ -45,4 +47,13 @@ std::future<void> BeginGLDriverLoad()
         if (GLXFBConfig *configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count))
             XFree(configs);
     });
+}
+
+bool GLXMakesPbuffers()
+{
+    auto *app = qGuiApp;
+    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display *display = x11 ? x11->display() : nullptr;
+    const char *vendor = display ? glXGetClientString(display, GLX_VENDOR) : nullptr;
+    return vendor && std::strcmp(vendor, "ATI") != 0 && std::strcmp(vendor, "Chromium") != 0;
 }

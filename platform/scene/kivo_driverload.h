@@ -20,3 +20,9 @@
 #include <future>
 
 std::future<void> BeginGLDriverLoad();
+
+// Whether the GLX client of the application's X display makes offscreen
+// surfaces as pbuffers, which any thread may make (for the clients Qt
+// knows to fail at pbuffers it makes a hidden window instead, which only
+// the GUI thread may make). False without an X display.
+bool GLXMakesPbuffers();

@@ -241,6 +241,12 @@ void MultisampleTarget::Resolve(GLuint target)
     glPopAttrib();
 }
 
+void MultisampleTarget::MoveToThread(QThread *thread)
+{
+    if (m_program)
+        m_program->moveToThread(thread);
+}
+
 void MultisampleTarget::Free()
 {
     if (m_context && QOpenGLContext::currentContext() == m_context) {

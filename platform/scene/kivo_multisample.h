@@ -16,6 +16,7 @@
 
 class QOpenGLContext;
 class QOpenGLShaderProgram;
+class QThread;
 
 namespace kscene {
 
@@ -45,6 +46,9 @@ public:
     void Resolve(GLuint target);
     // Frees everything (the context that made it current, or gone).
     void Free();
+    // Hands the resolve program to thread, with the context it was made
+    // for (called on the thread that made it).
+    void MoveToThread(QThread *thread);
 
     Kind Current() const { return m_kind; }
     int Samples() const { return m_samples; }

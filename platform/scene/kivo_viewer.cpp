@@ -1,4 +1,5 @@
 #include "kivo_viewer.h"
+#include "kivo_driverload.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -12,6 +13,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 #include <QThread>
+#include <QThreadPool>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -157,6 +159,7 @@ SceneViewer::SceneViewer(QWidget *parent) : QWidget(parent)
 
 SceneViewer::~SceneViewer()
 {
+    TakeContextMadeAhead();
     FinishFrame();
     m_surface->Forget();
     if (m_scene)
@@ -178,6 +181,7 @@ QWindow *SceneViewer::GLWindow() const
 
 bool SceneViewer::EnsureContext()
 {
+    TakeContextMadeAhead();
     if (m_context)
         return true;
     auto context = std::make_unique<QOpenGLContext>();
@@ -186,7 +190,7 @@ bool SceneViewer::EnsureContext()
         return false;
     m_context = std::move(context);
     makeCurrent();
-    CacheStrings();
+    CacheStrings(m_context.get());
     // The resolve program is made now, before the first frame: it does not
     // depend on the size, which the first frame's framebuffer is made at.
     if (m_samples > 1)
@@ -194,14 +198,81 @@ bool SceneViewer::EnsureContext()
     return true;
 }
 
+// Whether this process may use GL on threads other than the GUI thread:
+// Qt's own rule for sharing GLX between threads, as far as it is known
+// before a context is made (the renderer is checked once there is one).
+static bool MayShareGLBetweenThreads()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && !std::getenv("KIVO_GL_ONE_THREAD");
+}
+
+void SceneViewer::MakeContextAhead()
+{
+    if (m_context || m_making.valid() || !MayShareGLBetweenThreads())
+        return;
+    // The surface is made here, on the GUI thread, and its native part on
+    // the helper, which waits there for the driver while it loads.
+    if (!m_offscreen) {
+        m_offscreen = std::make_unique<QOffscreenSurface>();
+        m_offscreen->setFormat(DefaultFormat(0));
+    }
+    QThread *home = thread();
+    QOffscreenSurface *surface = m_offscreen.get();
+    const int samples = m_samples;
+    // On a thread of the pool kept for it: the pool's threads are started
+    // before the driver loads (kivo_driverload.h), and a thread that starts
+    // while it loads would wait for it.
+    auto made = std::make_shared<std::promise<void>>();
+    m_making = made->get_future();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->reserveThread();
+    pool->startOnReservedThread([this, home, surface, samples, made] {
+        MakeContextOnThisThread(home, surface, samples);
+        made->set_value();
+    });
+}
+
+void SceneViewer::MakeContextOnThisThread(QThread *home, QOffscreenSurface *surface, int samples)
+{
+    if (!GLXMakesPbuffers())
+        return;
+    surface->create();
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(DefaultFormat(0));
+    if (!surface->isValid() || !context->create() || !context->makeCurrent(surface))
+        return; // the first use makes one itself, and fails the same way
+    CacheStrings(context.get());
+    if (samples > 1)
+        m_multisampled.Prepare(context.get(), samples);
+    context->doneCurrent();
+    // Everything made here goes to the viewer's thread.
+    m_multisampled.MoveToThread(home);
+    context->shareGroup()->moveToThread(home);
+    context->moveToThread(home);
+    m_madeAhead = std::move(context);
+}
+
+void SceneViewer::TakeContextMadeAhead()
+{
+    if (!m_making.valid())
+        return;
+    m_making.get();
+    if (m_madeAhead && !m_context)
+        m_context = std::move(m_madeAhead);
+    m_madeAhead.reset();
+}
+
 QOpenGLContext *SceneViewer::context() const
 {
-    const_cast<SceneViewer *>(this)->FinishFrame();
+    auto *self = const_cast<SceneViewer *>(this);
+    self->TakeContextMadeAhead();
+    self->FinishFrame();
     return m_context.get();
 }
 
 void SceneViewer::makeCurrent()
 {
+    TakeContextMadeAhead();
     FinishFrame();
     if (!m_context)
         return;
@@ -213,13 +284,15 @@ void SceneViewer::makeCurrent()
     if (!m_offscreen) {
         m_offscreen = std::make_unique<QOffscreenSurface>();
         m_offscreen->setFormat(m_context->format());
-        m_offscreen->create();
     }
+    if (!m_offscreen->isValid())
+        m_offscreen->create();
     m_context->makeCurrent(m_offscreen.get());
 }
 
 void SceneViewer::doneCurrent()
 {
+    TakeContextMadeAhead();
     FinishFrame();
     if (m_context)
         m_context->doneCurrent();
@@ -335,8 +408,9 @@ void SceneViewer::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     // The context is made as the viewer first shows, while the X server
     // maps the window: the first frame only draws at its expose. A frame
-    // asked for while the viewer was hidden waits for that expose.
-    if (!m_context && window()->isVisible())
+    // asked for while the viewer was hidden waits for that expose. A
+    // context being made ahead is waited for there too, not here.
+    if (!m_context && !m_making.valid() && window()->isVisible())
         EnsureContext();
 }
 
@@ -395,7 +469,7 @@ QMatrix4x4 SceneViewer::ViewMatrix() const
     return m_camera ? m_camera->ViewMatrix() : QMatrix4x4();
 }
 
-void SceneViewer::CacheStrings()
+void SceneViewer::CacheStrings(QOpenGLContext *context)
 {
     auto str = [](GLenum e) {
         const GLubyte *s = glGetString(e);
@@ -404,7 +478,7 @@ void SceneViewer::CacheStrings()
     m_vendor = str(GL_VENDOR);
     m_renderer = str(GL_RENDERER);
     m_version = str(GL_VERSION);
-    m_multisample = context() && context()->hasExtension(QByteArrayLiteral("GL_ARB_multisample"));
+    m_multisample = context->hasExtension(QByteArrayLiteral("GL_ARB_multisample"));
 }
 
 bool SceneViewer::HasRenderingContext() const

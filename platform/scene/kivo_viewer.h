@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <future>
 #include <memory>
 
 class QMouseEvent;
@@ -75,6 +76,14 @@ public:
     static QSurfaceFormat DefaultFormat(int samples = 0);
     // Set before the viewer is first shown.
     void SetAntiAliasing(int samples);
+    // Makes the context, and the resolve program the first frame would make
+    // first, on a helper thread while the program goes on building its
+    // windows (on a software driver both cost about as much as laying the
+    // window out and showing it). The first use of the context waits for
+    // the helper. Call it once, after SetAntiAliasing and before the viewer
+    // is first shown; where threads may not share the display's GL it does
+    // nothing, and the context is made at its first use.
+    void MakeContextAhead();
 
     void SetScene(Scene *scene);
     Scene *GetScene() const { return m_scene; }
@@ -178,10 +187,15 @@ private:
     bool FinishFrameAside(unsigned target, bool multisampled);
     void FinishFrame();
     bool MayFinishAside() const;
+    // Waits for the context being made ahead, and takes it.
+    void TakeContextMadeAhead();
+    // MakeContextAhead's helper: makes the context current on surface, and
+    // the resolve program, then hands both to home.
+    void MakeContextOnThisThread(QThread *home, QOffscreenSurface *surface, int samples);
     QSize FramePixels() const;
     void DrawScene(int width, int height, RenderContext::Mode mode,
                    std::vector<Node *> *names, int pickX, int pickY);
-    void CacheStrings();
+    void CacheStrings(QOpenGLContext *context);
     Scene *m_scene = nullptr;
     Camera *m_camera = nullptr;
     QColor m_background = Qt::black;
@@ -204,6 +218,12 @@ private:
     std::unique_ptr<QOffscreenSurface> m_offscreen;
     // The thread finishing the first frame, until it is waited for.
     QThread *m_finishing = nullptr;
+    // The context being made ahead, until it is waited for, and the context
+    // made (nullptr where that failed); only the helper touches the context,
+    // the strings and the multisampled framebuffer meanwhile.
+    std::future<void> m_making;
+    std::unique_ptr<QOpenGLContext> m_madeAhead;
+
 };
 
 // Calls OnProgress with the seconds since its previous call (a double)

@@ -14,6 +14,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <memory>
+
 #include <GL/gl.h>
 
 using namespace kscene;
@@ -138,6 +140,9 @@ private slots:
     void cadencerDrivesRedraws();
     void firstFrameOnScreenIsTheScene_data();
     void firstFrameOnScreenIsTheScene();
+    void contextMadeAheadDrawsAlike();
+    void viewerGoneWhileItsContextIsMade();
+    void noContextAheadOnOneThread();
 };
 
 void TestGLScene::contextIsCompatibility21()
@@ -877,10 +882,20 @@ void TestGLScene::firstFrameOnScreenIsTheScene_data()
     QTest::addColumn<bool>("child");
     QTest::addColumn<bool>("updateWhenShown");
     QTest::addColumn<int>("samples");
-    QTest::newRow("child viewer, nothing else asks for a picture") << true << false << 4;
-    QTest::newRow("child viewer, window updates it as it shows") << true << true << 4;
-    QTest::newRow("child viewer, single-sampled") << true << true << 0;
-    QTest::newRow("viewer as the window") << false << false << 4;
+    // Whether the context is made ahead on a helper thread, and whether it
+    // is then taken before the window shows (else the first frame waits
+    // for it, or finds it made).
+    QTest::addColumn<bool>("ahead");
+    QTest::addColumn<bool>("takenBeforeShow");
+    QTest::newRow("child viewer, nothing else asks for a picture") << true << false << 4 << false << false;
+    QTest::newRow("child viewer, window updates it as it shows") << true << true << 4 << false << false;
+    QTest::newRow("child viewer, single-sampled") << true << true << 0 << false << false;
+    QTest::newRow("viewer as the window") << false << false << 4 << false << false;
+    QTest::newRow("child viewer, context made ahead") << true << false << 4 << true << false;
+    QTest::newRow("child viewer, context made ahead, window updates it") << true << true << 4 << true << false;
+    QTest::newRow("child viewer, context made ahead, single-sampled") << true << true << 0 << true << false;
+    QTest::newRow("viewer as the window, context made ahead") << false << false << 4 << true << false;
+    QTest::newRow("child viewer, context made ahead and taken before") << true << false << 4 << true << true;
 }
 
 void TestGLScene::firstFrameOnScreenIsTheScene()
@@ -890,6 +905,8 @@ void TestGLScene::firstFrameOnScreenIsTheScene()
     QFETCH(bool, child);
     QFETCH(bool, updateWhenShown);
     QFETCH(int, samples);
+    QFETCH(bool, ahead);
+    QFETCH(bool, takenBeforeShow);
     TTiltedSquareScene tilted;
     tilted.square->SetWidth(4);
     tilted.square->SetHeight(4);
@@ -899,10 +916,17 @@ void TestGLScene::firstFrameOnScreenIsTheScene()
     window.Viewer = viewer;
     window.UpdateWhenShown = updateWhenShown;
     viewer->SetAntiAliasing(samples);
+    if (ahead)
+        viewer->MakeContextAhead();
     viewer->SetScene(&tilted.scene);
     viewer->SetCamera(tilted.camera);
     viewer->SetLighting(false);
     viewer->SetBackgroundColor(QColor(0, 0, 80));
+    if (takenBeforeShow) {
+        QVERIFY(viewer->context() && viewer->context()->isValid());
+        QCOMPARE(viewer->context()->thread(), QThread::currentThread());
+        QCOMPARE(viewer->FramesDrawn(), 0);
+    }
     QWidget *shown = viewer;
     if (child) {
         auto *layout = new QVBoxLayout(&window);
@@ -943,6 +967,64 @@ void TestGLScene::firstFrameOnScreenIsTheScene()
             different += Close(onScreen.pixel(x, y), qRed(drawn.pixel(x, y)), qGreen(drawn.pixel(x, y)),
                                qBlue(drawn.pixel(x, y)), 1) ? 0 : 1;
     QCOMPARE(different, 0);
+}
+
+void TestGLScene::contextMadeAheadDrawsAlike()
+{
+    // A context made ahead on the helper (with its resolve program) draws
+    // the picture a context made at the first use draws, multisampled or
+    // not, and says the same of its driver.
+    TTiltedSquareScene tilted;
+    for (int samples : {4, 0}) {
+        SceneViewer plain, ahead;
+        for (SceneViewer *v : {&plain, &ahead}) {
+            v->SetAntiAliasing(samples);
+            v->SetScene(&tilted.scene);
+            v->SetCamera(tilted.camera);
+            v->SetLighting(false);
+            v->resize(90, 70);
+        }
+        ahead.MakeContextAhead();
+        const QImage a = ahead.Snapshot(), p = plain.Snapshot();
+        QVERIFY(!p.isNull());
+        QCOMPARE(a, p);
+        QCOMPARE(ahead.GLRenderer(), plain.GLRenderer());
+        QCOMPARE(ahead.GLVersion(), plain.GLVersion());
+        QCOMPARE(ahead.HasMultisample(), plain.HasMultisample());
+        QCOMPARE(ahead.context()->thread(), QThread::currentThread());
+        QCOMPARE(ahead.context()->shareGroup()->thread(), QThread::currentThread());
+    }
+}
+
+void TestGLScene::viewerGoneWhileItsContextIsMade()
+{
+    // The viewer waits for its helper before it goes; what the helper made
+    // goes with it.
+    for (int i = 0; i < 4; ++i) {
+        auto viewer = std::make_unique<SceneViewer>();
+        viewer->SetAntiAliasing(i % 2 ? 0 : 4);
+        viewer->MakeContextAhead();
+        if (i >= 2)
+            viewer->show();
+        viewer.reset();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+void TestGLScene::noContextAheadOnOneThread()
+{
+    // Where GL is kept to one thread nothing is made ahead: the context is
+    // made at its first use, as before.
+    qputenv("KIVO_GL_ONE_THREAD", "1");
+    SceneViewer viewer;
+    viewer.MakeContextAhead();
+    QCOMPARE(viewer.context(), nullptr);
+    qunsetenv("KIVO_GL_ONE_THREAD");
+    TTiltedSquareScene tilted;
+    viewer.SetScene(&tilted.scene);
+    viewer.SetCamera(tilted.camera);
+    viewer.resize(40, 40);
+    QVERIFY(!viewer.Snapshot().isNull());
 }
 
 QTEST_MAIN(TestGLScene)

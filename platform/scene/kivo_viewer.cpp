@@ -264,15 +264,12 @@ void SceneViewer::TakeContextMadeAhead()
 
 QOpenGLContext *SceneViewer::context() const
 {
-    auto *self = const_cast<SceneViewer *>(this);
-    self->TakeContextMadeAhead();
-    self->FinishFrame();
+    const_cast<SceneViewer *>(this)->FinishFrame();
     return m_context.get();
 }
 
 void SceneViewer::makeCurrent()
 {
-    TakeContextMadeAhead();
     FinishFrame();
     if (!m_context)
         return;
@@ -292,7 +289,6 @@ void SceneViewer::makeCurrent()
 
 void SceneViewer::doneCurrent()
 {
-    TakeContextMadeAhead();
     FinishFrame();
     if (m_context)
         m_context->doneCurrent();

@@ -80,9 +80,11 @@ public:
     // first, on a helper thread while the program goes on building its
     // windows (on a software driver both cost about as much as laying the
     // window out and showing it). The first use of the context waits for
-    // the helper. Call it once, after SetAntiAliasing and before the viewer
-    // is first shown; where threads may not share the display's GL it does
-    // nothing, and the context is made at its first use.
+    // the helper; until then the viewer has no context (context() is
+    // nullptr until it is first shown or a picture is asked of it, as
+    // without this). Call it once, after SetAntiAliasing and before the
+    // viewer is first shown; where threads may not share the display's GL
+    // it does nothing, and the context is made at its first use.
     void MakeContextAhead();
 
     void SetScene(Scene *scene);

@@ -142,7 +142,7 @@ private slots:
     void firstFrameOnScreenIsTheScene();
     void contextMadeAheadDrawsAlike();
     void viewerGoneWhileItsContextIsMade();
-    void noContextAheadOnOneThread();
+    void noContextBeforeFirstUse();
 };
 
 void TestGLScene::contextIsCompatibility21()
@@ -882,20 +882,17 @@ void TestGLScene::firstFrameOnScreenIsTheScene_data()
     QTest::addColumn<bool>("child");
     QTest::addColumn<bool>("updateWhenShown");
     QTest::addColumn<int>("samples");
-    // Whether the context is made ahead on a helper thread, and whether it
-    // is then taken before the window shows (else the first frame waits
-    // for it, or finds it made).
+    // Whether the context is made ahead on a helper thread (the first
+    // frame waits for it, or finds it made).
     QTest::addColumn<bool>("ahead");
-    QTest::addColumn<bool>("takenBeforeShow");
-    QTest::newRow("child viewer, nothing else asks for a picture") << true << false << 4 << false << false;
-    QTest::newRow("child viewer, window updates it as it shows") << true << true << 4 << false << false;
-    QTest::newRow("child viewer, single-sampled") << true << true << 0 << false << false;
-    QTest::newRow("viewer as the window") << false << false << 4 << false << false;
-    QTest::newRow("child viewer, context made ahead") << true << false << 4 << true << false;
-    QTest::newRow("child viewer, context made ahead, window updates it") << true << true << 4 << true << false;
-    QTest::newRow("child viewer, context made ahead, single-sampled") << true << true << 0 << true << false;
-    QTest::newRow("viewer as the window, context made ahead") << false << false << 4 << true << false;
-    QTest::newRow("child viewer, context made ahead and taken before") << true << false << 4 << true << true;
+    QTest::newRow("child viewer, nothing else asks for a picture") << true << false << 4 << false;
+    QTest::newRow("child viewer, window updates it as it shows") << true << true << 4 << false;
+    QTest::newRow("child viewer, single-sampled") << true << true << 0 << false;
+    QTest::newRow("viewer as the window") << false << false << 4 << false;
+    QTest::newRow("child viewer, context made ahead") << true << false << 4 << true;
+    QTest::newRow("child viewer, context made ahead, window updates it") << true << true << 4 << true;
+    QTest::newRow("child viewer, context made ahead, single-sampled") << true << true << 0 << true;
+    QTest::newRow("viewer as the window, context made ahead") << false << false << 4 << true;
 }
 
 void TestGLScene::firstFrameOnScreenIsTheScene()
@@ -906,7 +903,6 @@ void TestGLScene::firstFrameOnScreenIsTheScene()
     QFETCH(bool, updateWhenShown);
     QFETCH(int, samples);
     QFETCH(bool, ahead);
-    QFETCH(bool, takenBeforeShow);
     TTiltedSquareScene tilted;
     tilted.square->SetWidth(4);
     tilted.square->SetHeight(4);
@@ -922,11 +918,6 @@ void TestGLScene::firstFrameOnScreenIsTheScene()
     viewer->SetCamera(tilted.camera);
     viewer->SetLighting(false);
     viewer->SetBackgroundColor(QColor(0, 0, 80));
-    if (takenBeforeShow) {
-        QVERIFY(viewer->context() && viewer->context()->isValid());
-        QCOMPARE(viewer->context()->thread(), QThread::currentThread());
-        QCOMPARE(viewer->FramesDrawn(), 0);
-    }
     QWidget *shown = viewer;
     if (child) {
         auto *layout = new QVBoxLayout(&window);
@@ -1011,20 +1002,24 @@ void TestGLScene::viewerGoneWhileItsContextIsMade()
     QThreadPool::globalInstance()->waitForDone();
 }
 
-void TestGLScene::noContextAheadOnOneThread()
+void TestGLScene::noContextBeforeFirstUse()
 {
-    // Where GL is kept to one thread nothing is made ahead: the context is
-    // made at its first use, as before.
-    qputenv("KIVO_GL_ONE_THREAD", "1");
+    // A context made ahead is the viewer's only from its first use on:
+    // until the viewer shows or a picture is asked of it, it has none, and
+    // says nothing of a driver.
     SceneViewer viewer;
+    viewer.SetAntiAliasing(4);
     viewer.MakeContextAhead();
     QCOMPARE(viewer.context(), nullptr);
-    qunsetenv("KIVO_GL_ONE_THREAD");
+    QVERIFY(!viewer.HasRenderingContext());
+    QVERIFY(viewer.GLRenderer().isEmpty());
     TTiltedSquareScene tilted;
     viewer.SetScene(&tilted.scene);
     viewer.SetCamera(tilted.camera);
     viewer.resize(40, 40);
     QVERIFY(!viewer.Snapshot().isNull());
+    QVERIFY(viewer.HasRenderingContext());
+    QVERIFY(!viewer.GLRenderer().isEmpty());
 }
 
 QTEST_MAIN(TestGLScene)

@@ -562,6 +562,8 @@ private slots:
             shot.save(out + QStringLiteral("/designer.png"));
         // The preview shows the robot, not only the background.
         const QImage view = w->GLViewer->grabFramebuffer();
+        // The view's context was made while the window was built.
+        QVERIFY(w->GLViewer->ContextMadeAhead());
         int other = 0;
         for (int y = 0; y < view.height(); y += 4)
             for (int x = 0; x < view.width(); x += 4)

@@ -141,6 +141,8 @@ private slots:
         QTRY_VERIFY(w->GLViewer->grabFramebuffer().pixelColor(w->GLViewer->width() / 2,
                                                              w->GLViewer->height() / 2)
                         .lightness() > 60);
+        // The view's context was made while the window was built.
+        QVERIFY(w->GLViewer->ContextMadeAhead());
         // Ctrl+S saves the current file in every mode, its menu item
         // hidden or not.
         (*MatList)[0]->Name = QStringLiteral("Saved by key");

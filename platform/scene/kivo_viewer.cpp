@@ -257,8 +257,10 @@ void SceneViewer::TakeContextMadeAhead()
     if (!m_making.valid())
         return;
     m_making.get();
-    if (m_madeAhead && !m_context)
+    if (m_madeAhead && !m_context) {
         m_context = std::move(m_madeAhead);
+        m_contextMadeAhead = true;
+    }
     m_madeAhead.reset();
 }
 

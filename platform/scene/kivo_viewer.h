@@ -123,6 +123,8 @@ public:
 
     // Whether a rendering context exists, and its strings ("" without one).
     bool HasRenderingContext() const;
+    // Whether the context in use is the one MakeContextAhead made.
+    bool ContextMadeAhead() const { return m_contextMadeAhead; }
     QString GLVendor();
     QString GLRenderer();
     QString GLVersion();
@@ -225,6 +227,7 @@ private:
     // the strings and the multisampled framebuffer meanwhile.
     std::future<void> m_making;
     std::unique_ptr<QOpenGLContext> m_madeAhead;
+    bool m_contextMadeAhead = false;
 
 };
 

@@ -143,6 +143,7 @@ private slots:
     void contextMadeAheadDrawsAlike();
     void viewerGoneWhileItsContextIsMade();
     void noContextBeforeFirstUse();
+    void contextMadeAtFirstUseOnOneThread();
 };
 
 void TestGLScene::contextIsCompatibility21()
@@ -945,6 +946,7 @@ void TestGLScene::firstFrameOnScreenIsTheScene()
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QTRY_VERIFY(drawnAtFirstFrame >= 0);
     QCOMPARE(drawnAtFirstFrame, 1);
+    QCOMPARE(viewer->ContextMadeAhead(), ahead);
     QCOMPARE(onScreen.size(), QSize(120, 120));
     // The turned square in the middle, the background at the corners.
     QVERIFY2(Close(onScreen.pixel(60, 60), 255, 255, 255), qPrintable(Describe(onScreen.pixel(60, 60))));
@@ -979,6 +981,8 @@ void TestGLScene::contextMadeAheadDrawsAlike()
         const QImage a = ahead.Snapshot(), p = plain.Snapshot();
         QVERIFY(!p.isNull());
         QCOMPARE(a, p);
+        QVERIFY(ahead.ContextMadeAhead());
+        QVERIFY(!plain.ContextMadeAhead());
         QCOMPARE(ahead.GLRenderer(), plain.GLRenderer());
         QCOMPARE(ahead.GLVersion(), plain.GLVersion());
         QCOMPARE(ahead.HasMultisample(), plain.HasMultisample());
@@ -1019,7 +1023,29 @@ void TestGLScene::noContextBeforeFirstUse()
     viewer.resize(40, 40);
     QVERIFY(!viewer.Snapshot().isNull());
     QVERIFY(viewer.HasRenderingContext());
+    QVERIFY(viewer.ContextMadeAhead());
     QVERIFY(!viewer.GLRenderer().isEmpty());
+}
+
+void TestGLScene::contextMadeAtFirstUseOnOneThread()
+{
+    // Where GL is kept to one thread, nothing is made ahead: the first use
+    // makes the context, and it draws as any other.
+    qputenv("KIVO_GL_ONE_THREAD", "1");
+    auto unset = qScopeGuard([] { qunsetenv("KIVO_GL_ONE_THREAD"); });
+    TTiltedSquareScene tilted;
+    SceneViewer viewer;
+    viewer.SetAntiAliasing(4);
+    viewer.MakeContextAhead();
+    viewer.SetScene(&tilted.scene);
+    viewer.SetCamera(tilted.camera);
+    viewer.SetLighting(false);
+    viewer.resize(40, 40);
+    const QImage picture = viewer.Snapshot();
+    QVERIFY(!picture.isNull());
+    QVERIFY(viewer.HasRenderingContext());
+    QVERIFY(!viewer.ContextMadeAhead());
+    QVERIFY2(Close(picture.pixel(20, 20), 255, 255, 255), qPrintable(Describe(picture.pixel(20, 20))));
 }
 
 QTEST_MAIN(TestGLScene)

@@ -482,6 +482,8 @@ private slots:
         // The share of the view's pixels in each candidate's colour.
         const QImage view = w->GLViewer->Snapshot().convertToFormat(QImage::Format_RGB32);
         QVERIFY(!view.isNull());
+        // The view's context was made while the window was built.
+        QVERIFY(w->GLViewer->ContextMadeAhead());
         auto share = [&](const QColor &colour) {
             qint64 n = 0;
             for (int y = 0; y < view.height(); ++y)

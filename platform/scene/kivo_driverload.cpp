@@ -24,11 +24,17 @@ static void StartPoolThreads()
     go->set_value();
 }
 
-std::future<void> BeginGLDriverLoad()
+// The application's X display; null on other platforms.
+static Display *AppDisplay()
 {
     auto *app = qGuiApp;
     auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display *display = x11 ? x11->display() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+std::future<void> BeginGLDriverLoad()
+{
+    Display *display = AppDisplay();
     if (!display)
         return {};
     // Asking whether accessibility is on starts its bridge, and the bridge's
@@ -51,9 +57,7 @@ std::future<void> BeginGLDriverLoad()
 
 bool GLXMakesPbuffers()
 {
-    auto *app = qGuiApp;
-    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display *display = x11 ? x11->display() : nullptr;
+    Display *display = AppDisplay();
     const char *vendor = display ? glXGetClientString(display, GLX_VENDOR) : nullptr;
     return vendor && std::strcmp(vendor, "ATI") != 0 && std::strcmp(vendor, "Chromium") != 0;
 }

@@ -198,9 +198,9 @@ bool SceneViewer::EnsureContext()
     return true;
 }
 
-// Whether this process may use GL on threads other than the GUI thread:
-// Qt's own rule for sharing GLX between threads, as far as it is known
-// before a context is made (the renderer is checked once there is one).
+// Whether this process may use GL on threads other than the GUI thread, as
+// far as that is known before a context is made: on xcb, unless turned off.
+// MayFinishAside adds the renderer's part of Qt's rule.
 static bool MayShareGLBetweenThreads()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb") && !std::getenv("KIVO_GL_ONE_THREAD");
@@ -257,11 +257,11 @@ void SceneViewer::TakeContextMadeAhead()
     if (!m_making.valid())
         return;
     m_making.get();
-    if (m_madeAhead && !m_context) {
+    // No context is made while one is made ahead.
+    if (m_madeAhead) {
         m_context = std::move(m_madeAhead);
         m_contextMadeAhead = true;
     }
-    m_madeAhead.reset();
 }
 
 QOpenGLContext *SceneViewer::context() const
@@ -350,8 +350,7 @@ bool SceneViewer::MayFinishAside() const
     // Qt's own rule for sharing GLX between threads: not on the Chromium
     // renderer, nor on Mesa before 17 (where its use of XCB from several
     // threads was not safe).
-    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        m_renderer.contains(QLatin1String("Chromium")) || std::getenv("KIVO_GL_ONE_THREAD"))
+    if (!MayShareGLBetweenThreads() || m_renderer.contains(QLatin1String("Chromium")))
         return false;
     const int mesa = m_version.indexOf(QLatin1String("Mesa "));
     return mesa < 0 || m_version.mid(mesa + 5).section(QLatin1Char('.'), 0, 0).toInt() >= 17;

@@ -81,9 +81,12 @@ install_packages() {
   use_ccache
 }
 
+# Every tree is built with clang: it compiles this code two to four times
+# faster than g++ at the same optimisation, and the sanitizer, fuzz and
+# thread trees need it anyway.
 configure() { # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$top" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" "$@" >/dev/null
   # moc misses headers that joined a library's glob since the last build:
   # make every autogen step look again (it only runs moc where needed).
   find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
@@ -96,17 +99,22 @@ build() { # dir [targets...]
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
-# The tests under the sanitizers read the shipped content the normal tree
-# generated: generating it again with instrumented generators only costs.
-sanitizer_args=(-DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF -DKIVO_CONTENT_FROM="$top/build/bin" -DCMAKE_BUILD_TYPE=Debug)
-fuzz_args=(-DKIVO_FUZZ=ON -DKIVO_CONTENT=OFF -DKIVO_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# One clang tree checks the code under AddressSanitizer and
+# UndefinedBehaviorSanitizer: its tests, and its fuzz targets (everything is
+# instrumented for coverage too, so the targets link the same libraries).
+# The tests read the shipped content the normal tree generated: generating
+# it again with instrumented generators only costs.
+check_args=(-DKIVO_SANITIZE=ON -DKIVO_FUZZ=ON -DKIVO_BENCH=OFF -DKIVO_CONTENT_FROM="$top/build/bin" -DCMAKE_BUILD_TYPE=Debug)
+# The tests of the threads, once more under ThreadSanitizer (the libraries
+# and those tests only); a race it reports fails the run.
+tsan_args=(-DKIVO_TSAN=ON -DKIVO_BENCH=OFF -DKIVO_CONTENT_FROM="$top/build/bin" -DCMAKE_BUILD_TYPE=Debug)
 
 # Every fuzz target runs, as many at once as there are cores, for a time
 # that keeps the whole phase near four minutes (FUZZ_SECONDS overrides).
 # Any target that finds a crash, leak or hang fails the run.
 run_fuzzers() {
   local targets=() f
-  for f in build-fuzz/fuzz/fuzz_*; do
+  for f in build-check/fuzz/fuzz_*; do
     if [ -f "$f" ] && [ -x "$f" ]; then targets+=("$f"); fi
   done
   [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets were built"; return 1; }
@@ -117,7 +125,7 @@ run_fuzzers() {
     [ "$seconds" -ge 30 ] || seconds=30
   fi
   echo "== fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
-  local logs=build-fuzz/logs failed=() running=0 name
+  local logs=build-check/fuzz-logs failed=() running=0 name
   mkdir -p "$logs"
   local -A pids=()
   for f in "${targets[@]}"; do
@@ -125,10 +133,10 @@ run_fuzzers() {
       fuzz_wait_one; running=$((running - 1))
     fi
     name=$(basename "$f")
-    mkdir -p "build-fuzz/corpus/$name"
+    mkdir -p "build-check/fuzz-corpus/$name"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$f" -max_total_time="$seconds" \
       -malloc_limit_mb=64 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-      "build-fuzz/corpus/$name" "$top/fuzz/seeds/${name#fuzz_}" >"$logs/$name.log" 2>&1 &
+      "build-check/fuzz-corpus/$name" "$top/fuzz/seeds/${name#fuzz_}" >"$logs/$name.log" 2>&1 &
     pids[$!]=$name
     running=$((running + 1))
   done
@@ -145,8 +153,9 @@ fuzz_wait_one() { # waits for the next fuzz target of run_fuzzers to end, shows 
   if [ "$rc" -ne 0 ]; then echo "fuzz target $name failed (exit $rc)"; failed+=("$name"); fi
 }
 
-run_ctest() { # dir
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600
+run_ctest() { # dir [ctest args...]
+  local dir=$1; shift
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@"
 }
 
 # LeakSanitizer's own tracer now and then crashes at a test program's exit,
@@ -198,21 +207,26 @@ case "${1:-}" in
     phase_begin "normal build"
     configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo; build build
     phase_end
-    phase_begin "sanitizer build"
-    configure build-asan "${sanitizer_args[@]}"; build build-asan
-    phase_end
-    phase_begin "fuzz build"
-    CC=clang CXX=clang++ configure build-fuzz "${fuzz_args[@]}"; build build-fuzz kivo_fuzzers
+    phase_begin "check build"
+    configure build-check "${check_args[@]}"; build build-check
     phase_end
     phase_begin "fuzzing"; run_fuzzers; phase_end
     phase_begin "sanitizer tests"
     echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp:print_suppressions=0 \
-      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest_sanitized build-asan
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest_sanitized build-check
     phase_end
     phase_begin "tests"
     echo "== tests"
     run_ctest build
+    phase_end
+    phase_begin "thread build"
+    configure build-tsan "${tsan_args[@]}"; build build-tsan kivo_thread_tests
+    phase_end
+    phase_begin "thread tests"
+    echo "== the tests of the threads under ThreadSanitizer"
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp" \
+      run_ctest build-tsan -L threads
     phase_end
     ;;
   *)

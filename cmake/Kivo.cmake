@@ -2,6 +2,18 @@
 # and only ever needs line tables for a backtrace.
 set(KIVO_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
 
+# The tests that drive the programs' own threads: the GL driver's load and
+# the pool's threads at start-up, the context made on a pool thread, the
+# mat-list and picture readers, the robot's read and the designer's load.
+# They carry the label "threads"; the ThreadSanitizer tree builds only these
+# (target kivo_thread_tests) and runs them with `ctest -L threads`.
+set(KIVO_THREAD_TESTS
+  tst_gl_driverload tst_gl_scene tst_gl_viewerhost tst_matlist tst_matpictureread
+  tst_robotmodel tst_designload tst_gl_kvdesign tst_gl_matscene tst_gl_kivomain tst_gl_editor)
+if(KIVO_TSAN)
+  add_custom_target(kivo_thread_tests)
+endif()
+
 # kivo_add_test(<name> SOURCES <files...> LIBS <libs...> [GL] [TIMEOUT <s>])
 #
 # One test executable per call, registered with CTest. Tests run on Qt's
@@ -12,6 +24,15 @@ set(KIVO_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
 function(kivo_add_test name)
   cmake_parse_arguments(T "GL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set(labels)
+  if(name IN_LIST KIVO_THREAD_TESTS)
+    set(labels threads)
+    if(KIVO_TSAN)
+      add_dependencies(kivo_thread_tests ${name})
+    endif()
+  elseif(KIVO_TSAN)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Qt Network too: Qt Test's header reads whether it is linked, and every
   # test shares one precompiled test header built with it.
@@ -37,7 +58,7 @@ function(kivo_add_test name)
   # leave the test waiting for ever; a bus address that does not exist fails
   # at once.
   set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
+    TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
     ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/.run/no-session-bus;QT_QPA_PLATFORM=${platform};LIBGL_ALWAYS_SOFTWARE=1;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/.run;QT_ASSUME_STDERR_HAS_CONSOLE=1")
   file(MAKE_DIRECTORY ${home}/.run)
   file(CHMOD ${home}/.run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -88,12 +109,13 @@ function(kivo_library name dir)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# ---- Precompiled headers (GCC)
+# ---- Precompiled headers (GCC and clang)
 # The standard and Qt headers most sources read are compiled once per build
 # tree: one header for the libraries and programs, one (with Qt Test) for
-# the tests. GCC reuses a header only where every macro it was made with is
-# defined the same way, so the two donors link exactly Qt Widgets (and Qt
-# Test and Network, whose macro Qt Test reads); the users may define more.
+# the tests. A header is reused only where every macro it was made with is
+# defined the same way (and, for clang, with the same sanitizers), so the two
+# donors link exactly Qt Widgets (and Qt Test and Network, whose macro Qt
+# Test reads); the users may define more.
 option(KIVO_PCH "Precompile the common standard and Qt headers" ON)
 set(KIVO_PCH_HEADERS
   <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <map>
@@ -111,7 +133,7 @@ set(KIVO_TEST_PCH_HEADERS ${KIVO_PCH_HEADERS} <QtTest> <QTemporaryDir> <QSignalS
 # beside the test's source).
 set(KIVO_TEST_PCH_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 
-if(KIVO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(KIVO_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   set(KIVO_USE_PCH ON)
   # ccache caches sources that use a precompiled header only with this
   # sloppiness, whoever starts the build.
@@ -130,6 +152,12 @@ if(KIVO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_link_libraries(kivo_test_pch PRIVATE Qt6::Widgets Qt6::Test Qt6::Network)
   target_precompile_headers(kivo_test_pch PRIVATE ${KIVO_TEST_PCH_HEADERS})
   set_target_properties(kivo_pch kivo_test_pch PROPERTIES AUTOMOC OFF)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without a time stamp inside, a header made again from the same
+    # sources is the same file, and ccache can hit on its users.
+    target_compile_options(kivo_pch PRIVATE -Xclang -fno-pch-timestamp)
+    target_compile_options(kivo_test_pch PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
   target_compile_options(kivo_test_pch PRIVATE ${KIVO_TEST_OPTIONS} ${KIVO_TEST_PCH_OPTIONS})
 else()
   set(KIVO_USE_PCH OFF)
@@ -186,7 +214,8 @@ function(kivo_apply_pch dir)
     endif()
     get_target_property(own ${t} PRECOMPILE_HEADERS)
     get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(own OR reused)
+    get_target_property(disabled ${t} DISABLE_PRECOMPILE_HEADERS)
+    if(own OR reused OR disabled)
       continue()
     endif()
     kivo_links(${t} Qt6::Widgets widgets)

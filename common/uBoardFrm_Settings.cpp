@@ -175,8 +175,11 @@ void TBoardFrm::ShowHelpTopic(const QString &topic)
 
 void TBoardFrm::AppHint(const QString &hint)
 {
-    if (QLabel *label = HintLabel())
+    if (QLabel *label = HintLabel()) {
+        // Hints can name files: plain text, never rich text with pictures.
+        label->setTextFormat(Qt::PlainText);
         label->setText(hint.isEmpty() ? QStringLiteral(" ") : hint);
+    }
 }
 
 void TBoardFrm::ShowAbout(const QString &programFolder)

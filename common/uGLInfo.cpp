@@ -49,6 +49,8 @@ TGLInfoFrm::TGLInfoFrm(QWidget *parent) : QDialog(parent)
         *values[i] = new QLabel(QStringLiteral("???"), this);
         (*values[i])->setObjectName(QLatin1String(names[i]));
         (*values[i])->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The driver's own words, shown as they are.
+        (*values[i])->setTextFormat(Qt::PlainText);
         grid->addWidget(*values[i], i, 1, 1, 2);
     }
     Image1 = new QLabel(this);

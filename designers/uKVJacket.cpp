@@ -2,6 +2,7 @@
 
 #include "kvPictureBox.h"
 #include "uButtonImages.h"
+#include "uPrintFailure.h"
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/print/kivo_printkit.h"
@@ -63,25 +64,6 @@ struct TWaitCursor {
     TWaitCursor(const TWaitCursor &) = delete;
     TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
-
-// What the user is told when the shell could not be printed.
-QString PrintFailureText(const TPrintFailure &failure)
-{
-    switch (failure.Kind) {
-    case TPrintFailure::pfBusy: return rsPrinterBusyPleaseTryAgainLater;
-    case TPrintFailure::pfFile:
-        return failure.Reason.isEmpty() ? rsPrintFileNotWritten.arg(failure.Target)
-                                        : rsPrintFileNotWrittenBecause.arg(failure.Target, failure.Reason);
-    case TPrintFailure::pfPrinter:
-        if (!failure.Target.isEmpty())
-            return rsPrinterCouldNotPrint.arg(failure.Target);
-        break;
-    case TPrintFailure::pfNone:
-    case TPrintFailure::pfNoPrinter:
-    case TPrintFailure::pfPicture: break;
-    }
-    return rsPrinterCorruptOrNotInstalled;
-}
 
 } // namespace
 

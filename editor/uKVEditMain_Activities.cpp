@@ -56,6 +56,8 @@ void TKVEditFrm::CreateActivityControls()
 
     // The file name of the shown activity's audio, under its targets.
     SoundLabel = new QLabel(TaskDP->widget());
+    // The sound's file name comes from the mat list: plain text.
+    SoundLabel->setTextFormat(Qt::PlainText);
     SoundLabel->setObjectName(QStringLiteral("SoundLabel"));
     if (auto *box = qobject_cast<QBoxLayout *>(TaskDP->widget()->layout()))
         box->addWidget(SoundLabel);

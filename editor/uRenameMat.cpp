@@ -47,7 +47,9 @@ TInputBox::TInputBox(QWidget *owner, const QString &caption, const QString &prom
     setWindowTitle(caption);
     setMinimumWidth(300);
     auto *box = new QVBoxLayout(this);
-    Prompt = new QLabel(prompt, this);
+    Prompt = new QLabel(this);
+    Prompt->setTextFormat(Qt::PlainText);
+    Prompt->setText(prompt);
     Edit = new QLineEdit(value, this);
     Edit->setObjectName(QStringLiteral("Edit"));
     box->addWidget(Prompt);

@@ -14,6 +14,7 @@
 #include "uFileUtils.h"
 #include "uKVCommands_Pictures.h"
 #include "uKVPrint.h"
+#include "uPrintFailure.h"
 #include "uPrintName.h"
 #include "uPrintPreview.h"
 #include "ui/kivo_ui.h"
@@ -264,8 +265,10 @@ void TKivoFrm::PrintBitmap(const QImage &bitmap, const QString &title)
                     canvas->restore();
                     // 7.
                     abortDialog.reset();
+                    // A file that could not be written whole is named, with
+                    // the system's reason.
                     if (!printer.EndDoc())
-                        failure = rsPrinterCorruptOrNotInstalled;
+                        failure = PrintFailureText(printer.LastFailure());
                 }
             }
         }

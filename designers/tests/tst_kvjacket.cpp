@@ -618,7 +618,7 @@ void TestKVJacket::printFailureReported()
     const QString path = File(file);
     QueuePdf(path);
     UiScript::QueueAnswer(mrOk);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QPainter::begin"));
+    // (No painter is started on a file that cannot be written.)
     QTest::mouseClick(dlg->btnPrint, Qt::LeftButton);
     // The message names the file and why it could not be written.
     QCOMPARE(UiScript::Messages().size(), 1);

@@ -56,6 +56,10 @@ public:
 
     void Open(const QString &page)
     {
+        // The pages show the programs' button pictures and share a style
+        // sheet: the folder the help is installed in (the program's) is
+        // theirs to read, whatever the program allows its other pages.
+        View->AllowFolder(QFileInfo(QFileInfo(m_router->PageFolder()).path()).path());
         m_navigating = true;
         const bool shown = View->Navigate(page);
         m_navigating = false;
@@ -89,8 +93,8 @@ private:
         const QString name = THtmlView::UrlFileName(url);
         if (name.isEmpty() || !name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
             return;
-        const QString file = QDir(m_router->PageFolder()).filePath(name);
-        if (QFileInfo::exists(file))
+        const QString file = FindEntryIgnoringCase(m_router->PageFolder(), name);
+        if (!file.isEmpty() && QFileInfo(file).isFile())
             Open(file);
     }
 

@@ -2,6 +2,7 @@
 
 #include "system/kivo_files.h"
 #include "system/kivo_pool.h"
+#include "system/kivo_shippedfiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -106,6 +107,13 @@ QStringList THtmlView::AllowedLocations()
     return Allowed();
 }
 
+void THtmlView::AllowFolder(const QString &folder)
+{
+    const QString c = QFileInfo(folder).canonicalFilePath();
+    if (!c.isEmpty() && QFileInfo(c).isDir() && !m_ownFolders.contains(c))
+        m_ownFolders << c;
+}
+
 QString THtmlView::AllowedFile(const QUrl &address) const
 {
     QUrl url = address;
@@ -115,7 +123,15 @@ QString THtmlView::AllowedFile(const QUrl &address) const
     }
     if (!url.isLocalFile())
         return QString();
-    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath(); // links resolved
+    const QString local = QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    QString file = QFileInfo(local).canonicalFilePath(); // links resolved
+    if (file.isEmpty()) {
+        // Shipped pages name their pictures in another case than the
+        // files have ("Buttons" for "buttons").
+        const QString found = ResolveIgnoringCase(local);
+        if (!found.isEmpty())
+            file = QFileInfo(found).canonicalFilePath();
+    }
     if (file.isEmpty() || !IsRegularFile(file))
         return QString();
     for (const QString &location : Allowed() + m_ownFolders)
@@ -194,9 +210,7 @@ void THtmlView::NoteShownPictureSizes()
 
 QVariant THtmlView::ShownSizePicture(const QString &file, const QByteArray &bytes) const
 {
-    const QSize asked = m_shownSizes.value(file);
-    if (asked.isNull() || FullSizeRequests() > 0)
-        return bytes;
+    const QSize asked = FullSizeRequests() > 0 ? QSize() : m_shownSizes.value(file);
     return ShownSizePicture(bytes, asked, devicePixelRatioF());
 }
 
@@ -207,52 +221,106 @@ QVariant THtmlView::ShownSizePicture(const QByteArray &bytes, QSize asked, qreal
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize own = reader.size();
-    if (own.isEmpty())
-        return bytes;
-    QSizeF shown(asked);
-    if (asked.height() <= 0)
-        shown.setHeight(asked.width() * qreal(own.height()) / own.width());
-    else if (asked.width() <= 0)
-        shown.setWidth(asked.height() * qreal(own.width()) / own.height());
-    const QSize target(std::max(1, qCeil(shown.width() * ratio)), std::max(1, qCeil(shown.height() * ratio)));
-    if (target.width() >= own.width() || target.height() >= own.height())
-        return bytes;
-    reader.setScaledSize(target);
+    if (!own.isEmpty() && (asked.width() > 0 || asked.height() > 0)) {
+        QSizeF shown(asked);
+        if (asked.height() <= 0)
+            shown.setHeight(asked.width() * qreal(own.height()) / own.width());
+        else if (asked.width() <= 0)
+            shown.setWidth(asked.height() * qreal(own.width()) / own.height());
+        const QSize target(std::max(1, qCeil(shown.width() * ratio)), std::max(1, qCeil(shown.height() * ratio)));
+        if (target.width() < own.width() && target.height() < own.height())
+            reader.setScaledSize(target);
+    }
+    // Always a picture: the document takes "no picture" as a cue to read
+    // the address itself, so what cannot be decoded is shown as missing.
     const QImage picture = reader.read();
     if (picture.isNull())
-        return bytes;
+        return MissingPicture();
     return picture;
 }
 
+QImage THtmlView::MissingPicture()
+{
+    // A small grey frame, so the page shows that a picture is missing.
+    static const QImage missing = [] {
+        QImage img(16, 16, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        const QRgb grey = qRgb(0xA0, 0xA0, 0xA0);
+        for (int i = 0; i < 16; ++i) {
+            img.setPixel(i, 0, grey);
+            img.setPixel(i, 15, grey);
+            img.setPixel(0, i, grey);
+            img.setPixel(15, i, grey);
+        }
+        return img;
+    }();
+    return missing;
+}
+
+namespace {
+// The bytes a data: address holds ("data:[<type>][;base64],<data>").
+bool DataUrlBytes(const QUrl &url, QByteArray &bytes)
+{
+    const QByteArray text = url.toEncoded();
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 5)
+        return false;
+    const QByteArray header = text.mid(5, comma - 5).toLower();
+    const QByteArray payload = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+    if (header.endsWith(";base64")) {
+        auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return false;
+        bytes = *decoded;
+    } else {
+        bytes = payload;
+    }
+    return true;
+}
+} // namespace
+
 QVariant THtmlView::loadResource(int type, const QUrl &name)
 {
-    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
-        return QVariant(); // held in the page itself: the document decodes it
-    const QString file = AllowedFile(name);
-    if (type == QTextDocument::ImageResource && !file.isEmpty()) {
-        const auto ahead = m_ahead.constFind(file);
-        if (ahead != m_ahead.constEnd()) {
-            const TAhead picture = *ahead;
-            m_ahead.erase(ahead);
-            if (picture.Ratio == devicePixelRatioF() && FullSizeRequests() == 0) {
-                QVariant result = picture.Picture.get();
-                if (result.isValid())
-                    return result;
+    // Every answer is a value the document keeps: given nothing, it would
+    // read the address from the disk itself, and an image given nothing it
+    // can decode it would load by its address too. So a refused resource is
+    // empty text or bytes, and a refused or broken picture the missing
+    // picture.
+    QByteArray bytes;
+    QString file;
+    bool read = false;
+    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
+        // Held in the page itself.
+        read = DataUrlBytes(name, bytes) && bytes.size() <= MaxResourceBytes;
+    } else {
+        file = AllowedFile(name);
+        if (type == QTextDocument::ImageResource && !file.isEmpty()) {
+            const auto ahead = m_ahead.constFind(file);
+            if (ahead != m_ahead.constEnd()) {
+                const TAhead picture = *ahead;
+                m_ahead.erase(ahead);
+                if (picture.Ratio == devicePixelRatioF() && FullSizeRequests() == 0) {
+                    QVariant result = picture.Picture.get();
+                    if (result.isValid())
+                        return result;
+                }
             }
         }
+        read = !file.isEmpty() && ReadRegularFile(file, bytes, MaxResourceBytes).isEmpty();
     }
-    QByteArray bytes;
-    if (!file.isEmpty() && ReadRegularFile(file, bytes, MaxResourceBytes).isEmpty()) {
-        if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource
-            || type == QTextDocument::MarkdownResource)
-            return QString::fromUtf8(bytes);
-        if (type == QTextDocument::ImageResource)
-            return ShownSizePicture(file, bytes);
-        return bytes;
+    if (type == QTextDocument::ImageResource) {
+        if (!read)
+            return MissingPicture();
+        if (file.isEmpty())
+            return ShownSizePicture(bytes, QSize(), 1);
+        return ShownSizePicture(file, bytes);
     }
-    // Refused: an empty (not null) result, so the document does not go and
-    // read the address itself.
-    return QVariant(QByteArray());
+    if (!read)
+        bytes.clear();
+    if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource
+        || type == QTextDocument::MarkdownResource)
+        return QString::fromUtf8(bytes);
+    return QVariant(bytes.isNull() ? QByteArray("") : bytes);
 }
 
 void THtmlView::ShowSource()

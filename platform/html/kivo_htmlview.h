@@ -72,7 +72,15 @@ public:
     // Resources of the page, by the rule above. A picture the page shows
     // smaller than it is (its img tag gives a width or height in pixels) is
     // decoded at the size shown, unless full-size pictures are asked for.
+    // A picture is always given decoded: one that is refused or cannot be
+    // decoded is MissingPicture(), and a refused resource of another kind is
+    // empty, so the document never reads an address itself.
     QVariant loadResource(int type, const QUrl &name) override;
+    static QImage MissingPicture();
+
+    // A folder (with all below it) this view may read from besides the
+    // allowed locations, as the folder of a page the program opened.
+    void AllowFolder(const QString &folder);
 
     // While one lives, pictures are decoded at their own size (printing
     // lays pages out at the printer's resolution).

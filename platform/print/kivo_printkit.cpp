@@ -1,8 +1,11 @@
 #include "kivo_printkit.h"
 
+#include "system/kivo_files.h"
 #include "ui/kivo_ui.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSetupDialog>
@@ -205,6 +208,80 @@ bool TKivoPrinter::BeginPicturePage(const QSize &size)
     return false;
 }
 
+namespace {
+// Why a file cannot be written at all, asked by opening it the way the save
+// will without emptying it ("" when it can); a file made only to ask is
+// removed again.
+QString FileProblem(const QString &file)
+{
+    QFile probe(file);
+    const bool existed = QFileInfo::exists(file);
+    if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        probe.close();
+        if (!existed)
+            probe.remove();
+        return QString();
+    }
+    const QString reason = probe.errorString();
+    return reason.isEmpty() ? QStringLiteral("cannot be written") : reason;
+}
+
+// The system's reason in a message of the checked save ("Cannot write the
+// file <name>: <reason>").
+QString SaveReason(const QString &file, const QString &message)
+{
+    const QString named = ShownFileName(file) + QStringLiteral(": ");
+    const qsizetype at = message.indexOf(named);
+    return at < 0 ? message : message.mid(at + named.size());
+}
+} // namespace
+
+bool TKivoPrinter::BeginPdfFile()
+{
+    m_pdfFile = m_printer->outputFileName();
+    const QString problem = FileProblem(m_pdfFile);
+    if (!problem.isEmpty()) {
+        m_failure = {TPrintFailure::pfFile, m_pdfFile, problem};
+        return false;
+    }
+    m_pdfBytes = std::make_unique<QBuffer>();
+    m_pdfBytes->open(QIODevice::WriteOnly);
+    m_pdf = std::make_unique<QPdfWriter>(m_pdfBytes.get());
+    m_pdf->setTitle(m_title);
+    m_pdf->setCreator(QCoreApplication::applicationName());
+    m_pdf->setResolution(m_printer->resolution());
+    QPageLayout layout = m_printer->pageLayout();
+    if (m_printer->fullPage()) {
+        // The painter starts at the paper's corner, as on the printer.
+        layout.setMinimumMargins(QMarginsF());
+        layout.setMargins(QMarginsF());
+    }
+    m_pdf->setPageLayout(layout);
+    if (m_painter.begin(m_pdf.get()))
+        return true;
+    m_pdf.reset();
+    m_pdfBytes.reset();
+    m_failure = {TPrintFailure::pfFile, m_pdfFile, {}};
+    return false;
+}
+
+bool TKivoPrinter::EndPdfFile()
+{
+    const bool ended = m_painter.end();
+    m_pdf.reset();
+    const QByteArray bytes = m_pdfBytes->data();
+    m_pdfBytes.reset();
+    if (!ended || bytes.isEmpty()) {
+        m_failure = {TPrintFailure::pfFile, m_pdfFile, {}};
+        return false;
+    }
+    const QString error = SaveFileSafely(m_pdfFile, bytes);
+    if (error.isEmpty())
+        return true;
+    m_failure = {TPrintFailure::pfFile, m_pdfFile, SaveReason(m_pdfFile, error)};
+    return false;
+}
+
 // Works out why the printer would not start, go on or finish a document.
 void TKivoPrinter::NoteFailure()
 {
@@ -221,17 +298,7 @@ void TKivoPrinter::NoteFailure()
     }
     m_failure.Kind = TPrintFailure::pfFile;
     m_failure.Target = file;
-    // The system's own reason, from opening the file the same way without
-    // emptying it; a file made only to ask is removed again.
-    QFile probe(file);
-    const bool existed = QFileInfo::exists(file);
-    if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        probe.close();
-        if (!existed)
-            probe.remove();
-        return;
-    }
-    m_failure.Reason = probe.errorString();
+    m_failure.Reason = FileProblem(file);
 }
 
 bool TKivoPrinter::BeginDoc()
@@ -244,6 +311,13 @@ bool TKivoPrinter::BeginDoc()
     if (m_pictureDpi > 0)
         return BeginPicturePage(m_printer->pageLayout().paintRectPixels(m_pictureDpi).size());
     m_printer->setDocName(m_title);
+    if (m_printer->outputFormat() == QPrinter::PdfFormat) {
+        if (m_printer->outputFileName().isEmpty()) {
+            m_failure.Kind = TPrintFailure::pfNoPrinter;
+            return false;
+        }
+        return BeginPdfFile();
+    }
     if (m_painter.begin(m_printer.get()))
         return true;
     NoteFailure();
@@ -260,6 +334,12 @@ bool TKivoPrinter::NewPage()
         m_painter.end();
         m_pages.append({m_page, m_title});
         return BeginPicturePage(size);
+    }
+    if (m_pdf) {
+        if (m_pdf->newPage())
+            return true;
+        m_failure = {TPrintFailure::pfFile, m_pdfFile, {}};
+        return false;
     }
     if (m_printer->newPage())
         return true;
@@ -278,6 +358,8 @@ bool TKivoPrinter::EndDoc()
         m_page = QImage();
         return true;
     }
+    if (m_pdf)
+        return EndPdfFile();
     const bool ok = m_painter.end();
     if (ok && m_printer->printerState() != QPrinter::Error)
         return true;
@@ -293,6 +375,13 @@ void TKivoPrinter::Abort()
     if (m_pictureDpi > 0) {
         m_painter.end();
         m_page = QImage();
+        return;
+    }
+    if (m_pdf) {
+        // Nothing of it reaches the file.
+        m_painter.end();
+        m_pdf.reset();
+        m_pdfBytes.reset();
         return;
     }
     const bool aborted = m_printer->abort();

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class QBuffer;
+class QPdfWriter;
 class QPrinter;
 class QWidget;
 
@@ -142,6 +144,9 @@ public:
 
     // Starts a document titled Title(); false when the printer cannot start
     // (none installed, a file that cannot be written, already printing).
+    // A document for a PDF file is written when it ends, through the checked
+    // save: EndDoc fails when the file cannot be written whole, and leaves
+    // any file that was there as it was; Abort writes nothing.
     bool BeginDoc();
     // Ends the page and starts the next one of the document; false when the
     // printer reported a failure.
@@ -173,9 +178,16 @@ public:
 
 private:
     bool BeginPicturePage(const QSize &size);
+    bool BeginPdfFile();
+    bool EndPdfFile();
     void NoteFailure();
 
     std::unique_ptr<QPrinter> m_printer;
+    // A document printed to a PDF file is made in memory and saved as a
+    // whole when it ends, so a file is either complete or not written.
+    std::unique_ptr<QBuffer> m_pdfBytes;
+    std::unique_ptr<QPdfWriter> m_pdf;
+    QString m_pdfFile;
     QPainter m_painter;
     QImage m_page;
     QString m_title;

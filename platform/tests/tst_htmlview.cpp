@@ -13,7 +13,12 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -100,13 +105,84 @@ private slots:
         QVERIFY(view.Navigate(Own("page.html")));
         // The way the page asks for it: through its document.
         const QVariant r = view.document()->resource(QTextDocument::ImageResource, QUrl(address));
-        const bool got = r.userType() == QMetaType::QPixmap  ? !r.value<QPixmap>().isNull()
-                         : r.userType() == QMetaType::QImage ? !r.value<QImage>().isNull()
-                                                             : !r.toByteArray().isEmpty();
-        QCOMPARE(got, loaded);
+        // Always a picture, so the document never goes to read the address
+        // itself: the program's own, or the missing picture.
+        QCOMPARE(r.userType(), int(QMetaType::QImage));
+        const QImage got = r.value<QImage>();
+        QVERIFY(!got.isNull());
+        QCOMPARE(got != THtmlView::MissingPicture(), loaded);
+        if (loaded)
+            QCOMPARE(got.pixel(2, 2), qRgb(0, 0, 255));
         // Shown in a page, nothing blocks or floods.
         QVERIFY(view.SetElementInnerHtml(QStringLiteral("content"),
                                          QStringLiteral("<img src=\"%1\" width=\"8\" height=\"8\">").arg(address)));
+    }
+
+    // A page shown on the screen with pictures the view refuses: it shows at
+    // once, nothing elsewhere is opened or drawn, and the program's own
+    // picture is there. (Qt's document loads a picture by its address when
+    // it is given none it can decode.)
+    void refusedPicturesAreNotReadByTheDocument_data()
+    {
+        QTest::addColumn<QString>("src");
+        QTest::newRow("pipe elsewhere") << "OTHER:pipe.png";
+        QTest::newRow("picture elsewhere") << "OTHER:red.png";
+        QTest::newRow("picture elsewhere, as an address") << "URL:red.png";
+        QTest::newRow("climbing out") << "../";
+        QTest::newRow("device") << "/dev/zero";
+        QTest::newRow("random device") << "/dev/urandom";
+        QTest::newRow("environment") << "/proc/self/environ";
+        QTest::newRow("pipe of the program") << "images/pipe.png";
+        QTest::newRow("not a picture of the program") << "page.html";
+        QTest::newRow("data that is no picture") << "data:,/dev/zero";
+        QTest::newRow("data that names a file") << "data:image/png;base64,AAAA";
+    }
+    void refusedPicturesAreNotReadByTheDocument()
+    {
+        QFETCH(QString, src);
+        if (src.startsWith(QLatin1String("OTHER:")))
+            src = Other(qPrintable(src.mid(6)));
+        else if (src.startsWith(QLatin1String("URL:")))
+            src = QUrl::fromLocalFile(Other(qPrintable(src.mid(4)))).toString();
+        else if (src == QLatin1String("../"))
+            src = QStringLiteral("../") + QFileInfo(m_other.path()).fileName() + QStringLiteral("/red.png");
+        if (!QFileInfo::exists(Other("pipe.png")))
+            QCOMPARE(mkfifo(QFile::encodeName(Other("pipe.png")).constData(), 0600), 0);
+        // Whoever opens a pipe is let go and noted.
+        std::atomic<bool> stop{false}, opened{false};
+        std::thread guard([&] {
+            const QByteArray pipes[2] = {QFile::encodeName(Other("pipe.png")), QFile::encodeName(Own("images/pipe.png"))};
+            while (!stop) {
+                for (const QByteArray &p : pipes) {
+                    const int fd = ::open(p.constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        opened = true;
+                        ::close(fd);
+                    }
+                }
+                ::usleep(2000);
+            }
+        });
+        const int watch = inotify_init1(IN_NONBLOCK);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(m_other.path()).constData(), IN_OPEN | IN_ACCESS) >= 0);
+        THtmlView view;
+        view.resize(300, 200);
+        QVERIFY(view.Navigate(Own("page.html")));
+        QVERIFY(view.SetElementInnerHtml(QStringLiteral("content"),
+                                         QStringLiteral("<img src=\"%1\"><img src=\"images/blue.png\">").arg(src)));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage shown = view.viewport()->grab().toImage();
+        stop = true;
+        guard.join();
+        char events[4096];
+        const ssize_t n = ::read(watch, events, sizeof events);
+        ::close(watch);
+        QVERIFY2(!opened, "a pipe was opened");
+        QVERIFY2(n <= 0, "a file elsewhere was opened");
+        QCOMPARE(CountPixels(shown, qRgb(255, 0, 0)), 0);
+        QVERIFY(CountPixels(shown, qRgb(0, 0, 255)) >= 64);
     }
 
     void pagesOnlyFromAllowedLocations()

@@ -4,11 +4,19 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 class TestUi : public QObject {
     Q_OBJECT
@@ -16,6 +24,7 @@ private slots:
     void init() { UiScript::Reset(); }
     void realBoxReturnsTheClickedButton_data();
     void realBoxReturnsTheClickedButton();
+    void textIsShownAsItIs();
     void scriptedAnswersComeInOrder();
     void dialogFillerSeesTheShownDialog();
     void fillerThatClicksKeepsTheDialogsResult();
@@ -52,6 +61,45 @@ void TestUi::realBoxReturnsTheClickedButton()
     });
     QCOMPARE(MessageDlg(QStringLiteral("Save?"), TMsgDlgType::mtConfirmation, buttons), result);
     QCOMPARE(offered, std::popcount(buttons));
+}
+
+// A message names files and mats as they are: markup in them is shown as
+// text, and a picture it names is never read (a named pipe would hold the
+// box up for ever).
+void TestUi::textIsShownAsItIs()
+{
+    QVERIFY(!UiScript::Enabled());
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> stop{false}, opened{false};
+    std::thread guard([&] {
+        const QByteArray name = QFile::encodeName(pipe);
+        while (!stop) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                opened = true;
+                ::close(fd);
+            }
+            ::usleep(2000);
+        }
+    });
+    const QString text = QStringLiteral("<img src=\"%1\"> <b>Farm</b>.kv4 cannot be read").arg(pipe);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        box->grab();
+        for (QLabel *label : box->findChildren<QLabel *>())
+            if (label->text() == text && label->textFormat() == Qt::PlainText)
+                shown = label->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    MessageDlg(text, TMsgDlgType::mtError, mbOK);
+    stop = true;
+    guard.join();
+    QVERIFY(!opened);
+    QCOMPARE(shown, text);
 }
 
 void TestUi::scriptedAnswersComeInOrder()

@@ -69,7 +69,11 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QW
     case TMsgDlgType::mtConfirmation: icon = QMessageBox::Question; break;
     case TMsgDlgType::mtCustom: break;
     }
-    QMessageBox box(icon, caption.isEmpty() ? DefaultCaption(type) : caption, text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, caption.isEmpty() ? DefaultCaption(type) : caption, QString(), QMessageBox::NoButton, parent);
+    // Messages carry file and mat names: shown as they are, never as rich
+    // text (whose pictures would be read from wherever they point).
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     struct {
         TMsgDlgBtn Flag;
         QMessageBox::StandardButton Button;

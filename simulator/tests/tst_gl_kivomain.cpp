@@ -1072,11 +1072,14 @@ private slots:
         w->NextActClick();
         QCOMPARE(w->InfoEWB->LocationName(), QStringLiteral("activity"));
         QTextDocument *doc = w->InfoEWB->document();
+        // A refused picture is the missing picture, never nothing (the
+        // document would then load the address itself).
         const auto loaded = [doc](const QString &src) {
             const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(src));
-            return r.userType() == QMetaType::QPixmap ? !r.value<QPixmap>().isNull()
-                 : r.userType() == QMetaType::QImage  ? !r.value<QImage>().isNull()
-                                                      : !r.toByteArray().isEmpty();
+            const QImage img = r.userType() == QMetaType::QPixmap ? r.value<QPixmap>().toImage()
+                             : r.userType() == QMetaType::QImage  ? r.value<QImage>()
+                                                                  : QImage();
+            return !img.isNull() && img != THtmlView::MissingPicture();
         };
         QVERIFY(loaded(QStringLiteral("own.png")));
         QVERIFY(!loaded(QStringLiteral("/dev/zero")));

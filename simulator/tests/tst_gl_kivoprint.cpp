@@ -6,6 +6,7 @@
 
 #include "KivoTestFolder.h"
 #include "KivoTestWindow.h"
+#include "platform/tests/FileSizeLimit.h"
 
 #include "bitmap/kivo_imageview.h"
 #include "html/kivo_htmlview.h"
@@ -24,7 +25,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -178,6 +185,72 @@ QList<QSizeF> PdfPageSizes(const QString &file)
         out << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
     }
     return out;
+}
+
+// The print dialog as the user fills it: "Print to File (PDF)" chosen, the
+// file name typed into its field, then Print.
+void QueuePreviewThenPrintToFile(const QString &file)
+{
+    UiScript::QueueDialog([](QDialog *d) {
+        auto *preview = qobject_cast<TPrintPreviewFrm *>(d);
+        if (!preview)
+            return mrCancel;
+        preview->printBtn->trigger();
+        return -1;
+    });
+    UiScript::QueueDialog([file](QDialog *d) {
+        if (!qobject_cast<QPrintDialog *>(d))
+            return mrCancel;
+        auto *printers = d->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+        auto *buttons = d->findChild<QDialogButtonBox *>();
+        if (!printers || !name || !buttons)
+            return mrCancel;
+        const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
+        if (pdf < 0)
+            return mrCancel;
+        printers->setCurrentIndex(pdf);
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        QTest::keyClicks(name, file);
+        // The dialog asks before it lets a file be overwritten: Yes.
+        QTimer overwrite;
+        QObject::connect(&overwrite, &QTimer::timeout, [&overwrite] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible() && box->button(QMessageBox::Yes)) {
+                    overwrite.stop();
+                    box->button(QMessageBox::Yes)->click();
+                }
+        });
+        overwrite.start(10);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return -1;
+    });
+}
+
+// The pages of a PDF file as another program reads it: their number, and
+// the first one drawn at 20 dots an inch.
+int PdfPageCount(const QString &file)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    if (!info.waitForFinished(60000) || info.exitCode() != 0)
+        return -1;
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    const auto m = pages.match(QString::fromLatin1(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QImage PdfFirstPage(const QString &file)
+{
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), file, stem});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return QImage();
+    return QImage(stem + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -786,6 +859,110 @@ private slots:
         QCOMPARE(sizes.size(), 1);
         QCOMPARE(sizes[0].width() > sizes[0].height(), landscape);
         QCOMPARE(printer.Printer().docName(), w->PrintUserName);
+    }
+
+
+    // "Print to File (PDF)" in the print dialog of either preview, the file
+    // typed into its field: the file holds the page the preview showed.
+    void printedToAFileTypedInTheDialog_data()
+    {
+        QTest::addColumn<QString>("print");
+        QTest::addColumn<bool>("ownAbortDialog"); // the program's own abort dialog on the screen
+        QTest::newRow("mat") << "mat" << false;
+        QTest::newRow("kivo") << "kivo" << false;
+        QTest::newRow("mat, own abort dialog") << "mat" << true;
+        QTest::newRow("kivo, own abort dialog") << "kivo" << true;
+    }
+    void printedToAFileTypedInTheDialog()
+    {
+        QFETCH(QString, print);
+        QFETCH(bool, ownAbortDialog);
+        if (ownAbortDialog)
+            SetAbortDialogFactory(nullptr);
+        const auto logged = qScopeGuard([] {
+            SetAbortDialogFactory([](QWidget *) -> std::unique_ptr<TAbortDialog> {
+                ++Abort.Created;
+                if (Abort.Fail)
+                    return nullptr;
+                return std::make_unique<TLoggedAbort>();
+            });
+        });
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->resize(800, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TKVMat *mat = AddMat(2008, 7, 5, 700, 500, qRgb(0, 0, 255));
+        w->CurrentMatId = mat->Id;
+        TKivoPrinter &printer = TKivoPrinter::Instance();
+        printer.SetPrinterOutput();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const QString pdf = folder.Path() + QStringLiteral("typed%1.pdf").arg(attempt);
+            UiScript::Reset();
+            QueuePreviewThenPrintToFile(pdf);
+            if (print == QLatin1String("mat"))
+                w->PrintMap1Click();
+            else
+                w->PrintKV1Click();
+            QCOMPARE(UiScript::Pending(), 0);
+            QVERIFY2(UiScript::Messages().isEmpty(), qPrintable(Texts().join(QLatin1Char('|'))));
+            QVERIFY(!printer.Printing());
+            QCOMPARE(printer.Printer().outputFileName(), pdf);
+            QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(pdf));
+            QCOMPARE(PdfPageCount(pdf), 1);
+            const QImage page = PdfFirstPage(pdf);
+            QVERIFY(!page.isNull());
+            // An A4 page in portrait with the picture on it.
+            QVERIFY(page.height() > page.width());
+            if (print == QLatin1String("mat"))
+                QVERIFY(CountPixels(page, [](QRgb c) { return Near(c, qRgb(0, 0, 255)); }) > page.width() * page.height() / 4);
+            else {
+                // The view's picture fills the page's width, centred: the
+                // middle of the page is the middle of the view.
+                const QImage view = w->GLViewer->Snapshot();
+                const QRgb middle = view.pixel(view.width() / 2, view.height() / 2);
+                QVERIFY2(Near(page.pixel(page.width() / 2, page.height() / 2), middle),
+                         qPrintable(QString::number(page.pixel(page.width() / 2, page.height() / 2), 16) + " " +
+                                    QString::number(middle, 16)));
+                QVERIFY(CountPixels(page, [](QRgb c) { return !Near(c, qRgb(255, 255, 255), 10); }) >
+                        page.width() * page.height() / 20);
+            }
+        }
+    }
+
+    // A PDF file that cannot be written whole (a full disk) is reported,
+    // naming the file and the reason, and the file there before is kept.
+    void printToAFileOnAFullDisk()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TKVMat *mat = AddMat(2008, 7, 5, 700, 500, qRgb(0, 0, 255));
+        w->CurrentMatId = mat->Id;
+        TKivoPrinter &printer = TKivoPrinter::Instance();
+        printer.SetPrinterOutput();
+        const QString pdf = folder.Path() + QStringLiteral("full.pdf");
+        WriteText(pdf, QStringLiteral("the previous print"));
+        QueuePreviewThenPrintToFile(pdf);
+        UiScript::QueueAnswer(mrOk);
+        {
+            TFileSizeLimit limit(4096);
+            QVERIFY(limit.Active());
+            w->PrintMap1Click();
+        }
+        QCOMPARE(UiScript::Pending(), 0);
+        QCOMPARE(Texts().size(), 1);
+        const QString text = Texts().first();
+        QVERIFY2(text.contains(pdf) && text.contains(QString::fromLocal8Bit(strerror(EFBIG))), qPrintable(text));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the previous print"));
+        f.close();
+        QCOMPARE(QDir(folder.Path()).entryList({QStringLiteral("full.pdf*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("full.pdf")});
+        QVERIFY(!printer.Printing());
+        QVERIFY(w->isEnabled());
     }
 
     // ---------------------------------------------------------------- Kivo

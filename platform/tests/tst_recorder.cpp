@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,6 +145,7 @@ private slots:
     void failuresAreReported();
     void deviceGoneMidRecording();
     void burstySourceIsNoLostDevice();
+    void silentSourceIsReported();
 
 private:
     int FindTone(TAudioRecorder &recorder);
@@ -449,6 +451,49 @@ void TestRecorder::burstySourceIsNoLostDevice()
     QCOMPARE(d.Codec, AV_CODEC_ID_WMAV2);
     QVERIFY2(d.Seconds > 3, qPrintable(QString::number(d.Seconds)));
     QVERIFY2(std::abs(d.Frequency - 440) < 25, qPrintable(QString::number(d.Frequency)));
+}
+
+// A device that is there but delivers nothing at all (a pipe source nobody
+// writes to) is still reported, once, and what there is kept.
+void TestRecorder::silentSourceIsReported()
+{
+    const QString fifo = m_server.FilePath(QStringLiteral("silent"));
+    QString module;
+    QVERIFY2(TTestSoundServer::Pactl({"load-module", "module-pipe-source", "source_name=kivo_silent", "file=" + fifo,
+                                      "format=s16le", "rate=44100", "channels=1",
+                                      "source_properties=device.description=KivoSilent"},
+                                     &module) &&
+                 !module.isEmpty(),
+             "the silent pipe source could not be loaded");
+    int index = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            auto r = CreateQtAudioRecorder();
+            for (int i = 0; i < r->DeviceCount(); ++i)
+                if (r->DeviceName(i) == QLatin1String("KivoSilent"))
+                    index = i;
+            return index >= 0;
+        }(),
+        10000);
+    auto recorder = CreateQtAudioRecorder();
+    recorder->SelectDevice(index);
+    const QString file = m_out.filePath(QStringLiteral("silent.wma"));
+    recorder->SetOutputFile(file);
+    recorder->StartRecording(1, 44100);
+    bool reported = false;
+    for (int i = 0; i < 100 && !reported; ++i) {
+        QTest::qWait(100);
+        try {
+            recorder->LeftLevel();
+        } catch (const TRecorderError &e) {
+            reported = true;
+            QVERIFY2(QString::fromUtf8(e.what()).contains(file), e.what());
+        }
+    }
+    TTestSoundServer::Pactl({"unload-module", module});
+    QVERIFY(reported);
+    recorder->StopRecording();
+    QVERIFY(QFileInfo::exists(file));
 }
 
 QTEST_MAIN(TestRecorder)

@@ -462,3 +462,22 @@ inline const QString rsMatIDCaption = QStringLiteral("ID");
 inline const QString rsSizeDXD = QStringLiteral("Size %1 x %2");
 inline const QString rsCameraPositionLine = QStringLiteral("glCamera.Position.AsVector:=PointMake(%1, %2, %3);");
 inline const QString rsSceneBasePositionLine = QStringLiteral("Scenebase.position.AsVector:=PointMake(%1, %2, %3);");
+
+// Messages about files that changed or cannot be kept.
+// A damaged user gallery: %1 what is wrong, %2 the copy kept aside, %3 how
+// many shells were read whole before the damage.
+inline const QString rsGalleryDamagedShellsKept =
+    QStringLiteral("%1\nThe damaged file is kept as \"%2\". The shells before the damage (%3) are still in "
+                   "your gallery and are saved with it the next time.");
+// A save refused because the file could not be opened again: %1 the file,
+// %2 its size, %3 the largest size the program opens.
+inline const QString rsFileTooLargeToSave =
+    QStringLiteral("The file %1 was not saved: at %2 bytes it would be larger than the %3 bytes Kivo can open. "
+                   "The file as it was before is kept.");
+// Before a save replaces a file another window or program wrote since it
+// was read here; %1 the file.
+inline const QString rsFileChangedSinceReadOverwrite =
+    QStringLiteral("The file %1 was changed by another window or program since it was opened or saved here.\n"
+                   "Do you want to overwrite it with what you see here?");
+// A recording that could not replace its file: %1 the file's name, %2 why.
+inline const QString rsRecordingNotKept = QStringLiteral("The recording could not be kept as %1.\n%2");

@@ -1,12 +1,17 @@
 #include "uFileUtils.h"
 
+#include "kv_StrConstants.h"
+
 #include "system/kivo_shippedfiles.h"
 #include "uKVStream.h"
 #include "system/kivo_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <sys/stat.h>
 
 bool DirExists(const QString &path)
 {
@@ -83,6 +88,40 @@ void SaveUserFile(const QString &fileName, const QByteArray &data)
     const QString error = SaveFileSafely(fileName, data);
     if (!error.isEmpty())
         throw EWriteError(error);
+}
+
+TFileStamp StampOfFile(const QString &fileName)
+{
+    TFileStamp stamp;
+    if (fileName.isEmpty())
+        return stamp;
+    stamp.Path = QFileInfo(fileName).absoluteFilePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return stamp;
+    stamp.Exists = true;
+    stamp.Size = st.st_size;
+    stamp.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    return stamp;
+}
+
+bool ChangedSince(const QString &fileName, const TFileStamp &known)
+{
+    if (known.Path.isEmpty() || !known.Exists || QFileInfo(fileName).absoluteFilePath() != known.Path)
+        return false;
+    const TFileStamp now = StampOfFile(fileName);
+    return now.Exists && !now.SameFileState(known);
+}
+
+void SaveUserFile(const QString &fileName, const QByteArray &data, qint64 maxSize)
+{
+    if (maxSize >= 0 && data.size() > maxSize)
+        throw EWriteError(rsFileTooLargeToSave.arg(QDir::toNativeSeparators(fileName))
+                              .arg(data.size())
+                              .arg(maxSize));
+    SaveUserFile(fileName, data);
 }
 
 void SaveUserFile(const QString &fileName, const std::function<void(QIODevice &)> &write)

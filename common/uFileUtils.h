@@ -32,7 +32,30 @@ class QIODevice;
 // EWriteError naming the file and the reason on any failure, leaving the
 // previous file untouched.
 void SaveUserFile(const QString &fileName, const QByteArray &data);
+// The same for a file whose readers take at most maxSize bytes: larger data
+// is refused before anything is written (EWriteError saying so), so a file
+// saved can always be opened again.
+void SaveUserFile(const QString &fileName, const QByteArray &data, qint64 maxSize);
 void SaveUserFile(const QString &fileName, const std::function<void(QIODevice &)> &write);
+// What a file was when a window read or saved it: replaced, rewritten or
+// touched since, it compares unequal.
+struct TFileStamp {
+    QString Path;       // absolute; empty: no file known
+    bool Exists = false;
+    qint64 Size = 0;
+    qint64 ModifiedNs = 0;
+    quint64 Device = 0, Inode = 0;
+    bool SameFileState(const TFileStamp &other) const
+    {
+        return Exists == other.Exists && Size == other.Size && ModifiedNs == other.ModifiedNs &&
+               Device == other.Device && Inode == other.Inode;
+    }
+};
+TFileStamp StampOfFile(const QString &fileName);
+// True when fileName is the file of known and it exists now but is no
+// longer as known says: another window or program wrote it since.
+bool ChangedSince(const QString &fileName, const TFileStamp &known);
+
 // Opens a file for reading when it is a regular file of at most maxSize
 // bytes (-1: any); throws EReadError naming the file and the reason.
 void OpenUserFile(const QString &fileName, QFile &file, qint64 maxSize = -1);

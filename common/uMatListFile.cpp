@@ -111,5 +111,5 @@ void WriteMatListFile(const QString &fileName, const TMatList &mats)
         buffer.open(QIODevice::WriteOnly);
         WriteMatList(buffer, mats);
     }
-    SaveUserFile(fileName, data);
+    SaveUserFile(fileName, data, MaxMatListFileBytes);
 }

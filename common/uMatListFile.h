@@ -16,8 +16,11 @@ class QIODevice;
 TMatList ReadMatList(QIODevice &device, const QString &badFileMessage);
 
 // The largest mat list or work file a reader takes; anything larger is
-// reported, not read.
-constexpr qint64 MaxMatListFileBytes = qint64(64) * 1024 * 1024;
+// reported, not read, and never written: a save that would pass it is
+// refused and the file as it was is kept. Far beyond any list of mats a
+// user makes, and still well within the memory of the computers the
+// programs run on.
+constexpr qint64 MaxMatListFileBytes = qint64(1024) * 1024 * 1024;
 
 // The same for a file. A file that cannot be opened, is not a regular file or
 // is larger than MaxMatListFileBytes raises EReadError naming it.

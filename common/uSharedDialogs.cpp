@@ -1,6 +1,7 @@
 #include "uSharedDialogs.h"
 
 #include "kv_StrConstants.h"
+#include "uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QColorDialog>
@@ -62,4 +63,12 @@ TSharedDialogs &TSharedDialogs::Program()
 {
     static TSharedDialogs dialogs;
     return dialogs;
+}
+
+bool MayReplaceFile(QWidget *parent, const QString &fileName, const TFileStamp &known)
+{
+    if (!ChangedSince(fileName, known))
+        return true;
+    return MessageDlg(rsFileChangedSinceReadOverwrite.arg(QDir::toNativeSeparators(fileName)),
+                      TMsgDlgType::mtWarning, mbYesNo, parent) == mrYes;
 }

@@ -13,6 +13,12 @@
 #include <cstdint>
 
 class QWidget;
+struct TFileStamp;
+
+// Before a save replaces fileName: when the file changed on disk since the
+// window read or last saved it (known), asks whether to overwrite it. True
+// when the save may go on.
+bool MayReplaceFile(QWidget *parent, const QString &fileName, const TFileStamp &known);
 
 class TOpenPictureDialog {
 public:

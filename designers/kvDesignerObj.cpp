@@ -1,5 +1,6 @@
 #include "kvDesignerObj.h"
 
+#include "kv_StrConstants.h"
 #include "uFileUtils.h"
 #include "system/kivo_files.h"
 
@@ -318,7 +319,8 @@ void TKVGallery::Clear()
     m_items.clear();
 }
 
-std::vector<std::unique_ptr<TKVColorScheme>> TKVGallery::ReadSchemes(QIODevice &device)
+std::vector<std::unique_ptr<TKVColorScheme>>
+TKVGallery::ReadSchemes(QIODevice &device, std::vector<std::unique_ptr<TKVColorScheme>> *readable)
 {
     TStreamReader reader(device);
     reader.ReadInt32(); // version: read, not checked
@@ -335,6 +337,8 @@ std::vector<std::unique_ptr<TKVColorScheme>> TKVGallery::ReadSchemes(QIODevice &
         try {
             scheme->LoadFromStream(device);
         } catch (const EReadError &e) {
+            if (readable)
+                *readable = std::move(schemes);
             throw EReadError(QStringLiteral("Shell %1 of %2 is damaged. %3").arg(i + 1).arg(n).arg(e.Message()));
         }
         schemes.push_back(std::move(scheme));
@@ -344,6 +348,11 @@ std::vector<std::unique_ptr<TKVColorScheme>> TKVGallery::ReadSchemes(QIODevice &
 
 void TKVGallery::LoadFromFile(const QString &fileName)
 {
+    LoadFile(fileName, nullptr);
+}
+
+void TKVGallery::LoadFile(const QString &fileName, std::vector<std::unique_ptr<TKVColorScheme>> *readable)
+{
     QFile file;
     const QString openError = OpenRegularFile(fileName, file, MaxGalleryFileBytes);
     if (!openError.isEmpty()) {
@@ -352,7 +361,7 @@ void TKVGallery::LoadFromFile(const QString &fileName)
         throw EReadError(openError);
     }
     try {
-        auto schemes = ReadSchemes(file);
+        auto schemes = ReadSchemes(file, readable);
         m_items = std::move(schemes);
         if (m_unreadableFile == FileKey(fileName))
             m_unreadableFile.clear();
@@ -377,8 +386,9 @@ QString TKVGallery::LoadUserGallery(const QString &fileName)
         m_items.clear();
         return QString();
     }
+    std::vector<std::unique_ptr<TKVColorScheme>> readable;
     try {
-        LoadFromFile(fileName);
+        LoadFile(fileName, &readable);
         return QString();
     } catch (const EKivoError &e) {
         const QString first = DamagedBackupName(fileName, QDateTime::currentDateTime());
@@ -387,11 +397,16 @@ QString TKVGallery::LoadUserGallery(const QString &fileName)
             const QFileInfo f(first);
             backup = f.dir().filePath(QStringLiteral("%1 (%2).%3").arg(f.completeBaseName()).arg(n).arg(f.suffix()));
         }
+        // The shells read whole before the damage are shown; the next save
+        // writes them into the new gallery.
+        const int kept = int(readable.size());
+        m_items = std::move(readable);
         if (!QFile::rename(fileName, backup))
             return QStringLiteral("%1\nIt could not be kept aside as \"%2\", so new shells cannot be saved.")
                 .arg(e.Message(), QDir::toNativeSeparators(backup));
-        m_items.clear();
         m_unreadableFile.clear();
+        if (kept > 0)
+            return rsGalleryDamagedShellsKept.arg(e.Message(), QDir::toNativeSeparators(backup)).arg(kept);
         return QStringLiteral("%1\nThe damaged file is kept as \"%2\". New shells go into a new gallery.")
             .arg(e.Message(), QDir::toNativeSeparators(backup));
     }
@@ -417,5 +432,5 @@ void TKVGallery::SaveToFile(const QString &fileName) const
         buffer.open(QIODevice::WriteOnly);
         SaveToStream(buffer);
     }
-    SaveUserFile(fileName, data);
+    SaveUserFile(fileName, data, MaxGalleryFileBytes);
 }

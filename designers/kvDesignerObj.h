@@ -31,7 +31,9 @@ constexpr qint64 SchemePictureHeaderBytes = 54;
 // ones.
 constexpr int32_t MaxSchemePictureSide = 1024;
 
-// Largest single-shell file and gallery file a reader takes.
+// Largest single-shell file and gallery file a reader takes. Single-shell
+// files are only read; a gallery save that would pass its cap is refused
+// and the file as it was kept.
 constexpr qint64 MaxShellFileBytes = qint64(16) * 1024 * 1024;
 constexpr qint64 MaxGalleryFileBytes = qint64(512) * 1024 * 1024;
 
@@ -98,8 +100,9 @@ public:
     void LoadFromFile(const QString &fileName);
     // Loads the user's own gallery, where new shells are added. A missing
     // file gives an empty gallery. A file that cannot be read is moved aside
-    // to a dated backup beside it (nothing of it is lost), the gallery starts
-    // empty and can be saved, and the returned message says so; report it.
+    // to a dated backup beside it (nothing of it is lost), the gallery holds
+    // the shells read whole before the damage and can be saved (the next
+    // save writes them), and the returned message says so; report it.
     // Empty when nothing needs saying. When even the move fails, the message
     // says that and the file stays protected from being overwritten.
     QString LoadUserGallery(const QString &fileName);
@@ -112,13 +115,18 @@ public:
 
     // Gallery form on a device: version, count, records.
     void SaveToStream(QIODevice &device) const;
-    // Reads a whole gallery from the device into a new list; throws on damage.
-    static std::vector<std::unique_ptr<TKVColorScheme>> ReadSchemes(QIODevice &device);
+    // Reads a whole gallery from the device into a new list; throws on
+    // damage. With readable, the shells read whole before the damage are
+    // left there when it throws.
+    static std::vector<std::unique_ptr<TKVColorScheme>>
+    ReadSchemes(QIODevice &device, std::vector<std::unique_ptr<TKVColorScheme>> *readable = nullptr);
 
     // The file a load of this gallery failed on, or empty.
     QString UnreadableFile() const { return m_unreadableFile; }
 
 private:
+    void LoadFile(const QString &fileName, std::vector<std::unique_ptr<TKVColorScheme>> *readable);
+
     std::vector<std::unique_ptr<TKVColorScheme>> m_items;
     QString m_unreadableFile;
 };

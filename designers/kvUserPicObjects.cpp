@@ -125,7 +125,7 @@ void TUserTextureLib::SaveToFile(const QString &fileName) const
         buffer.open(QIODevice::WriteOnly);
         SaveToStream(buffer);
     }
-    SaveFileAtomically(fileName, data);
+    SaveUserFile(fileName, data, MaxUserLibBytes);
 }
 
 void TUserTextureLib::LoadFromStream(QIODevice &device)

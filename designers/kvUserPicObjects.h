@@ -26,8 +26,9 @@ constexpr int32_t LibMagic = 0xF068;
 constexpr int32_t LibMagicOld = 0xF067;
 
 inline const QString UserLibFileName = QStringLiteral("mytextures.utx");
-// A library file larger than this is refused unread (a library of a
-// hundred thousand pictures stays far below it).
+// A library file larger than this is refused unread, and a save that would
+// pass it is refused with the file as it was kept (a library of a hundred
+// thousand pictures stays far below it).
 constexpr qint64 MaxUserLibBytes = 16 << 20;
 
 // A library file that is not one, or that ends early or is damaged.

@@ -12,6 +12,7 @@
 // views and the grid), uKVEditMain_Mouse.cpp (the 3D view's mouse).
 
 #include "uBoardFrm.h"
+#include "uFileUtils.h"
 #include "uKVCommands.h"
 #include "media/kivo_media.h"
 
@@ -46,6 +47,8 @@ public:
     bool Modified = false;
     // Full path of the current mat-list file.
     QString MatFileName;
+    // The current file as this window last read or saved it.
+    TFileStamp MatFileStamp;
     // True: the start-up prompt is not shown.
     bool ShowInfo = false;
     QString TextureFolder;
@@ -97,8 +100,10 @@ public:
 
     // ---- Mat lists and the File menu (uKVEditMain_Files.cpp).
     // Writes MatList to the file; throws EWriteError (the previous file is
-    // left as it was and Modified stays as it is).
-    void SaveMatFile(const QString &fileName);
+    // left as it was and Modified stays as it is). When the file changed on
+    // disk since this window read or saved it, asks first; false when the
+    // user keeps the file as it is (nothing written).
+    bool SaveMatFile(const QString &fileName);
     // Replaces MatList and the mat rows with the file's mats once the whole
     // file was read; throws EBadFile or EReadError and changes nothing.
     void LoadMatFile(const QString &fileName);

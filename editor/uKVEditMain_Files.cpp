@@ -6,6 +6,7 @@
 #include "kv_StrConstants.h"
 #include "uListMats.h"
 #include "uMatListFile.h"
+#include "uSharedDialogs.h"
 #include "uKVStream.h"
 #include "ui/kivo_ui.h"
 
@@ -50,18 +51,24 @@ void TKVEditFrm::FillTopicListbox()
     TopicListbox->setCurrentRow(-1);
 }
 
-void TKVEditFrm::SaveMatFile(const QString &fileName)
+bool TKVEditFrm::SaveMatFile(const QString &fileName)
 {
+    if (!MayReplaceFile(this, fileName, MatFileStamp))
+        return false;
     WriteListFile(fileName, *MatList);
+    MatFileStamp = StampOfFile(fileName);
     Modified = false;
     UpdateCaption();
+    return true;
 }
 
 void TKVEditFrm::LoadMatFile(const QString &fileName)
 {
     // The whole file is read into a list of its own first: a file that is
     // refused or ends early changes nothing.
+    const TFileStamp stamp = StampOfFile(fileName);
     TMatList mats = ReadMatListFile(fileName, rsNotAValidKivoMatFile);
+    MatFileStamp = stamp;
     PickObject(nullptr);
     if (ExtraDC)
         ExtraDC->DeleteChildren();
@@ -118,7 +125,8 @@ bool TKVEditFrm::SaveBtnClick()
     if (MatFileName.isEmpty())
         return false;
     try {
-        SaveMatFile(MatFileName);
+        if (!SaveMatFile(MatFileName))
+            return false;
     } catch (const std::exception &e) {
         ReportError(this, MatFileName, e);
         UpdateButtons();

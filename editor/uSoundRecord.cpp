@@ -2,9 +2,11 @@
 
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
+#include "system/kivo_files.h"
 #include "ui/kivo_ui.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -112,6 +114,10 @@ TSoundFrm::TSoundFrm(QWidget *owner, const QString &folder) : QDialog(owner)
     Folder = QDir::fromNativeSeparators(folder);
     if (!Folder.isEmpty() && !Folder.endsWith(QLatin1Char('/')))
         Folder += QLatin1Char('/');
+    // One take file per dialog and program, so two editors never share one.
+    m_take = Folder + QStringLiteral(".kivo take %1-%2.wma")
+                          .arg(QCoreApplication::applicationPid())
+                          .arg(quintptr(this), 0, 16);
     setWindowTitle(rsRecordInstructions);
 
     auto *layout = new QVBoxLayout(this);
@@ -330,6 +336,44 @@ TSoundFrm::TSoundFrm(QWidget *owner, const QString &folder) : QDialog(owner)
 TSoundFrm::~TSoundFrm()
 {
     CleanUp();
+    DropTake();
+}
+
+// The recorder names the file it writes: the take, which the user knows by
+// the output file's name.
+QString TSoundFrm::RecorderText(const std::exception &e) const
+{
+    QString text = QString::fromUtf8(e.what());
+    if (!m_take.isEmpty() && !OutputFile.isEmpty())
+        text.replace(m_take, OutputFile);
+    return text;
+}
+
+bool TSoundFrm::HasTake() const
+{
+    return QFileInfo(m_take).isFile();
+}
+
+QString TSoundFrm::PlayFile() const
+{
+    return HasTake() ? m_take : OutputFile;
+}
+
+bool TSoundFrm::KeepTake()
+{
+    if (!HasTake() || OutputFile.isEmpty())
+        return true;
+    const QString error = ReplaceFileWith(m_take, OutputFile);
+    if (error.isEmpty())
+        return true;
+    MessageDlg(rsRecordingNotKept.arg(QFileInfo(OutputFile).fileName(), error), TMsgDlgType::mtError, mbOK, this);
+    return false;
+}
+
+void TSoundFrm::DropTake()
+{
+    if (!m_take.isEmpty() && QFileInfo(m_take).isFile())
+        QFile::remove(m_take);
 }
 
 void TSoundFrm::SetMediaPlayer(TMediaPlayer *player)
@@ -368,7 +412,7 @@ void TSoundFrm::ShowPage(int tag)
 void TSoundFrm::UpdatePageButtons()
 {
     Btn2->setEnabled(!OutputFile.isEmpty());
-    const bool exists = !OutputFile.isEmpty() && QFileInfo(OutputFile).isFile();
+    const bool exists = !OutputFile.isEmpty() && QFileInfo(PlayFile()).isFile();
     Btn3->setEnabled(exists);
     btnApply->setEnabled(exists);
     btnPlayBack->setEnabled(exists && (PlayState == 0 || (PlayState & 2)) && RecordState < 2);
@@ -388,6 +432,9 @@ void TSoundFrm::SetOutputName(const QString &chosenPath)
     const QFileInfo fi(chosenPath);
     const QString name = fi.completeBaseName() + rsWma;
     lbFilename->setText(rsOutputFilename + name);
+    // A take not kept belongs to the name it was recorded for.
+    if (Folder + name != OutputFile)
+        DropTake();
     OutputFile = Folder + name;
     RecordState = 1;
     UpdateRecordButtons();
@@ -436,7 +483,7 @@ void TSoundFrm::btnRecordClick()
     SetPlayButtons(false);
     btnPlayBack->setEnabled(false);
     try {
-        m_recorder->SetOutputFile(OutputFile);
+        m_recorder->SetOutputFile(m_take);
         m_recorder->SetBitRate(-1);
         m_recorder->SetBufferLength(1000);
         m_recorder->StartRecording(1, 44100);
@@ -481,7 +528,7 @@ void TSoundFrm::btnStopClick()
     try {
         m_recorder->StopRecording();
     } catch (const std::exception &e) {
-        MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, this);
+        MessageDlg(RecorderText(e), TMsgDlgType::mtError, mbOK, this);
     }
     UpdatePageButtons();
 }
@@ -508,7 +555,7 @@ void TSoundFrm::RecorderFailed(const std::exception &e)
     pbLeft->setValue(0);
     pbRight->setValue(0);
     UpdateRecordButtons();
-    MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, this);
+    MessageDlg(RecorderText(e), TMsgDlgType::mtError, mbOK, this);
     // Whatever the recorder still holds is finished.
     if (wasRecording) {
         try {
@@ -542,13 +589,13 @@ void TSoundFrm::SetPlayButtons(bool playing)
 
 void TSoundFrm::btnPlayBackClick()
 {
-    if (OutputFile.isEmpty() || !QFileInfo(OutputFile).isFile() || !m_player || RecordState >= 2)
+    if (OutputFile.isEmpty() || !QFileInfo(PlayFile()).isFile() || !m_player || RecordState >= 2)
         return;
     SetPlayButtons(true);
     if (PlayState == 0) {
         PlayState = 1;
         m_player->Close();
-        m_player->Play(OutputFile);
+        m_player->Play(PlayFile());
     } else if (PlayState == 3) {
         PlayState = 1;
         m_player->Resume();
@@ -588,7 +635,18 @@ void TSoundFrm::reject()
 
 void TSoundFrm::done(int result)
 {
+    if (result == mrOk) {
+        // A take still being recorded is finished first; then it replaces
+        // the output file. When it cannot, the dialog stays open with it.
+        if (RecordState >= 2)
+            btnStopClick();
+        if (!KeepTake()) {
+            UpdatePageButtons();
+            return;
+        }
+    }
     CleanUp();
+    DropTake();
     QDialog::done(result);
 }
 
@@ -605,7 +663,7 @@ void TSoundFrm::CleanUp()
         try {
             m_recorder->StopRecording();
         } catch (const std::exception &e) {
-            MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, this);
+            MessageDlg(RecorderText(e), TMsgDlgType::mtError, mbOK, this);
         }
     }
     if (m_player) {

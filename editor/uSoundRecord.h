@@ -82,6 +82,12 @@ public:
     void btnPlayStopClick();
     void PlayerNotify();
     TAudioRecorder *Recorder() const { return m_recorder.get(); }
+    // The file a take is recorded into: hidden, in Folder. It replaces
+    // OutputFile only on Apply; Cancel (and any other close) deletes it, so
+    // the file that was there stays as it was.
+    QString TakeFile() const { return m_take; }
+    // The file Play back plays: the take when there is one, else OutputFile.
+    QString PlayFile() const;
 
     // Escape and the window's close button: Cancel.
     void reject() override;
@@ -96,12 +102,18 @@ private:
     // dialog is back in state 1.
     void RecorderFailed(const std::exception &e);
     void CleanUp();
+    // Makes the take the output file; false (reported) when it cannot.
+    bool KeepTake();
+    void DropTake();
+    bool HasTake() const;
+    QString RecorderText(const std::exception &e) const;
 
     std::unique_ptr<TAudioRecorder> m_recorder;
     TMediaPlayer *m_player = nullptr;
     std::function<void()> m_previousOnEnd;
     int m_page = 0;
     bool m_cleanedUp = false;
+    QString m_take;
 };
 
 // Records an instruction into folder: shows the dialog and returns the file

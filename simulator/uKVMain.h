@@ -12,6 +12,7 @@
 #include "uBoardFrm.h"
 #include "designers/uKVDesignerHost.h"
 #include "uKVCommands.h"
+#include "uFileUtils.h"
 
 #include <QDialog>
 #include <QHash>
@@ -70,6 +71,8 @@ public:
     int32_t CurrentMatId = -1;
     uint8_t FileState = 0;
     QString WorkFileName;
+    // The work file as this window last read or saved it.
+    TFileStamp WorkFileStamp;
     QString ExtraMatsFile;
     float PauseTime = 1.0f;
     TVector HeldObjectStart;
@@ -120,7 +123,9 @@ public:
     void MergeExtraMats(const QString &fileName);
     bool MatExists(int32_t id) const;
     void LoadWorkFile(const QString &fileName);
-    void SaveWorkFile(const QString &fileName);
+    // False when the file changed on disk since this window read or saved
+    // it and the user chose to keep it (nothing written).
+    bool SaveWorkFile(const QString &fileName);
     void OpenWorkFile(const QString &fileName);
     bool QuerySave();
     void SetModified();

@@ -9,6 +9,7 @@
 #include "uFileUtils.h"
 #include "uKVShell.h"
 #include "uMatListFile.h"
+#include "uSharedDialogs.h"
 #include "uWorkFile.h"
 
 #include <array>
@@ -156,10 +157,14 @@ void TKivoFrm::MergeExtraMats(const QString &fileName)
 
 // ---------------------------------------------------------------- work file
 
-void TKivoFrm::SaveWorkFile(const QString &fileName)
+bool TKivoFrm::SaveWorkFile(const QString &fileName)
 {
+    if (!MayReplaceFile(this, fileName, WorkFileStamp))
+        return false;
     WriteWorkFileToFile(fileName, *MatList, CurrentMatId, DefaultShell,
                         [this](QIODevice &device) { ColorScheme->SaveToStream(device); });
+    WorkFileStamp = StampOfFile(fileName);
+    return true;
 }
 
 void TKivoFrm::LoadWorkFile(const QString &fileName)
@@ -167,6 +172,7 @@ void TKivoFrm::LoadWorkFile(const QString &fileName)
     // The whole file is read into new objects first; nothing the user had
     // changes unless it was read to its end.
     std::unique_ptr<TKVColorScheme> scheme;
+    const TFileStamp stamp = StampOfFile(fileName);
     TWorkFile work = ReadWorkFileFromFile(fileName, [&](QIODevice &device) {
         scheme = std::make_unique<TKVColorScheme>();
         // A record without a picture keeps the picture of the current shell.
@@ -174,6 +180,7 @@ void TKivoFrm::LoadWorkFile(const QString &fileName)
         scheme->LoadFromStream(device);
     });
     RemoveUnknownCommands(work.Mats);
+    WorkFileStamp = stamp;
 
     UserListbox->clear();
     *MatList = std::move(work.Mats);
@@ -402,7 +409,10 @@ bool TKivoFrm::Save1Click()
         return SaveAs1Click();
     MouseMode = -1;
     try {
-        SaveWorkFile(WorkFileName);
+        if (!SaveWorkFile(WorkFileName)) {
+            MouseMode = 0;
+            return false;
+        }
     } catch (const std::exception &e) {
         ShowError(this, e);
         MouseMode = 0;
@@ -450,7 +460,10 @@ bool TKivoFrm::SaveAs1Click()
         return false;
     }
     try {
-        SaveWorkFile(fileName);
+        if (!SaveWorkFile(fileName)) {
+            MouseMode = 0;
+            return false;
+        }
     } catch (const std::exception &e) {
         ShowError(this, e);
         MouseMode = 0;

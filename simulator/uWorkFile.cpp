@@ -77,7 +77,7 @@ void WriteWorkFileToFile(const QString &fileName, const TMatList &mats, int32_t 
         buffer.open(QIODevice::WriteOnly);
         WriteWorkFile(buffer, mats, currentMatId, defaultShell, writeShell);
     }
-    SaveUserFile(fileName, data);
+    SaveUserFile(fileName, data, MaxMatListFileBytes);
 }
 
 namespace {

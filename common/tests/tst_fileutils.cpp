@@ -1,6 +1,7 @@
 #include "html_FileUtils.h"
 #include "kv_StrConstants.h"
 #include "uFileUtils.h"
+#include "uKVStream.h"
 #include "UserNameUtils.h"
 
 #include <QDir>
@@ -32,6 +33,8 @@ private slots:
     void shippedFilesIgnoreCase();
     void vocabularyKeepsTheTextsExactly();
     void userName();
+    void saveWithinReadersCap_data();
+    void saveWithinReadersCap();
 };
 
 void TestFileUtils::trailingSeparator_data()
@@ -181,6 +184,40 @@ void TestFileUtils::userName()
     const QString name = CurrentUserName();
     QVERIFY(!name.isEmpty());
     QVERIFY(name.size() <= 253);
+}
+
+void TestFileUtils::saveWithinReadersCap_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("below the cap") << 999 << true;
+    QTest::newRow("at the cap") << 1000 << true;
+    QTest::newRow("past the cap") << 1001 << false;
+}
+
+// What the save writes, the reader with the same cap opens again; a save
+// past the cap is refused beforehand and the previous file stays.
+void TestFileUtils::saveWithinReadersCap()
+{
+    QFETCH(int, size);
+    QFETCH(bool, saved);
+    constexpr qint64 cap = 1000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mats.kvm"));
+    const QByteArray previous("the list as it was");
+    SaveUserFile(path, previous, cap);
+    const QByteArray data(size, 'm');
+    try {
+        SaveUserFile(path, data, cap);
+        QVERIFY2(saved, "a file its reader refuses was saved");
+    } catch (const EWriteError &e) {
+        QVERIFY2(!saved, qPrintable(e.Message()));
+        QCOMPARE(e.Message(), rsFileTooLargeToSave.arg(QDir::toNativeSeparators(path)).arg(size).arg(cap));
+    }
+    QFile file;
+    OpenUserFile(path, file, cap);
+    QCOMPARE(file.readAll(), saved ? data : previous);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"mats.kvm"});
 }
 
 QTEST_GUILESS_MAIN(TestFileUtils)

@@ -272,6 +272,52 @@ private slots:
         QCOMPARE(dlg.PC->currentIndex(), 1);
     }
 
+    // A user gallery cut in the middle of a shell: the damaged file is kept
+    // aside, the shells before the cut are shown, and the next save writes
+    // them.
+    void cutUserGalleryShowsTheShellsBeforeTheCut()
+    {
+        TFolders f(1, 3);
+        const QString file = TGalleryFrm::UserGalleryFile();
+        QFile whole(file);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        whole.close();
+        // Each shell of this test has the same record size.
+        const qint64 record = (bytes.size() - 8) / 3;
+        const QByteArray cut = bytes.left(8 + 2 * record + record / 2);
+        QVERIFY(whole.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        whole.write(cut);
+        whole.close();
+
+        UiScript::QueueAnswer(mrOk);
+        TGalleryFrm dlg(nullptr, f.ProgramFolder());
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
+        const QStringList kept = QDir(QFileInfo(file).path()).entryList({QStringLiteral("usergallery damaged *.ksg")});
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(UiScript::Messages()[0].Text.contains(kept[0]));
+        QFile backup(QFileInfo(file).dir().filePath(kept[0]));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), cut);
+        // "My Kivo shells" shows the two whole ones.
+        QCOMPARE(dlg.UserGallery->Count(), 2);
+        QCOMPARE(dlg.SchemeAt(dlg.UserGrid, 0, 0)->Body, TColor(100));
+        QCOMPARE(dlg.SchemeAt(dlg.UserGrid, 0, 1)->Body, TColor(101));
+        QVERIFY(dlg.SchemeAt(dlg.UserGrid, 0, 2) == nullptr);
+
+        // Deleting the first saves the gallery: the second is in the file.
+        Select(dlg.UserGrid, 0, 0);
+        UiScript::QueueAnswer(mrYes);
+        dlg.DeleteSelected();
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray now = saved.readAll();
+        // Version 3142, one shell, its body colour first.
+        QCOMPARE(now.size(), 8 + record);
+        QCOMPARE(now.left(12), QByteArray::fromHex("460C000001000000") + QByteArray::fromHex("65000000"));
+    }
+
     void drawingACell()
     {
         TFolders f(3, -1);

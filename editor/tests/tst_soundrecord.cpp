@@ -89,6 +89,8 @@ private slots:
     void closeWhileRecording_data();
     void closeWhileRecording();
     void closeWhilePlaying();
+    void takeReplacesExistingFileOnlyOnApply_data();
+    void takeReplacesExistingFileOnlyOnApply();
     void recordInstructionsReturnsName();
     void creationFailureShowsNoDialog();
     void pagesLookFinished();
@@ -311,7 +313,9 @@ void TestSoundRecord::pageButtons()
     QVERIFY(!dlg->btnPlayPause->isEnabled());
     QVERIFY(!dlg->btnPlayStop->isEnabled());
     Click(dlg->btnStop);
-    QVERIFY(QFileInfo::exists(m_folder + "lesson.wma"));
+    // The take waits beside the file it is to become.
+    QVERIFY(QFileInfo::exists(dlg->TakeFile()));
+    QVERIFY(!QFileInfo::exists(m_folder + "lesson.wma"));
     QVERIFY(dlg->Btn3->isEnabled());
     QVERIFY(dlg->btnApply->isEnabled());
     Click(dlg->Btn3);
@@ -412,7 +416,9 @@ void TestSoundRecord::recordSequence()
     m_fake->Log.clear();
     Click(dlg->btnRecord);
     QCOMPARE(m_fake->Log,
-             (QStringList{"output " + m_folder + "lesson.wma", "bit rate -1", "buffer 1000", "start 1 44100"}));
+             (QStringList{"output " + dlg->TakeFile(), "bit rate -1", "buffer 1000", "start 1 44100"}));
+    QCOMPARE(QFileInfo(dlg->TakeFile()).absolutePath() + QLatin1Char('/'), m_folder);
+    QVERIFY(QFileInfo(dlg->TakeFile()).fileName().startsWith(QLatin1Char('.')));
     QVERIFY(dlg->Timer1->isActive());
     m_fake->Log.clear();
     Click(dlg->btnStop);
@@ -569,7 +575,7 @@ void TestSoundRecord::failingCallReturnsToState1()
     Click(dlg->btnRecord);
     QCOMPARE(int(dlg->RecordState), 2);
     Click(dlg->btnStop);
-    QVERIFY(QFileInfo::exists(m_folder + "lesson.wma"));
+    QVERIFY(QFileInfo::exists(dlg->TakeFile()));
 }
 
 void TestSoundRecord::noMicrophone()
@@ -602,7 +608,8 @@ void TestSoundRecord::playback()
     auto dlg = Make();
     dlg->SetMediaPlayer(&player);
     RecordOnce(*dlg);
-    const QString file = m_folder + "lesson.wma";
+    // The take is played, before it is kept.
+    const QString file = dlg->TakeFile();
     Click(dlg->Btn3);
     Click(dlg->btnPlayBack);
     QCOMPARE(player.Log, (QStringList{"close", "play " + file}));
@@ -702,7 +709,71 @@ void TestSoundRecord::closeWhileRecording()
     QVERIFY(!fake->Recording);
     QVERIFY(!dlg.Timer1->isActive());
     QCOMPARE(int(dlg.RecordState), 1);
-    QVERIFY(QFileInfo::exists(m_folder + "lesson.wma"));
+    // Only Apply keeps a take; no take is left behind.
+    QCOMPARE(QFileInfo::exists(m_folder + "lesson.wma"), result == mrOk);
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), result == mrOk ? 1 : 0);
+}
+
+void TestSoundRecord::takeReplacesExistingFileOnlyOnApply_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stopped"); // Stop before closing
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("Cancel after Stop") << "cancel" << true << false;
+    QTest::newRow("Cancel while recording") << "cancel" << false << false;
+    QTest::newRow("Escape after Stop") << "escape" << true << false;
+    QTest::newRow("Apply after Stop") << "apply" << true << true;
+    QTest::newRow("Apply while recording") << "apply" << false << true;
+}
+
+// An existing sound file, Yes to replacing it, a take recorded: the file is
+// replaced only when the take is applied.
+void TestSoundRecord::takeReplacesExistingFileOnlyOnApply()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, stopped);
+    QFETCH(bool, replaced);
+    const QByteArray earlier("an earlier recording, kept byte for byte");
+    {
+        QFile f(m_folder + "lesson.wma");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+    TFakeMediaPlayer player;
+    auto dlg = Make();
+    dlg->SetMediaPlayer(&player);
+    QueueSaveDialog(m_dir.filePath(QStringLiteral("lesson")));
+    UiScript::QueueAnswer(mrYes);
+    Click(dlg->btnFileName);
+    QCOMPARE(UiScript::Messages().size(), 1);
+    QCOMPARE(UiScript::Messages()[0].Text, rsFileExistsReplaceIt.arg(QStringLiteral("lesson.wma")));
+    Click(dlg->Btn2);
+    Click(dlg->btnRecord);
+    if (stopped) {
+        Click(dlg->btnStop);
+        // Play back plays the take; the earlier file is still there.
+        Click(dlg->Btn3);
+        Click(dlg->btnPlayBack);
+        QCOMPARE(player.Log.last(), "play " + dlg->TakeFile());
+        Click(dlg->btnPlayStop);
+    }
+    QFile before(m_folder + "lesson.wma");
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    QCOMPARE(before.readAll(), earlier);
+    before.close();
+    if (how == QLatin1String("cancel"))
+        Click(dlg->btnCancel);
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    else
+        Click(dlg->btnApply);
+    QCOMPARE(dlg->result(), replaced ? int(mrOk) : int(mrCancel));
+    QFile after(m_folder + "lesson.wma");
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), replaced ? QByteArray("fake recording") : earlier);
+    // Nothing else is left in the folder.
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{"lesson.wma"});
+    QCOMPARE(UiScript::Messages().size(), 1);
 }
 
 void TestSoundRecord::closeWhilePlaying()

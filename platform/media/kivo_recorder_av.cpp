@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 extern "C" {
@@ -265,6 +266,7 @@ public:
             return;
         Pull();
         m_paused = true;
+        ClearMeters();
     }
     void ResumeRecording() override
     {
@@ -272,9 +274,9 @@ public:
         Check();
         if (!m_source)
             return;
-        // What arrived while paused is not part of the recording.
-        if (m_io)
-            m_io->readAll();
+        // What arrived while paused is not part of the recording (Pull
+        // only counts it as delivered).
+        Pull();
         m_lastData.start();
         m_paused = false;
     }
@@ -305,6 +307,7 @@ private:
     int Level(TPeak &peak)
     {
         Check();
+        AdvanceMeters();
         const int v = peak.Value;
         if (m_hold == 0 || !peak.Since.isValid() || peak.Since.elapsed() >= m_hold)
             peak.Value = 0;
@@ -319,10 +322,64 @@ private:
             return;
         const QList<QAudioDevice> now = QMediaDevices::audioInputs();
         const bool present = std::any_of(now.begin(), now.end(), [&](const QAudioDevice &d) { return d.id() == m_recordingId; });
-        const bool stalled = !m_paused && m_lastData.isValid() && m_lastData.elapsed() > std::max(3000, 3 * m_bufferMs);
+        // A source may deliver in bursts, ahead of time and then nothing
+        // for a while: it has stalled only when nothing came for a while
+        // and what it delivered no longer covers the time since the start.
+        const qint64 limitMs = std::max(3000, 3 * m_bufferMs);
+        const bool stalled = !m_paused && m_lastData.isValid() && m_lastData.elapsed() > limitMs &&
+                             m_captureClock.isValid() &&
+                             m_captureClock.nsecsElapsed() / 1000 - m_deliveredUs > limitMs * 1000;
         if (!present || stalled || m_source->error() != QAudio::NoError)
             DeviceFailed();
     }
+    // The meters follow the sound's own time: what arrives in a burst is
+    // shown as it would have sounded, not all at once and then nothing.
+    // Each block is ~10 ms of sound with its peak.
+    struct TMeterBlock {
+        int64_t Us;
+        int Peak;
+    };
+    void QueueMeterBlock(int64_t us, int peak)
+    {
+        if (!m_meterClock.isValid()) {
+            m_meterClock.start();
+            m_meterAt = 0;
+        }
+        m_meterBlocks.push_back({us, peak});
+        m_meterBacklogUs += us;
+    }
+    void AdvanceMeters()
+    {
+        if (!m_meterClock.isValid())
+            return;
+        const int64_t now = m_meterClock.nsecsElapsed() / 1000;
+        int64_t step = std::max<int64_t>(0, now - m_meterAt);
+        m_meterAt = now;
+        // A source that runs ahead of time builds up a backlog: beyond a
+        // few seconds (a burst) it is shown faster, so the meters never lag
+        // far behind.
+        constexpr int64_t burstUs = 3000000;
+        if (m_meterBacklogUs > burstUs)
+            step += step * (m_meterBacklogUs - burstUs) / burstUs;
+        while (!m_meterBlocks.empty() && step > 0) {
+            TMeterBlock &b = m_meterBlocks.front();
+            Peak(b.Peak);
+            const int64_t take = std::min(step, b.Us);
+            b.Us -= take;
+            step -= take;
+            m_meterBacklogUs -= take;
+            if (b.Us <= 0)
+                m_meterBlocks.pop_front();
+        }
+    }
+    void ClearMeters()
+    {
+        m_meterBlocks.clear();
+        m_meterBacklogUs = 0;
+        m_meterClock.invalidate();
+        m_left = m_right = TPeak();
+    }
+
     void Peak(int v)
     {
         for (TPeak *p : {&m_left, &m_right})
@@ -365,6 +422,13 @@ private:
 
     QByteArray m_recordingId;
     QElapsedTimer m_lastData;
+    // Since the capture started, and the sound delivered in that time
+    // (paused or not).
+    QElapsedTimer m_captureClock;
+    int64_t m_deliveredUs = 0;
+    QElapsedTimer m_meterClock;
+    int64_t m_meterAt = 0, m_meterBacklogUs = 0;
+    std::deque<TMeterBlock> m_meterBlocks;
     QList<QAudioDevice> m_devices;
     bool m_listed = false;
     int m_selected = -1;
@@ -479,7 +543,8 @@ void TQtAudioRecorder::StartRecording(int channels, int samplesPerSecond)
     m_samples.clear();
     m_pts = 0;
     m_paused = false;
-    m_left = m_right = TPeak();
+    ClearMeters();
+    m_deliveredUs = 0;
     m_source = std::make_unique<QAudioSource>(device, m_format);
     m_source->setBufferSize(m_format.bytesForDuration(qint64(m_bufferMs) * 1000));
     // Queued: the source is not freed inside its own signal.
@@ -492,6 +557,7 @@ void TQtAudioRecorder::StartRecording(int channels, int samplesPerSecond)
         Qt::QueuedConnection);
     m_recordingId = device.id();
     m_lastData.start();
+    m_captureClock.start();
     m_io = m_source->start();
     if (!m_io || m_source->error() != QAudio::NoError)
         fail(Tr(rsRecorderCannotStart).arg(device.description()));
@@ -504,8 +570,10 @@ void TQtAudioRecorder::Pull()
     if (!m_source || !m_io)
         return;
     const QByteArray data = m_io->readAll();
-    if (!data.isEmpty())
+    if (!data.isEmpty()) {
         m_lastData.start();
+        m_deliveredUs += m_format.durationForBytes(data.size());
+    }
     if (m_paused || data.isEmpty())
         return;
     const int frames = int(data.size() / m_format.bytesPerFrame());
@@ -535,14 +603,19 @@ bool TQtAudioRecorder::Convert(const uint8_t *data, int frames)
         return false;
     }
     m_samples.resize(old + size_t(got) * m_channels);
-    float peak = 0;
-    for (size_t i = old; i < m_samples.size(); ++i) {
-        float &s = m_samples[i];
-        s = std::clamp(s * m_gain, -1.0f, 1.0f);
-        peak = std::max(peak, std::fabs(s));
+    // The peak of every 10 ms for the meters.
+    const size_t block = size_t(std::max(1, m_enc->sample_rate / 100)) * m_channels;
+    for (size_t at = old; at < m_samples.size(); at += block) {
+        const size_t end = std::min(m_samples.size(), at + block);
+        float peak = 0;
+        for (size_t i = at; i < end; ++i) {
+            float &s = m_samples[i];
+            s = std::clamp(s * m_gain, -1.0f, 1.0f);
+            peak = std::max(peak, std::fabs(s));
+        }
+        const int64_t us = int64_t(end - at) / m_channels * 1000000 / std::max(1, m_enc->sample_rate);
+        QueueMeterBlock(us, int(std::lround(peak * 32768.0f)));
     }
-    if (got > 0)
-        Peak(int(std::lround(peak * 32768.0f)));
     return true;
 }
 
@@ -620,7 +693,7 @@ bool TQtAudioRecorder::Finish(bool keep)
             m_file->cancelWriting();
         m_file.reset();
     }
-    m_left = m_right = TPeak();
+    ClearMeters();
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -57,6 +58,21 @@ QString SaveFileSafely(const QString &fileName, const QByteArray &data)
 }
 
 namespace {
+// Syncs the folder that holds path; 0 on success or where the file system
+// cannot sync a folder, else the error.
+int SyncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES ? 0 : errno; // a folder the user may write but not read
+    int err = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+        err = errno;
+    ::close(fd);
+    return err;
+}
+
 QString Save(const QString &fileName, const std::function<bool(QIODevice &)> &write, bool directFallback)
 {
     QSaveFile file(fileName);
@@ -97,6 +113,11 @@ QString Save(const QString &fileName, const std::function<bool(QIODevice &)> &wr
         err = errno;
         return QStringLiteral("Cannot save the file %1: %2").arg(ShownFileName(fileName), DeviceReason(file, err));
     }
+    // The rename lives in the folder: only once the folder is on the disk
+    // too does the new file survive a power cut.
+    err = SyncFolderOf(fileName);
+    if (err != 0)
+        return QStringLiteral("Cannot save the file %1: %2").arg(ShownFileName(fileName), SystemReason(err));
     return QString();
 }
 } // namespace
@@ -109,6 +130,28 @@ QString SaveFileSafely(const QString &fileName, const std::function<bool(QIODevi
 QString SaveFileDirectFallback(const QString &fileName, const std::function<bool(QIODevice &)> &write)
 {
     return Save(fileName, write, true);
+}
+
+QString ReplaceFileWith(const QString &source, const QString &target)
+{
+    const auto fail = [&](int err) {
+        return QStringLiteral("Cannot save the file %1: %2").arg(ShownFileName(target), SystemReason(err));
+    };
+    // The data first, then the rename, then the folder that records it.
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail(errno);
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        const int err = errno;
+        ::close(fd);
+        return fail(err);
+    }
+    ::close(fd);
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(errno);
+    if (const int err = SyncFolderOf(target))
+        return fail(err);
+    return QString();
 }
 
 bool IsRegularFile(const QString &path)

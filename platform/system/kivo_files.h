@@ -33,6 +33,12 @@ QString SaveFileSafely(const QString &fileName, const std::function<bool(QIODevi
 // library): a failed direct write can leave the file incomplete.
 QString SaveFileDirectFallback(const QString &fileName, const std::function<bool(QIODevice &)> &write);
 
+// Makes the finished file source (in the same folder) the file target in one
+// step, replacing target when it exists, and syncs the folder. Returns an
+// empty string on success, otherwise a message naming target and the
+// reason; source and target are then as they were.
+QString ReplaceFileWith(const QString &source, const QString &target);
+
 // No size limit for OpenRegularFile.
 constexpr qint64 AnyFileSize = -1;
 

@@ -7,7 +7,35 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// Every fsync of this test passes here first: a folder being synced is
+// noted with what its watched file holds at that moment.
+namespace {
+QString g_watchedFolder, g_watchedFile;
+QByteArray g_fileAtFolderSync;
+int g_folderSyncs = 0;
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    using TFsync = int (*)(int);
+    static const auto real = reinterpret_cast<TFsync>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat st {};
+    if (!g_watchedFolder.isEmpty() && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        char link[4096] = {};
+        const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, sizeof link - 1);
+        if (n > 0 && QFileInfo(QString::fromLocal8Bit(link, int(n))).canonicalFilePath() ==
+                         QFileInfo(g_watchedFolder).canonicalFilePath()) {
+            ++g_folderSyncs;
+            QFile f(g_watchedFile);
+            g_fileAtFolderSync = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        }
+    }
+    return real(fd);
+}
 
 namespace {
 QByteArray ReadBack(const QString &path)
@@ -31,6 +59,7 @@ class TestFiles : public QObject {
     Q_OBJECT
 private slots:
     void savesAndReplaces();
+    void syncsFolderAfterRename();
     void failedSaveKeepsPreviousFile_data();
     void failedSaveKeepsPreviousFile();
     void abandonedSaveKeepsPreviousFile();
@@ -51,6 +80,23 @@ void TestFiles::savesAndReplaces()
     QVERIFY(SaveFileSafely(path, big).isEmpty());
     QCOMPARE(ReadBack(path), big);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary file left
+}
+
+void TestFiles::syncsFolderAfterRename()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mats.kvm"));
+    QVERIFY(SaveFileSafely(path, QByteArray("old")).isEmpty());
+    g_watchedFolder = dir.path();
+    g_watchedFile = path;
+    g_folderSyncs = 0;
+    g_fileAtFolderSync.clear();
+    const QString error = SaveFileSafely(path, QByteArray("new list"));
+    g_watchedFolder.clear();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The folder was synced once the rename had made the new file its entry.
+    QCOMPARE(g_folderSyncs, 1);
+    QCOMPARE(g_fileAtFolderSync, QByteArray("new list"));
 }
 
 void TestFiles::failedSaveKeepsPreviousFile_data()

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,6 +144,8 @@ private slots:
     void replacesOldFileOnlyAtStop();
     void failuresAreReported();
     void deviceGoneMidRecording();
+    void burstySourceIsNoLostDevice();
+    void silentSourceIsReported();
 
 private:
     int FindTone(TAudioRecorder &recorder);
@@ -382,6 +385,115 @@ void TestRecorder::deviceGoneMidRecording()
     QVERIFY(reported);
     recorder->StopRecording();
     QCOMPARE(Decode(file).Codec, AV_CODEC_ID_WMAV2);
+}
+
+// The sound server's sine source delivers its sound in bursts, more than
+// real time at once and then nothing for a while: a gap between bursts is
+// no lost device, and the meters show each burst.
+void TestRecorder::burstySourceIsNoLostDevice()
+{
+    QString module;
+    QVERIFY2(TTestSoundServer::Pactl({"load-module", "module-sine-source", "source_name=kivo_sine"}, &module) &&
+                 !module.isEmpty(),
+             "the sine source could not be loaded");
+    const auto find = [](TAudioRecorder &r) {
+        for (int i = 0; i < r.DeviceCount(); ++i)
+            if (r.DeviceName(i).contains(QLatin1String("Sine"), Qt::CaseInsensitive))
+                return i;
+        return -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(find(*CreateQtAudioRecorder()) >= 0, 10000);
+    auto recorder = CreateQtAudioRecorder();
+    const int index = find(*recorder);
+    QVERIFY(index >= 0);
+    const QString file = m_out.filePath(QStringLiteral("bursts.wma"));
+    recorder->SelectDevice(index);
+    recorder->SelectLine(0);
+    recorder->SetFileFormat(2);
+    recorder->SetLevelHold(0);
+    recorder->SetVolume(50);
+    recorder->SetOutputFile(file);
+    recorder->SetBitRate(-1);
+    recorder->SetBufferLength(1000);
+    recorder->StartRecording(1, 44100);
+    // The meters as the dialog reads them, every 100 ms: "#" shows sound,
+    // "." none. Once the sound has begun, it shows all the time.
+    QString meters;
+    const auto poll = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            QTest::qWait(100);
+            const int left = recorder->LeftLevel(), right = recorder->RightLevel();
+            meters += left > 3000 && right > 3000 ? QLatin1Char('#') : QLatin1Char('.');
+        }
+    };
+    try {
+        poll(40);
+        recorder->PauseRecording();
+        QTest::qWait(400);
+        recorder->ResumeRecording();
+        meters += QLatin1Char('|');
+        poll(40);
+        recorder->StopRecording();
+    } catch (const TRecorderError &e) {
+        TTestSoundServer::Pactl({"unload-module", module});
+        QFAIL(qPrintable(QStringLiteral("%1 (meters %2)").arg(QString::fromUtf8(e.what()), meters)));
+    }
+    QVERIFY(TTestSoundServer::Pactl({"unload-module", module}));
+    const TDecoded d = Decode(file);
+    qInfo("bursty source: %.3f s recorded, peak %.3f, %.1f Hz; meters %s", d.Seconds, d.Peak, d.Frequency,
+          qPrintable(meters));
+    for (const QString &part : meters.split(QLatin1Char('|'))) {
+        const QString shown = part.mid(part.indexOf(QLatin1Char('#')));
+        QVERIFY2(part.contains(QLatin1Char('#')) && shown.count(QLatin1Char('.')) <= shown.size() / 10,
+                 qPrintable(meters));
+    }
+    QVERIFY2(d.Error.isEmpty(), qPrintable(d.Error));
+    QCOMPARE(d.Codec, AV_CODEC_ID_WMAV2);
+    QVERIFY2(d.Seconds > 3, qPrintable(QString::number(d.Seconds)));
+    QVERIFY2(std::abs(d.Frequency - 440) < 25, qPrintable(QString::number(d.Frequency)));
+}
+
+// A device that is there but delivers nothing at all (a pipe source nobody
+// writes to) is still reported, once, and what there is kept.
+void TestRecorder::silentSourceIsReported()
+{
+    const QString fifo = m_server.FilePath(QStringLiteral("silent"));
+    QString module;
+    QVERIFY2(TTestSoundServer::Pactl({"load-module", "module-pipe-source", "source_name=kivo_silent", "file=" + fifo,
+                                      "format=s16le", "rate=44100", "channels=1",
+                                      "source_properties=device.description=KivoSilent"},
+                                     &module) &&
+                 !module.isEmpty(),
+             "the silent pipe source could not be loaded");
+    int index = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            auto r = CreateQtAudioRecorder();
+            for (int i = 0; i < r->DeviceCount(); ++i)
+                if (r->DeviceName(i) == QLatin1String("KivoSilent"))
+                    index = i;
+            return index >= 0;
+        }(),
+        10000);
+    auto recorder = CreateQtAudioRecorder();
+    recorder->SelectDevice(index);
+    const QString file = m_out.filePath(QStringLiteral("silent.wma"));
+    recorder->SetOutputFile(file);
+    recorder->StartRecording(1, 44100);
+    bool reported = false;
+    for (int i = 0; i < 100 && !reported; ++i) {
+        QTest::qWait(100);
+        try {
+            recorder->LeftLevel();
+        } catch (const TRecorderError &e) {
+            reported = true;
+            QVERIFY2(QString::fromUtf8(e.what()).contains(file), e.what());
+        }
+    }
+    TTestSoundServer::Pactl({"unload-module", module});
+    QVERIFY(reported);
+    recorder->StopRecording();
+    QVERIFY(QFileInfo::exists(file));
 }
 
 QTEST_MAIN(TestRecorder)

@@ -184,6 +184,22 @@ private slots:
                                                      true, nullptr));
     }
 
+    // A work file grown past 64 MiB is saved and opened again whole.
+    void largeWorkFileOpensAgain()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("work.kv4"));
+        TMatList mats = OneMat(0);
+        const QString text(36 * 1024 * 1024, QLatin1Char('k')); // 72 MiB as UTF-16
+        mats.front()->Activities.front()->Text = text;
+        WriteWorkFileToFile(path, mats, 1005, true, nullptr);
+        QVERIFY(QFileInfo(path).size() > qint64(72) * 1024 * 1024);
+        const TWorkFile read = ReadWorkFileFromFile(path, nullptr);
+        QCOMPARE(read.Mats.size(), size_t(1));
+        QVERIFY(read.Mats.front()->Activities.front()->Text == text);
+        QCOMPARE(read.CurrentMatId, 1005);
+    }
+
     void fullDiskKeepsPreviousFile()
     {
         QTemporaryDir dir;

@@ -172,8 +172,16 @@ inline QStringList IllegibleTexts(QWidget *top, const QImage &screen, double min
             auto *tool = qobject_cast<QToolButton *>(w);
             if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
                 continue;
-            CheckArea(screen, OnScreen(button, button->rect().adjusted(3, 3, -3, -3)), Name(button, button->text()),
-                      minimum, bad);
+            // The writing only, beside or under the button's picture.
+            QRect text = button->rect().adjusted(3, 3, -3, -3);
+            if (!button->icon().isNull()) {
+                const Qt::ToolButtonStyle style = tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
+                if (style == Qt::ToolButtonTextUnderIcon)
+                    text.setTop(text.top() + button->iconSize().height() + 2);
+                else if (style != Qt::ToolButtonTextOnly)
+                    text.setLeft(text.left() + button->iconSize().width() + 4);
+            }
+            CheckArea(screen, OnScreen(button, text), Name(button, button->text()), minimum, bad);
         } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             if (edit->text().isEmpty() || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()) ||
                 qobject_cast<QComboBox *>(edit->parentWidget()))

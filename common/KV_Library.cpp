@@ -58,23 +58,23 @@ static QRect ToQRect(const TRectI &r)
 }
 
 // The caption, word-wrapped, from x to the right edge, centred vertically.
-static void DrawCaptionFrom(QPainter &canvas, const QString &caption, const TRectI &r, int x)
+static void DrawCaptionFrom(QPainter &canvas, const QString &caption, const TRectI &r, int x, const QColor &ink)
 {
     const int width = std::max(r.Right - x, 1);
     const QRect measured = canvas.boundingRect(QRect(x, 0, width, 100000), Qt::TextWordWrap, caption);
     const int h = std::min(measured.height(), r.Height());
     const int top = r.Top + (r.Height() - h) / 2;
-    canvas.setPen(Qt::black);
+    canvas.setPen(ink);
     canvas.drawText(QRect(x, top, width, h), Qt::TextWordWrap, caption);
 }
 
-static void DrawCaptionCentred(QPainter &canvas, const QString &caption, const TRectI &r)
+static void DrawCaptionCentred(QPainter &canvas, const QString &caption, const TRectI &r, const QColor &ink)
 {
-    canvas.setPen(Qt::black);
+    canvas.setPen(ink);
     canvas.drawText(ToQRect(r), Qt::AlignCenter | Qt::TextWordWrap, caption);
 }
 
-void DrawLibItemStretched(const TKVLibObject &item, QPainter &canvas, const TRectI &r)
+void DrawLibItemStretched(const TKVLibObject &item, QPainter &canvas, const TRectI &r, const TLibItemLook &look)
 {
     const int h = r.Bottom - r.Top - 4;
     // Decoded at the size it is shown at, in the device's pixels.
@@ -87,24 +87,24 @@ void DrawLibItemStretched(const TKVLibObject &item, QPainter &canvas, const TRec
         canvas.setRenderHint(QPainter::SmoothPixmapTransform);
         canvas.drawImage(QRect(r.Left + 2, r.Top + 2, 2 * h, h), pic);
         canvas.restore();
-        canvas.fillRect(QRect(r.Left + 2 + h, r.Top + 2, h, h), Qt::white);
-        DrawCaptionFrom(canvas, item.Caption, r, r.Left + 10 + h);
+        canvas.fillRect(QRect(r.Left + 2 + h, r.Top + 2, h, h), look.Face);
+        DrawCaptionFrom(canvas, item.Caption, r, r.Left + 10 + h, look.Text);
     } else {
-        DrawCaptionCentred(canvas, item.Caption, r);
+        DrawCaptionCentred(canvas, item.Caption, r, look.Text);
     }
 }
 
-void DrawLibItemNatural(const TKVLibObject &item, QPainter &canvas, const TRectI &r)
+void DrawLibItemNatural(const TKVLibObject &item, QPainter &canvas, const TRectI &r, const TLibItemLook &look)
 {
     const QImage &pic = item.ThumbnailImage();
     if (!pic.isNull() && !item.Caption.isEmpty()) {
         canvas.drawImage(QPoint(r.Left + 5, r.Top + (r.Height() - pic.height()) / 2), pic);
-        DrawCaptionFrom(canvas, item.Caption, r, r.Left + 10 + pic.width());
+        DrawCaptionFrom(canvas, item.Caption, r, r.Left + 10 + pic.width(), look.Text);
     } else if (!pic.isNull()) {
         canvas.drawImage(QPoint(r.Left + (r.Width() - pic.width()) / 2, r.Top + (r.Height() - pic.height()) / 2),
                          pic);
     } else {
-        DrawCaptionCentred(canvas, item.Caption, r);
+        DrawCaptionCentred(canvas, item.Caption, r, look.Text);
     }
 }
 

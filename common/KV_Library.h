@@ -2,6 +2,7 @@
 // One entry of the catalogue of placeable 3D objects, and the two routines
 // that draw an entry as a list item.
 
+#include <QColor>
 #include "uKVCommands.h"
 #include "uKVTypes.h"
 #include "scene/kivo_scene.h"
@@ -45,10 +46,17 @@ private:
     mutable bool m_decoded = false;
 };
 
-// Draw one list item into rectangle r (the caller has filled it white), with
-// the painter's current font.
-void DrawLibItemStretched(const TKVLibObject &item, QPainter &canvas, const TRectI &r);
-void DrawLibItemNatural(const TKVLibObject &item, QPainter &canvas, const TRectI &r);
+// The face and writing of a list item: white and black unless the list's
+// skin gives others.
+struct TLibItemLook {
+    QColor Face = Qt::white;
+    QColor Text = Qt::black;
+};
+
+// Draw one list item into rectangle r (the caller has filled it with the
+// look's face), with the painter's current font.
+void DrawLibItemStretched(const TKVLibObject &item, QPainter &canvas, const TRectI &r, const TLibItemLook &look = {});
+void DrawLibItemNatural(const TKVLibObject &item, QPainter &canvas, const TRectI &r, const TLibItemLook &look = {});
 
 // ---- Placed objects in the scene
 

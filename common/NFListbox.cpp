@@ -29,6 +29,8 @@ public:
         painter->save();
         m_look->OnDrawItem(*painter, index.row(), edges);
         painter->restore();
+        if (edges.isEmpty())
+            return;
         initStyleOption(&opt, index);
         opt.state &= ~QStyle::State_HasFocus;
         opt.rect = edges;

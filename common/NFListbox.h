@@ -15,7 +15,8 @@ class TNFLineLook {
 public:
     // Runs before the default painting of line index, with the line's
     // rectangle; it may draw on the painter and move the rectangle's edges,
-    // and the line's text is then written inside the rectangle it leaves.
+    // and the line's text is then written inside the rectangle it leaves; a
+    // hook that leaves an empty rectangle has written the text itself.
     // With or without a hook a selected line is drawn in the highlight
     // colours.
     std::function<void(QPainter &painter, int index, QRect &rect)> OnDrawItem;

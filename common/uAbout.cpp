@@ -117,7 +117,11 @@ TAboutFrm::TAboutFrm(QWidget *parent, const QString &programFolder)
     Label2->setProperty("address", RobotMakerAddress());
     for (QLabel *l : {Label1, Label2}) {
         l->setCursor(Qt::PointingHandCursor);
-        l->setStyleSheet(QStringLiteral("color: #0645ad; text-decoration: underline;"));
+        // The skin's link colour, made for its faces.
+        l->setForegroundRole(QPalette::Link);
+        QFont underlined = l->font();
+        underlined.setUnderline(true);
+        l->setFont(underlined);
         l->installEventFilter(this);
         links->addWidget(l);
     }

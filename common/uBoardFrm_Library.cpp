@@ -69,7 +69,7 @@ public:
         if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected)) {
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(option);
-            focus.backgroundColor = Qt::white;
+            focus.backgroundColor = option.palette.color(QPalette::Base);
             const QWidget *w = option.widget;
             (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, w);
         }
@@ -248,14 +248,20 @@ TKVLibObject *TBoardFrm::LibItemEntry(int index) const
 
 void TBoardFrm::LibListboxDrawItem(int index, const TRectI &rect, QPainter &canvas)
 {
-    canvas.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), Qt::white);
+    // The list's own face and writing, so that the skin reaches it.
+    TLibItemLook look;
+    if (QListWidget *list = LibraryListBox()) {
+        look.Face = list->palette().color(QPalette::Base);
+        look.Text = list->palette().color(QPalette::Text);
+    }
+    canvas.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), look.Face);
     const TKVLibObject *entry = LibItemEntry(index);
     if (!entry)
         return;
     if (entry->Stretch)
-        DrawLibItemStretched(*entry, canvas, rect);
+        DrawLibItemStretched(*entry, canvas, rect, look);
     else
-        DrawLibItemNatural(*entry, canvas, rect);
+        DrawLibItemNatural(*entry, canvas, rect, look);
 }
 
 QMimeData *TBoardFrm::NewLibraryDragData() const

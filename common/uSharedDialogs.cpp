@@ -17,7 +17,9 @@ QStringList TOpenPictureDialog::Filters()
 
 QString TOpenPictureDialog::InitialDir() const
 {
-    if (!m_initialDir.isEmpty())
+    // Only a folder that is there: the dialog would take a missing one for
+    // a file name to type.
+    if (!m_initialDir.isEmpty() && QFileInfo(m_initialDir).isDir())
         return m_initialDir;
     for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
         const QString dir = QStandardPaths::writableLocation(location);

@@ -71,6 +71,18 @@ TAddTextFrm::TAddTextFrm(QWidget *owner, const TSquare *square, const QString &p
     ItalicBtn->setCheckable(true);
     ItalicBtn->setText(QStringLiteral("I"));
     ToolBar->addWidget(ItalicBtn);
+    // B and I are written in the skin's button text, in bold and in italics,
+    // rather than shown as pictures of dark letters, which a dark skin's
+    // buttons would swallow.
+    for (QToolButton *b : {BoldBtn, ItalicBtn}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumSize(ToolBar->iconSize() + QSize(6, 6));
+        QFont letter(QStringLiteral("DejaVu Serif"));
+        letter.setPixelSize(18);
+        letter.setBold(b == BoldBtn);
+        letter.setItalic(b == ItalicBtn);
+        b->setFont(letter);
+    }
     FontColorBtn = toolButton("FontColorBtn", ToolBar);
     FontColorBtn->setText(QStringLiteral("A"));
     FontColor = NewStandardPalette(this);

@@ -64,7 +64,7 @@ TKVColorFrm::TKVColorFrm(QWidget *owner, const QString &programFolder, TSharedDi
     setObjectName(QStringLiteral("TKVColorFrm"));
     setWindowTitle(rsChangeKivosColours);
     resize(505, 279);
-    setStyleSheet(QStringLiteral("TKVColorFrm { background: white; }"));
+    SetPaperLook(this, Qt::white);
     const TButtonImages images(programFolder);
 
     auto *layout = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "uNewMat.h"
+#include "uSharedDialogs.h"
 
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_imageview.h"
@@ -313,19 +314,11 @@ bool TNewMatFrm::NameExists() const
 
 void TNewMatFrm::ChoosePicBtnClick()
 {
-    if (m_pictureFolder.isEmpty())
-        m_pictureFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    QFileDialog dlg(this, rsChooseAPicture, m_pictureFolder, rsPictureFileFilter);
-    dlg.setObjectName(QStringLiteral("OpenPictureDialog"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    if (ShowModal(&dlg) != mrOk)
+    // The program's shared picture dialog: it opens in the folder of the
+    // picture chosen last, or in a pictures folder the user has.
+    const QString file = TSharedDialogs::Program().OpenPicDlg.Execute(this);
+    if (file.isEmpty())
         return;
-    const QStringList files = dlg.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
-        return;
-    const QString file = files.first();
-    m_pictureFolder = QFileInfo(file).absolutePath();
     QString error;
     if (!LoadPicture(file, &error)) {
         MessageDlg(error, TMsgDlgType::mtError, mbOK, this);

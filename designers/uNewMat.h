@@ -111,5 +111,4 @@ private:
     collage::TBuild m_build;
     std::function<void(const QString &)> m_playHelpSound;
     QImage m_picture; // the chosen picture at full size
-    QString m_pictureFolder;
 };

@@ -2,6 +2,7 @@
 
 #include "kv_StrConstants.h"
 #include "uButtonImages.h"
+#include "ui/kivo_ui.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -16,15 +17,8 @@ TIntroFrm::TIntroFrm(QWidget *parent, const QString &programFolder) : QDialog(pa
     setObjectName(QStringLiteral("IntroFrm"));
     // White and without a title.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
     // Dark text on the white face in every skin.
-    p.setColor(QPalette::WindowText, Qt::black);
-    p.setColor(QPalette::Text, Qt::black);
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    setPalette(p);
+    SetPaperLook(this, Qt::white);
     resize(356, 234);
 
     const TButtonImages images(programFolder);

@@ -267,7 +267,7 @@ TSoundFrm::TSoundFrm(QWidget *owner, const QString &folder) : QDialog(owner)
     ToolBar->setStyleSheet(QStringLiteral(
         "QToolBar { border-top: 1px solid #b8b8b8; padding: 3px; spacing: 2px; }"
         "QToolButton { padding: 5px; }"
-        "QToolButton:checked { background: #d6e6fb; border: 1px solid #7aa7e0; border-radius: 3px; }"));
+        "QToolButton:checked { background: #d6e6fb; color: black; border: 1px solid #7aa7e0; border-radius: 3px; }"));
     auto item = [this](const QString &name, const QString &text) {
         auto *b = new QToolButton(ToolBar);
         b->setObjectName(name);

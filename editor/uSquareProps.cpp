@@ -77,11 +77,7 @@ TSquarePropsFrm::TSquarePropsFrm(QWidget *owner, const TSquareInfo &square) : QD
     ValuePnl = new QLabel(ValueGB);
     ValuePnl->setObjectName(QStringLiteral("ValuePnl"));
     ValuePnl->setFrameStyle(QFrame::Box | QFrame::Plain);
-    ValuePnl->setAutoFillBackground(true);
-    QPalette white = ValuePnl->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    ValuePnl->setPalette(white);
+    SetPaperLook(ValuePnl, Qt::white);
     ValuePnl->setAlignment(Qt::AlignCenter);
     ValuePnl->setMinimumHeight(28);
     QFont big = f;

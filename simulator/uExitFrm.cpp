@@ -23,10 +23,7 @@ TExitFrm::TExitFrm(QWidget *parent, const QString &programFolder, IKivoDesigner 
 {
     setObjectName(QStringLiteral("TExitFrm"));
     setWindowTitle(rsExitProgram);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    SetPaperLook(this, Qt::white);
     const TButtonImages images(programFolder);
     auto *layout = new QVBoxLayout(this);
 

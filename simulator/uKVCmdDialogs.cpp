@@ -2,6 +2,7 @@
 
 #include "kv_StrConstants.h"
 #include "uFileUtils.h"
+#include "ui/kivo_ui.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,7 +19,7 @@
 TWarningFrm::TWarningFrm(const QString &programFolder, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("WarningFrm"));
-    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    SetPaperLook(this, Qt::white);
     auto *layout = new QGridLayout(this);
     Pic = new QLabel(this);
     const QString picture = FindShippedFile(programFolder, QStringLiteral("HTML/images/Kivo1.png"));
@@ -147,7 +148,7 @@ void TEditFrm::ForwardRBClick(int tag)
 TSpeedFrm::TSpeedFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SpeedFrm"));
-    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    SetPaperLook(this, Qt::white);
     auto *layout = new QGridLayout(this);
     Label1 = new QLabel(this);
     SpeedSE = new QDoubleSpinBox(this);

@@ -40,6 +40,7 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class THtmlView;
+class TWrapBar;
 class TMediaPlayer;
 class TKVColorScheme;
 class TSplashFrm;
@@ -177,6 +178,8 @@ public:
     // The file dialogs; tests replace them. Empty = cancelled.
     std::function<QString(const QString &folder)> GetOpenFileName;
     std::function<QString(const QString &folder)> GetSaveFileName;
+    // The folder the open and save dialogs of the work file start in.
+    QString WorkDialogFolder() const;
 
     // ---- Scene.
     TKVMat *FindMat(int32_t id) const;
@@ -251,8 +254,10 @@ public:
             *DeleteMat1 = nullptr, *Contents1 = nullptr, *Search1 = nullptr, *ShellDesigner1 = nullptr,
             *About1 = nullptr, *Opengl1 = nullptr, *VideoTutorial1 = nullptr;
     QWidget *GridColorPalette = nullptr;
-    QToolBar *MainToolbar = nullptr, *IndexTB = nullptr, *CommandTB = nullptr, *ActivityTB = nullptr,
-             *TabDock = nullptr;
+    QToolBar *MainToolbar = nullptr, *IndexTB = nullptr, *CommandTB = nullptr;
+    // The panels' own bars wrap their buttons into more rows rather than
+    // hide any of them.
+    TWrapBar *ActivityTB = nullptr, *TabDock = nullptr;
     QAction *FileOpenBtn = nullptr, *FileSaveBtn = nullptr, *CmdPrintBtn = nullptr, *HomeBtn = nullptr,
             *ExecuteBtn = nullptr, *StopBtn = nullptr, *KVColorBtn = nullptr, *GalleryBtn = nullptr,
             *KivoReset = nullptr, *NewMatBtn = nullptr, *FreeBtn = nullptr, *PerpBtn = nullptr, *ViewBtn = nullptr,

@@ -9,6 +9,7 @@
 #include "NFListbox.h"
 
 #include "html/kivo_htmlview.h"
+#include "ui/kivo_wrapbar.h"
 #include "kv_StrConstants.h"
 #include "uFileUtils.h"
 
@@ -447,7 +448,7 @@ void TKivoFrm::CreatePanels()
     auto *infoW = new QWidget(InfoDP);
     auto *infoLayout = new QVBoxLayout(infoW);
     infoLayout->setContentsMargins(0, 0, 0, 0);
-    ActivityTB = new QToolBar(infoW);
+    ActivityTB = new TWrapBar(infoW);
     ActivityTB->setObjectName(QStringLiteral("ActivityTB"));
     auto actButton = [&](const QString &name, bool checkable = false) {
         QAction *a = NamedAction(this, name, checkable);
@@ -486,7 +487,7 @@ void TKivoFrm::CreatePanels()
     TabPanel->setObjectName(QStringLiteral("TabPanel"));
     auto *tabLayout = new QVBoxLayout(TabPanel);
     tabLayout->setContentsMargins(0, 0, 0, 0);
-    TabDock = new QToolBar(TabPanel);
+    TabDock = new TWrapBar(TabPanel);
     TabDock->setObjectName(QStringLiteral("TabDock"));
     TabDock->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tabLayout->addWidget(TabDock);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -376,6 +377,21 @@ void TKivoFrm::MRUListClick(const QString &fileName)
     QApplication::restoreOverrideCursor();
 }
 
+QString TKivoFrm::WorkDialogFolder() const
+{
+    // The folder the settings file names; else that of the work file in
+    // hand; else the user's documents (never the program's own folder, which
+    // a school install keeps read-only).
+    if (!WorkFolder.isEmpty())
+        return WorkFolder;
+    if (!WorkFileName.isEmpty() && QFileInfo(QFileInfo(WorkFileName).absolutePath()).isDir())
+        return QFileInfo(WorkFileName).absolutePath();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 void TKivoFrm::Open1Click()
 {
     if (!QuerySave())
@@ -383,10 +399,16 @@ void TKivoFrm::Open1Click()
     MouseMode = -1;
     ClearObjectSelection();
     QString fileName;
-    if (GetOpenFileName)
-        fileName = GetOpenFileName(WorkFolder);
-    else
-        fileName = QFileDialog::getOpenFileName(this, rsOpen, WorkFolder, rsWorkFileFilter + QStringLiteral(";;*"));
+    if (GetOpenFileName) {
+        fileName = GetOpenFileName(WorkDialogFolder());
+    } else {
+        QFileDialog dlg(this, rsOpen, WorkDialogFolder(), rsWorkFileFilter + QStringLiteral(";;*"));
+        dlg.setObjectName(QStringLiteral("OpenDlg"));
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        if (ShowModal(&dlg) == mrOk && !dlg.selectedFiles().isEmpty())
+            fileName = dlg.selectedFiles().first();
+    }
     if (fileName.isEmpty()) {
         MouseMode = 0;
         return;
@@ -433,17 +455,18 @@ bool TKivoFrm::SaveAs1Click()
     // extension is put on first (asking about the file that is written).
     QString fileName;
     if (GetSaveFileName) {
-        fileName = GetSaveFileName(WorkFolder);
+        fileName = GetSaveFileName(WorkDialogFolder());
         if (!fileName.isEmpty()) {
             const QFileInfo fi(fileName);
             fileName = fi.path() + QLatin1Char('/') + fi.completeBaseName() + rsWorkFileExt;
         }
     } else {
-        QFileDialog dlg(this, rsSaveAs, WorkFolder, rsWorkFileFilter);
+        QFileDialog dlg(this, rsSaveAs, WorkDialogFolder(), rsWorkFileFilter);
+        dlg.setObjectName(QStringLiteral("SaveDlg"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("kv4"));
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-        while (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+        while (ShowModal(&dlg) == mrOk && !dlg.selectedFiles().isEmpty()) {
             const QFileInfo fi(dlg.selectedFiles().first());
             const QString name = fi.path() + QLatin1Char('/') + fi.completeBaseName() + rsWorkFileExt;
             if (QFileInfo::exists(name) &&

@@ -10,6 +10,7 @@
 #include "ui/kivo_colorpalette.h"
 #include "kv_StrConstants.h"
 #include "ui/kivo_ui.h"
+#include "ui/kivo_wrapbar.h"
 #include "uFileUtils.h"
 #include "uKVStream.h"
 
@@ -343,8 +344,19 @@ void TKivoFrm::UserListboxDrawItem(QPainter &canvas, int index, QRect &rect)
         canvas.drawRect(rect.left() + 1, rect.top() + 1, mat->Thumbnail.width() + 1, mat->Thumbnail.height() + 1);
         canvas.restore();
     }
-    // The name below the 96-pixel thumbnail.
-    rect = QRect(rect.left() + 2, rect.top() + 98, rect.width() - 4, rect.height() - 98);
+    // The name below the 96-pixel thumbnail, in black on the white line
+    // whatever the skin's text colour (in the highlight's text colour on a
+    // selected line).
+    const QRect name(rect.left() + 2, rect.top() + 98, rect.width() - 4, rect.height() - 98);
+    if (item && name.isValid()) {
+        canvas.save();
+        canvas.setFont(UserListbox->font());
+        canvas.setPen(item->isSelected() ? UserListbox->palette().color(QPalette::HighlightedText) : QColor(Qt::black));
+        canvas.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+                        canvas.fontMetrics().elidedText(item->text(), Qt::ElideRight, name.width()));
+        canvas.restore();
+    }
+    rect = QRect();
 }
 
 void TKivoFrm::UserListboxKeyDown(int key)

@@ -10,7 +10,10 @@
 #include "platform/bitmap/kivo_imageview.h"
 #include "ui/kivo_ui.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -146,6 +149,34 @@ private slots:
         QTest::keyClick(w.NameEdit, Qt::Key_Return);
         QCOMPARE(w.Page(), 1);
         QCOMPARE(w.NameEdit->text(), QStringLiteral("Pond"));
+    }
+
+    // "Choose a picture" opens in a folder that is there, with no file name
+    // typed in, also where the user has no pictures folder.
+    void pictureDialogStartsInAFolderThatIsThere()
+    {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QDir(pictures).removeRecursively();
+        QVERIFY(!QFileInfo::exists(pictures));
+        TNewMatFrm w(nullptr, QString());
+        w.show();
+        QTest::keyClicks(w.NameEdit, QStringLiteral("Garden"));
+        QTest::mouseClick(w.FwdBtn, Qt::LeftButton);
+        QString started, typed;
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *fd = qobject_cast<QFileDialog *>(d);
+            if (!fd)
+                return 2;
+            started = fd->directory().absolutePath();
+            if (auto *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                typed = edit->text();
+            return 2;
+        });
+        QTest::mouseClick(w.ChoosePicBtn, Qt::LeftButton);
+        QCOMPARE(UiScript::Pending(), 0);
+        QVERIFY2(QFileInfo(started).isDir(), qPrintable(started));
+        QVERIFY2(typed.isEmpty(), qPrintable(typed));
+        QVERIFY(w.PictureFile.isEmpty());
     }
 
     // Each page's buttons, walking the pages with the buttons themselves.

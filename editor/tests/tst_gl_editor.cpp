@@ -2,6 +2,7 @@
 // and caption, the stored settings, the close question, the start-up
 // prompt, the keys and help, the appearance menu and the window's look.
 
+#include "platform/tests/TextContrast.h"
 #include "platform/tests/WindowFocus.h"
 #include "EditorTestFolder.h"
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -424,6 +426,44 @@ private slots:
             QCOMPARE(w->TopicListbox->count(), showMenu.isNull() ? 0 : 3); // No starts no new mat
         }
         QCOMPARE(Stored(QStringLiteral("showinfo")).toInt(), prompted || storedShowInfo == 1 ? 1 : 0);
+    }
+
+    // In every skin the writing of the main window and of each of its menus
+    // (ticked and unticked items alike) is legible on its face, as the
+    // screen shows it.
+    void mainWindowLegible_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("Blue") << 0;
+        QTest::newRow("Black") << 1;
+        QTest::newRow("Silver") << 2;
+    }
+    void mainWindowLegible()
+    {
+        QFETCH(int, skin);
+        Store(QStringLiteral("showinfo"), 1); // no start-up prompt
+        TEditorFolder folder;
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        for (QAction *a : w->Theme1->actions())
+            if (a->data().toInt() == skin && !a->isChecked())
+                a->trigger();
+        QTest::qWait(150);
+        QStringList bad = textcontrast::IllegibleTexts(w.get(), textcontrast::ScreenShot());
+        for (QAction *top : w->menuBar()->actions()) {
+            QMenu *menu = top->menu();
+            if (!menu || !top->isVisible() || !top->isEnabled())
+                continue;
+            QTest::mouseClick(w->menuBar(), Qt::LeftButton, {}, w->menuBar()->actionGeometry(top).center());
+            QTRY_VERIFY(menu->isVisible());
+            QTest::qWait(100);
+            bad += textcontrast::IllegibleMenu(menu, textcontrast::ScreenShot());
+            menu->close();
+            QTest::qWait(50);
+        }
+        ApplySkin(0);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
     }
 
     // The white start-up prompt shows dark writing in every skin.

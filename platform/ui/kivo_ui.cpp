@@ -4,6 +4,9 @@
 #include <QColor>
 #include <QPalette>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QProxyStyle>
+#include <QPainter>
 #include <QDialog>
 #include <QEvent>
 #include <QWidget>
@@ -114,16 +117,20 @@ QPalette SkinPalette(int tag)
         p.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
         p.setColor(QPalette::ToolTipBase, QColor(0x48, 0x48, 0x4A));
         p.setColor(QPalette::ToolTipText, QColor(0xF0, 0xF0, 0xF0));
-        p.setColor(QPalette::Highlight, QColor(0x8A, 0x8A, 0x90));
+        p.setColor(QPalette::Highlight, QColor(0x5E, 0x64, 0x70));
         p.setColor(QPalette::HighlightedText, Qt::white);
         p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x90, 0x90, 0x92));
         p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x90, 0x90, 0x92));
         p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x90, 0x90, 0x92));
+        p.setColor(QPalette::PlaceholderText, QColor(0xA8, 0xA8, 0xAA));
+        // Links light enough to read on the dark faces.
+        p.setColor(QPalette::Link, QColor(0x8C, 0xC4, 0xFF));
+        p.setColor(QPalette::LinkVisited, QColor(0xC8, 0xA8, 0xFF));
         break;
     case 2:
         p.setColor(QPalette::Window, QColor(0xE4, 0xE6, 0xE9));
         p.setColor(QPalette::Button, QColor(0xD6, 0xD9, 0xDE));
-        p.setColor(QPalette::Highlight, QColor(0x8C, 0x96, 0xA5));
+        p.setColor(QPalette::Highlight, QColor(0x5F, 0x6B, 0x7D));
         p.setColor(QPalette::HighlightedText, Qt::white);
         break;
     default:
@@ -136,8 +143,50 @@ QPalette SkinPalette(int tag)
     return p;
 }
 
+namespace {
+
+QColor Mix(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+                            float(a.blueF() * (1 - t) + b.blueF() * t));
+}
+
+// The platform's style with a frame around every check box and radio button
+// that stands out from its face in each skin: the style's own pale edge is
+// lost on white and on the dark skin's faces, and an unticked item of a
+// menu then shows nothing at all. The frame is drawn from the skin's
+// writing colour.
+class TSkinStyle : public QProxyStyle {
+public:
+    TSkinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton)
+            return;
+        const QColor edge = Mix(option->palette.color(QPalette::Base), option->palette.color(QPalette::Text), 0.6);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(edge, 1));
+        const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (element == PE_IndicatorRadioButton)
+            painter->drawEllipse(r);
+        else
+            painter->drawRect(r);
+        painter->restore();
+    }
+};
+
+} // namespace
+
 void ApplySkin(int tag)
 {
+    // The style first: a new style puts its own palette on the program.
+    if (!dynamic_cast<TSkinStyle *>(QApplication::style()))
+        QApplication::setStyle(new TSkinStyle);
     // The application's palette reaches every window, those open now and
     // those made later, menus and dialogs included.
     QApplication::setPalette(SkinPalette(tag));
@@ -148,6 +197,28 @@ void ApplySkin(int tag)
             QEvent change(QEvent::ApplicationPaletteChange);
             QCoreApplication::sendEvent(top, &change);
         }
+}
+
+void SetPaperLook(QWidget *widget, const QColor &face)
+{
+    QPalette p = widget->palette();
+    const QColor ink(Qt::black);
+    const QColor grey(0x6E, 0x6E, 0x6E);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, face);
+        p.setColor(group, QPalette::WindowText, ink);
+        p.setColor(group, QPalette::Base, Qt::white);
+        p.setColor(group, QPalette::Text, ink);
+        p.setColor(group, QPalette::PlaceholderText, grey);
+        p.setColor(group, QPalette::Link, QColor(0x06, 0x45, 0xAD));
+        p.setColor(group, QPalette::LinkVisited, QColor(0x5A, 0x2D, 0x9C));
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, face);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, grey);
+    p.setColor(QPalette::Disabled, QPalette::Base, face);
+    p.setColor(QPalette::Disabled, QPalette::Text, grey);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
 }
 
 int ShowModal(QDialog *dialog)

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QDialog;
+class QColor;
 class QPalette;
 class QWidget;
 
@@ -46,6 +47,11 @@ QPalette SkinPalette(int tag);
 // Puts the skin on every window of the program: the main window, its menus
 // and dialogs, previews and the windows of their own (help).
 void ApplySkin(int tag);
+// Gives a window or panel of a fixed light face (a white dialog, a white
+// picture panel) the dark writing that stays legible on it in every skin:
+// its face, its text, the face and text of its edit boxes and its links.
+// Buttons inside keep the skin's own faces and writing.
+void SetPaperLook(QWidget *widget, const QColor &face);
 
 namespace UiScript {
 

@@ -21,6 +21,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -677,6 +680,51 @@ private slots:
         QVERIFY(QFileInfo::exists(folder.Path() + written));
         if (typed != written)
             QVERIFY(!QFileInfo::exists(folder.Path() + typed));
+    }
+
+    // Open and Save as start in a folder the user can use: the documents
+    // folder for new work, the work file's own folder once it has one; never
+    // the program's folder or one that is not there.
+    void workDialogsStartInUsableFolder_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("save as, new work") << true << false;
+        QTest::newRow("save as, named work") << true << true;
+        QTest::newRow("open, new work") << false << false;
+        QTest::newRow("open, named work") << false << true;
+    }
+    void workDialogsStartInUsableFolder()
+    {
+        QFETCH(bool, saveAs);
+        QFETCH(bool, named);
+        TProgramFolder folder;
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir().mkpath(documents));
+        QTemporaryDir work;
+        auto w = MakeWindow(folder);
+        if (named) {
+            w->GetSaveFileName = [&](const QString &) { return work.filePath(QStringLiteral("mine.kv4")); };
+            QVERIFY(w->SaveAs1Click());
+            w->GetSaveFileName = nullptr;
+        }
+        QString started, typed;
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *fd = qobject_cast<QFileDialog *>(d);
+            if (!fd)
+                return 2;
+            started = fd->directory().absolutePath();
+            if (auto *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                typed = edit->text();
+            return 2;
+        });
+        if (saveAs)
+            QVERIFY(!w->SaveAs1Click());
+        else
+            w->Open1Click();
+        QCOMPARE(UiScript::Dialogs().size(), 1);
+        QCOMPARE(QDir(started).canonicalPath(), QDir(named ? work.path() : documents).canonicalPath());
+        QVERIFY2(typed.isEmpty(), qPrintable(typed));
     }
 
     void workFileRoundTrip()

@@ -1,0 +1,232 @@
+#pragma once
+// Legibility of what a window shows, read from a grab of the screen itself:
+// for each piece of writing, the face it stands on (the colour most of its
+// area has) against the colour of its strokes (the pixel that stands out
+// most from that face), as the contrast ratio of the two relative
+// luminances (1 for equal colours to 21 for black on white). Text needs at
+// least 4.5 and the marks of check boxes and radio buttons 3, the minimums
+// of the usual accessibility rules for normal text and for the parts of a
+// control.
+//
+//   const QImage screen = ScreenShot();
+//   QStringList bad = IllegibleTexts(window, screen);
+//   bad += IllegibleMenu(menu, screen);
+//   QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace textcontrast {
+
+inline constexpr double TextMinimum = 4.5;
+inline constexpr double MarkMinimum = 3.0;
+
+inline QImage ScreenShot()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+inline double Luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+inline double ContrastRatio(QRgb a, QRgb b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most pixels of r have.
+inline QRgb Face(const QImage &screen, const QRect &r)
+{
+    QHash<QRgb, int> counts;
+    QRgb best = 0;
+    int most = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = screen.pixel(x, y) & 0xFFFFFFu;
+            const int n = ++counts[c];
+            if (n > most) {
+                most = n;
+                best = c;
+            }
+        }
+    return best;
+}
+
+// The contrast of the pixel of r that stands out most from the face of r.
+inline double StrokeContrast(const QImage &screen, const QRect &r, QRgb *face = nullptr, QRgb *stroke = nullptr)
+{
+    const QRgb f = Face(screen, r);
+    double best = 1.0;
+    QRgb strongest = f;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = screen.pixel(x, y) & 0xFFFFFFu;
+            const double ratio = ContrastRatio(c, f);
+            if (ratio > best) {
+                best = ratio;
+                strongest = c;
+            }
+        }
+    if (face)
+        *face = f;
+    if (stroke)
+        *stroke = strongest;
+    return best;
+}
+
+inline QString Describe(const QString &what, double ratio, QRgb face, QRgb stroke)
+{
+    return QStringLiteral("%1: contrast %2 (%3 on %4)")
+        .arg(what)
+        .arg(ratio, 0, 'f', 2)
+        .arg(QColor(stroke).name(), QColor(face).name());
+}
+
+// Checks area r (in screen pixels) of what; adds a line to bad when it is
+// below minimum. Areas not wholly on the screen are not judged.
+inline void CheckArea(const QImage &screen, const QRect &r, const QString &what, double minimum, QStringList &bad)
+{
+    if (r.width() < 2 || r.height() < 2 || !screen.rect().contains(r))
+        return;
+    QRgb face = 0, stroke = 0;
+    const double ratio = StrokeContrast(screen, r, &face, &stroke);
+    if (ratio < minimum)
+        bad << Describe(what, ratio, face, stroke);
+}
+
+inline QRect OnScreen(const QWidget *w, const QRect &local)
+{
+    return QRect(w->mapToGlobal(local.topLeft()), local.size());
+}
+
+inline QString Name(const QWidget *w, const QString &text)
+{
+    return QStringLiteral("%1 %2 \"%3\"")
+        .arg(QLatin1String(w->metaObject()->className()), w->objectName(), text.left(40));
+}
+
+// Every visible, enabled piece of writing under top (labels, buttons, edit
+// boxes, spin boxes, combo boxes) and the marks of its check boxes and radio
+// buttons. Pictures, icon-only buttons, pages and lists are not judged here.
+inline QStringList IllegibleTexts(QWidget *top, const QImage &screen, double minimum = TextMinimum)
+{
+    QStringList bad;
+    QList<QWidget *> widgets = top->findChildren<QWidget *>();
+    widgets.prepend(top);
+    for (QWidget *w : widgets) {
+        if (!w->isVisible() || !w->isEnabled() || w->width() < 4 || w->height() < 4)
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->text().trimmed().isEmpty() || !label->pixmap().isNull())
+                continue;
+            CheckArea(screen, OnScreen(label, label->contentsRect()), Name(label, label->text()), minimum, bad);
+        } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
+            QStyleOptionButton opt;
+            opt.initFrom(check);
+            opt.text = check->text();
+            const QRect text = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, check);
+            const QRect mark = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, check);
+            if (!check->text().isEmpty())
+                CheckArea(screen, OnScreen(check, text), Name(check, check->text()), minimum, bad);
+            CheckArea(screen, OnScreen(check, mark.adjusted(-2, -2, 2, 2)), Name(check, QStringLiteral("(box)")),
+                      MarkMinimum, bad);
+        } else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+            QStyleOptionButton opt;
+            opt.initFrom(radio);
+            opt.text = radio->text();
+            const QRect text = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, radio);
+            const QRect mark = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, radio);
+            if (!radio->text().isEmpty())
+                CheckArea(screen, OnScreen(radio, text), Name(radio, radio->text()), minimum, bad);
+            CheckArea(screen, OnScreen(radio, mark.adjusted(-2, -2, 2, 2)), Name(radio, QStringLiteral("(mark)")),
+                      MarkMinimum, bad);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            auto *tool = qobject_cast<QToolButton *>(w);
+            if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
+                continue;
+            // The writing only, beside or under the button's picture.
+            QRect text = button->rect().adjusted(3, 3, -3, -3);
+            if (!button->icon().isNull()) {
+                const Qt::ToolButtonStyle style = tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
+                if (style == Qt::ToolButtonTextUnderIcon)
+                    text.setTop(text.top() + button->iconSize().height() + 2);
+                else if (style != Qt::ToolButtonTextOnly)
+                    text.setLeft(text.left() + button->iconSize().width() + 4);
+            }
+            CheckArea(screen, OnScreen(button, text), Name(button, button->text()), minimum, bad);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            if (edit->text().isEmpty() || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()) ||
+                qobject_cast<QComboBox *>(edit->parentWidget()))
+                continue;
+            CheckArea(screen, OnScreen(edit, edit->rect().adjusted(3, 3, -3, -3)), Name(edit, edit->text()), minimum,
+                      bad);
+        } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+            CheckArea(screen, OnScreen(spin, spin->rect().adjusted(3, 3, -20, -3)), Name(spin, spin->text()),
+                      minimum, bad);
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            if (combo->currentText().isEmpty())
+                continue;
+            CheckArea(screen, OnScreen(combo, combo->rect().adjusted(3, 3, -20, -3)),
+                      Name(combo, combo->currentText()), minimum, bad);
+        } else if (auto *bar = qobject_cast<QMenuBar *>(w)) {
+            for (QAction *a : bar->actions())
+                if (a->isVisible() && !a->text().isEmpty())
+                    CheckArea(screen, OnScreen(bar, bar->actionGeometry(a).adjusted(2, 2, -2, -2)),
+                              Name(bar, a->text()), minimum, bad);
+        }
+    }
+    return bad;
+}
+
+// Every visible, enabled item of an open menu, and the box or mark of each
+// checkable item, ticked or not (but for the unchosen items of a radio
+// group): the left column of the item, where the box stands, must show one.
+inline QStringList IllegibleMenu(QMenu *menu, const QImage &screen, double minimum = TextMinimum)
+{
+    QStringList bad;
+    for (QAction *a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator() || !a->isEnabled())
+            continue;
+        const QRect item = menu->actionGeometry(a);
+        const QString name = QStringLiteral("menu item \"%1\"").arg(a->text());
+        CheckArea(screen, OnScreen(menu, item.adjusted(2, 1, -2, -1)), name, minimum, bad);
+        // An unchosen item of a radio group shows no mark in any skin.
+        const bool radio = a->actionGroup() && a->actionGroup()->isExclusive();
+        if (a->isCheckable() && !(radio && !a->isChecked())) {
+            const int column = std::min(item.height() + 4, item.width() / 4);
+            CheckArea(screen, OnScreen(menu, QRect(item.left() + 1, item.top() + 1, column, item.height() - 2)),
+                      name + (a->isChecked() ? QStringLiteral(" (tick)") : QStringLiteral(" (empty box)")), MarkMinimum, bad);
+        }
+    }
+    return bad;
+}
+
+} // namespace textcontrast

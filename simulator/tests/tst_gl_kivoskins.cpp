@@ -1,0 +1,287 @@
+// The simulator in each of its three skins, as the screen shows it: every
+// tab of the index panel and every button of the activity panel in sight at
+// the panels' first sizes, the tab shown marked, and every piece of writing
+// of the main window, its Options menu, its lists and its dialogs legible on
+// its face (see platform/tests/TextContrast.h).
+
+#include "LibraryTestFolder.h"
+
+#include "designers/uAddText.h"
+#include "designers/Collage.h"
+#include "kv_StrConstants.h"
+#include "platform/tests/TextContrast.h"
+#include "uAbout.h"
+#include "uKVCmdDialogs.h"
+#include "ui/kivo_wrapbar.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kt;
+using namespace textcontrast;
+
+namespace {
+
+QImage Stripes(int w, int h)
+{
+    static const QRgb colours[4] = {qRgb(230, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 230), qRgb(240, 200, 0)};
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, colours[std::min(3, x * 4 / w)]);
+    return img;
+}
+
+// The skin chosen as a user chooses it, from the Appearance menu.
+void ChooseSkin(TKivoFrm &w, int tag)
+{
+    for (QAction *a : w.Theme1->actions())
+        if (a->data().toInt() == tag && !a->isChecked())
+            a->trigger();
+    QTest::qWait(50);
+}
+
+void Settle(int ms = 150)
+{
+    QApplication::processEvents();
+    QTest::qWait(ms);
+}
+
+int Distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+} // namespace
+
+class TestKivoSkins : public QObject {
+    Q_OBJECT
+
+    void skins()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("Blue") << 0;
+        QTest::newRow("Black") << 1;
+        QTest::newRow("Silver") << 2;
+    }
+
+    std::unique_ptr<TKivoFrm> ShownWindow(const TProgramFolder &folder, int skin)
+    {
+        auto w = MakeKivoWindow(folder.Path());
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        ChooseSkin(*w, skin);
+        Settle();
+        return w;
+    }
+
+private slots:
+    void initTestCase() { TWindowTest::InitTestCase(); }
+    void init() { TWindowTest::Init(); }
+    void cleanup()
+    {
+        TWindowTest::Cleanup();
+        ApplySkin(0);
+    }
+
+    // Every tab of the index panel and every tool of the activity panel is
+    // a button in sight, inside its panel, at the panels' first width; after
+    // a new own mat its tab is in sight and marked as the one shown.
+    void panelsShowEveryButton_data() { skins(); }
+    void panelsShowEveryButton()
+    {
+        QFETCH(int, skin);
+        TProgramFolder folder;
+        auto w = ShownWindow(folder, skin);
+        QVERIFY(w);
+        w->AddCollageMat(Stripes(384, 384), 3, QStringLiteral("My own"), 3);
+        Settle();
+        QVERIFY(w->btnExtraMats->isChecked());
+        QCOMPARE(w->IndexTab, 3);
+        const QImage screen = ScreenShot();
+
+        auto inSight = [&](TWrapBar *bar, QDockWidget *panel, QAction *a) -> QWidget * {
+            QWidget *b = bar->widgetForAction(a);
+            if (!b || !b->isVisible()) {
+                qWarning() << a->objectName() << "has no shown button" << b;
+                return nullptr;
+            }
+            const QRect inPanel(b->mapTo(panel, QPoint(0, 0)), b->size());
+            const QRect inBar(b->mapTo(bar, QPoint(0, 0)), b->size());
+            if (!panel->rect().contains(inPanel) || !bar->rect().contains(inBar)) {
+                qWarning() << a->objectName() << inPanel << panel->rect() << inBar << bar->rect();
+                return nullptr;
+            }
+            return b;
+        };
+        QList<QRect> placed;
+        QRgb shownFace = 0;
+        QList<QRgb> otherFaces;
+        for (QAction *a : {w->btnMats, w->btnMaps, w->btn3DObjects, w->btnExtraMats}) {
+            QWidget *b = inSight(w->TabDock, w->IndexDP, a);
+            QVERIFY2(b, qPrintable(a->text()));
+            const QRect r = OnScreen(b, b->rect());
+            for (const QRect &other : placed)
+                QVERIFY2(!other.intersects(r), qPrintable(a->text()));
+            placed << r;
+            QCOMPARE(QApplication::widgetAt(r.center()), b);
+            // Its caption, whole and legible.
+            QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(a->text()), qPrintable(a->text()));
+            QStringList bad;
+            CheckArea(screen, r.adjusted(3, 3, -3, -3), a->text(), TextMinimum, bad);
+            QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+            (a == w->btnExtraMats ? shownFace : otherFaces.emplaceBack()) = Face(screen, r.adjusted(2, 2, -2, -2));
+        }
+        // The tab shown stands out from the others.
+        for (QRgb other : otherFaces)
+            QVERIFY2(Distance(shownFace, other) >= 24,
+                     qPrintable(QColor(shownFace).name() + QStringLiteral(" against ") + QColor(other).name()));
+
+        // The activity panel shows while the mat has activities.
+        w->SelectMat(12);
+        QVERIFY(w->CurrentMat() && w->CurrentMat()->ActivityCount() > 0);
+        Settle();
+        QVERIFY(w->InfoDP->isVisible());
+        placed.clear();
+        for (QAction *a : {w->PrevAct, w->NextAct, w->ResetAct, w->sndPlay, w->sndPause, w->sndStop, w->btnMarker}) {
+            QWidget *b = inSight(w->ActivityTB, w->InfoDP, a);
+            QVERIFY2(b, qPrintable(a->objectName()));
+            const QRect r = OnScreen(b, b->rect());
+            for (const QRect &other : placed)
+                QVERIFY2(!other.intersects(r), qPrintable(a->objectName()));
+            placed << r;
+            // Nothing covers it.
+            QCOMPARE(QApplication::widgetAt(r.center()), b);
+        }
+    }
+
+    // The writing of the main window (menu bar, tool bars, panels, labels)
+    // and of the open Options menu, the boxes of its unticked items
+    // included.
+    void mainWindowLegible_data() { skins(); }
+    void mainWindowLegible()
+    {
+        QFETCH(int, skin);
+        TProgramFolder folder;
+        auto w = ShownWindow(folder, skin);
+        QVERIFY(w);
+        QStringList bad = IllegibleTexts(w.get(), ScreenShot());
+
+        // Every menu, Options with ticked and unticked items among them.
+        w->sndWelldone->setChecked(false);
+        QVERIFY(w->Options1->menuAction()->isVisible());
+        for (QAction *top : w->menuBar()->actions()) {
+            QMenu *menu = top->menu();
+            if (!menu || !top->isVisible() || !top->isEnabled())
+                continue;
+            QTest::mouseClick(w->menuBar(), Qt::LeftButton, {}, w->menuBar()->actionGeometry(top).center());
+            QTRY_VERIFY(menu->isVisible());
+            Settle(100);
+            bad += IllegibleMenu(menu, ScreenShot());
+            menu->close();
+            Settle(50);
+        }
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+    }
+
+    // The extra-mats list writes each name in black on its white line; the
+    // 3D-object list takes the skin's face and writing.
+    void listsLegible_data() { skins(); }
+    void listsLegible()
+    {
+        QFETCH(int, skin);
+        TLibraryFolder folder;
+        auto w = ShownWindow(folder, skin);
+        QVERIFY(w);
+        w->AddCollageMat(Stripes(384, 384), 3, QStringLiteral("First own"), 3);
+        w->AddCollageMat(Stripes(384, 384), 3, QStringLiteral("Second own"), 3);
+        // The first is not the one selected.
+        QVERIFY(!w->UserListbox->item(0)->isSelected());
+        Settle();
+        QStringList bad;
+        QImage screen = ScreenShot();
+        for (int row = 0; row < w->UserListbox->count(); ++row) {
+            const QRect line = w->UserListbox->visualItemRect(w->UserListbox->item(row));
+            const QRect name(line.left() + 2, line.top() + 98, line.width() - 4, line.height() - 98);
+            CheckArea(screen, OnScreen(w->UserListbox->viewport(), name),
+                      QStringLiteral("extra mat ") + w->UserListbox->item(row)->text(), TextMinimum, bad);
+        }
+
+        QTest::mouseClick(w->TabDock->widgetForAction(w->btn3DObjects), Qt::LeftButton);
+        Settle();
+        QVERIFY(w->LibListBox->isVisible());
+        QVERIFY(w->LibListBox->count() > 0);
+        screen = ScreenShot();
+        const QRgb base = w->LibListBox->palette().color(QPalette::Base).rgb() & 0xFFFFFFu;
+        for (int row = 0; row < w->LibListBox->count(); ++row) {
+            const QRect line = w->LibListBox->visualItemRect(w->LibListBox->item(row));
+            if (!w->LibListBox->viewport()->rect().contains(line))
+                continue;
+            const QRect onScreen = OnScreen(w->LibListBox->viewport(), line);
+            // The caption, right of the square picture.
+            const int h = line.height() - 4;
+            CheckArea(screen, onScreen.adjusted(h + 10, 2, -2, -2), QStringLiteral("3D object %1").arg(row),
+                      TextMinimum, bad);
+            const QRgb face = Face(screen, onScreen.adjusted(h + 10, 2, -2, -2));
+            if (Distance(face, base) > 12)
+                bad << QStringLiteral("3D object %1: face %2, the skin's %3")
+                           .arg(row)
+                           .arg(QColor(face).name(), QColor(base).name());
+        }
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+    }
+
+    // Set speed, Set pause time and About, opened from their menus.
+    void dialogsLegible_data() { skins(); }
+    void dialogsLegible()
+    {
+        QFETCH(int, skin);
+        TProgramFolder folder;
+        auto w = ShownWindow(folder, skin);
+        QVERIFY(w);
+        QStringList bad;
+        auto judge = [&bad](QDialog *d) {
+            if (!QTest::qWaitForWindowExposed(d))
+                bad << QStringLiteral("%1 not shown").arg(QLatin1String(d->metaObject()->className()));
+            Settle();
+            bad += IllegibleTexts(d, ScreenShot());
+            return 2;
+        };
+        for (QAction *a : {w->SetSpeed1, w->SetPause1, w->About1}) {
+            UiScript::QueueDialog(judge);
+            a->trigger();
+        }
+        QCOMPARE(UiScript::Dialogs(), QStringList({QStringLiteral("TSpeedFrm"), QStringLiteral("TSpeedFrm"),
+                                                   QStringLiteral("TAboutFrm")}));
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+    }
+
+    // The collage maker's text dialog: its B and I stand out from their
+    // buttons, and its other writing is legible.
+    void addTextLegible_data() { skins(); }
+    void addTextLegible()
+    {
+        QFETCH(int, skin);
+        ApplySkin(skin);
+        const collage::TSquare square;
+        auto dlg = TAddTextFrm::CreateWithSquare(nullptr, &square, QStringLiteral(KIVO_PROGRAM_DIR));
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        Settle();
+        const QImage screen = ScreenShot();
+        QStringList bad = IllegibleTexts(dlg.get(), screen);
+        for (QToolButton *b : {dlg->BoldBtn, dlg->ItalicBtn})
+            CheckArea(screen, OnScreen(b, b->rect().adjusted(3, 3, -3, -3)), b->objectName(), TextMinimum, bad);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestKivoSkins)
+#include "tst_gl_kivoskins.moc"

@@ -158,8 +158,10 @@ QString TActivity::GetHtmlText() const
 {
     if (IsHtml)
         return Text;
+    // Files hold CR LF; a lone LF breaks the line as well.
     QString s = Text;
     s.replace(QStringLiteral("\r\n"), QStringLiteral("<br />"));
+    s.replace(QLatin1Char('\n'), QStringLiteral("<br />"));
     return s;
 }
 

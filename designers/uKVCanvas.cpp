@@ -47,15 +47,15 @@ void TKVCanvas::PushUndo()
 {
     if (int(UndoList.size()) >= MaxUndo)
         UndoList.pop_front();
-    QImage copy = Bitmap.copy();
-    UndoList.push_back(std::move(copy));
+    UndoList.push_back({Bitmap.copy(), DrawingChanged});
 }
 
 bool TKVCanvas::PopUndo()
 {
     if (UndoList.empty())
         return false;
-    Bitmap = std::move(UndoList.back());
+    Bitmap = std::move(UndoList.back().Bitmap);
+    DrawingChanged = UndoList.back().DrawingChanged;
     UndoList.pop_back();
     return true;
 }

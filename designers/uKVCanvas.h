@@ -33,6 +33,13 @@ private:
     int m_width;
 };
 
+// One step of the undo list: the canvas's pixels and whether they held a
+// drawing the user has not stored.
+struct TCanvasSnapshot {
+    QImage Bitmap;
+    bool DrawingChanged = false;
+};
+
 class TKVCanvas {
 public:
     static constexpr int Size = 256;
@@ -43,8 +50,10 @@ public:
     TKVCanvas() { InitCanvas(); }
 
     QImage Bitmap;
+    // The canvas holds a drawing the user has not stored.
+    bool DrawingChanged = false;
     // Snapshots, oldest first.
-    std::deque<QImage> UndoList;
+    std::deque<TCanvasSnapshot> UndoList;
     // Where the last pen segment ended.
     QPoint LastPoint;
 
@@ -52,9 +61,10 @@ public:
     void InitCanvas();
     // Any pixel of the top-left 256 x 256 square differs from pixel (0, 0).
     bool HasDrawing() const;
-    // A copy of the canvas; the 51st drops the oldest.
+    // A copy of the canvas with its changed state; the 51st drops the oldest.
     void PushUndo();
-    // The newest snapshot back into the canvas; False when there is none.
+    // The newest snapshot back into the canvas, its changed state with it;
+    // False when there is none.
     bool PopUndo();
     // The point lies in the 256 x 256 square.
     static bool InSquare(const QPoint &p) { return p.x() >= 0 && p.y() >= 0 && p.x() < Size && p.y() < Size; }

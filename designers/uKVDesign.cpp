@@ -70,7 +70,7 @@ TKVDesignFrm::TKVDesignFrm(QWidget *owner, const QString &programFolder, TShared
     load.Finish();
     CreateUserLibrary(importRan);
     UpdateThumbnailButtons();
-    m_drawingChanged = false;
+    Pic.DrawingChanged = false;
     GalleryPC->setCurrentIndex(0);
     UpdateToolButtons();
     ApplyBtn->setEnabled(false);
@@ -682,7 +682,7 @@ QImage TKVDesignFrm::MakeThumbnail() const
 
 void TKVDesignFrm::SetDrawingChanged(bool changed)
 {
-    m_drawingChanged = changed;
+    Pic.DrawingChanged = changed;
 }
 
 // ---------------------------------------------------------------- 3D mouse

@@ -58,7 +58,7 @@ public:
 
     // ---- IKivoDesigner
     int ShowDesigner() override;
-    bool DrawingChanged() const override { return m_drawingChanged; }
+    bool DrawingChanged() const override { return Pic.DrawingChanged; }
     bool SchemeUnsaved() const override { return Look.Has(ssUnsaved); }
     std::unique_ptr<TKVColorScheme> GetColorScheme() const override;
     // Drawn offscreen, so it works while the window is hidden; a picture
@@ -214,7 +214,6 @@ private:
 
     QString m_programFolder;
     TSharedDialogs *m_dialogs;
-    bool m_drawingChanged = false;
     TColor m_penColor = 0;
     std::unique_ptr<TbzPatternFrm> m_patternFrm;
     QCursor *m_penCursor = nullptr;

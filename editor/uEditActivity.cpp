@@ -321,6 +321,15 @@ bool TActivityDlg::SetUpPicture(const QString &picturePath)
     return true;
 }
 
+QString TActivityDlg::MemoText() const
+{
+    // The edit gives its lines joined by a bare LF, whatever the text it was
+    // given held.
+    QString text = memo->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
 void TActivityDlg::LoadActivitySquares()
 {
     memo->setPlainText(m_activity->Text);
@@ -669,7 +678,7 @@ void TEditActivityFrm::ApplyToActivity()
 {
     if (!m_target)
         return;
-    m_target->SetText(memo->toPlainText());
+    m_target->SetText(MemoText());
     m_target->ShowAxes = AxesChk->isChecked();
     m_target->ActivityType = CheckedType();
     BuildSquares(*m_target);
@@ -720,7 +729,7 @@ TActivity *TNewTaskFrm::BuildActivity(TKVMat *mat)
     auto a = std::make_unique<TActivity>();
     a->MatKind = mat->Kind;
     a->ShowAxes = AxesChk->isChecked();
-    a->SetText(memo->toPlainText());
+    a->SetText(MemoText());
     a->Cols = mat->Cols;
     a->Rows = mat->Rows;
     a->HomePos = m_activity->HomePos;

@@ -43,6 +43,9 @@ public:
     static QString RowText(TSquareAction action, int col, int row);
     // The stored type of the checked type item.
     TActivityType CheckedType() const;
+    // The instructions typed in, each line break as stored files hold it
+    // (CR LF).
+    QString MemoText() const;
 
     // True when the dialog can be shown: its mat picture was read and laid out.
     bool IsUsable() const { return m_usable; }

@@ -289,7 +289,8 @@ void TKivoFrm::closeEvent(QCloseEvent *event)
 
 void TKivoFrm::FormClose()
 {
-    Timer1->stop();
+    // Also takes the reward picture, a window of its own, off the screen.
+    HideReward();
     StopAnimation();
     SaveMRU();
     SaveSettings();

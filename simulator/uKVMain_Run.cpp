@@ -32,10 +32,19 @@
 #include "scene/kivo_viewer.h"
 
 namespace {
-// The reward picture: a click hides it as the timer does.
+// The reward picture: a click hides it as the timer does. The 3D view is a
+// native window that covers every control of the main window laid over it,
+// so the picture is a frameless window of its own above the main window
+// (kept above it, never taking the keyboard from it), placed over the view.
 class TRewardLabel : public QLabel {
 public:
-    explicit TRewardLabel(TKivoFrm *owner) : QLabel(owner), m_owner(owner) {}
+    explicit TRewardLabel(TKivoFrm *owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint), m_owner(owner)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFocusPolicy(Qt::NoFocus);
+        setContentsMargins(0, 0, 0, 0);
+        setMargin(0);
+    }
 
 protected:
     void mousePressEvent(QMouseEvent *) override { m_owner->Timer1Timer(); }
@@ -308,7 +317,8 @@ void TKivoFrm::ShowReward(bool show)
     const QSize size = RewardPic->pixmap().size();
     const int left = (viewer.left() + viewer.left() + viewer.width() - size.width()) / 2;
     const int top = (viewer.top() + viewer.top() + viewer.height() - size.height()) / 2;
-    RewardPic->setGeometry(left, top, size.width(), size.height());
+    // The picture is a window of its own: placed on the screen.
+    RewardPic->setGeometry(QRect(mapToGlobal(QPoint(left, top)), size));
     RewardPic->raise();
     RewardPic->setVisible(true);
     // Paint the picture now, without running other queued handlers in the

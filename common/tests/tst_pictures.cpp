@@ -333,7 +333,8 @@ void TestPictures::htmlText_data()
     QTest::addColumn<QString>("html");
     QTest::newRow("two lines") << "Go to the cat\r\nthen the dog" << "Go to the cat<br />then the dog";
     QTest::newRow("html kept") << "<b>Go</b>\r\nnow" << "<b>Go</b>\r\nnow";
-    QTest::newRow("lone LF kept") << "a\nb\rc" << "a\nb\rc";
+    QTest::newRow("lone LF a break") << "a\nb\rc" << "a<br />b\rc";
+    QTest::newRow("both kinds") << "a\r\nb\nc\r\n" << "a<br />b<br />c<br />";
     QTest::newRow("empty") << "" << "";
 }
 

@@ -5,6 +5,7 @@
 
 #include "KVDesignTest.h"
 
+#include "bitmap/kivo_resample.h"
 #include "designers/uColors.h"
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVDesign.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QScreen>
 #include <QScrollBar>
 #include <QGroupBox>
 #include <QSlider>
@@ -98,8 +100,10 @@ private slots:
         QTest::addColumn<QString>("states");
         QTest::addColumn<bool>("drawingChanged");
         QTest::newRow("a stroke") << "p" << "11110000" << true;
-        QTest::newRow("stroke, undo") << "pu" << "00000000" << true;
+        // Undo brings back the blank canvas with its unchanged state.
+        QTest::newRow("stroke, undo") << "pu" << "00000000" << false;
         QTest::newRow("stroke, clear") << "pc" << "10000000" << false;
+        QTest::newRow("stroke, clear, undo") << "pcu" << "11110000" << true;
         QTest::newRow("stroke, texture on") << "pa" << "11111111" << true;
         QTest::newRow("texture on and off") << "par" << "11110010" << true;
         QTest::newRow("texture on, reset") << "pax" << "11110000" << false;
@@ -264,6 +268,54 @@ private slots:
         // The dark blue background fills the corners.
         const QColor corner = t.pixelColor(1, 1);
         QVERIFY2(corner.blue() > 100 && corner.red() < 30, qPrintable(corner.name()));
+    }
+
+    // The thumbnail stored with a shell is the view as the screen shows it,
+    // upright: from the button while the designer shows, and from the exit
+    // of the simulator while it is hidden.
+    void storedThumbnailIsTheView()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->SetRobotColours(0x0000FF, 0x00FF00, KivoYellow);
+        // The robot moved up in the view, so that upside down is far off.
+        w->GLViewerMouseDown(150, 200);
+        w->GLViewerMouseMove(Qt::RightButton, 150, 110);
+        w->GLViewer->update();
+        QTest::qWait(100);
+        QApplication::sync();
+        const QPoint at = w->GLViewer->mapToGlobal(QPoint(0, 0));
+        const QImage screen = w->GLViewer->screen()
+                                  ->grabWindow(0, at.x(), at.y(), w->GLViewer->width(), w->GLViewer->height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(screen.size(), QSize(TKVDesignFrm::PreviewSize, TKVDesignFrm::PreviewSize));
+        const QImage small = LanczosResample(screen, 64, 64);
+        const QImage upsideDown = small.mirrored(false, true);
+        auto distance = [](const QImage &a, const QImage &b) {
+            qint64 d = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    d += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+                }
+            return d / (64 * 64 * 3);
+        };
+        Click(w->SaveBtn, QPoint(5, 5));
+        w->hide();
+        w->SaveSchemeToGallery(GalleryFile());
+        TKVGallery g;
+        g.LoadFromFile(GalleryFile());
+        QCOMPARE(g.Count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(g.Items(i)->Thumbnail);
+            const QImage t = g.Items(i)->Thumbnail->convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(t.size(), QSize(64, 64));
+            const qint64 near = distance(t, small), far = distance(t, upsideDown);
+            QVERIFY2(near <= 12 && far > 3 * near + 10,
+                     qPrintable(QStringLiteral("shell %1: %2 from the view, %3 from it upside down").arg(i).arg(near).arg(far)));
+        }
     }
 
     void drawingsGoToMyTextures()

@@ -45,6 +45,25 @@ QImage SixCells()
 class TestKVCanvas : public QObject {
     Q_OBJECT
 private slots:
+    // Undo brings back whether the canvas held an unstored drawing with the
+    // pixels of that step.
+    void undoKeepsTheChangedState()
+    {
+        TKVCanvas c;
+        c.PushUndo();
+        c.Bitmap.setPixel(5, 5, 0xFF000000u);
+        c.DrawingChanged = true; // drawn
+        c.PushUndo();
+        c.Clear(0xFFFFFFFFu);
+        c.DrawingChanged = false; // cleared
+        QVERIFY(c.PopUndo());
+        QCOMPARE(Px(c.Bitmap, 5, 5), 0xFF000000u);
+        QVERIFY(c.DrawingChanged);
+        QVERIFY(c.PopUndo());
+        QCOMPARE(Px(c.Bitmap, 5, 5), 0xFFFFFFFFu);
+        QVERIFY(!c.DrawingChanged);
+    }
+
     void undoCapAndOrder()
     {
         TKVCanvas c;

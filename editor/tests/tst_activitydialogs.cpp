@@ -113,6 +113,8 @@ private slots:
     void rotation();
     void colourRoundTrip();
     void cancelKeepsEverythingApplyWritesIt();
+    void instructionLineBreaks_data();
+    void instructionLineBreaks();
     void newActivityBuilt();
     void missingPicture();
     void squarePropsFromTheDialog();
@@ -499,6 +501,45 @@ void TestActivityDialogs::cancelKeepsEverythingApplyWritesIt()
     QCOMPARE(after->SquareCount(), 2);
     QVERIFY(QFileInfo(f.Audio + QStringLiteral("new.mp3")).isFile());
     ChooseSoundFile = nullptr;
+}
+
+// The instructions keep their line breaks as CR LF: applied unchanged, and
+// typed with the Return key.
+void TestActivityDialogs::instructionLineBreaks_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unchanged") << "Go to the barn\r\nthen stop" << "" << "Go to the barn\r\nthen stop";
+    QTest::newRow("typed") << "" << "Go to the barn\nthen stop\n" << "Go to the barn\r\nthen stop\r\n";
+    QTest::newRow("added to") << "One\r\nTwo" << "\nThree" << "One\r\nTwo\r\nThree";
+}
+
+void TestActivityDialogs::instructionLineBreaks()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    TFolders f;
+    auto mat = PictureMat(f, 5, 4, QSize(1000, 600));
+    auto a = std::make_unique<TActivity>();
+    a->SetText(stored);
+    a->Squares.push_back(Square(0, 0, saVisit));
+    mat->AddActivity(std::move(a));
+    TEditActivityFrm dlg(nullptr, 0, mat.get(), QImage());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTest::mouseClick(dlg.memo->viewport(), Qt::LeftButton);
+    QTest::keyClick(dlg.memo, Qt::Key_End, Qt::ControlModifier);
+    const QStringList lines = typed.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(dlg.memo, Qt::Key_Return);
+        QTest::keyClicks(dlg.memo, lines[i]);
+    }
+    QTest::mouseClick(dlg.ApplyBtn, Qt::LeftButton);
+    QCOMPARE(dlg.result(), 1);
+    QCOMPARE(mat->GetActivity(0)->Text, expected);
 }
 
 void TestActivityDialogs::newActivityBuilt()

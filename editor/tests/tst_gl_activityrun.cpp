@@ -5,6 +5,7 @@
 #include "simulator/tests/KivoTestFolder.h"
 #include "simulator/tests/KivoTestWindow.h"
 
+#include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "scene/kivo_scene.h"
@@ -89,7 +90,9 @@ private slots:
                 });
                 QTest::mouseClick(n->Pic, Qt::RightButton, {}, Centre(*n, 2, 0));
                 QTest::mouseClick(n->memo->viewport(), Qt::LeftButton);
-                QTest::keyClicks(n->memo, QStringLiteral("Drive to the tick"));
+                QTest::keyClicks(n->memo, QStringLiteral("Drive to"));
+                QTest::keyClick(n->memo, Qt::Key_Return);
+                QTest::keyClicks(n->memo, QStringLiteral("the tick"));
                 // The robot on A1 faces +x: drawn across its square.
                 n->Pic->grab();
                 if (n->RobotRect().width() <= n->RobotRect().height())
@@ -106,6 +109,12 @@ private slots:
             QVERIFY(ed.Modified);
             ClickTool(ed.MainToolbar, ed.SaveBtn);
             QVERIFY(!ed.Modified);
+            // The line break is stored as CR LF (strings are UTF-16).
+            QFile saved(list);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            const QByteArray bytes = saved.readAll();
+            const QString typed = QStringLiteral("Drive to\r\nthe tick");
+            QVERIFY(bytes.contains(QByteArray(reinterpret_cast<const char *>(typed.utf16()), typed.size() * 2)));
             UiScript::QueueAnswer(mrYes); // "Close program"
             QVERIFY(ed.close());
         }
@@ -118,7 +127,7 @@ private slots:
         QVERIFY(mat);
         QCOMPARE(mat->ActivityCount(), 3);
         TActivity *a = mat->GetActivity(2);
-        QCOMPARE(a->Text, QStringLiteral("Drive to the tick"));
+        QCOMPARE(a->Text, QStringLiteral("Drive to\r\nthe tick"));
         QCOMPARE(a->ActivityType, atSequence);
         QCOMPARE(a->Heading, 0);
         QCOMPARE(a->SquareCount(), 2);
@@ -126,7 +135,13 @@ private slots:
         QCOMPARE(a->GetSquare(1)->Col, 2);
         QCOMPARE(a->GetSquare(1)->Marker, msTick);
         QCOMPARE(a->GetSquare(1)->Colour.W, 1.0f);
-        mat->ActivityIndex = 2;
+        // The activity's page shows the instructions on two lines.
+        mat->ActivityIndex = 1;
+        k->NextAct->trigger();
+        QCOMPARE(mat->ActivityIndex, 2);
+        QTRY_COMPARE(k->InfoEWB->LocationName(), QStringLiteral("activity"));
+        QVERIFY2(k->InfoEWB->toPlainText().contains(QStringLiteral("Drive to\nthe tick")),
+                 qPrintable(k->InfoEWB->toPlainText()));
         k->ResetRun();
         auto run = [&](int forwards) {
             mat->ClearCommands();

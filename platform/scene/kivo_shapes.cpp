@@ -259,6 +259,10 @@ void TilePlane::BuildList(RenderContext &ctx)
         glEnd();
         glEndList();
     }
+    // The tiles lie a little behind their plane in depth, so that lines drawn
+    // just above them (a board's grid) are never hidden by them.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
     for (const auto &t : m_tiles) {
         if (t.material <= 0)
             continue;
@@ -274,6 +278,8 @@ void TilePlane::BuildList(RenderContext &ctx)
         glPopMatrix();
         ++ctx.Polygons;
     }
+    glPolygonOffset(0.0f, 0.0f);
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 // ---------------------------------------------------------------- lines

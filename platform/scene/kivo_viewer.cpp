@@ -697,7 +697,8 @@ QImage SceneViewer::RenderToImage(int w, int h)
     if (fbo.isValid() && fbo.bind()) {
         DrawScene(w, h, RenderContext::Draw, nullptr, 0, 0);
         glFinish();
-        img = fbo.toImage(false);
+        // Rows top first, as every picture of the program is.
+        img = fbo.toImage(true);
         fbo.release();
     }
     doneCurrent();

@@ -118,7 +118,8 @@ public:
     // multisampling (so pixel for pixel what is on screen), even while the
     // viewer is hidden or covered; an opaque RGB32 picture.
     QImage Snapshot();
-    // The scene drawn offscreen at width x height with the viewer's camera.
+    // The scene drawn offscreen at width x height with the viewer's camera,
+    // upright (its first row the top of the view).
     QImage RenderToImage(int width, int height);
 
     // Whether a rendering context exists, and its strings ("" without one).

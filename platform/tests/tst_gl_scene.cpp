@@ -132,6 +132,7 @@ private slots:
     void geometryCompiledOnce();
     void redrawOnlyOnChange();
     void renderToImageAndMesh();
+    void renderToImageIsUpright();
     void indexedMeshDrawsAsImmediate_data();
     void indexedMeshDrawsAsImmediate();
     void dullMaterialPixelsWhateverTheShininess_data();
@@ -576,6 +577,32 @@ void TestGLScene::redrawOnlyOnChange()
     QTest::qWait(100);
     QCOMPARE(rig.viewer.FramesDrawn(), idle + 1);
     QCOMPARE(after, 1);
+}
+
+// A picture drawn offscreen has the top of the view in its first row, as the
+// viewer's own frame has: a plane above the middle shows in the upper half.
+void TestGLScene::renderToImageIsUpright()
+{
+    Rig rig;
+    Plane *plane = rig.AddPlane(2, 1);
+    plane->SetPosition(0, 1.5f, 0);
+    plane->OwnMaterial().Diffuse = QVector4D(1, 0, 0, 1);
+    QVERIFY(rig.Ready());
+    const QImage shot = rig.Grab();
+    QVERIFY2(Close(shot.pixel(100, 40), 255, 0, 0), qPrintable(Describe(shot.pixel(100, 40))));
+    QVERIFY2(Close(shot.pixel(100, 160), 0, 0, 0), qPrintable(Describe(shot.pixel(100, 160))));
+    const QImage img = rig.viewer.RenderToImage(200, 200).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(img.size(), QSize(200, 200));
+    QVERIFY2(Close(img.pixel(100, 40), 255, 0, 0), qPrintable(Describe(img.pixel(100, 40))));
+    QVERIFY2(Close(img.pixel(100, 160), 0, 0, 0), qPrintable(Describe(img.pixel(100, 160))));
+    int different = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            different += Close(img.pixel(x, y), qRed(shot.pixel(x, y)), qGreen(shot.pixel(x, y)),
+                               qBlue(shot.pixel(x, y)))
+                             ? 0
+                             : 1;
+    QCOMPARE(different, 0);
 }
 
 void TestGLScene::renderToImageAndMesh()

@@ -141,6 +141,56 @@ private slots:
         QCOMPARE(kept.pixel(3, 3), 0xFF0000FFu);
     }
 
+    // A drawing cleared away and brought back by Undo is a drawing the exit
+    // offers to keep; cleared and left so, it is not.
+    void undoneDrawingIsOfferedAtExit_data()
+    {
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("clear, undo") << true;
+        QTest::newRow("clear") << false;
+    }
+    void undoneDrawingIsOfferedAtExit()
+    {
+        QFETCH(bool, undo);
+        auto w = MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        UiScript::QueueDialog([undo](QDialog *dialog) {
+            auto *d = qobject_cast<TKVDesignFrm *>(dialog);
+            if (!d)
+                return 99;
+            d->SDPenSizeTB->setValue(8);
+            Stroke(*d, QPoint(150, 60), QPoint(210, 110));
+            const QImage drawn = d->Pic.Bitmap.copy();
+            d->ClearBtn->trigger();
+            if (undo) {
+                QTest::mouseClick(d->UndoBtn, Qt::LeftButton);
+                if (d->Pic.Bitmap != drawn)
+                    return 98;
+            }
+            QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+            return -1;
+        });
+        w->KVColorBtn->trigger();
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TKVDesignFrm")});
+        QCOMPARE(w->Designer->DrawingChanged(), undo);
+        w->FileState = 0;
+        if (undo) {
+            UiScript::QueueDialog([](QDialog *dlg) {
+                auto *exit = qobject_cast<TExitFrm *>(dlg);
+                if (!exit || exit->DrawingPanel->isHidden())
+                    return 99;
+                exit->btnNo->click();
+                return -1;
+            });
+        } else {
+            UiScript::QueueAnswer(mrYes); // the plain question
+        }
+        w->Exit1->trigger();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(UiScript::Dialogs().contains(QStringLiteral("TExitFrm")), undo);
+    }
+
     void closeKeepsTheDesignersWork()
     {
         auto w = MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));

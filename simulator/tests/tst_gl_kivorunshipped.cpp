@@ -13,12 +13,39 @@
 #include "uKVMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QRegularExpression>
 #include <QtTest>
+
+namespace {
+
+// How many pixels of the screen in rect differ from picture by more than a
+// little in any colour.
+int ScreenDiffers(const QRect &rect, const QImage &picture)
+{
+    QApplication::sync();
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (shot.size() != picture.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb a = shot.pixel(x, y), b = picture.pixel(x, y);
+            if (qAbs(qRed(a) - qRed(b)) > 8 || qAbs(qGreen(a) - qGreen(b)) > 8 || qAbs(qBlue(a) - qBlue(b)) > 8)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
 
 class TestKivoRunShipped : public QObject {
     Q_OBJECT
@@ -62,9 +89,9 @@ private slots:
         w.ResetRun();
         w.ExtraDC->DeleteChildren(); // nothing in the way
 
-        w.MoveFwdBtn->click();
+        QTest::mouseClick(w.MoveFwdBtn, Qt::LeftButton);
         QCOMPARE(w.Listbox->count(), 1);
-        w.Execute2btn->click();
+        QTest::mouseClick(w.Execute2btn, Qt::LeftButton);
         QVERIFY(w.Running());
         for (int i = 0; i < 1000 && w.Running(); ++i)
             w.Cadencer->Progress(1.0 / 60);
@@ -77,8 +104,16 @@ private slots:
         QVERIFY(a->Done);
         QVERIFY(w.RewardPic->isVisible());
         QVERIFY(!w.RewardPic->pixmap().isNull());
-        const QRect pic = w.RewardPic->geometry();
-        QVERIFY(pic.width() > 0 && pic.height() > 0);
+        QVERIFY(w.Timer1->isActive());
+        // The picture on the screen itself, centred over the 3D view (held
+        // there while the screen is read).
+        w.Timer1->stop();
+        const QImage reward = w.RewardPic->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect view(w.GLViewer->mapToGlobal(QPoint(0, 0)), w.GLViewer->size());
+        const QRect pic(w.RewardPic->mapToGlobal(QPoint(0, 0)), w.RewardPic->size());
+        QCOMPARE(pic.size(), reward.size());
+        QVERIFY(qAbs(pic.center().x() - view.center().x()) <= 1 && qAbs(pic.center().y() - view.center().y()) <= 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ScreenDiffers(pic, reward), 0, 5000);
         QCOMPARE(w.ScoreLabel->text(), QString::asprintf("Score: 1/%d", int(mat->ActivityCount())));
         auto *player = dynamic_cast<TFakeMediaPlayer *>(w.MediaPlayer());
         QVERIFY(player);
@@ -86,7 +121,10 @@ private slots:
         QCOMPARE(played.size(), w.sndWelldone->isChecked() ? 1 : 0);
         if (w.sndWelldone->isChecked())
             QVERIFY(played.value(0).endsWith(QStringLiteral("audio/welldone.mp3")));
+        w.Timer1->start();
         QTRY_VERIFY_WITH_TIMEOUT(!w.RewardPic->isVisible(), 5000); // the timer hides it
+        // and the screen shows the view there again.
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenDiffers(pic, reward) > reward.width() * reward.height() / 2, 5000);
     }
 };
 

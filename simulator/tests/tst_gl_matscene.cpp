@@ -15,6 +15,9 @@
 #include "uWorkFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QMenu>
 #include <QToolBar>
 #include <QtTest>
@@ -296,6 +299,77 @@ private slots:
         QCOMPARE(w->GLViewer->BackgroundColor(), QColor(0, 0x3D, 0x84));
         w->Background3DClick();
         QVERIFY(w->Blue3D->isChecked() && !w->Black3D->isChecked() && !w->BackColor->isChecked());
+    }
+
+    // Every grid line of a new mat shows whole on the screen in the 3D view,
+    // none hidden by the tiles under it: dark pixels at the middle of each
+    // side of every square that the view shows.
+    void gridLinesWholeOnScreen_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("2 x 6") << 2 << 6;
+        QTest::newRow("6 x 2") << 6 << 2;
+        QTest::newRow("4 x 5") << 4 << 5;
+        QTest::newRow("3 x 3") << 3 << 3;
+    }
+    void gridLinesWholeOnScreen()
+    {
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        TProgramFolder folder;
+        LinkRobot(folder);
+        {
+            TMatList list = ReadMatListFile(folder.Path() + QStringLiteral("mats/default.kvm"), QStringLiteral("bad"));
+            auto m = Mat(79, mkBuiltIn, cols, rows, QStringLiteral("Grid"));
+            QImage picture(64 * cols, 64 * rows, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            picture.save(folder.Path() + QStringLiteral("mats/") + m->Picture);
+            TBoardFrm::SetNewMatStart(*m, 1080);
+            list.push_back(std::move(m));
+            WriteMatListFile(folder.Path() + QStringLiteral("mats/default.kvm"), list);
+        }
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->SelectMat(79);
+        QVERIFY(w->CurrentMat()->GridVisible);
+        QTRY_COMPARE(w->MouseMode, 0); // drawn once
+        QTest::qWait(50);
+        QApplication::sync();
+        SceneViewer *v = w->GLViewer;
+        const QPoint at = v->mapToGlobal(QPoint(0, 0));
+        const QImage screen =
+            v->screen()->grabWindow(0, at.x(), at.y(), v->width(), v->height()).toImage().convertToFormat(QImage::Format_RGB32);
+        if (const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !out.isEmpty())
+            screen.save(QDir(out).filePath(QStringLiteral("grid-%1x%2.png").arg(cols).arg(rows)));
+        const float s = 7.0f;
+        const QMatrix4x4 base = w->SceneBase->AbsoluteMatrix();
+        auto darkNear = [&](const QVector3D &local) {
+            const QVector3D p = v->WorldToScreen(base.map(local));
+            const int x = int(std::lround(p.x())), y = int(std::lround(v->height() - p.y()));
+            // Only what the view shows is judged.
+            if (!screen.rect().adjusted(3, 3, -3, -3).contains(x, y))
+                return true;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (screen.rect().contains(x + dx, y + dy) && qGray(screen.pixel(x + dx, y + dy)) < 140)
+                        return true;
+            return false;
+        };
+        QStringList missing;
+        const float x0 = -0.5f * s * cols, z0 = 0.5f * s * rows;
+        for (int i = 0; i <= cols; ++i)
+            for (int j = 0; j < rows; ++j)
+                if (!darkNear(QVector3D(x0 + s * i, 0.025f, z0 - s * (j + 0.5f))))
+                    missing << QStringLiteral("column line %1 at row %2").arg(i).arg(j + 1);
+        for (int j = 0; j <= rows; ++j)
+            for (int i = 0; i < cols; ++i)
+                if (!darkNear(QVector3D(x0 + s * (i + 0.5f), 0.025f, z0 - s * j)))
+                    missing << QStringLiteral("row line %1 at column %2").arg(j).arg(i + 1);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+        UiScript::QueueAnswer(mrYes);
+        w->close();
     }
 
     // The background submenu ticks the colour the viewer shows: the robot's

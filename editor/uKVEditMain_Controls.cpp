@@ -129,9 +129,8 @@ void TKVEditFrm::CreateToolbars()
     TopicGridVisible = NamedAction(this, QStringLiteral("TopicGridVisible"), true);
     TopicGridMenu->addAction(TopicGridVisible);
     SpTBXSubmenuItem4 = NamedMenu(this, QStringLiteral("SpTBXSubmenuItem4"));
-    GridColours = new TColorPalette(SpTBXSubmenuItem4);
+    GridColours = NewStandardPalette(SpTBXSubmenuItem4);
     GridColours->setObjectName(QStringLiteral("GridPalette"));
-    GridColours->setFixedSize(GridColours->sizeHint());
     GridPalette = GridColours;
     auto *paletteItem = new QWidgetAction(SpTBXSubmenuItem4);
     paletteItem->setDefaultWidget(GridColours);

@@ -179,6 +179,8 @@ void TKVEditFrm::CreateToolbars()
     MatIDLabel->setContentsMargins(8, 0, 8, 0);
     MatIDLabelAction = MainToolbar->addWidget(MatIDLabel);
     MatIDLabelAction->setObjectName(QStringLiteral("MatIDLabelAction"));
+    // The main toolbar cannot be closed: it has no entry in the panel menu.
+    MainToolbar->toggleViewAction()->setVisible(false);
 }
 
 void TKVEditFrm::CreatePanels()

@@ -382,7 +382,10 @@ public:
     // moves.
     void ShowHoverCursor(float x, float y);
     // Moves the held object and the pick box by p - dragPoint; dragPoint := p.
-    void DragHeldObjectTo(const TVector &p, TVector &dragPoint);
+    // With keepOnBoard the object's own place is held to the board
+    // (ClampToBoard), and dragPoint moves with it, so that the object keeps
+    // its distance from the pointer.
+    void DragHeldObjectTo(const TVector &p, TVector &dragPoint, bool keepOnBoard = false);
 
     // ---- Pictures of new and edited mats (uBoardFrm_MatPictures.cpp).
     // Stores bitmap as a JPEG file at the mat's PicturePath. Throws

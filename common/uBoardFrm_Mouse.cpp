@@ -146,16 +146,25 @@ bool TBoardFrm::GroundPoint(float x, float y, TVector &p)
     return true;
 }
 
-void TBoardFrm::DragHeldObjectTo(const TVector &p, TVector &dragPoint)
+void TBoardFrm::DragHeldObjectTo(const TVector &p, TVector &dragPoint, bool keepOnBoard)
 {
     if (!HeldObject)
         return;
-    const QVector3D moved =
-        HeldObject->Position() + QVector3D(p.X - dragPoint.X, p.Y - dragPoint.Y, p.Z - dragPoint.Z);
+    QVector3D moved = HeldObject->Position() + QVector3D(p.X - dragPoint.X, p.Y - dragPoint.Y, p.Z - dragPoint.Z);
+    dragPoint = p;
+    if (keepOnBoard) {
+        TVector place = FromScene(moved, 1.0f);
+        ClampToBoard(place);
+        // The object keeps its distance from the pointer: once the pointer
+        // comes back over the board, the object follows it from the edge as
+        // it was held.
+        dragPoint.X += place.X - moved.x();
+        dragPoint.Z += place.Z - moved.z();
+        moved = QVector3D(place.X, moved.y(), place.Z);
+    }
     HeldObject->SetPosition(moved);
     if (PickBox)
         PickBox->SetPosition(moved);
-    dragPoint = p;
 }
 
 bool TBoardFrm::UnclampedGroundPoint(float x, float y, TVector &p)

@@ -93,12 +93,20 @@ public:
     // that is not empty or inverted and meets at least one screen.
     static std::optional<TRectI> StoredPosition(const QVariant &stored);
     static bool PositionOnScreen(const TRectI &r);
+    // A window rectangle that fits the work area: the rectangle itself when
+    // it lies inside, else made no larger than the work area and moved the
+    // least that brings it inside.
+    static TRectI FitToWorkArea(const TRectI &r, const TRectI &workArea);
+    // The same for the screens: kept when it lies inside one screen's work
+    // area, else fitted to the work area of the screen it covers most.
+    static TRectI FitToScreens(const TRectI &r);
     // The window's place in the open settings group: "maximised" and
     // "position" (the default rectangle stands for a maximised window, so a
     // later restore gets it).
     void StoreWindowPlacement(QSettings &settings) const;
-    // Puts the window where the group's "position" says, maximised when
-    // "maximised" is set. False, and the window left where it is, when no
+    // Puts the window where the group's "position" says (fitted to the
+    // screen when it does not fit), maximised when "maximised" is set.
+    // False, and the window left where it is, when no
     // usable position is stored (not 16 bytes, empty, inverted or off every
     // screen).
     bool RestoreWindowPlacement(const QSettings &settings);
@@ -374,7 +382,10 @@ public:
     // moves.
     void ShowHoverCursor(float x, float y);
     // Moves the held object and the pick box by p - dragPoint; dragPoint := p.
-    void DragHeldObjectTo(const TVector &p, TVector &dragPoint);
+    // With keepOnBoard the object's own place is held to the board
+    // (ClampToBoard), and dragPoint moves with it, so that the object keeps
+    // its distance from the pointer.
+    void DragHeldObjectTo(const TVector &p, TVector &dragPoint, bool keepOnBoard = false);
 
     // ---- Pictures of new and edited mats (uBoardFrm_MatPictures.cpp).
     // Stores bitmap as a JPEG file at the mat's PicturePath. Throws

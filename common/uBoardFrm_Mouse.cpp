@@ -26,7 +26,9 @@ namespace {
 // buttons have no click action of their own: the press does the work. A
 // left press on an enabled button still goes on to the button (it shows
 // itself pressed); any other left or right press ends here, so that it is
-// not passed on to the toolbar as well.
+// not passed on to the toolbar as well. The context menu that follows a
+// right press ends here too: the press has done its work, and the window's
+// menu of panels is not opened over the button.
 class TObjectButtonFilter : public QObject {
 public:
     TObjectButtonFilter(TBoardFrm *owner, QWidget *button, QAction *action)
@@ -38,6 +40,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::ContextMenu) {
+            event->accept();
+            return true;
+        }
         if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
             return false;
         auto *me = static_cast<QMouseEvent *>(event);
@@ -140,16 +146,25 @@ bool TBoardFrm::GroundPoint(float x, float y, TVector &p)
     return true;
 }
 
-void TBoardFrm::DragHeldObjectTo(const TVector &p, TVector &dragPoint)
+void TBoardFrm::DragHeldObjectTo(const TVector &p, TVector &dragPoint, bool keepOnBoard)
 {
     if (!HeldObject)
         return;
-    const QVector3D moved =
-        HeldObject->Position() + QVector3D(p.X - dragPoint.X, p.Y - dragPoint.Y, p.Z - dragPoint.Z);
+    QVector3D moved = HeldObject->Position() + QVector3D(p.X - dragPoint.X, p.Y - dragPoint.Y, p.Z - dragPoint.Z);
+    dragPoint = p;
+    if (keepOnBoard) {
+        TVector place = FromScene(moved, 1.0f);
+        ClampToBoard(place);
+        // The object keeps its distance from the pointer: once the pointer
+        // comes back over the board, the object follows it from the edge as
+        // it was held.
+        dragPoint.X += place.X - moved.x();
+        dragPoint.Z += place.Z - moved.z();
+        moved = QVector3D(place.X, moved.y(), place.Z);
+    }
     HeldObject->SetPosition(moved);
     if (PickBox)
         PickBox->SetPosition(moved);
-    dragPoint = p;
 }
 
 bool TBoardFrm::UnclampedGroundPoint(float x, float y, TVector &p)

@@ -26,6 +26,8 @@
 #include <QStyle>
 #include <QtEndian>
 
+#include <algorithm>
+
 // ---------------------------------------------------------------- position
 
 QByteArray TBoardFrm::RectBytes(const TRectI &r)
@@ -68,6 +70,39 @@ bool TBoardFrm::PositionOnScreen(const TRectI &r)
         if (s->geometry().intersects(window))
             return true;
     return false;
+}
+
+TRectI TBoardFrm::FitToWorkArea(const TRectI &r, const TRectI &workArea)
+{
+    if (workArea.IsEmpty())
+        return r;
+    const int32_t w = std::min(r.Width(), workArea.Width());
+    const int32_t h = std::min(r.Height(), workArea.Height());
+    const int32_t left = std::clamp(r.Left, workArea.Left, workArea.Right - w);
+    const int32_t top = std::clamp(r.Top, workArea.Top, workArea.Bottom - h);
+    return TRectI{left, top, left + w, top + h};
+}
+
+TRectI TBoardFrm::FitToScreens(const TRectI &r)
+{
+    const QRect window(r.Left, r.Top, r.Width(), r.Height());
+    const QScreen *best = nullptr;
+    qint64 bestArea = -1;
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QRect work = s->availableGeometry();
+        if (work.contains(window))
+            return r;
+        const QRect common = work.intersected(window);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    if (!best)
+        return r;
+    const QRect a = best->availableGeometry();
+    return FitToWorkArea(r, TRectI{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
 }
 
 std::optional<TRectI> TBoardFrm::StoredPosition(const QVariant &stored)
@@ -212,10 +247,12 @@ bool TBoardFrm::RestoreWindowPlacement(const QSettings &settings)
 {
     if (!settings.contains(kPosition))
         return false;
-    const auto r = StoredPosition(settings.value(kPosition));
-    if (!r)
+    const auto stored = StoredPosition(settings.value(kPosition));
+    if (!stored)
         return false;
-    setGeometry(r->Left, r->Top, r->Width(), r->Height());
+    // Stored on a larger screen, it is fitted to this one.
+    const TRectI r = FitToScreens(*stored);
+    setGeometry(r.Left, r.Top, r.Width(), r.Height());
     if (settings.contains(kMaximised) && settings.value(kMaximised).toInt() != 0)
         setWindowState(windowState() | Qt::WindowMaximized);
     return true;

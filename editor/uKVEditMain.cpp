@@ -479,6 +479,18 @@ void TKVEditFrm::ShowEmptyBoard(int32_t cols, int32_t rows, bool gridVisible)
     PlaceRobot(TVector(0, 0, 0, 0), 0);
 }
 
+void TKVEditFrm::ShowNoMat()
+{
+    PickObject(nullptr);
+    ShowEmptyBoard(5, 5, true);
+    FillActivityList(nullptr);
+    TaskListbox->clear();
+    ActivityMemo->clear();
+    if (SoundLabel)
+        SoundLabel->clear();
+    MatIDLabel->setText(QStringLiteral(" "));
+}
+
 void TKVEditFrm::matMoveUpBtnClick(QAction *sender)
 {
     const int i = SelectedMat() ? TopicListbox->currentRow() : -1;
@@ -509,11 +521,7 @@ void TKVEditFrm::DeleteMat()
         SelectMatRow(i > 0 ? i - 1 : 0);
     } else {
         // The board keeps no texture of the deleted mat.
-        ShowEmptyBoard(5, 5, true);
-        TaskListbox->clear();
-        ActivityLB->clear();
-        ActivityMemo->clear();
-        MatIDLabel->setText(QStringLiteral(" "));
+        ShowNoMat();
     }
     MarkModified();
 }

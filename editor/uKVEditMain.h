@@ -128,6 +128,9 @@ public:
     void SelectMatRow(int row);
     void ShowMat(TKVMat *mat);
     void ShowEmptyBoard(int32_t cols, int32_t rows, bool gridVisible);
+    // No mat selected: the empty 5 x 5 board, and no activities, activity
+    // information or mat identity left from the mat shown before.
+    void ShowNoMat();
     // Moves the selected mat up (matMoveUpBtn) or down (matMoveDnBtn).
     void matMoveUpBtnClick(QAction *sender);
     // Deletes the selected mat after the question "Delete mat".

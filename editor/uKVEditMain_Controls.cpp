@@ -129,9 +129,8 @@ void TKVEditFrm::CreateToolbars()
     TopicGridVisible = NamedAction(this, QStringLiteral("TopicGridVisible"), true);
     TopicGridMenu->addAction(TopicGridVisible);
     SpTBXSubmenuItem4 = NamedMenu(this, QStringLiteral("SpTBXSubmenuItem4"));
-    GridColours = new TColorPalette(SpTBXSubmenuItem4);
+    GridColours = NewStandardPalette(SpTBXSubmenuItem4);
     GridColours->setObjectName(QStringLiteral("GridPalette"));
-    GridColours->setFixedSize(GridColours->sizeHint());
     GridPalette = GridColours;
     auto *paletteItem = new QWidgetAction(SpTBXSubmenuItem4);
     paletteItem->setDefaultWidget(GridColours);
@@ -180,6 +179,8 @@ void TKVEditFrm::CreateToolbars()
     MatIDLabel->setContentsMargins(8, 0, 8, 0);
     MatIDLabelAction = MainToolbar->addWidget(MatIDLabel);
     MatIDLabelAction->setObjectName(QStringLiteral("MatIDLabelAction"));
+    // The main toolbar cannot be closed: it has no entry in the panel menu.
+    MainToolbar->toggleViewAction()->setVisible(false);
 }
 
 void TKVEditFrm::CreatePanels()

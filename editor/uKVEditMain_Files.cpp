@@ -114,8 +114,8 @@ void TKVEditFrm::Openfile1Click()
     if (TopicListbox->count() > 0) {
         SelectMatRow(0);
     } else {
-        ShowEmptyBoard(5, 5, true);
-        MatIDLabel->setText(QStringLiteral(" "));
+        // Nothing of the mat shown before stays on screen.
+        ShowNoMat();
     }
     UpdateButtons();
 }
@@ -150,30 +150,41 @@ QString TKVEditFrm::KvmFileName(const QString &chosen)
 void TKVEditFrm::Saveas1Click()
 {
     const QString folder = DialogFolder(MatFileName);
-    QString fileName;
-    if (GetSaveFileName) {
-        fileName = GetSaveFileName(folder);
-    } else {
-        // The dialog asks before an existing file is overwritten.
-        QFileDialog dlg(this, rsSaveAs2, folder, rsKivoMatFilesFilter);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("kvm"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            fileName = dlg.selectedFiles().first();
-    }
-    if (fileName.isEmpty())
+    QFileDialog dlg(this, rsSaveAs2, folder, rsKivoMatFilesFilter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("kvm"));
+    // The name chosen may get another extension: the question about
+    // replacing a file is asked below, about the file that is written.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    for (;;) {
+        QString chosen;
+        if (GetSaveFileName)
+            chosen = GetSaveFileName(folder);
+        else if (ShowModal(&dlg) == mrOk && !dlg.selectedFiles().isEmpty())
+            chosen = dlg.selectedFiles().first();
+        if (chosen.isEmpty())
+            return;
+        const QString fileName = KvmFileName(chosen);
+        if (QFileInfo::exists(fileName) &&
+            MessageDlg(rsFileExistsReplaceIt.arg(QFileInfo(fileName).fileName()), TMsgDlgType::mtConfirmation,
+                       mbYesNo, this) != mrYes) {
+            // Back to the dialog for another name.
+            if (GetSaveFileName)
+                return;
+            continue;
+        }
+        try {
+            SaveMatFile(fileName);
+        } catch (const std::exception &e) {
+            ReportError(this, fileName, e);
+            return;
+        }
+        // The file written is the current file from now on.
+        MatFileName = fileName;
+        UpdateButtons();
+        UpdateCaption();
         return;
-    fileName = KvmFileName(fileName);
-    try {
-        SaveMatFile(fileName);
-    } catch (const std::exception &e) {
-        ReportError(this, fileName, e);
-        return;
     }
-    // The file written is the current file from now on.
-    MatFileName = fileName;
-    UpdateButtons();
-    UpdateCaption();
 }
 
 void TKVEditFrm::ImportMatClick()

@@ -84,11 +84,13 @@ void TKVEditFrm::GLViewerMouseMove(Qt::MouseButtons buttons, float x, float y)
         return;
     }
     if (MouseMode == 2 && (buttons & Qt::LeftButton)) {
+        // The board limit holds the object's own place, not the point
+        // under the pointer: an object held away from its middle stops at
+        // the edge like any other.
         TVector p;
-        if (!HeldObject || IsZero(DragPoint) || !GroundPoint(x, y, p))
+        if (!HeldObject || IsZero(DragPoint) || !UnclampedGroundPoint(x, y, p))
             return;
-        ClampToBoard(p);
-        DragHeldObjectTo(p, DragPoint);
+        DragHeldObjectTo(p, DragPoint, true);
         return;
     }
     // Idle: a hand over a placed object.
@@ -100,9 +102,8 @@ void TKVEditFrm::GLViewerMouseUp(float x, float y)
     if (MouseMode == -1)
         return;
     TVector p;
-    if (MouseMode == 2 && HeldObject && !IsZero(DragPoint) && GroundPoint(x, y, p)) {
-        ClampToBoard(p);
-        DragHeldObjectTo(p, DragPoint);
+    if (MouseMode == 2 && HeldObject && !IsZero(DragPoint) && UnclampedGroundPoint(x, y, p)) {
+        DragHeldObjectTo(p, DragPoint, true);
         TVector q = FromScene(HeldObject->Position(), 1.0f);
         if (SnapChecked()) {
             SnapToGrid(q);

@@ -99,6 +99,13 @@ bool TNumberInputFrm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TNumberInputFrm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    NumEdit->setFocus();
+    NumEdit->selectAll();
+}
+
 void TNumberInputFrm::UpdateOK()
 {
     btnOK->setEnabled(!NumEdit->text().isEmpty());

@@ -5,7 +5,8 @@
 // while the box holds text.
 //
 // The caller sets the caption and NumEdit's text, shows it modally and on
-// OK (1) reads the number with NumberInputValue.
+// OK (1) reads the number with NumberInputValue. The dialog opens with the
+// text selected, so that typing replaces it.
 
 #include <QDialog>
 #include <cstdint>
@@ -26,6 +27,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The number starts selected, so that the first digit typed replaces it.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void btnOKClick();

@@ -24,7 +24,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGuiApplication>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QtEndian>
@@ -309,6 +311,49 @@ private slots:
         TRectI def;
         w->GetDefaultWindowRect(def);
         QCOMPARE(w->geometry(), QRect(def.Left, def.Top, def.Width(), def.Height()));
+    }
+
+    // A position stored on a larger screen is fitted to this one; one that
+    // fits is kept as it was.
+    void storedPositionFitted_data()
+    {
+        QTest::addColumn<QRect>("stored");
+        QTest::newRow("fits") << QRect(100, 50, 800, 600);
+        QTest::newRow("from a larger screen") << QRect(240, 0, 1440, 1080);
+        QTest::newRow("off the right and bottom") << QRect(700, 600, 800, 600);
+        QTest::newRow("off the left and top") << QRect(-300, -200, 800, 600);
+    }
+    void storedPositionFitted()
+    {
+        QFETCH(QRect, stored);
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        Store(QStringLiteral("position"),
+              PositionBytes(stored.left(), stored.top(), stored.left() + stored.width(), stored.top() + stored.height()));
+        Store(QStringLiteral("maximised"), 0);
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        const QRect placed = w->geometry();
+        if (work.contains(stored)) {
+            QCOMPARE(placed, stored);
+        } else {
+            QVERIFY2(work.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                           .arg(placed.x()).arg(placed.y())
+                                                           .arg(placed.width()).arg(placed.height())));
+            QCOMPARE(placed.width(), std::min(stored.width(), work.width()));
+            QCOMPARE(placed.height(), std::min(stored.height(), work.height()));
+            // Moved no further than it takes.
+            const int dx = placed.left() - stored.left(), dy = placed.top() - stored.top();
+            QVERIFY(std::abs(dx) <= std::max(stored.right() - work.right(), work.left() - stored.left()));
+            QVERIFY(std::abs(dy) <= std::max(stored.bottom() - work.bottom(), work.top() - stored.top()));
+        }
+        // Shown, the status bar and the library panel are on the screen.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        for (QWidget *part : std::initializer_list<QWidget *>{w->statusBar(), w->ThreeDP, w->TaskDP})
+            QVERIFY2(work.contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())),
+                     qPrintable(part->objectName()));
+        UiScript::QueueAnswer(mrYes); // "Close program"
+        QVERIFY(w->close());
     }
 
     void closeQuestion_data()

@@ -2,6 +2,7 @@
 // file that cannot be read leaves behind.
 
 #include "EditorTestFolder.h"
+#include "RawMatList.h"
 
 #include "kv_StrConstants.h"
 #include "system/kivo_settings.h"
@@ -10,7 +11,10 @@
 #include "ui/kivo_ui.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -83,6 +87,160 @@ private slots:
         QCOMPARE(Names(ReadMatListFile(target, rsNotAValidKivoMatFile)),
                  (QStringList{QStringLiteral("Shapes"), QStringLiteral("Zoo"), QStringLiteral("Farm")}));
         QCOMPARE(ReadBytes(folder.DefaultList()), shipped);
+    }
+
+    // Save As asks before it replaces a list, about the name that is
+    // written: typing "three.txt" where "three.kvm" is asks about three.kvm.
+    // No goes back to the dialog (here then cancelled) and keeps the file.
+    void saveAsAsksAboutTheFileWritten_data()
+    {
+        QTest::addColumn<bool>("dialog"); // typed in the save dialog, else handed in
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer"); // mrNone: no question
+        QTest::addColumn<QString>("written");
+        QTest::newRow("other extension, No") << true << QStringLiteral("three.txt") << mrNo << QString();
+        QTest::newRow("other extension, Yes") << true << QStringLiteral("three.txt") << mrYes << QStringLiteral("three.kvm");
+        QTest::newRow("no extension, No") << true << QStringLiteral("three") << mrNo << QString();
+        QTest::newRow("same name, Yes") << true << QStringLiteral("three.kvm") << mrYes << QStringLiteral("three.kvm");
+        QTest::newRow("new name") << true << QStringLiteral("four.txt") << mrNone << QStringLiteral("four.kvm");
+        QTest::newRow("handed in, No") << false << QStringLiteral("three.txt") << mrNo << QString();
+        QTest::newRow("handed in, Yes") << false << QStringLiteral("three.txt") << mrYes << QStringLiteral("three.kvm");
+    }
+    void saveAsAsksAboutTheFileWritten()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(QString, written);
+        TEditorFolder folder(QStringLiteral("1"));
+        const QString dir = QFileInfo(folder.DefaultList()).path() + QLatin1Char('/');
+        WriteMatListFile(dir + QStringLiteral("three.kvm"), List({{77, "Other"}}));
+        const QByteArray before = ReadBytes(dir + QStringLiteral("three.kvm"));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        if (dialog) {
+            UiScript::QueueDialog([&](QDialog *d) {
+                auto *fd = qobject_cast<QFileDialog *>(d);
+                if (!fd)
+                    return int(mrCancel);
+                fd->setDirectory(dir);
+                fd->selectFile(typed);
+                // The dialog's own Save button.
+                auto *box = fd->findChild<QDialogButtonBox *>();
+                QAbstractButton *save = nullptr;
+                if (box)
+                    for (QAbstractButton *b : box->buttons())
+                        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                            save = b;
+                if (save)
+                    QTest::mouseClick(save, Qt::LeftButton);
+                else
+                    QMetaObject::invokeMethod(fd, "accept");
+                return -1;
+            });
+        } else {
+            w->GetSaveFileName = [&](const QString &) { return dir + typed; };
+        }
+        if (answer != mrNone)
+            UiScript::QueueAnswer(answer);
+        if (dialog && answer == mrNo)
+            UiScript::QueueDialog([](QDialog *) { return int(mrCancel); });
+        const QString current = w->MatFileName;
+        w->Saveas1->trigger();
+        const auto shown = UiScript::Messages();
+        if (answer == mrNone) {
+            QVERIFY(shown.isEmpty());
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].Text, QStringLiteral("three.kvm already exists.\nDo you want to replace it?"));
+            QCOMPARE(shown[0].Type, TMsgDlgType::mtConfirmation);
+            QCOMPARE(shown[0].Buttons, mbYesNo);
+        }
+        if (written.isEmpty()) {
+            QCOMPARE(ReadBytes(dir + QStringLiteral("three.kvm")), before);
+            QCOMPARE(w->MatFileName, current);
+        } else {
+            const auto mats = raw::ReadList(ReadBytes(dir + written));
+            QVERIFY(mats);
+            QStringList names;
+            for (const auto &m : *mats)
+                names << m.Name;
+            QCOMPARE(names, kDefault);
+            QCOMPARE(w->MatFileName, dir + written);
+        }
+        QVERIFY(!QFileInfo::exists(dir + typed) || typed.endsWith(QStringLiteral(".kvm")));
+        UiScript::QueueAnswer(mrYes);
+        QVERIFY(w->close());
+    }
+
+    // After an Open the activity panel shows the activities of the mat now
+    // selected; after opening a list of no mats, none, and no row is left
+    // to pick.
+    void openShowsTheSelectedMatsActivities_data()
+    {
+        QTest::addColumn<int>("mats");
+        QTest::newRow("empty list") << 0;
+        QTest::newRow("list of mats") << 2;
+    }
+    void openShowsTheSelectedMatsActivities()
+    {
+        QFETCH(int, mats);
+        TEditorFolder folder(QStringLiteral("1"));
+        {
+            TMatList current = List({{12, "Farm"}, {13, "Shapes"}});
+            for (int i = 1; i <= 3; ++i) {
+                auto a = std::make_unique<TActivity>();
+                a->Text = QStringLiteral("Go to the barn %1").arg(i);
+                a->Squares.push_back(std::make_unique<TSquare>());
+                current[0]->AddActivity(std::move(a));
+            }
+            WriteMatListFile(folder.DefaultList(), current);
+        }
+        const QString other = folder.Path() + QStringLiteral("other.kvm");
+        {
+            TMatList list;
+            if (mats > 0) {
+                list = List({{40, "Moon"}, {41, "Sun"}});
+                auto a = std::make_unique<TActivity>();
+                a->Text = QStringLiteral("Find the moon");
+                list[0]->AddActivity(std::move(a));
+                for (int id : {40, 41})
+                    QFile::copy(folder.Path() + QStringLiteral("mats/mat12.png"),
+                                folder.Path() + QStringLiteral("mats/mat%1.png").arg(id));
+            }
+            WriteMatListFile(other, list);
+        }
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->ActivityLB->count(), 4);
+        const QRect second = w->ActivityLB->visualItemRect(w->ActivityLB->item(2));
+        QTest::mouseClick(w->ActivityLB->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(w->ActivityLB->currentRow(), 2);
+        QCOMPARE(w->ActivityMemo->toPlainText(), QStringLiteral("Go to the barn 2"));
+        QCOMPARE(w->TaskListbox->count(), 1);
+        w->GetOpenFileName = [&](const QString &) { return other; };
+        w->Openfile1->trigger();
+        QCOMPARE(w->MatFileName, other);
+        if (mats == 0) {
+            QCOMPARE(w->ActivityLB->count(), 0);
+            QCOMPARE(w->TaskListbox->count(), 0);
+            QCOMPARE(w->ActivityMemo->toPlainText(), QString());
+            // A click where a row was picks nothing.
+            QTest::mouseClick(w->ActivityLB->viewport(), Qt::LeftButton, {}, second.center());
+            QCOMPARE(w->ActivityLB->currentRow(), -1);
+            QCOMPARE(w->ActivityMemo->toPlainText(), QString());
+            QVERIFY(!w->ActEdit->isEnabled());
+            QVERIFY(!w->DeleteActBtn->isEnabled());
+        } else {
+            QCOMPARE(Rows(w->ActivityLB), (QStringList{QStringLiteral("none"), QStringLiteral("Activity 1")}));
+            QCOMPARE(w->ActivityLB->currentRow(), 0);
+            QCOMPARE(w->ActivityMemo->toPlainText(), rsMatWithNoActivities);
+            QCOMPARE(w->TaskListbox->count(), 0);
+        }
+        UiScript::QueueAnswer(mrYes);
+        QVERIFY(w->close());
     }
 
     void savedFileFormat()

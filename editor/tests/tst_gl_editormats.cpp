@@ -4,6 +4,10 @@
 // the stored and built-in views, the grid settings and the start square.
 
 #include "EditorMatsWindow.h"
+#include "RawMatList.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -574,6 +578,93 @@ private slots:
         QCOMPARE(w->Grid->LineColor, QVector4D(1, 0, 0, 1));
         QVERIFY(w->Modified);
         UiScript::QueueAnswer(mrNo);
+        w->close();
+    }
+
+    // The grid colour as a user picks it, in two skins: the toolbar's grid
+    // drop-down, its "Grid colour" item, a cell of the palette (its colour
+    // on the screen). The mat's grid takes the colour, the board shows it
+    // and Save writes it.
+    void gridColourFromThePalette_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("blue") << 0;
+        QTest::newRow("black") << 1;
+    }
+    void gridColourFromThePalette()
+    {
+        QFETCH(int, skin);
+        TMatsFolder folder;
+        folder.OwnMats({{1000, "A"}});
+        auto w = MakeWindow(folder);
+        w->move(0, 0);
+        w->SetSkin(TBoardFrm::SkinOfTag(skin));
+        QVERIFY(ShowAndDraw(*w));
+        TKVMat *mat = w->SelectedMat();
+        FixCamera(*w, QVector3D(0, 50, 50));
+        QVERIFY(Drawn(*w));
+        const TColor blue = RGBColor(0, 0, 255);
+        TColorPalette *palette = w->GridColours;
+        QVERIFY(palette);
+        const auto onScreen = [](QWidget *widget, const QPoint &p) {
+            const QPoint g = widget->mapToGlobal(p);
+            return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), 1, 1).toImage().pixelColor(0, 0);
+        };
+        QColor cellShown;
+        QSize paletteSize;
+        const auto pick = [&] {
+            QTRY_VERIFY(w->TopicGridMenu->isVisible());
+            QMenu *grid = w->TopicGridMenu;
+            const QPoint item = grid->actionGeometry(w->SpTBXSubmenuItem4->menuAction()).center();
+            QTest::mouseMove(grid->windowHandle(), item);
+            QTest::mouseClick(grid->windowHandle(), Qt::LeftButton, {}, item);
+            QTRY_VERIFY(w->SpTBXSubmenuItem4->isVisible());
+            QTRY_VERIFY(palette->isVisible());
+            paletteSize = palette->size();
+            const int cell = palette->IndexOf(blue);
+            if (cell < 0)
+                return;
+            const QPoint at = palette->CellRect(cell).center();
+            QTRY_VERIFY((cellShown = onScreen(palette, at)) == QColor(0, 0, 255));
+            QMenu *colours = w->SpTBXSubmenuItem4;
+            QTest::mouseClick(colours->windowHandle(), Qt::LeftButton, {}, palette->mapTo(colours, at));
+        };
+        QTimer::singleShot(0, w.get(), [&] {
+            pick();
+            // Whatever the pick did, the drop-down ends.
+            w->SpTBXSubmenuItem4->close();
+            w->TopicGridMenu->close();
+        });
+        QTest::mouseClick(w->MainToolbar->widgetForAction(w->TopicGrid), Qt::LeftButton);
+        QTRY_VERIFY(!w->TopicGridMenu->isVisible());
+        QVERIFY2(paletteSize.width() > 100 && paletteSize.height() > 50,
+                 qPrintable(QStringLiteral("%1 x %2").arg(paletteSize.width()).arg(paletteSize.height())));
+        QCOMPARE(palette->Colors().size(), size_t(40));
+        QCOMPARE(cellShown, QColor(0, 0, 255));
+        QCOMPARE(mat->GridColour, TVector(0, 0, 1, 1));
+        QCOMPARE(w->Grid->LineColor, QVector4D(0, 0, 1, 1));
+        QVERIFY(w->Modified);
+        // On the board: a grid line between two squares is blue.
+        const QPoint line = ScreenOf(*w, QVector3D(3.5f, 0.05f, 0));
+        const auto blueNear = [&] {
+            const QPoint g = w->GLViewer->mapToGlobal(line);
+            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x() - 4, g.y() - 4, 9, 9).toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c.blue() > 150 && c.red() < 100 && c.green() < 100)
+                        return true;
+                }
+            return false;
+        };
+        QTRY_VERIFY(blueNear());
+        // Saved, and read back by a reader of the test's own.
+        QVERIFY(w->SaveBtnClick());
+        const auto saved = raw::ReadList(ReadBytes(folder.CommonList()));
+        QVERIFY(saved);
+        QCOMPARE(saved->size(), size_t(1));
+        QCOMPARE((*saved)[0].GridColour, QVector4D(0, 0, 1, 1));
+        UiScript::QueueAnswer(mrYes); // "Close program"
         w->close();
     }
 

@@ -6,6 +6,10 @@
 
 #include "EditorMatsWindow.h"
 
+#include <QApplication>
+#include <QMenuBar>
+#include <QWindow>
+
 using namespace et;
 using namespace emt;
 using namespace kscene;
@@ -300,6 +304,83 @@ private slots:
         QVERIFY(mat->SceneObjects.empty());
         QVERIFY(!w->HeldObject);
         QVERIFY(!w->PickBox->Visible());
+        UiScript::QueueAnswer(mrNo);
+        w->close();
+    }
+
+    // A right press on the rotate or the flip button, as the window system
+    // delivers it (a press and then a context-menu request), does only that
+    // button's work: no menu opens over the toolbar, and a left press on
+    // rotate turns the object back.
+    void rightPressOnObjectButtons_data()
+    {
+        QTest::addColumn<bool>("rotate");
+        QTest::newRow("rotate") << true;
+        QTest::newRow("flip") << false;
+    }
+    void rightPressOnObjectButtons()
+    {
+        QFETCH(bool, rotate);
+        TMatsFolder folder;
+        folder.OwnMats({{1000, "A"}});
+        auto w = MakeWindow(folder);
+        QVERIFY(ShowAndDraw(*w));
+        FixCamera(*w, QVector3D(0, 50, 50));
+        QVERIFY(Drawn(*w));
+        Node *object = Place(*w, LibraryId(*w, 0), 0, TVector(7, 0, 7, 1));
+        QVERIFY(Drawn(*w));
+        QTest::mouseClick(w->GLViewer, Qt::LeftButton, {}, ScreenOf(*w, GripOf(object)));
+        QCOMPARE(w->HeldObject, object);
+        const QVector3D up = object->Up(), direction = object->Direction();
+        w->Modified = false;
+        QWidget *button = w->MainToolbar->widgetForAction(rotate ? w->RotateObjBtn : w->FlipBtn);
+        QWindow *window = w->windowHandle();
+        const QPoint at = button->mapTo(w.get(), button->rect().center());
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        QTest::mouseRelease(window, Qt::RightButton, {}, at);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QVERIFY(w->MainToolbar->isVisible());
+        QVERIFY(w->Modified);
+        if (rotate) {
+            QVERIFY(Near(object->Up(), up));
+            QVERIFY(!Near(object->Direction(), direction));
+            QVERIFY(Near(V(Placed(object)->Direction), object->Direction()));
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            QVERIFY2(Near(object->Direction(), direction), qPrintable(Str(FromScene(object->Direction(), 0))));
+        } else {
+            // On its front: its up is its former direction.
+            QVERIFY(Near(object->Up(), direction));
+            QVERIFY(Near(V(Placed(object)->Up), direction));
+        }
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        UiScript::QueueAnswer(mrNo);
+        w->close();
+    }
+
+    // The window's menu of panels (a right click on the menu bar) names
+    // every item: the four panels, and nothing for the main toolbar, which
+    // cannot be closed.
+    void panelMenuNamesEveryItem()
+    {
+        TMatsFolder folder;
+        folder.OwnMats({{1000, "A"}});
+        auto w = MakeWindow(folder);
+        QVERIFY(ShowAndDraw(*w));
+        QMenuBar *bar = w->menuBar();
+        const QPoint at = bar->mapTo(w.get(), QPoint(bar->width() - 6, bar->height() / 2));
+        QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, at);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QStringList items;
+        for (const QAction *a : menu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                items << a->text();
+        menu->close();
+        QCOMPARE(items, (QStringList{QStringLiteral("Mats"), QStringLiteral("Activities"), QStringLiteral("3D Objects"),
+                                     QStringLiteral("Activity information")}));
+        QVERIFY(w->MainToolbar->isVisible());
         UiScript::QueueAnswer(mrNo);
         w->close();
     }

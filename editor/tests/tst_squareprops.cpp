@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 class TestSquareProps : public QObject {
@@ -29,6 +30,8 @@ private slots:
     void numberInputKeys_data();
     void numberInputKeys();
     void numberInputPaste();
+    void numberInputOpensSelected_data();
+    void numberInputOpensSelected();
 };
 
 void TestSquareProps::squareProps()
@@ -140,6 +143,54 @@ void TestSquareProps::numberInputPaste()
     QVERIFY(!dlg.btnOK->isEnabled());
     QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
     QCOMPARE(dlg.result(), 2);
+}
+
+void TestSquareProps::numberInputOpensSelected_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value");
+    QTest::newRow("0, then 3") << 0 << "3" << 3;
+    QTest::newRow("7, then 45") << 7 << "45" << 45;
+    QTest::newRow("12, then backspace and 9") << 12 << "\b9" << 9;
+}
+
+// The square's number asked through its button: the number box opens with
+// its text selected, so the keys typed into the window replace it.
+void TestSquareProps::numberInputOpensSelected()
+{
+    QFETCH(int, start);
+    QFETCH(QString, typed);
+    QFETCH(int, value);
+    TSquareInfo sq;
+    sq.Value = start;
+    TSquarePropsFrm dlg(nullptr, sq);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QString shown;
+    UiScript::QueueDialog([&](QDialog *d) {
+        auto *n = qobject_cast<TNumberInputFrm *>(d);
+        if (!n)
+            return int(mrCancel);
+        [&] {
+            n->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(n));
+            QCOMPARE(n->NumEdit->text(), QString::number(start));
+            for (QChar c : typed) {
+                if (c == u'\b')
+                    QTest::keyClick(n->windowHandle(), Qt::Key_Backspace);
+                else
+                    QTest::keyClick(n->windowHandle(), Qt::Key(c.unicode()), {});
+            }
+        }();
+        shown = n->NumEdit->text();
+        QTest::mouseClick(n->btnOK, Qt::LeftButton);
+        return -1;
+    });
+    QTest::mouseClick(dlg.ValueBtn, Qt::LeftButton);
+    QCOMPARE(shown, QString::number(value));
+    QCOMPARE(dlg.Square.Value, value);
+    QCOMPARE(dlg.ValuePnl->text(), QString::number(value));
 }
 
 QTEST_MAIN(TestSquareProps)

@@ -16,6 +16,8 @@
 #include <QBoxLayout>
 #include <QDockWidget>
 #include <QMenu>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolBar>
 #include <QtTest>
 
@@ -222,6 +224,38 @@ private slots:
         auto w = MakeWindow(folder);
         QVERIFY(w->isMaximized());
         QVERIFY(w->LoadSettings());
+    }
+
+    // A position stored on a larger screen is fitted to this one, so that
+    // the whole window is on it; one that fits is kept.
+    void storedPositionFitted_data()
+    {
+        QTest::addColumn<QRect>("stored");
+        QTest::newRow("fits") << QRect(100, 50, 800, 600);
+        QTest::newRow("from a larger screen") << QRect(240, 0, 1440, 1080);
+        QTest::newRow("off the right and bottom") << QRect(700, 600, 800, 600);
+    }
+    void storedPositionFitted()
+    {
+        QFETCH(QRect, stored);
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        Store(QStringLiteral("position"), TKivoFrm::RectBytes(TRectI{stored.left(), stored.top(),
+                                                                     stored.left() + stored.width(),
+                                                                     stored.top() + stored.height()}));
+        Store(QStringLiteral("maximised"), 0);
+        TProgramFolder folder;
+        auto w = MakeWindow(folder);
+        const QRect placed = w->geometry();
+        if (work.contains(stored)) {
+            QCOMPARE(placed, stored);
+        } else {
+            QVERIFY(work.contains(placed));
+            QCOMPARE(placed.size(), QSize(std::min(stored.width(), work.width()), std::min(stored.height(), work.height())));
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(work.contains(w->frameGeometry()) || work.contains(w->geometry()));
+        CloseWindow(*w);
     }
 
     void unusablePositionGivesDefaultBounds()

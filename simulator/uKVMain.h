@@ -12,6 +12,7 @@
 #include "uBoardFrm.h"
 #include "designers/uKVDesignerHost.h"
 #include "uKVCommands.h"
+#include "uMatThumbnails.h"
 
 #include <QDialog>
 #include <QHash>
@@ -264,6 +265,8 @@ public:
                 *PauseBtn = nullptr, *ClearListBtn = nullptr, *Execute2btn = nullptr;
     TCommandListbox *Listbox = nullptr;
     TNFListbox *UserListbox = nullptr;
+    // The listed mats' thumbnails, made from their files off the start.
+    const std::unique_ptr<TMatThumbnails> MatThumbnails = std::make_unique<TMatThumbnails>();
     QListWidget *LibListBox = nullptr;
     QComboBox *LibCombo = nullptr;
     QWidget *IndexPanel = nullptr, *TabPanel = nullptr;

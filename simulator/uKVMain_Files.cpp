@@ -41,11 +41,6 @@ void AddUserListItem(QListWidget *list, TKVMat *mat)
     list->addItem(item);
 }
 
-void MakeThumbnail96(TKVMat &mat)
-{
-    mat.MakeThumbnail(96);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- mat lists
@@ -112,7 +107,7 @@ void TKivoFrm::LoadExtraMatList(const QString &fileName, bool clearList)
         std::vector<TKVMat *> listed;
         for (auto &m : mats) {
             if (IsExtraMatId(m->Id)) {
-                MakeThumbnail96(*m);
+                MatThumbnails->Request(m.get(), 96);
                 listed.push_back(m.get());
             }
             MatList->push_back(std::move(m));
@@ -143,7 +138,7 @@ void TKivoFrm::MergeExtraMats(const QString &fileName)
         for (auto &m : mats) {
             if (MatExists(m->Id))
                 continue;
-            MakeThumbnail96(*m);
+            MatThumbnails->Request(m.get(), 96);
             TKVMat *raw = m.get();
             MatList->push_back(std::move(m));
             if (IsExtraMatId(raw->Id))
@@ -176,10 +171,11 @@ void TKivoFrm::LoadWorkFile(const QString &fileName)
     RemoveUnknownCommands(work.Mats);
 
     UserListbox->clear();
+    MatThumbnails->ForgetAll();
     *MatList = std::move(work.Mats);
     for (auto &m : *MatList) {
         if (m->Kind == mkCommon || m->Kind == mkUser) {
-            MakeThumbnail96(*m);
+            MatThumbnails->Request(m.get(), 96);
             AddUserListItem(UserListbox, m.get());
         }
     }

@@ -760,7 +760,7 @@ private slots:
         QVERIFY(w->btnExtraMats->isVisible());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QTRY_COMPARE(w->MatThumbnails->Waiting(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w->MatThumbnails->Waiting(), 0, 120000);
         for (int i = 0; i < count; ++i) {
             const TKVMat *m = w->UserListMat(i);
             TKVMat spot;

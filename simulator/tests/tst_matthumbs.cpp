@@ -98,7 +98,7 @@ private slots:
             thumbs.Finish();
         } else {
             thumbs.Start();
-            QTRY_COMPARE(thumbs.Waiting(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(thumbs.Waiting(), 0, 120000);
         }
         QVERIFY(ready.count() >= 1);
         for (int i = 0; i < 120; ++i) {

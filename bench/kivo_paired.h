@@ -65,28 +65,29 @@ template <class F> double TimeBlock(F &&f, double blockSeconds, int minCalls)
 // medians), ours_min_ms, peer_min_ms, ratio and ratio_min (ours / peer), and
 // prints "<label>: ours a-b ms, peer c-d ms, ours/peer e-f" (minimum-median).
 // With invert the ratio is peer / ours (a rate: higher is better for ours).
-// afterOurs runs after each call of ours, outside the time measured.
+// afterOurs (afterPeer) runs after each call of ours (the peer's), outside
+// the time measured.
 struct TNothing {
     void operator()() const {}
 };
 
-template <class A, class B, class After = TNothing>
+template <class A, class B, class After = TNothing, class AfterPeer = TNothing>
 TPairedFigures PairedBlocks(benchmark::State &state, const std::string &label, A &&ours, B &&peer,
                             int rounds = 7, double blockSeconds = 0.4, int minCalls = 3, bool invert = false,
-                            After &&afterOurs = TNothing())
+                            After &&afterOurs = TNothing(), AfterPeer &&afterPeer = TNothing())
 {
     TPairedFigures fig;
     for (auto _ : state) {
         TimeBlock(ours, 0, 1, afterOurs);
-        TimeBlock(peer, 0, 1);
+        TimeBlock(peer, 0, 1, afterPeer);
         for (int r = 0; r < rounds; ++r) {
             // Alternate which goes first, so neither always follows the other.
             double o, p;
             if (r % 2 == 0) {
                 o = TimeBlock(ours, blockSeconds, minCalls, afterOurs);
-                p = TimeBlock(peer, blockSeconds, minCalls);
+                p = TimeBlock(peer, blockSeconds, minCalls, afterPeer);
             } else {
-                p = TimeBlock(peer, blockSeconds, minCalls);
+                p = TimeBlock(peer, blockSeconds, minCalls, afterPeer);
                 o = TimeBlock(ours, blockSeconds, minCalls, afterOurs);
             }
             fig.Ours.push_back(o);

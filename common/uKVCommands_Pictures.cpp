@@ -123,16 +123,20 @@ QString CommandPictureHtml(int code)
 
 // ---- Thumbnails
 
-void TKVMat::MakeThumbnail(int height)
+QImage ThumbnailFromFile(const QString &path, int height)
 {
-    const QString path = PicturePath();
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
+        return QImage();
     const QSize size = ThumbnailSize(PictureFileSize(path), height);
     if (!size.isValid())
-        return;
+        return QImage();
+    return LoadPictureScaled(path, size);
+}
+
+void TKVMat::MakeThumbnail(int height)
+{
     // A file that cannot be read leaves the thumbnail as it was.
-    const QImage thumb = LoadPictureScaled(path, size);
+    const QImage thumb = ThumbnailFromFile(PicturePath(), height);
     if (!thumb.isNull())
         Thumbnail = thumb;
 }

@@ -19,6 +19,11 @@ void DrawSquareMarker(QImage &bitmap, const TSquareInfo &info);
 int CrossInset(int w);
 int TickInset(int w);
 
+// A thumbnail exactly height pixels high from a picture file, as
+// TKVMat::MakeThumbnail makes it; null when the file does not exist or cannot
+// be read. Safe on any thread.
+QImage ThumbnailFromFile(const QString &path, int height);
+
 // '<img class="cmdpic" src="images/forward.png">' and its kin; any code
 // other than 0 to 3 gives the pause picture.
 QString CommandPictureHtml(int code);

@@ -10,6 +10,7 @@
 #include "html/kivo_htmlview.h"
 #include "kv_StrConstants.h"
 #include "media/kivo_media.h"
+#include "scene/kivo_viewer.h"
 #include "system/kivo_inifile.h"
 #include "ui/kivo_ui.h"
 #include "uFileUtils.h"
@@ -53,6 +54,7 @@ TKivoFrm::~TKivoFrm()
     Designer = nullptr;
     KVDesignFrm.reset();
     DestroyScene();
+    MatThumbnails->ForgetAll();
     MatList.reset();
     ColorScheme.reset();
     if (KivoFrm == this)
@@ -86,6 +88,10 @@ void TKivoFrm::FormCreate()
     UpdateCaption();
     // 9. and 10.
     CreateScene();
+    // The listed mats' thumbnails are made once the first frame is on
+    // screen.
+    connect(GLViewer, &kscene::SceneViewer::frameSwapped, MatThumbnails.get(), &TMatThumbnails::Start,
+            Qt::SingleShotConnection);
     BuildLabelMaterials();
     LoadRobotModel();
     BuildObjectLibrary();

@@ -13,6 +13,7 @@
 #include "designers/uKVDesignerHost.h"
 #include "uKVCommands.h"
 #include "uFileUtils.h"
+#include "uMatThumbnails.h"
 
 #include <QDialog>
 #include <QHash>
@@ -274,6 +275,8 @@ public:
                 *PauseBtn = nullptr, *ClearListBtn = nullptr, *Execute2btn = nullptr;
     TCommandListbox *Listbox = nullptr;
     TNFListbox *UserListbox = nullptr;
+    // The listed mats' thumbnails, made from their files off the start.
+    const std::unique_ptr<TMatThumbnails> MatThumbnails = std::make_unique<TMatThumbnails>();
     QListWidget *LibListBox = nullptr;
     QComboBox *LibCombo = nullptr;
     QWidget *IndexPanel = nullptr, *TabPanel = nullptr;

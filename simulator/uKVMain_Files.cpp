@@ -43,11 +43,6 @@ void AddUserListItem(QListWidget *list, TKVMat *mat)
     list->addItem(item);
 }
 
-void MakeThumbnail96(TKVMat &mat)
-{
-    mat.MakeThumbnail(96);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- mat lists
@@ -114,7 +109,7 @@ void TKivoFrm::LoadExtraMatList(const QString &fileName, bool clearList)
         std::vector<TKVMat *> listed;
         for (auto &m : mats) {
             if (IsExtraMatId(m->Id)) {
-                MakeThumbnail96(*m);
+                MatThumbnails->Request(m.get(), 96);
                 listed.push_back(m.get());
             }
             MatList->push_back(std::move(m));
@@ -145,7 +140,7 @@ void TKivoFrm::MergeExtraMats(const QString &fileName)
         for (auto &m : mats) {
             if (MatExists(m->Id))
                 continue;
-            MakeThumbnail96(*m);
+            MatThumbnails->Request(m.get(), 96);
             TKVMat *raw = m.get();
             MatList->push_back(std::move(m));
             if (IsExtraMatId(raw->Id))
@@ -184,10 +179,11 @@ void TKivoFrm::LoadWorkFile(const QString &fileName)
     WorkFileStamp = stamp;
 
     UserListbox->clear();
+    MatThumbnails->ForgetAll();
     *MatList = std::move(work.Mats);
     for (auto &m : *MatList) {
         if (m->Kind == mkCommon || m->Kind == mkUser) {
-            MakeThumbnail96(*m);
+            MatThumbnails->Request(m.get(), 96);
             AddUserListItem(UserListbox, m.get());
         }
     }

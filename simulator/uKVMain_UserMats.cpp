@@ -240,6 +240,7 @@ void TKivoFrm::actEditMatExecute()
             EditMatPictureInMaker(this, ProgramFolder, collage::TBuild::Simulator, *mat, HelpSoundPlayer());
         if (picture.isNull())
             return;
+        MatThumbnails->Forget(mat);
         mat->MakeThumbnailFromBitmap(picture, 96);
         LoadMatScene(mat, true);
         UserListbox->viewport()->update();
@@ -274,6 +275,7 @@ void TKivoFrm::DeleteUserMat()
     // The entry leaves the list and the mat leaves MatList; it is freed
     // only once another mat is current. Its picture file stays.
     delete UserListbox->takeItem(row);
+    MatThumbnails->Forget(mat);
     std::unique_ptr<TKVMat> removed;
     for (auto it = MatList->begin(); it != MatList->end(); ++it) {
         if (it->get() == mat) {
@@ -336,6 +338,11 @@ void TKivoFrm::UserListboxDrawItem(QPainter &canvas, int index, QRect &rect)
     if (!item || !item->isSelected())
         canvas.fillRect(rect, Qt::white);
     const TKVMat *mat = UserListMat(index);
+    if (mat && mat->Thumbnail.isNull() && MatThumbnails->Waiting() > 0) {
+        // An entry on screen before its picture is ready: it is made next.
+        MatThumbnails->Hurry(mat);
+        MatThumbnails->Start();
+    }
     if (mat && !mat->Thumbnail.isNull()) {
         canvas.save();
         canvas.setClipRect(rect);
@@ -379,5 +386,6 @@ void TKivoFrm::ConnectUserListbox()
         UserListboxDrawItem(canvas, index, rect);
     };
     new TUserListFilter(this, UserListbox);
+    connect(MatThumbnails.get(), &TMatThumbnails::Ready, UserListbox->viewport(), qOverload<>(&QWidget::update));
     connect(UserListbox, &QListWidget::itemClicked, this, [this] { UserListboxClick(); });
 }

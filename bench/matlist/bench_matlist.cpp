@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -155,12 +156,23 @@ void BM_ReadBesideBytes(benchmark::State &state)
     TFixture f(count);
     f.mats.clear();
     TMatList read;
+    QByteArray bytes;
+    // Freeing what a call made is not part of reading, nor is the heap's
+    // deferred merging of the chunks freed, which glibc does at a later
+    // request (it would land in whichever side runs next): tidied, the heap
+    // is merged and its free top given back after each call of either side,
+    // so that each side is measured from the same heap and pays only for
+    // its own reading.
+    auto tidyHeap = [&] {
+        if (tidy)
+            malloc_trim(0);
+    };
     kivobench::PairedBlocks(
         state,
         QStringLiteral("read %1 mats (%2 bytes) beside its bytes%3")
             .arg(count)
             .arg(f.size)
-            .arg(tidy ? QStringLiteral(", the heap tidied after each free") : QString())
+            .arg(tidy ? QStringLiteral(", the heap tidied after each call") : QString())
             .toStdString(),
         [&] {
             read = ReadMatListFile(f.path, QStringLiteral("Not a valid file"));
@@ -169,20 +181,17 @@ void BM_ReadBesideBytes(benchmark::State &state)
         [&] {
             QFile file(f.path);
             file.open(QIODevice::ReadOnly);
-            QByteArray bytes = file.readAll();
+            bytes = file.readAll();
             benchmark::DoNotOptimize(bytes.data());
         },
-        9, count > 100 ? 1.0 : 0.3, 3, false, [&] {
-            // Freeing the mats is not part of reading, nor is the heap's
-            // deferred merging of the chunks freed, which glibc does at the
-            // next request of a large block (it would land in the next
-            // read's file buffer): one such request here does it.
+        9, count > 100 ? 1.0 : 0.3, 3, false,
+        [&] {
             read.clear();
-            if (tidy) {
-                void *p = std::malloc(4096);
-                benchmark::DoNotOptimize(p);
-                std::free(p);
-            }
+            tidyHeap();
+        },
+        [&] {
+            bytes.clear();
+            tidyHeap();
         });
     state.counters["file_bytes"] = double(f.size);
 }
@@ -216,8 +225,8 @@ void BM_FreeBesideBytes(benchmark::State &state)
 
 } // namespace
 
-// Arguments: the number of mats; 1 to have the heap merge the chunks freed
-// with the mats before the next read rather than inside it.
+// Arguments: the number of mats; 1 to have the heap tidied after each call
+// of either side (the figure of the reader), 0 to leave it to glibc.
 BENCHMARK(BM_ReadBesideBytes)->Args({10000, 1})->Args({10000, 0})->Args({5, 1})->Args({5, 0})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeBesideBytes)->Arg(10000)->Arg(5)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMatListFile)->Unit(benchmark::kMillisecond)->UseRealTime();

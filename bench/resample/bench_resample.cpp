@@ -1,8 +1,9 @@
 // Scaling mat pictures: a 2560 × 2560 JPEG mat picture to a 96-pixel-high
 // thumbnail, and a 1000 × 750 picture into the 440-pixel box of the
 // home-square dialog. In the same run, ImageMagick's
-// "convert -filter Lanczos -resize" and QImage::scaled with smooth
-// transformation on the same inputs.
+// "convert -filter Lanczos -resize", given the JPEG size hint
+// ("-define jpeg:size=...") as a user scaling a photo down would give it,
+// and QImage::scaled with smooth transformation on the same inputs.
 //
 // "File" rows read the JPEG and scale it (ImageMagick also writes its result,
 // to the cheapest output, null:); "Decoded" rows scale a picture already in
@@ -63,7 +64,18 @@ QSize BoxSize(QSize s)
                                   : QSize(440, int(std::nearbyint(440.0 * s.height() / s.width())));
 }
 
-void RunConvert(benchmark::State &state, const QString &file, const QString &geometry)
+// The size hint a user gives ImageMagick for a JPEG scaled down to target:
+// libjpeg then decodes at the smallest of its scales that keeps at least
+// twice the target's pixels each way, as its documentation suggests for
+// thumbnails.
+QStringList JpegSizeHint(const QString &file, QSize target)
+{
+    if (!target.isValid() || !file.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+        return {};
+    return {"-define", QString("jpeg:size=%1x%2").arg(2 * target.width()).arg(2 * target.height())};
+}
+
+void RunConvert(benchmark::State &state, const QString &file, const QString &geometry, QSize target = QSize())
 {
     if (Inputs->Convert.isEmpty()) {
         state.SkipWithError("ImageMagick's convert is not installed");
@@ -71,7 +83,8 @@ void RunConvert(benchmark::State &state, const QString &file, const QString &geo
     }
     for (auto _ : state) {
         QProcess p;
-        QStringList args{file};
+        QStringList args = JpegSizeHint(file, target);
+        args << file;
         if (!geometry.isEmpty())
             args << "-filter" << "Lanczos" << "-resize" << geometry;
         args << "null:";
@@ -99,7 +112,7 @@ void BM_Thumb_QtSmooth_File(benchmark::State &state)
 }
 void BM_Thumb_ImageMagick_File(benchmark::State &state)
 {
-    RunConvert(state, Inputs->Big, "x96");
+    RunConvert(state, Inputs->Big, "x96", ThumbSize(QSize(2560, 2560), 96));
 }
 void BM_Thumb_ImageMagick_DecodeOnly(benchmark::State &state)
 {
@@ -134,7 +147,7 @@ void BM_Box_QtSmooth_File(benchmark::State &state)
 }
 void BM_Box_ImageMagick_File(benchmark::State &state)
 {
-    RunConvert(state, Inputs->Box, "440x440");
+    RunConvert(state, Inputs->Box, "440x440", BoxSize(QSize(1000, 750)));
 }
 void BM_Box_ImageMagick_DecodeOnly(benchmark::State &state)
 {
@@ -180,7 +193,7 @@ void CompareWithImageMagick(const QString &file, const QString &geometry, QSize 
         return;
     const QString out = Inputs->Dir.filePath(QString("magick_%1.png").arg(name));
     QProcess p;
-    p.start(Inputs->Convert, {file, "-filter", "Lanczos", "-resize", geometry, out});
+    p.start(Inputs->Convert, JpegSizeHint(file, size) + QStringList{file, "-filter", "Lanczos", "-resize", geometry, out});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return;
     const QImage magick = QImage(out).convertToFormat(QImage::Format_ARGB32);

@@ -9,6 +9,7 @@
 #include "GL_Walls.h"
 #include "KV_Markers.h"
 #include "scene/kivo_viewer.h"
+#include "uRobotModel.h"
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -23,6 +24,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 using namespace kscene;
@@ -50,8 +54,9 @@ struct View {
     SceneViewer viewer;
     Camera *camera = nullptr;
     DummyCube *root = nullptr;
-    View(int w = W, int h = H) : Width(w), Height(h)
+    View(int w = W, int h = H, int samples = 0) : Width(w), Height(h)
     {
+        viewer.SetAntiAliasing(samples);
         root = scene.Root()->AddNew<DummyCube>();
         camera = scene.Root()->AddNew<Camera>();
         camera->TargetObject = root;
@@ -133,13 +138,20 @@ QString WriteBall3ds(const QString &path)
 
 // The mesh: flat triangles made in memory, the robot-like smooth 3DS ball, or
 // none (the rest of the scene alone, to tell the mesh's share of a frame).
-enum class MeshKind { Flat, Smooth3ds, None };
+// The shipped robot model is the program's own (read from the generated
+// content, as the simulator reads it).
+enum class MeshKind { Flat, Smooth3ds, None, ShippedRobot };
 
 struct SimulatorScene : View {
-    MaterialLibrary matLib, genLib;
+    MaterialLibrary matLib, genLib, robotLib;
     std::vector<std::unique_ptr<Node>> templates;
     QTemporaryDir dir;
-    explicit SimulatorScene(int w = W, int h = H, MeshKind kind = MeshKind::Flat) : View(w, h)
+    DummyCube *robot = nullptr;
+    FreeFormMesh *robotMesh = nullptr;
+    Camera *eye = nullptr;
+    explicit SimulatorScene(int w = W, int h = H, MeshKind kind = MeshKind::Flat, int samples = 0,
+                            bool eyeView = false)
+        : View(w, h, samples)
     {
         auto *base = root->AddNew<DummyCube>();
         matLib.Add(QStringLiteral("blank"));
@@ -208,12 +220,36 @@ struct SimulatorScene : View {
             mp->Contours = {outer, inner};
         }
         // A 20,000-triangle mesh where the robot stands.
-        auto *robot = base->AddNew<DummyCube>();
+        robot = base->AddNew<DummyCube>();
         if (kind == MeshKind::None) {
             Show();
             return;
         }
         auto *mesh = robot->AddNew<FreeFormMesh>();
+        robotMesh = mesh;
+        if (kind == MeshKind::ShippedRobot) {
+            mesh->SetMaterialLibrary(&robotLib);
+            LoadShippedRobot(QStringLiteral(KIVO_PROGRAM_DIR), robotLib, *mesh, 0.5f);
+            if (mesh->TriangleCount() == 0)
+                qFatal("the shipped robot was not read from %s", KIVO_PROGRAM_DIR);
+            robot->SetPosition(-14, 0, 14);
+            if (eyeView) {
+                // The robot's eyes: on the front of its head, looking ahead
+                // and down at the board.
+                eye = robot->AddNew<Camera>();
+                auto *ahead = robot->AddNew<DummyCube>();
+                ahead->SetPosition(20, 0, 0);
+                eye->SetPosition(-0.5f, 3.2f, 0);
+                eye->TargetObject = ahead;
+                eye->FocalLength = 50;
+                eye->DepthOfView = 1000;
+                auto *light = eye->AddNew<Light>();
+                light->Diffuse = QVector4D(0.95f, 0.95f, 0.95f, 1);
+                viewer.SetCamera(eye);
+            }
+            Show();
+            return;
+        }
         mesh->OwnMaterial().Diffuse = QVector4D(1, 0.86f, 0.07f, 1);
         mesh->OwnMaterial().Specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
         mesh->OwnMaterial().Shininess = 20;
@@ -235,7 +271,7 @@ struct SimulatorScene : View {
 };
 
 struct FloorScene : View {
-    explicit FloorScene(int w = W, int h = H) : View(w, h)
+    explicit FloorScene(int w = W, int h = H, int samples = 0) : View(w, h, samples)
     {
         auto *quad = root->AddNew<Plane>();
         quad->SetWidth(80);
@@ -289,6 +325,86 @@ void BM_SceneBesideFloor(benchmark::State &state)
         [&] { floor.Frame(); }, 15, 0.3, 10, true);
     state.counters["triangles"] = scene.viewer.LastPolygonCount();
 }
+
+// The program's own frame during a run, beside the floor at the same size
+// and sample count, in alternating blocks of frames: the board, the shipped
+// robot moving across it (each frame a new picture, as in a run), 4 samples,
+// at the 3D view's size in the default window (1008 x 1000 on a 1920 x 1080
+// screen) and at 1024 x 768's (about 500 x 560), in the perspective view
+// and the robot's eyes. Reports frames per second (frames over the time
+// they took) and the slowest 5 % of frames, ours and the floor's, with the
+// number of triangles drawn.
+void BM_RunFrameBesideFloor(benchmark::State &state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const bool eyeView = state.range(2) != 0;
+    const int samples = int(state.range(3));
+    FloorScene floor(w, h, samples);
+    SimulatorScene scene(w, h, MeshKind::ShippedRobot, samples, eyeView);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours, peer;
+    int step = 0;
+    auto oursFrame = [&] {
+        // 0.05 units a frame, as at the run's speed at 30 frames a second.
+        ++step;
+        scene.robot->SetPosition(-14.0f + float(step % 560) * 0.05f, 0, 14.0f - float(step % 560) * 0.05f);
+        scene.robot->SetTurnAngle(float(step % 360));
+        scene.Frame();
+    };
+    auto block = [](auto &&f, std::vector<double> &times, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            const auto t0 = Clock::now();
+            f();
+            times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+    };
+    for (auto _ : state) {
+        block(oursFrame, ours, 5);
+        block([&] { floor.Frame(); }, peer, 5);
+        ours.clear();
+        peer.clear();
+        for (int r = 0; r < 12; ++r) {
+            if (r % 2 == 0) {
+                block(oursFrame, ours, 25);
+                block([&] { floor.Frame(); }, peer, 25);
+            } else {
+                block([&] { floor.Frame(); }, peer, 25);
+                block(oursFrame, ours, 25);
+            }
+        }
+    }
+    auto fps = [](const std::vector<double> &t) {
+        double sum = 0;
+        for (double x : t)
+            sum += x;
+        return sum > 0 ? double(t.size()) / sum : 0.0;
+    };
+    auto slowest5 = [](std::vector<double> t) {
+        std::sort(t.begin(), t.end());
+        return t.empty() ? 0.0 : t[std::min(t.size() - 1, size_t(double(t.size()) * 0.95))] * 1e3;
+    };
+    state.counters["fps"] = fps(ours);
+    state.counters["p95_ms"] = slowest5(ours);
+    state.counters["floor_fps"] = fps(peer);
+    state.counters["floor_p95_ms"] = slowest5(peer);
+    state.counters["ratio"] = fps(ours) / fps(peer);
+    state.counters["triangles"] = scene.viewer.LastPolygonCount();
+    state.counters["culled_objects"] = scene.robotMesh ? scene.robotMesh->CulledObjects() : 0;
+    std::printf("run frame %dx%d, %s, %d samples: %.1f fps, slowest 5 %% %.1f ms; floor %.1f fps, %.1f ms; "
+                "fps ratio %.2f; %d triangles drawn, %d robot parts without their hidden faces\n",
+                w, h, eyeView ? "robot's eyes" : "perspective", samples, fps(ours), slowest5(ours), fps(peer),
+                slowest5(peer), fps(ours) / fps(peer), scene.viewer.LastPolygonCount(),
+                scene.robotMesh ? scene.robotMesh->CulledObjects() : 0);
+    std::fflush(stdout);
+}
+BENCHMARK(BM_RunFrameBesideFloor)
+    ->Name("RunFrameBesideFloor")
+    ->Args({1008, 1000, 0, 4})
+    ->Args({500, 560, 0, 4})
+    ->Args({1008, 1000, 1, 4})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Arguments: width, height, and 1 for the robot-like smooth 3DS mesh (2: the
 // scene without the mesh).

@@ -24,7 +24,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -179,6 +184,69 @@ void BM_SelectMatBesideDecode(benchmark::State &state)
     w.hide();
 }
 BENCHMARK(BM_SelectMatBesideDecode)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A 30-command run in the real window, as a user sees it: the default
+// window on the screen the X server has (1920 x 1080 or 1024 x 768: start
+// Xvfb with that screen), the shipped content, the run driven by the
+// window's own cadencer, the perspective view (0) or the robot's eyes (1).
+// The times between the 3D view's swaps during the run give its frames per
+// second and its slowest 5 % of frames.
+void BM_RunInWindow(benchmark::State &state)
+{
+    const bool eyes = state.range(0) != 0;
+    TKivoStartup startup;
+    startup.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR);
+    std::vector<double> gaps;
+    QSize view;
+    for (auto _ : state) {
+        auto w = std::make_unique<TKivoFrm>(startup);
+        w->SetDefaultBounds();
+        w->show();
+        while (!w->GLViewer || w->GLViewer->FramesDrawn() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (eyes)
+            w->ViewBtn->trigger();
+        // Squares and turns that keep the robot on the board.
+        const QString codes = QStringLiteral("FRFRFLFLFRFRFLFLFRFRFLFLFRFRFL");
+        for (const QChar c : codes)
+            (c == u'F' ? w->MoveFwdBtn : c == u'R' ? w->TurnRightBtn : w->TurnLeftBtn)->click();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        view = w->GLViewer->size() * w->GLViewer->devicePixelRatio();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = -1;
+        auto connection = QObject::connect(w->GLViewer, &kscene::SceneViewer::frameSwapped, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0)
+                gaps.push_back(double(now - last) * 1e-9);
+            last = now;
+        });
+        w->ExecuteBtnClick();
+        while (w->Running())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QObject::disconnect(connection);
+        state.PauseTiming();
+        w.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    double sum = 0;
+    for (double g : gaps)
+        sum += g;
+    std::vector<double> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    const double fps = sum > 0 ? double(gaps.size()) / sum : 0;
+    const double p95 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))] * 1e3;
+    state.counters["fps"] = fps;
+    state.counters["p95_ms"] = p95;
+    state.counters["frames"] = double(gaps.size() + 1);
+    std::printf("run of 30 commands in the window, %s, view %dx%d: %.1f fps, slowest 5 %% of frames %.1f ms "
+                "(%zu frames)\n",
+                eyes ? "robot's eyes" : "perspective", view.width(), view.height(), fps, p95, gaps.size() + 1);
+    std::fflush(stdout);
+}
+BENCHMARK(BM_RunInWindow)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -76,6 +76,13 @@ std::array<float, 2> BodyTexel(float alpha, float beta)
     return {beta / Pi, alpha / Pi};
 }
 
+// The body's tessellation: rows along its length per radian of alpha, and
+// columns from side to side. On the robot's usual size on screen (a tenth
+// to a fifth of the view) a row or a column is a few pixels wide and the
+// outline stays within a tenth of a pixel of the true curve.
+constexpr int BodyRowsPerRadian = 16;
+constexpr int BodyColumns = 24;
+
 // Stripes across the back, as ranges of x.
 const float StripeX[3][2] = {{-3.0f, -2.7f}, {-2.5f, -2.2f}, {-2.0f, -1.7f}};
 
@@ -184,7 +191,7 @@ void Lathe(Builder &b, const Frame &f, const std::vector<std::array<float, 2>> &
 }
 
 // An ellipsoid with radii rx, ry, rz along the frame's axes.
-void Ellipsoid(Builder &b, const Frame &f, float rx, float ry, float rz, int segments = 20, int rings = 12)
+void Ellipsoid(Builder &b, const Frame &f, float rx, float ry, float rz, int segments = 16, int rings = 10)
 {
     b.Grid(segments, rings, [&](int i, int j, V3 &p, std::array<float, 2> &uv, V3 &in) {
         const float a = 2 * Pi * float(i % segments) / float(segments);
@@ -196,7 +203,7 @@ void Ellipsoid(Builder &b, const Frame &f, float rx, float ry, float rz, int seg
 }
 
 // A tube of the given radius along a polyline.
-void Tube(Builder &b, const std::vector<V3> &path, float radius, int sides = 10)
+void Tube(Builder &b, const std::vector<V3> &path, float radius, int sides = 8)
 {
     const int n = int(path.size()) - 1;
     std::vector<Frame> frames;
@@ -215,7 +222,7 @@ void Tube(Builder &b, const std::vector<V3> &path, float radius, int sides = 10)
     for (int end = 0; end < 2; ++end) {
         const Frame &f = frames[size_t(end == 0 ? 0 : n)];
         const V3 dir = end == 0 ? f.Y * -1.0f : f.Y;
-        Ellipsoid(b, {f.O, f.X, dir, f.Z}, radius, radius, radius, sides, 6);
+        Ellipsoid(b, {f.O, f.X, dir, f.Z}, radius, radius, radius, sides, 4);
     }
 }
 
@@ -257,22 +264,22 @@ void AddBody(RobotModel &model)
     float from = 0;
     for (const auto &s : StripeX) {
         const float to = AlphaOfX(s[0]);
-        BodyStrip(body, from, to, std::max(2, int((to - from) * 24)), 36);
+        BodyStrip(body, from, to, std::max(2, int((to - from) * BodyRowsPerRadian)), BodyColumns);
         from = AlphaOfX(s[1]);
     }
-    BodyStrip(body, from, Pi, std::max(2, int((Pi - from) * 24)), 36);
+    BodyStrip(body, from, Pi, std::max(2, int((Pi - from) * BodyRowsPerRadian)), BodyColumns);
 
     const char *names[3] = {"k01strp1", "k02strp2", "k03strp3"};
     for (int k = 0; k < 3; ++k) {
         Builder stripe(model, names[k], "black1");
-        BodyStrip(stripe, AlphaOfX(StripeX[k][0]), AlphaOfX(StripeX[k][1]), 4, 36);
+        BodyStrip(stripe, AlphaOfX(StripeX[k][0]), AlphaOfX(StripeX[k][1]), 4, BodyColumns);
     }
 }
 
 void AddHead(RobotModel &model)
 {
     Builder head(model, "k04head", "yellow");
-    Ellipsoid(head, {HeadCentre, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, HeadRadius, HeadRadius, HeadRadius, 40, 24);
+    Ellipsoid(head, {HeadCentre, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, HeadRadius, HeadRadius, HeadRadius, 32, 16);
 }
 
 // The panel of buttons on the top of the back.
@@ -282,7 +289,7 @@ constexpr float PanelX = 0.3f, PanelA = 0.85f, PanelB = 0.9f;
 void AddPanel(RobotModel &model)
 {
     Builder panel(model, "k05panel", "panel");
-    const int seg = 64, rings = 8;
+    const int seg = 48, rings = 4;
     auto rim = [&](int i) {
         const float t = 2 * Pi * float(i % seg) / float(seg);
         return std::array<float, 2>{PanelX + PanelA * SPow(std::cos(t), 0.5f), PanelB * SPow(std::sin(t), 0.5f)};
@@ -336,7 +343,7 @@ void AddButtons(RobotModel &model)
             return std::array<float, 2>{cu + dz * k, cv + dx * k};
         };
         Lathe(cap, {{s.X, ButtonBase(s), s.Z}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-              {{0, h}, {r * 0.5f, h}, {r - 0.05f, h}, {r, h - 0.05f}, {r, -0.1f}}, 32, texel);
+              {{0, h}, {r * 0.5f, h}, {r - 0.05f, h}, {r, h - 0.05f}, {r, -0.1f}}, 20, texel);
     }
 }
 
@@ -406,7 +413,7 @@ void AddUnderside(RobotModel &model)
 {
     // The dark base under the body.
     Builder base(model, "k17base", "grey");
-    const int seg = 64;
+    const int seg = 48;
     // The body's lower edge: the left side from the rear to the front, then
     // the right side back to the rear; scaled towards the body's centre.
     auto rim = [&](int i, float scale) {
@@ -441,7 +448,7 @@ void AddWheels(RobotModel &model)
         Lathe(wheel, FrameAlong({0.0f, R, z}, {0, 0, 1}),
               {{0, -w / 2}, {R - 0.12f, -w / 2}, {R - 0.03f, -w / 2 + 0.02f}, {R, -w / 2 + 0.08f},
                {R, w / 2 - 0.08f}, {R - 0.03f, w / 2 - 0.02f}, {R - 0.12f, w / 2}, {0, w / 2}},
-              28);
+              20);
     }
 }
 
@@ -473,9 +480,9 @@ void AddFace(RobotModel &model)
             const V3 a = foot + (knee - foot) * t, b2 = knee + (tip - knee) * t;
             line.push_back(a + (b2 - a) * t);
         }
-        Tube(stalk, line, 0.05f, 8);
+        Tube(stalk, line, 0.05f, 6);
         Builder bobble(model, bobbles[side], "bobble");
-        Ellipsoid(bobble, {tip, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.17f, 0.17f, 0.17f, 16, 10);
+        Ellipsoid(bobble, {tip, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.17f, 0.17f, 0.17f, 12, 8);
     }
     // Rosy cheeks and a shine in each eye.
     const char *cheeks[2] = {"k29chkl", "k30chkr"};
@@ -484,11 +491,11 @@ void AddFace(RobotModel &model)
         const float s = side == 0 ? -1.0f : 1.0f;
         const V3 n = HeadDir(0.8f * s, -0.2f);
         Builder cheek(model, cheeks[side], "cheek");
-        Ellipsoid(cheek, HeadFrame(HeadCentre + n * (HeadRadius - 0.02f), n), 0.07f, 0.17f, 0.24f, 16, 8);
+        Ellipsoid(cheek, HeadFrame(HeadCentre + n * (HeadRadius - 0.02f), n), 0.07f, 0.17f, 0.24f, 12, 6);
         const V3 e = HeadDir(EyeAzimuth * s, EyeElevation);
         const Frame f = HeadFrame(HeadCentre + e * (HeadRadius * 0.94f), e);
         Builder shine(model, shines[side], "white");
-        Ellipsoid(shine, HeadFrame(f.At(0.255f, 0.1f, 0.05f * -s), e), 0.035f, 0.07f, 0.06f, 12, 6);
+        Ellipsoid(shine, HeadFrame(f.At(0.255f, 0.1f, 0.05f * -s), e), 0.035f, 0.07f, 0.06f, 8, 4);
     }
 }
 

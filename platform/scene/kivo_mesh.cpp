@@ -86,6 +86,80 @@ void ReleaseBuffers(FreeFormMesh::FaceGroup &g)
     g.BuffersValid = false;
 }
 
+// Finds whether the object closes a solid facing outwards, and its box.
+void FindClosed(FreeFormMesh::MeshObject &mo)
+{
+    mo.ClosedKnown = true;
+    mo.Closed = false;
+    mo.Box = AABB();
+    struct PosKey {
+        uint32_t v[3];
+        bool operator==(const PosKey &o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+    };
+    struct PosHash {
+        size_t operator()(const PosKey &k) const
+        {
+            uint64_t h = 1469598103934665603ull;
+            for (uint32_t x : k.v)
+                h = (h ^ x) * 1099511628211ull;
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<PosKey, uint32_t, PosHash> ids;
+    std::unordered_map<uint64_t, int> edges;
+    double volume = 0;
+    size_t triangles = 0;
+    for (const auto &g : mo.Groups) {
+        for (size_t t = 0; t + 2 < g.Indices.size(); t += 3) {
+            uint32_t id[3];
+            QVector3D p[3];
+            for (int k = 0; k < 3; ++k) {
+                const float *pos = &g.Positions[size_t(g.Indices[t + size_t(k)]) * 3];
+                PosKey key;
+                std::memcpy(key.v, pos, sizeof key.v);
+                id[k] = ids.try_emplace(key, uint32_t(ids.size())).first->second;
+                p[k] = QVector3D(pos[0], pos[1], pos[2]);
+                mo.Box.Add(p[k]);
+            }
+            if (id[0] == id[1] || id[1] == id[2] || id[0] == id[2])
+                return;
+            for (int k = 0; k < 3; ++k)
+                if (++edges[(uint64_t(id[k]) << 32) | id[(k + 1) % 3]] > 1)
+                    return;
+            volume += double(QVector3D::dotProduct(p[0], QVector3D::crossProduct(p[1], p[2])));
+            ++triangles;
+        }
+    }
+    if (triangles == 0 || !(volume > 0))
+        return;
+    for (const auto &[edge, count] : edges)
+        if (!edges.count((edge << 32) | (edge >> 32)))
+            return;
+    mo.Closed = true;
+}
+
+// Whether the closed object's faces turned away may go undrawn: all its
+// groups opaque, the depth test on, and its whole box beyond the near plane
+// (clip is the projection times the object's model-view).
+bool MayCullBackFaces(const FreeFormMesh::MeshObject &mo, const MaterialLibrary *lib, const Material &own,
+                      const QMatrix4x4 &clip)
+{
+    if (!mo.Closed || mo.Box.Empty)
+        return false;
+    for (const auto &g : mo.Groups) {
+        const Material *m = lib ? lib->Find(g.MaterialName) : nullptr;
+        const Material &used = m ? *m : own;
+        if (used.Blending != BlendingMode::Opaque)
+            return false;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const QVector4D c = clip * QVector4D(mo.Box.Corner(i), 1.0f);
+        if (!(c.w() > 0) || !(c.z() > -c.w()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FreeFormMesh::~FreeFormMesh()
@@ -261,9 +335,11 @@ AABB FreeFormMesh::BoundingBox(bool includeChildren) const
 
 void FreeFormMesh::StructureChanged()
 {
-    for (auto &mo : MeshObjects)
+    for (auto &mo : MeshObjects) {
+        mo->ClosedKnown = false;
         for (auto &g : mo->Groups)
             g.BuffersValid = false;
+    }
     Node::StructureChanged();
 }
 
@@ -308,9 +384,38 @@ void FreeFormMesh::Render(RenderContext &ctx)
     QOpenGLFunctions *gl = Functions(ctx);
     bool arraysOn = false, texArrayOn = false;
     const float *lastNormal = nullptr, *lastTex = nullptr;
+    // The model-view and projection, asked of GL once a frame, only when a
+    // closed object is drawn.
+    bool matricesRead = false, depthTest = false, mirrored = false;
+    if (ctx.RenderMode == RenderContext::Draw)
+        m_culled = 0;
+    QMatrix4x4 clip;
     for (auto &mo : MeshObjects) {
         if (!mo->Visible || !gl)
             continue;
+        if (!mo->ClosedKnown)
+            FindClosed(*mo);
+        bool culling = false;
+        if (mo->Closed && CullHiddenFaces && ctx.RenderMode == RenderContext::Draw) {
+            if (!matricesRead) {
+                matricesRead = true;
+                GLfloat mv[16], pr[16];
+                glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+                glGetFloatv(GL_PROJECTION_MATRIX, pr);
+                const QMatrix4x4 modelView = QMatrix4x4(mv).transposed();
+                clip = QMatrix4x4(pr).transposed() * modelView;
+                mirrored = modelView.determinant() < 0;
+                depthTest = glIsEnabled(GL_DEPTH_TEST);
+            }
+            culling = depthTest && MayCullBackFaces(*mo, Library(), OwnMaterial(), clip);
+            if (culling) {
+                ++m_culled;
+                // Counter-clockwise faces are the front, as GL takes them;
+                // a mirroring matrix turns them.
+                glCullFace(mirrored ? GL_FRONT : GL_BACK);
+                glEnable(GL_CULL_FACE);
+            }
+        }
         for (auto &g : mo->Groups) {
             if (g.Indices.empty())
                 continue;
@@ -350,6 +455,10 @@ void FreeFormMesh::Render(RenderContext &ctx)
             if (tex)
                 lastTex = &g.TexCoords[size_t(last) * 2];
             ctx.Polygons += g.TriangleCount();
+        }
+        if (culling) {
+            glDisable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
         }
     }
     if (arraysOn) {

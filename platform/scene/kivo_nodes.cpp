@@ -115,7 +115,7 @@ void Node::AnglesFromVectors()
 
 void Node::SetDirection(const QVector3D &d)
 {
-    if (d.isNull())
+    if (d.isNull() || d.normalized() == m_direction)
         return;
     m_direction = d.normalized();
     AnglesFromVectors();
@@ -124,7 +124,7 @@ void Node::SetDirection(const QVector3D &d)
 
 void Node::SetUp(const QVector3D &u)
 {
-    if (u.isNull())
+    if (u.isNull() || u.normalized() == m_up)
         return;
     m_up = u.normalized();
     AnglesFromVectors();
@@ -133,6 +133,9 @@ void Node::SetUp(const QVector3D &u)
 
 void Node::SetScale(const QVector3D &s)
 {
+    // The same value draws the same picture: no frame is asked for.
+    if (s == m_scale)
+        return;
     m_scale = s;
     NotifyChange();
 }

@@ -598,6 +598,15 @@ public:
         QString Name;
         bool Visible = true;
         std::vector<FaceGroup> Groups;
+        // Whether the object's triangles close a solid and face out of it:
+        // every edge (by position) is met once each way and the volume is
+        // positive. Found at the first frame after a change. Such an
+        // object's faces turned away from the eye are hidden behind its
+        // other faces, so they are not drawn while the whole object lies
+        // beyond the near plane and every group is opaque.
+        bool ClosedKnown = false;
+        bool Closed = false;
+        AABB Box;
     };
 
     using Node::Node;
@@ -621,6 +630,12 @@ public:
                               const std::vector<QVector3D> &triangles,
                               const std::vector<QVector2D> &texCoords = {});
     int TriangleCount() const;
+    // Closed objects are drawn without their faces turned away from the eye
+    // where that hides nothing (see MeshObject::Closed); off for every mesh
+    // only to compare pictures.
+    static inline bool CullHiddenFaces = true;
+    // The mesh objects drawn so in the last frame.
+    int CulledObjects() const { return m_culled; }
 
     // The octree over the mesh's triangles in its own coordinates.
     void BuildOctree(int depth = 3);
@@ -649,6 +664,7 @@ private:
     std::vector<OctNode> m_oct;
     AABB m_meshBox;
     bool m_octreeBuilt = false;
+    int m_culled = 0;
     int m_octDepth = 3;
     std::vector<int> m_visitMark;
     int m_visitStamp = 0;

@@ -135,6 +135,8 @@ private slots:
     void renderToImageIsUpright();
     void indexedMeshDrawsAsImmediate_data();
     void indexedMeshDrawsAsImmediate();
+    void hiddenFacesLeftOutDrawAlike_data();
+    void hiddenFacesLeftOutDrawAlike();
     void dullMaterialPixelsWhateverTheShininess_data();
     void dullMaterialPixelsWhateverTheShininess();
     void mouseEventsReachTheWindow();
@@ -626,6 +628,92 @@ void TestGLScene::renderToImageAndMesh()
     mesh->MeshObjects[0]->Visible = true;
     rig.Grab();
     QCOMPARE(rig.viewer.PickedObject(100, 104), mesh);
+}
+
+// A ball of shared corners (one at each pole), counter-clockwise from
+// outside; inside out when turned, open below the equator when open.
+static std::vector<QVector3D> BallTriangles(float radius, bool turned, bool open)
+{
+    const int stacks = 10, slices = 14;
+    std::vector<QVector3D> grid;
+    for (int s = 0; s <= stacks; ++s)
+        for (int k = 0; k < slices; ++k) {
+            const float th = float(s) / stacks * float(M_PI), ph = float(k) / slices * 2.0f * float(M_PI);
+            const bool pole = s == 0 || s == stacks;
+            grid.emplace_back(pole ? 0.0f : radius * std::sin(th) * std::cos(ph), radius * std::cos(th),
+                              pole ? 0.0f : -radius * std::sin(th) * std::sin(ph));
+        }
+    auto at = [&](int s, int k) { return grid[size_t(s * slices + (k % slices))]; };
+    std::vector<QVector3D> out;
+    auto tri = [&](QVector3D a, QVector3D b, QVector3D c) {
+        if (turned)
+            std::swap(b, c);
+        out.insert(out.end(), {a, b, c});
+    };
+    for (int s = 0; s < (open ? stacks / 2 : stacks); ++s)
+        for (int k = 0; k < slices; ++k) {
+            if (s != 0)
+                tri(at(s, k), at(s + 1, k), at(s, k + 1));
+            if (s != stacks - 1)
+                tri(at(s, k + 1), at(s + 1, k), at(s + 1, k + 1));
+        }
+    return out;
+}
+
+void TestGLScene::hiddenFacesLeftOutDrawAlike_data()
+{
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<float>("cameraZ");
+    QTest::addColumn<int>("culled");
+    QTest::newRow("closed") << false << false << false << false << 10.0f << 1;
+    QTest::newRow("closed, mirrored") << false << false << true << false << 10.0f << 1;
+    QTest::newRow("near plane cuts it") << false << false << false << false << 1.7f << 0;
+    QTest::newRow("eye inside") << false << false << false << false << 1.2f << 0;
+    QTest::newRow("inside out") << true << false << false << false << 10.0f << 0;
+    QTest::newRow("open") << false << true << false << false << 10.0f << 0;
+    QTest::newRow("transparent") << false << false << false << true << 10.0f << 0;
+}
+
+// A closed ball drawn without its faces turned away from the eye is the
+// same picture, sample for sample, as drawn with them; an object that is
+// open, inside out, see-through or cut by the near plane keeps them.
+void TestGLScene::hiddenFacesLeftOutDrawAlike()
+{
+    QFETCH(bool, turned);
+    QFETCH(bool, open);
+    QFETCH(bool, mirrored);
+    QFETCH(bool, transparent);
+    QFETCH(float, cameraZ);
+    QFETCH(int, culled);
+    Rig rig(160, 120);
+    rig.viewer.SetLighting(true);
+    auto *light = rig.camera->AddNew<Light>();
+    light->Diffuse = QVector4D(0.9f, 0.9f, 0.9f, 1);
+    rig.camera->SetPosition(0.3f, 0.4f, cameraZ);
+    auto *mesh = rig.scene.Root()->AddNew<FreeFormMesh>();
+    mesh->OwnMaterial().Diffuse = QVector4D(0.9f, 0.7f, 0.2f, transparent ? 0.5f : 1.0f);
+    if (transparent)
+        mesh->OwnMaterial().Blending = BlendingMode::Transparency;
+    if (mirrored)
+        mesh->SetScale(QVector3D(-1, 1, 1));
+    mesh->AddMeshObject(QStringLiteral("ball"), QString(), BallTriangles(1.5f, turned, open));
+    QVERIFY(rig.Ready());
+    const QImage drawn = rig.Grab();
+    QCOMPARE(mesh->CulledObjects(), culled);
+    FreeFormMesh::CullHiddenFaces = false;
+    mesh->NotifyChange();
+    const QImage expected = rig.Grab();
+    FreeFormMesh::CullHiddenFaces = true;
+    QCOMPARE(mesh->CulledObjects(), 0);
+    int covered = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            covered += expected.pixel(x, y) != qRgb(0, 0, 0);
+    QVERIFY2(covered > 1000, qPrintable(QString::number(covered)));
+    QCOMPARE(drawn, expected);
 }
 
 void TestGLScene::indexedMeshDrawsAsImmediate_data()

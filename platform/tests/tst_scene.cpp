@@ -83,6 +83,7 @@ private slots:
     void boundingBoxes();
     void proxyBoxIsMasterBox();
     void tessellationCoversArea();
+    void sameValueAsksNoFrame();
     void updateBatchesRedraws();
     void materialLibrary();
     void sharedImageRegion_data();
@@ -322,6 +323,31 @@ void TestScene::tessellationCoversArea()
         area += z * 0.5f;
     }
     QVERIFY(std::fabs(area - 3.0f) < 1e-4f);
+}
+
+// Setting what a node already has asks for no frame; a change asks for one.
+void TestScene::sameValueAsksNoFrame()
+{
+    Scene scene;
+    auto *n = scene.Root()->AddNew<DummyCube>();
+    n->SetPosition(1, 2, 3);
+    n->SetTurnAngle(30);
+    n->SetScale(QVector3D(2, 2, 2));
+    const int start = scene.ChangeCount();
+    n->SetPosition(1, 2, 3);
+    n->SetTurnAngle(30);
+    n->SetPitchAngle(n->PitchAngle());
+    n->SetRollAngle(n->RollAngle());
+    n->SetScale(QVector3D(2, 2, 2));
+    n->SetDirection(n->Direction());
+    n->SetUp(n->Up());
+    QCOMPARE(scene.ChangeCount(), start);
+    n->SetScale(QVector3D(2, 3, 2));
+    QCOMPARE(scene.ChangeCount(), start + 1);
+    n->SetDirection(QVector3D(1, 0, 0));
+    QCOMPARE(scene.ChangeCount(), start + 2);
+    n->SetUp(QVector3D(0, 0, 1));
+    QCOMPARE(scene.ChangeCount(), start + 3);
 }
 
 void TestScene::updateBatchesRedraws()

@@ -345,6 +345,8 @@ private slots:
         QCOMPARE(again->UserListbox->count(), 1);
         TKVMat *opened = again->CurrentMat();
         QVERIFY(opened);
+        // The list's pictures are made off the window's thread.
+        again->MatThumbnails->Finish();
         QCOMPARE(opened->Thumbnail.height(), 96);
         QVERIFY(Near(opened->Thumbnail.pixel(5, 40), qRgb(230, 30, 30)));
         QCOMPARE(again->UserListbox->currentRow(), 0);
@@ -724,6 +726,62 @@ private slots:
         QCOMPARE(w->UserListbox->count(), 1);
         QCOMPARE(w->UserListMat(0)->Name, QStringLiteral("B"));
         QCOMPARE(w->CurrentMat()->Name, QStringLiteral("B"));
+    }
+
+    // A school's worth of mats in the common list: all listed at the start
+    // in file order with none of their pictures made there; once the window
+    // is on screen each mat gets the thumbnail made on the spot, the list
+    // draws it, and a click selects the mat as before.
+    void manyCommonMatsFillIn()
+    {
+        QTemporaryDir common;
+        TProgramFolder folder(QStringLiteral("[programdata]\ndir=%1\n").arg(common.path()), true);
+        NoListedExtraMats(folder);
+        const int count = 300;
+        QVERIFY(QDir().mkpath(common.path() + QStringLiteral("/mats")));
+        auto colour = [](int i) { return qRgb(i % 256, (i * 7) % 256, 200 - i % 100); };
+        TMatList list;
+        for (int i = 0; i < count; ++i) {
+            auto m = Mat(1000 + i, mkCommon, 4, 3, QStringLiteral("Class %1").arg(i));
+            QImage picture(160 + i % 40, 120, QImage::Format_RGB32);
+            picture.fill(colour(i));
+            QVERIFY(picture.save(common.path() + QStringLiteral("/mats/") + m->Picture));
+            list.push_back(std::move(m));
+        }
+        WriteMatListFile(common.path() + QStringLiteral("/ExtraMats.kvm"), list);
+        auto w = MakeWindow(folder);
+        QCOMPARE(w->UserListbox->count(), count);
+        QCOMPARE(w->MatThumbnails->Waiting(), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(w->UserListbox->item(i)->text(), QStringLiteral("Class %1").arg(i));
+            QCOMPARE(w->UserListMat(i)->Id, 1000 + i);
+            QVERIFY(w->UserListMat(i)->Thumbnail.isNull());
+        }
+        QVERIFY(w->btnExtraMats->isVisible());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(w->MatThumbnails->Waiting(), 0, 120000);
+        for (int i = 0; i < count; ++i) {
+            const TKVMat *m = w->UserListMat(i);
+            TKVMat spot;
+            spot.Kind = m->Kind;
+            spot.Picture = m->Picture;
+            spot.MakeThumbnail(96);
+            QCOMPARE(m->Thumbnail, spot.Thumbnail);
+            QCOMPARE(m->Thumbnail.height(), 96);
+        }
+        w->btnExtraMats->trigger();
+        QCOMPARE(w->IndexTab, 3);
+        QListWidgetItem *item = w->UserListbox->item(200);
+        w->UserListbox->scrollToItem(item);
+        QApplication::processEvents();
+        const QImage shown = w->UserListbox->viewport()->grab().toImage();
+        const QRect r = w->UserListbox->visualItemRect(item);
+        QCOMPARE(r.height(), 130);
+        QVERIFY(Near(shown.pixel(r.left() + 2 + 40, r.top() + 2 + 40), colour(200), 8));
+        QTest::mouseClick(w->UserListbox->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(w->CurrentMatId, 1200);
+        QCOMPARE(w->UserListbox->currentRow(), 200);
     }
 
     // Clicking an entry makes its mat current; the pointer is a hand over

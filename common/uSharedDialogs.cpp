@@ -2,6 +2,7 @@
 
 #include "kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
+#include "uKVStream.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -62,4 +63,22 @@ TSharedDialogs &TSharedDialogs::Program()
 {
     static TSharedDialogs dialogs;
     return dialogs;
+}
+
+QString FileErrorText(const std::exception &e, const QString &fileName)
+{
+    if (const auto *kivo = dynamic_cast<const EKivoError *>(&e)) {
+        EKivoError named(*kivo);
+        named.SetFile(fileName);
+        return named.Message();
+    }
+    const QString text = QString::fromUtf8(e.what());
+    if (fileName.isEmpty())
+        return text;
+    return text + QLatin1Char('\n') + QDir::toNativeSeparators(fileName);
+}
+
+void ShowFileError(QWidget *parent, const std::exception &e, const QString &fileName)
+{
+    MessageDlg(FileErrorText(e, fileName), TMsgDlgType::mtError, mbOK, parent);
 }

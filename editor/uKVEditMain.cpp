@@ -3,6 +3,7 @@
 // close question, the keys and help.
 
 #include "uKVEditMain.h"
+#include "uSharedDialogs.h"
 
 #include "help/kivo_help.h"
 #include "kv_StrConstants.h"
@@ -108,7 +109,7 @@ void TKVEditFrm::FormCreate()
         try {
             LoadMatFile(MatFileName);
         } catch (const std::exception &e) {
-            StartupError = QDir::toNativeSeparators(MatFileName) + QStringLiteral(":\n") + QString::fromUtf8(e.what());
+            StartupError = FileErrorText(e, MatFileName);
         }
         shown = !MatList->empty();
     }

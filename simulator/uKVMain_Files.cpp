@@ -2,6 +2,7 @@
 // caption and the modified state.
 
 #include "uKVMain.h"
+#include "uSharedDialogs.h"
 
 #include "kv_StrConstants.h"
 #include "system/kivo_settings.h"
@@ -98,7 +99,7 @@ void TKivoFrm::LoadMatList(const QString &fileName)
         for (auto &m : mats)
             MatList->push_back(std::move(m));
     } catch (const EKivoError &e) {
-        MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
+        ShowFileError(this, e, fileName);
     }
 }
 
@@ -120,7 +121,7 @@ void TKivoFrm::LoadExtraMatList(const QString &fileName, bool clearList)
         for (TKVMat *m : listed)
             AddUserListItem(UserListbox, m);
     } catch (const EKivoError &e) {
-        MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
+        ShowFileError(this, e, fileName);
     }
     ShowUserMatsTab();
 }
@@ -150,7 +151,7 @@ void TKivoFrm::MergeExtraMats(const QString &fileName)
                 AddUserListItem(UserListbox, raw);
         }
     } catch (const EKivoError &e) {
-        MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
+        ShowFileError(this, e, fileName);
     }
 }
 
@@ -344,12 +345,6 @@ void TKivoFrm::FileNew1Click()
     MouseMode = 0;
 }
 
-namespace {
-void ShowError(QWidget *parent, const std::exception &e)
-{
-    MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, parent);
-}
-} // namespace
 
 void TKivoFrm::MRUListClick(const QString &fileName)
 {
@@ -362,7 +357,7 @@ void TKivoFrm::MRUListClick(const QString &fileName)
         OpenWorkFile(fileName);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        ShowError(this, e);
+        ShowFileError(this, e, fileName);
         MouseMode = 0;
         return;
     }
@@ -389,7 +384,7 @@ void TKivoFrm::Open1Click()
         OpenWorkFile(fileName);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        ShowError(this, e);
+        ShowFileError(this, e, fileName);
         MouseMode = 0;
         return;
     }
@@ -404,7 +399,7 @@ bool TKivoFrm::Save1Click()
     try {
         SaveWorkFile(WorkFileName);
     } catch (const std::exception &e) {
-        ShowError(this, e);
+        ShowFileError(this, e, WorkFileName);
         MouseMode = 0;
         return false;
     }
@@ -452,7 +447,7 @@ bool TKivoFrm::SaveAs1Click()
     try {
         SaveWorkFile(fileName);
     } catch (const std::exception &e) {
-        ShowError(this, e);
+        ShowFileError(this, e, fileName);
         MouseMode = 0;
         return false;
     }

@@ -657,7 +657,8 @@ void TestMatList::threadsFailAlike()
         // The same fault in mat 6 and another in mat 5: mat 5's is reported.
         QByteArray two = late;
         two.replace(fifth + at.commands, 4, I32(-77));
-        QCOMPARE(InBlocks(two), QStringLiteral("error: Read error: negative count -77"));
+        QCOMPARE(InBlocks(two), QStringLiteral("error: The file is damaged or incomplete, so it cannot be read.\n\n"
+                                                "Details: a negative count -77"));
         differs = compare(two, QStringLiteral("%1 after another").arg(QString::fromLatin1(f.what)));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }

@@ -23,6 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QtEndian>
+#include <cmath>
+#include "bitmap/kivo_resample.h"
 #include <QScrollBar>
 #include <QGroupBox>
 #include <QSlider>
@@ -406,6 +409,41 @@ private slots:
         QCOMPARE(w->result(), int(mrOk));
         QVERIFY(w->GetColorScheme()->BodyTextured);
         QVERIFY(!w->isVisible());
+    }
+
+    // A picture too large to load says so, and how large one may be.
+    void pictureTooLargeSaysSo()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // The header of a 20000 x 20000 BMP: the picture is never decoded.
+        QByteArray bmp(54, '\0');
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        qToLittleEndian<int32_t>(54 + 3 * 20000 * 20000, bmp.data() + 2);
+        qToLittleEndian<int32_t>(54, bmp.data() + 10);
+        qToLittleEndian<int32_t>(40, bmp.data() + 14);
+        qToLittleEndian<int32_t>(20000, bmp.data() + 18);
+        qToLittleEndian<int32_t>(20000, bmp.data() + 22);
+        qToLittleEndian<int16_t>(1, bmp.data() + 26);
+        qToLittleEndian<int16_t>(24, bmp.data() + 28);
+        const QString file = m_home.filePath(QStringLiteral("huge.bmp"));
+        WriteAll(file, bmp);
+        UiScript::QueueDialog([&](QDialog *d) {
+            static_cast<QFileDialog *>(d)->selectFile(file);
+            return mrOk;
+        });
+        UiScript::QueueAnswer(mrOk);
+        Click(w->AddPicBtn, QPoint(5, 5));
+        QCOMPARE(UiScript::Dialogs(), QStringList{"QFileDialog"});
+        QCOMPARE(UiScript::Messages().size(), 1);
+        const QStringList lines = UiScript::Messages().first().Text.split(QLatin1Char('\n'));
+        const int side = int(std::sqrt(double(MaxPicturePixels())));
+        QVERIFY(side >= 1000);
+        QCOMPARE(lines.value(0), rsPictureTooLarge.arg(side).arg(side).arg(20000).arg(20000));
+        QCOMPARE(lines.value(1), QDir::toNativeSeparators(file));
+        QVERIFY(!w->HasDrawing());
     }
 
     void handOffsToTheOtherDialogs()

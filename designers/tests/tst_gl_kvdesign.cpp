@@ -417,19 +417,29 @@ private slots:
         auto w = Make();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        // The header of a 20000 x 20000 BMP: the picture is never decoded.
-        QByteArray bmp(54, '\0');
-        bmp[0] = 'B';
-        bmp[1] = 'M';
-        qToLittleEndian<int32_t>(54 + 3 * 20000 * 20000, bmp.data() + 2);
-        qToLittleEndian<int32_t>(54, bmp.data() + 10);
-        qToLittleEndian<int32_t>(40, bmp.data() + 14);
-        qToLittleEndian<int32_t>(20000, bmp.data() + 18);
-        qToLittleEndian<int32_t>(20000, bmp.data() + 22);
-        qToLittleEndian<int16_t>(1, bmp.data() + 26);
-        qToLittleEndian<int16_t>(24, bmp.data() + 28);
-        const QString file = m_home.filePath(QStringLiteral("huge.bmp"));
-        WriteAll(file, bmp);
+        // The head of a 20000 x 20000 PNG: the picture is never decoded.
+        const auto chunk = [](const char *type, const QByteArray &data) {
+            QByteArray typed = QByteArray(type, 4) + data;
+            uint32_t crc = 0xFFFFFFFFu;
+            for (const char c : typed) {
+                crc ^= uint8_t(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            QByteArray out(4, '\0'), tail(4, '\0');
+            qToBigEndian<quint32>(quint32(data.size()), out.data());
+            qToBigEndian<quint32>(~crc, tail.data());
+            return out + typed + tail;
+        };
+        QByteArray header(13, '\0');
+        qToBigEndian<quint32>(20000, header.data());
+        qToBigEndian<quint32>(20000, header.data() + 4);
+        header[8] = 8; // bits
+        header[9] = 2; // RGB
+        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+                               chunk("IDAT", QByteArray(8, '\0')) + chunk("IEND", QByteArray());
+        const QString file = m_home.filePath(QStringLiteral("huge.png"));
+        WriteAll(file, png);
         UiScript::QueueDialog([&](QDialog *d) {
             static_cast<QFileDialog *>(d)->selectFile(file);
             return mrOk;

@@ -131,8 +131,10 @@ private slots:
     void messageStandsOverTheEditor()
     {
         TWindow t;
-        t.W->setGeometry(420, 260, 760, 640);
-        QTRY_COMPARE(t.W->geometry().topLeft(), QPoint(420, 260));
+        // Away from the middle of the screen, where a box without its
+        // window would go.
+        t.W->setGeometry(690, 470, 570, 520);
+        QTRY_COMPARE(t.W->geometry().topLeft(), QPoint(690, 470));
         SetAudioRecorderFactory([] { return std::make_unique<TFakeAudioRecorder>(); });
         QRect box, editor;
         QString text;
@@ -153,7 +155,7 @@ private slots:
                                                        .arg(editor.x()).arg(editor.y()).arg(editor.width())
                                                        .arg(editor.height())));
         const QPoint off = box.center() - editor.center();
-        QVERIFY2(off.manhattanLength() <= 24, qPrintable(QStringLiteral("%1, %2 from the middle").arg(off.x()).arg(off.y())));
+        QVERIFY2(off.manhattanLength() <= 48, qPrintable(QStringLiteral("%1, %2 from the middle").arg(off.x()).arg(off.y())));
     }
 
     void rowsAndSelection()

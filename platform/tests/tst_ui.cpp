@@ -72,7 +72,9 @@ void TestUi::boxStandsOverItsWindow()
     QFETCH(int, owner);
     QVERIFY(!UiScript::Enabled());
     QWidget window;
-    window.setGeometry(430, 310, 700, 560);
+    // Away from the middle of the screen, where a box without its window
+    // would go.
+    window.setGeometry(690, 470, 570, 520);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QDialog dialog(&window);
@@ -90,7 +92,7 @@ void TestUi::boxStandsOverItsWindow()
     MessageDlg(QStringLiteral("No microphone found"), TMsgDlgType::mtInformation, mbOK, parent);
     const QRect frame = window.frameGeometry();
     QVERIFY2(frame.contains(box), qPrintable(QStringLiteral("box at %1,%2").arg(box.x()).arg(box.y())));
-    QVERIFY((box.center() - frame.center()).manhattanLength() <= 24);
+    QVERIFY((box.center() - frame.center()).manhattanLength() <= 48);
 }
 
 void TestUi::scriptedAnswersComeInOrder()

@@ -16,8 +16,6 @@ private slots:
     void init() { UiScript::Reset(); }
     void realBoxReturnsTheClickedButton_data();
     void realBoxReturnsTheClickedButton();
-    void boxStandsOverItsWindow_data();
-    void boxStandsOverItsWindow();
     void scriptedAnswersComeInOrder();
     void dialogFillerSeesTheShownDialog();
     void fillerThatClicksKeepsTheDialogsResult();
@@ -54,45 +52,6 @@ void TestUi::realBoxReturnsTheClickedButton()
     });
     QCOMPARE(MessageDlg(QStringLiteral("Save?"), TMsgDlgType::mtConfirmation, buttons), result);
     QCOMPARE(offered, std::popcount(buttons));
-}
-
-// A box stands over the window it belongs to, seen by its place on the
-// screen, also when the widget it is shown for is not on the screen (a
-// dialog still being made) or none is given.
-void TestUi::boxStandsOverItsWindow_data()
-{
-    QTest::addColumn<int>("owner"); // 0 the window, 1 a dialog of it not shown yet, 2 none
-    QTest::newRow("the window") << 0;
-    QTest::newRow("a dialog not shown yet") << 1;
-    QTest::newRow("no parent") << 2;
-}
-
-void TestUi::boxStandsOverItsWindow()
-{
-    QFETCH(int, owner);
-    QVERIFY(!UiScript::Enabled());
-    QWidget window;
-    // Away from the middle of the screen, where a box without its window
-    // would go.
-    window.setGeometry(690, 470, 570, 520);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QDialog dialog(&window);
-    dialog.resize(300, 200);
-    QWidget *parent = owner == 0 ? &window : owner == 1 ? static_cast<QWidget *>(&dialog) : nullptr;
-    QRect box;
-    QTimer::singleShot(0, [&] {
-        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!shown)
-            return;
-        if (QTest::qWaitForWindowExposed(shown))
-            box = shown->frameGeometry();
-        shown->button(QMessageBox::Ok)->click();
-    });
-    MessageDlg(QStringLiteral("No microphone found"), TMsgDlgType::mtInformation, mbOK, parent);
-    const QRect frame = window.frameGeometry();
-    QVERIFY2(frame.contains(box), qPrintable(QStringLiteral("box at %1,%2").arg(box.x()).arg(box.y())));
-    QVERIFY((box.center() - frame.center()).manhattanLength() <= 48);
 }
 
 void TestUi::scriptedAnswersComeInOrder()

@@ -155,7 +155,7 @@ private slots:
                                                        .arg(editor.x()).arg(editor.y()).arg(editor.width())
                                                        .arg(editor.height())));
         const QPoint off = box.center() - editor.center();
-        QVERIFY2(off.manhattanLength() <= 48, qPrintable(QStringLiteral("%1, %2 from the middle").arg(off.x()).arg(off.y())));
+        QVERIFY2(std::abs(off.x()) <= 48 && std::abs(off.y()) <= 48, qPrintable(QStringLiteral("%1, %2 from the middle").arg(off.x()).arg(off.y())));
     }
 
     void rowsAndSelection()

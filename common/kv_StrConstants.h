@@ -481,3 +481,21 @@ inline const QString rsFileChangedSinceReadOverwrite =
                    "Do you want to overwrite it with what you see here?");
 // A recording that could not replace its file: %1 the file's name, %2 why.
 inline const QString rsRecordingNotKept = QStringLiteral("The recording could not be kept as %1.\n%2");
+// Messages about files: what happened in the user's words first, then the
+// file, then the detail ("Details: ...").
+inline const QString rsErrorDetails = QStringLiteral("Details: %1");
+inline const QString rsFileDamaged = QStringLiteral("The file is damaged or incomplete, so it cannot be read.");
+inline const QString rsFileNotRead = QStringLiteral("The file could not be read.");
+inline const QString rsFileNotOpened = QStringLiteral("The file could not be opened.");
+inline const QString rsFileNotSaved = QStringLiteral("The file could not be saved. The file on the disk is as it was.");
+inline const QString rsDiskFullFileNotSaved =
+    QStringLiteral("The disk is full, so the file could not be saved. The file on the disk is as it was.");
+inline const QString rsShellGalleryDamaged =
+    QStringLiteral("The shell gallery is damaged or incomplete, so its shells cannot be read.");
+inline const QString rsShellFileDamaged = QStringLiteral("The shell file is damaged or incomplete, so it cannot be read.");
+inline const QString rsPictureNotRead =
+    QStringLiteral("The picture could not be read: the file is damaged or is not a picture.");
+// %1 x %2: the largest picture's width and height, %3 x %4: this picture's.
+inline const QString rsPictureTooLarge =
+    QStringLiteral("The picture is too large to load. A picture may be at most %1 x %2 pixels (or as many pixels "
+                   "in another shape); this one is %3 x %4 pixels.");

@@ -5,11 +5,18 @@
 #include "system/kivo_shippedfiles.h"
 #include "uKVStream.h"
 #include "system/kivo_files.h"
+#include "bitmap/kivo_resample.h"
+
+#include "kv_StrConstants.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QImage>
+#include <cerrno>
+#include <cmath>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -83,11 +90,28 @@ QString FindShippedFile(const QString &folder, const QString &relative)
     return AddTrailingBackslash(folder) + rel;
 }
 
+namespace {
+
+// A full disk, or no room for a file this large.
+bool NoRoom(int systemError)
+{
+    return systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+}
+
+[[noreturn]] void ThrowSaveFailure(const QString &fileName, const TFileFailure &failure)
+{
+    EWriteError error(NoRoom(failure.SystemError) ? rsDiskFullFileNotSaved : rsFileNotSaved, failure.Reason);
+    error.SetFile(fileName);
+    throw error;
+}
+
+} // namespace
+
 void SaveUserFile(const QString &fileName, const QByteArray &data)
 {
-    const QString error = SaveFileSafely(fileName, data);
-    if (!error.isEmpty())
-        throw EWriteError(error);
+    TFileFailure failure;
+    if (!SaveFileSafely(fileName, data, &failure).isEmpty())
+        ThrowSaveFailure(fileName, failure);
 }
 
 TFileStamp StampOfFile(const QString &fileName)
@@ -126,17 +150,78 @@ void SaveUserFile(const QString &fileName, const QByteArray &data, qint64 maxSiz
 
 void SaveUserFile(const QString &fileName, const std::function<void(QIODevice &)> &write)
 {
-    const QString error = SaveFileSafely(fileName, [&write](QIODevice &device) {
-        write(device);
-        return true;
-    });
-    if (!error.isEmpty())
-        throw EWriteError(error);
+    // An error of the writer itself keeps its own words and detail.
+    std::optional<EKivoError> thrown;
+    TFileFailure failure;
+    const QString error = SaveFileSafely(
+        fileName,
+        [&](QIODevice &device) {
+            try {
+                write(device);
+            } catch (const EKivoError &e) {
+                thrown = e;
+                return false;
+            }
+            return true;
+        },
+        &failure);
+    if (error.isEmpty())
+        return;
+    if (thrown && !NoRoom(failure.SystemError)) {
+        // The writer's own words: it refused, or says what the device did.
+        EWriteError own(thrown->Headline(), thrown->Detail());
+        own.SetFile(fileName);
+        throw own;
+    }
+    ThrowSaveFailure(fileName, failure);
 }
 
 void OpenUserFile(const QString &fileName, QFile &file, qint64 maxSize)
 {
-    const QString error = OpenRegularFile(fileName, file, maxSize);
-    if (!error.isEmpty())
-        throw EReadError(error);
+    TFileFailure failure;
+    if (OpenRegularFile(fileName, file, maxSize, &failure).isEmpty())
+        return;
+    EReadError error(rsFileNotOpened, failure.Reason);
+    error.SetFile(fileName);
+    throw error;
+}
+
+QString PictureErrorText(const QString &fileName, const TPictureFailure &failure)
+{
+    QString headline = rsPictureNotRead, detail = failure.Reason;
+    switch (failure.Kind) {
+    case TPictureFailure::TKind::TooLarge: {
+        const int side = int(std::sqrt(double(MaxPicturePixels())));
+        headline = rsPictureTooLarge.arg(side).arg(side).arg(failure.Size.width()).arg(failure.Size.height());
+        detail.clear();
+        break;
+    }
+    case TPictureFailure::TKind::Open:
+        headline = rsFileNotOpened;
+        break;
+    case TPictureFailure::TKind::None:
+    case TPictureFailure::TKind::Unreadable:
+        break;
+    }
+    EReadError error(headline, detail);
+    error.SetFile(fileName);
+    return error.Message();
+}
+
+QImage LoadUserPicture(const QString &fileName, QString *error)
+{
+    TPictureFailure failure;
+    QImage picture = LoadPicture(fileName, nullptr, &failure);
+    if (picture.isNull() && error)
+        *error = PictureErrorText(fileName, failure);
+    return picture;
+}
+
+QImage LoadUserPictureScaled(const QString &fileName, const QSize &size, QString *error)
+{
+    TPictureFailure failure;
+    QImage picture = LoadPictureScaled(fileName, size, nullptr, &failure);
+    if (picture.isNull() && error)
+        *error = PictureErrorText(fileName, failure);
+    return picture;
 }

@@ -59,3 +59,16 @@ bool ChangedSince(const QString &fileName, const TFileStamp &known);
 // Opens a file for reading when it is a regular file of at most maxSize
 // bytes (-1: any); throws EReadError naming the file and the reason.
 void OpenUserFile(const QString &fileName, QFile &file, qint64 maxSize = -1);
+
+class QImage;
+class QSize;
+struct TPictureFailure;
+
+// A picture file the user chose, loaded as LoadPicture and LoadPictureScaled
+// load it; on failure *error says first what happened in the user's words
+// (the picture is too large, and how large one may be; it cannot be read),
+// then the file, then the detail.
+QImage LoadUserPicture(const QString &fileName, QString *error);
+QImage LoadUserPictureScaled(const QString &fileName, const QSize &size, QString *error);
+// That text, for a failure of LoadPicture or LoadPictureScaled.
+QString PictureErrorText(const QString &fileName, const TPictureFailure &failure);

@@ -123,12 +123,12 @@ QString ReadText(TStreamReader &stream, bool ansi)
 {
     const int32_t n = stream.ReadInt32();
     if (n < 0)
-        throw EReadError(QStringLiteral("Read error: negative text length %1").arg(n));
+        throw EReadError(rsFileDamaged, QStringLiteral("a text of negative length %1").arg(n));
     if (n == 0)
         return QString();
     const qint64 bytes = ansi ? qint64(n) : qint64(n) * 2;
     if (bytes > stream.BytesLeft())
-        throw EReadError(QStringLiteral("Read error: a text of %1 bytes is longer than the %2 bytes left")
+        throw EReadError(rsFileDamaged, QStringLiteral("a text of %1 bytes is longer than the %2 bytes left")
                              .arg(bytes).arg(stream.BytesLeft()));
     if constexpr (Mode::Walk) {
         stream.Take(bytes, "a text");
@@ -178,7 +178,7 @@ public:
     void WriteTo(TStreamWriter &stream) const
     {
         if (stream.Device().write(m_data, m_pos) != m_pos)
-            throw EWriteError(QStringLiteral("Write error: %1").arg(stream.Device().errorString()));
+            throw EWriteError(rsFileNotSaved, stream.Device().errorString());
     }
 
 private:
@@ -200,7 +200,7 @@ void WriteCommands(TStreamWriter &stream, const TCommandList &list)
     // The list holds the stored bytes themselves.
     const qint64 n = qint64(list.size());
     if (n > 0 && stream.Device().write(reinterpret_cast<const char *>(list.Items().data()), n) != n)
-        throw EWriteError(QStringLiteral("Write error: %1").arg(stream.Device().errorString()));
+        throw EWriteError(rsFileNotSaved, stream.Device().errorString());
 }
 
 template <typename List>
@@ -1076,7 +1076,7 @@ TMatList ReadMatRecordsOnThreads(QIODevice &device, qint64 size, int32_t version
     // was read): read again from the start in file order, for what a read
     // of the device as it is now gives.
     if (!device.seek(start))
-        throw EReadError(QStringLiteral("Read error: %1").arg(device.errorString()));
+        throw EReadError(rsFileNotRead, device.errorString());
     TStreamReader stream(device, size, 64 * 1024);
     return ReadMatRecords(stream, version);
 }

@@ -1,11 +1,47 @@
 #include "uKVStream.h"
 
+#include "kv_StrConstants.h"
+
+#include <QDir>
 #include <QIODevice>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
-EKivoError::EKivoError(const QString &message) : std::runtime_error(message.toStdString()) {}
+EKivoError::EKivoError(const QString &message) : std::runtime_error(std::string()), m_headline(message)
+{
+    Compose();
+}
+
+EKivoError::EKivoError(const QString &headline, const QString &detail)
+    : std::runtime_error(std::string()), m_headline(headline), m_detail(detail)
+{
+    Compose();
+}
+
+void EKivoError::SetFile(const QString &fileName)
+{
+    if (!m_file.isEmpty() || fileName.isEmpty())
+        return;
+    m_file = fileName;
+    Compose();
+}
+
+void EKivoError::SetHeadline(const QString &headline)
+{
+    m_headline = headline;
+    Compose();
+}
+
+void EKivoError::Compose()
+{
+    QString text = m_headline;
+    if (!m_file.isEmpty())
+        text += QLatin1Char('\n') + QDir::toNativeSeparators(m_file);
+    if (!m_detail.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + rsErrorDetails.arg(m_detail);
+    m_text = text.toStdString();
+}
 
 TStreamReader::TStreamReader(QIODevice &device) : m_device(&device) {}
 
@@ -43,7 +79,7 @@ qint64 TStreamReader::BytesLeft() const
 
 void TStreamReader::ThrowEnds(const char *what)
 {
-    throw EReadError(QStringLiteral("Read error: the file ends inside %1").arg(QLatin1String(what)));
+    throw EReadError(rsFileDamaged, QStringLiteral("the file ends inside %1").arg(QLatin1String(what)));
 }
 
 void TStreamReader::Refill(qint64 size, const char *what)
@@ -157,9 +193,9 @@ TRectI TStreamReader::ReadRect()
 QByteArray TStreamReader::ReadBytes(qint64 count)
 {
     if (count < 0)
-        throw EReadError(QStringLiteral("Read error: negative length %1").arg(count));
+        throw EReadError(rsFileDamaged, QStringLiteral("a negative length %1").arg(count));
     if (count > BytesLeft())
-        throw EReadError(QStringLiteral("Read error: a length of %1 bytes is more than the %2 bytes left")
+        throw EReadError(rsFileDamaged, QStringLiteral("a length of %1 bytes is more than the %2 bytes left")
                              .arg(count).arg(BytesLeft()));
     QByteArray bytes(int(count), Qt::Uninitialized);
     ReadExact(bytes.data(), count, "a block of data");
@@ -170,10 +206,10 @@ QString TStreamReader::ReadString(bool ansi)
 {
     const int32_t n = ReadInt32();
     if (n < 0)
-        throw EReadError(QStringLiteral("Read error: negative text length %1").arg(n));
+        throw EReadError(rsFileDamaged, QStringLiteral("a text of negative length %1").arg(n));
     const qint64 bytes = ansi ? qint64(n) : qint64(n) * 2;
     if (bytes > BytesLeft())
-        throw EReadError(QStringLiteral("Read error: a text of %1 bytes is longer than the %2 bytes left")
+        throw EReadError(rsFileDamaged, QStringLiteral("a text of %1 bytes is longer than the %2 bytes left")
                              .arg(bytes).arg(BytesLeft()));
     QByteArray raw(int(bytes), Qt::Uninitialized);
     ReadExact(raw.data(), bytes, "a text");
@@ -189,9 +225,9 @@ int32_t TStreamReader::ReadCount(qint64 minItemBytes)
 {
     const int32_t n = ReadInt32();
     if (n < 0)
-        throw EReadError(QStringLiteral("Read error: negative count %1").arg(n));
+        throw EReadError(rsFileDamaged, QStringLiteral("a negative count %1").arg(n));
     if (minItemBytes > 0 && qint64(n) * minItemBytes > BytesLeft())
-        throw EReadError(QStringLiteral("Read error: a count of %1 is more than the %2 bytes left can hold")
+        throw EReadError(rsFileDamaged, QStringLiteral("a count of %1 is more than the %2 bytes left can hold")
                              .arg(n).arg(BytesLeft()));
     return n;
 }
@@ -203,7 +239,7 @@ void TStreamWriter::WriteExact(const char *data, qint64 size)
     if (size == 0)
         return;
     if (m_device.write(data, size) != size)
-        throw EWriteError(QStringLiteral("Write error: %1").arg(m_device.errorString()));
+        throw EWriteError(rsFileNotSaved, m_device.errorString());
 }
 
 void TStreamWriter::WriteInt32(int32_t value)

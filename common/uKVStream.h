@@ -16,11 +16,32 @@
 
 class QIODevice;
 
-// Base of the errors that readers of the stored files raise.
+// Base of the errors that readers and writers of the stored files raise.
+// Its text says first what happened in the user's words (the headline), then
+// names the file once, then gives the detail:
+//   The file is damaged or incomplete, so it cannot be read.
+//   /home/anna/Documents/work.kv4
+//
+//   Details: the file ends inside a number
 class EKivoError : public std::runtime_error {
 public:
     explicit EKivoError(const QString &message);
-    QString Message() const { return QString::fromUtf8(what()); }
+    EKivoError(const QString &headline, const QString &detail);
+    // The whole text, as what() gives it.
+    QString Message() const { return QString::fromUtf8(m_text.c_str()); }
+    const char *what() const noexcept override { return m_text.c_str(); }
+    QString Headline() const { return m_headline; }
+    QString Detail() const { return m_detail; }
+    QString FileName() const { return m_file; }
+    // Names the file the error is about, unless a file is named already.
+    void SetFile(const QString &fileName);
+    // Says what happened in other words (for one kind of file).
+    void SetHeadline(const QString &headline);
+
+private:
+    void Compose();
+    QString m_headline, m_detail, m_file;
+    std::string m_text;
 };
 
 // A file of a version the reader does not accept.

@@ -1,5 +1,6 @@
 #include "uMatListFile.h"
 
+#include "kv_StrConstants.h"
 #include "uFileUtils.h"
 
 #include <QBuffer>
@@ -16,11 +17,6 @@ constexpr qint64 ReadBlockBytes = 64 * 1024;
 // ThreadedPartBytes.
 constexpr qint64 ThreadedReadBytes = 1024 * 1024;
 constexpr qint64 ThreadedPartBytes = 256 * 1024;
-
-QString Shown(const QString &fileName)
-{
-    return QDir::toNativeSeparators(fileName);
-}
 
 // The version a mat-list file begins with; EBadFile when it is none.
 int32_t ReadListVersion(TStreamReader &stream, const QString &badFileMessage)
@@ -82,10 +78,14 @@ TMatList ReadMatListFile(const QString &fileName, const QString &badFileMessage)
         // file.
         TStreamReader stream(file, size, ReadBlockBytes);
         return ReadList(stream, badFileMessage);
-    } catch (const EReadError &e) {
-        if (file.error() != QFileDevice::NoError)
-            throw EReadError(QStringLiteral("Cannot read the file %1: %2").arg(Shown(fileName), file.errorString()));
-        throw EReadError(QStringLiteral("%1 (%2)").arg(e.Message(), Shown(fileName)));
+    } catch (EReadError &e) {
+        if (file.error() != QFileDevice::NoError) {
+            EReadError unread(rsFileNotRead, file.errorString());
+            unread.SetFile(fileName);
+            throw unread;
+        }
+        e.SetFile(fileName);
+        throw;
     }
 }
 

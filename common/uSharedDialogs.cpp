@@ -3,6 +3,7 @@
 #include "kv_StrConstants.h"
 #include "uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
+#include "uKVStream.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -73,4 +74,22 @@ bool MayReplaceFile(QWidget *parent, const QString &fileName, const TFileStamp &
         return true;
     return MessageDlg(rsFileChangedSinceReadOverwrite.arg(QDir::toNativeSeparators(fileName)),
                       TMsgDlgType::mtWarning, mbYesNo, parent) == mrYes;
+}
+
+QString FileErrorText(const std::exception &e, const QString &fileName)
+{
+    if (const auto *kivo = dynamic_cast<const EKivoError *>(&e)) {
+        EKivoError named(*kivo);
+        named.SetFile(fileName);
+        return named.Message();
+    }
+    const QString text = QString::fromUtf8(e.what());
+    if (fileName.isEmpty())
+        return text;
+    return text + QLatin1Char('\n') + QDir::toNativeSeparators(fileName);
+}
+
+void ShowFileError(QWidget *parent, const std::exception &e, const QString &fileName)
+{
+    MessageDlg(FileErrorText(e, fileName), TMsgDlgType::mtError, mbOK, parent);
 }

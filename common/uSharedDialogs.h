@@ -64,3 +64,12 @@ public:
     TOpenPictureDialog OpenPicDlg;
     TColorDlg ColorDlg;
 };
+
+#include <exception>
+
+// The text of an error about a file: what happened first, then the file
+// (once: fileName only when the error names none), then the detail.
+QString FileErrorText(const std::exception &e, const QString &fileName = QString());
+// Shows an error about a file in an error box over parent, with OK. Both
+// programs show every failed read or save of a file through it.
+void ShowFileError(QWidget *parent, const std::exception &e, const QString &fileName = QString());

@@ -1,4 +1,5 @@
 #include "uSquarePicture.h"
+#include "uFileUtils.h"
 
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
@@ -65,7 +66,7 @@ TSquarePictureLayout LayoutSquarePicture(const QString &path, int cols, int rows
     TSquarePictureLayout out;
     const QSize full = PictureFileSize(path);
     if (!full.isValid()) {
-        LoadPicture(path, &out.Error);
+        LoadUserPicture(path, &out.Error);
         if (out.Error.isEmpty())
             out.Error = QStringLiteral("Cannot read the picture \"%1\"").arg(path);
         return out;
@@ -75,7 +76,7 @@ TSquarePictureLayout LayoutSquarePicture(const QString &path, int cols, int rows
         out.GridTooFine = true;
         return out;
     }
-    const QImage shown = LoadPictureScaled(path, box, &out.Error);
+    const QImage shown = LoadUserPictureScaled(path, box, &out.Error);
     if (shown.isNull()) {
         if (out.Error.isEmpty())
             out.Error = QStringLiteral("Cannot read the picture \"%1\"").arg(path);

@@ -24,7 +24,7 @@ int16_t GetInt16(const char *p) { return qFromLittleEndian<int16_t>(p); }
 void CheckPictureSize(int64_t w, int64_t h)
 {
     if (w <= 0 || h <= 0 || w > MaxSchemePictureSide || h > MaxSchemePictureSide)
-        throw EReadError(QStringLiteral("a picture of %1 x %2 pixels is not a shell picture").arg(w).arg(h));
+        throw EReadError(rsFileDamaged, QStringLiteral("a picture of %1 x %2 pixels is not a shell picture").arg(w).arg(h));
 }
 
 // An ordinary BMP of an older file: the size its header declares must be a
@@ -34,7 +34,7 @@ void CheckOrdinaryBmp(const QByteArray &bytes)
     const qint64 size = bytes.size();
     const char *p = bytes.constData();
     if (size < 26 || p[0] != 'B' || p[1] != 'M')
-        throw EReadError(QStringLiteral("not a readable picture"));
+        throw EReadError(rsFileDamaged, QStringLiteral("not a readable picture"));
     const int64_t headerSize = uint32_t(GetInt32(p + 14));
     int64_t w = 0, h = 0, bpp = 0, compression = 0;
     if (headerSize == 12) { // the oldest header: 16-bit sizes
@@ -49,17 +49,17 @@ void CheckOrdinaryBmp(const QByteArray &bytes)
         bpp = uint16_t(GetInt16(p + 28));
         compression = uint32_t(GetInt32(p + 30));
     } else {
-        throw EReadError(QStringLiteral("not a readable picture"));
+        throw EReadError(rsFileDamaged, QStringLiteral("not a readable picture"));
     }
     CheckPictureSize(w, h);
     const int64_t offset = uint32_t(GetInt32(p + 10));
     const int64_t available = offset <= size ? size - offset : 0;
     if (compression == 0 || compression == 3) {
         if (bpp <= 0 || bpp > 32)
-            throw EReadError(QStringLiteral("not a readable picture"));
+            throw EReadError(rsFileDamaged, QStringLiteral("not a readable picture"));
         const int64_t rowBytes = ((w * bpp + 31) / 32) * 4;
         if (rowBytes * h > available)
-            throw EReadError(QStringLiteral("a picture of %1 x %2 pixels needs more than the %3 bytes it has")
+            throw EReadError(rsFileDamaged, QStringLiteral("a picture of %1 x %2 pixels needs more than the %3 bytes it has")
                                  .arg(w).arg(h).arg(available));
     }
 }
@@ -70,7 +70,7 @@ QImage ReadPicture(TStreamReader &reader, const char *what)
 {
     const int32_t length = reader.ReadInt32();
     if (length < 0)
-        throw EReadError(QStringLiteral("Read error: the %1 has a negative length %2")
+        throw EReadError(rsFileDamaged, QStringLiteral("the %1 has a negative length %2")
                              .arg(QLatin1String(what)).arg(length));
     if (length == 0)
         return QImage();
@@ -78,7 +78,7 @@ QImage ReadPicture(TStreamReader &reader, const char *what)
     try {
         return DecodeSchemePicture(bytes);
     } catch (const EReadError &e) {
-        throw EReadError(QStringLiteral("The %1 of a shell is damaged: %2").arg(QLatin1String(what), e.Message()));
+        throw EReadError(rsFileDamaged, QStringLiteral("the %1 of a shell: %2").arg(QLatin1String(what), e.Detail()));
     }
 }
 
@@ -120,7 +120,7 @@ QByteArray EncodeSchemePicture(const QImage &picture)
     const int h = image.height();
     const qint64 pixelBytes = qint64(w) * h * 4;
     if (SchemePictureHeaderBytes + pixelBytes > INT32_MAX)
-        throw EWriteError(QStringLiteral("Write error: a picture of %1 x %2 pixels is too large to store").arg(w).arg(h));
+        throw EWriteError(rsFileNotSaved, QStringLiteral("a picture of %1 x %2 pixels is too large to store").arg(w).arg(h));
     QByteArray out(int(SchemePictureHeaderBytes + pixelBytes), '\0');
     char *p = out.data();
     p[0] = 'B';
@@ -161,19 +161,19 @@ QImage DecodeSchemePicture(const QByteArray &bytes)
         const int32_t rawH = GetInt32(p + 22);
         const int32_t offset = GetInt32(p + 10);
         if (headerSize < 40 || w <= 0 || rawH == 0 || rawH == INT32_MIN)
-            throw EReadError(QStringLiteral("not a valid picture (size %1 x %2)").arg(w).arg(rawH));
+            throw EReadError(rsFileDamaged, QStringLiteral("not a valid picture (size %1 x %2)").arg(w).arg(rawH));
         const int32_t h = rawH < 0 ? -rawH : rawH;
         CheckPictureSize(w, h);
         if (offset < int64_t(14) + headerSize || offset > size)
-            throw EReadError(QStringLiteral("not a valid picture (pixels at %1)").arg(offset));
+            throw EReadError(rsFileDamaged, QStringLiteral("not a valid picture (pixels at %1)").arg(offset));
         const qint64 available = size - offset;
         const qint64 rowBytes = qint64(w) * 4;
         if (rowBytes > available || qint64(h) > available / rowBytes)
-            throw EReadError(QStringLiteral("a picture of %1 x %2 pixels needs more than the %3 bytes it has")
+            throw EReadError(rsFileDamaged, QStringLiteral("a picture of %1 x %2 pixels needs more than the %3 bytes it has")
                                  .arg(w).arg(h).arg(available));
         QImage image(w, h, QImage::Format_ARGB32);
         if (image.isNull())
-            throw EReadError(QStringLiteral("a picture of %1 x %2 pixels cannot be held").arg(w).arg(h));
+            throw EReadError(rsFileDamaged, QStringLiteral("a picture of %1 x %2 pixels cannot be held").arg(w).arg(h));
         const char *src = p + offset;
         for (int32_t row = 0; row < h; ++row) {
             const int32_t y = rawH < 0 ? row : h - 1 - row;
@@ -194,11 +194,11 @@ QImage DecodeSchemePicture(const QByteArray &bytes)
     QImageReader reader(&buffer, "bmp");
     const QSize declared = reader.size();
     if (!declared.isValid())
-        throw EReadError(QStringLiteral("not a readable picture"));
+        throw EReadError(rsFileDamaged, QStringLiteral("not a readable picture"));
     CheckPictureSize(declared.width(), declared.height());
     QImage image;
     if (!reader.read(&image) || image.isNull())
-        throw EReadError(QStringLiteral("not a readable picture: %1").arg(reader.errorString()));
+        throw EReadError(rsFileDamaged, QStringLiteral("not a readable picture: %1").arg(reader.errorString()));
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -275,9 +275,12 @@ void TKVColorScheme::SetTexture(const QImage &picture)
 void TKVColorScheme::LoadFromFile(const QString &fileName)
 {
     QFile file;
-    const QString openError = OpenRegularFile(fileName, file, MaxShellFileBytes);
-    if (!openError.isEmpty())
-        throw EReadError(openError);
+    TFileFailure failure;
+    if (!OpenRegularFile(fileName, file, MaxShellFileBytes, &failure).isEmpty()) {
+        EReadError error(rsFileNotOpened, failure.Reason);
+        error.SetFile(fileName);
+        throw error;
+    }
     try {
         TStreamReader reader(file);
         reader.ReadInt32(); // a value that readers skip
@@ -285,9 +288,11 @@ void TKVColorScheme::LoadFromFile(const QString &fileName)
         scheme.LoadFromStream(file);
         Assign(scheme); // a record without a picture keeps this scheme's
 
-    } catch (const EReadError &e) {
-        throw EReadError(QStringLiteral("The shell file \"%1\" could not be read. %2")
-                             .arg(QDir::toNativeSeparators(fileName), e.Message()));
+    } catch (EReadError &e) {
+        if (e.Headline() == rsFileDamaged)
+            e.SetHeadline(rsShellFileDamaged);
+        e.SetFile(fileName);
+        throw;
     }
 }
 
@@ -326,9 +331,9 @@ TKVGallery::ReadSchemes(QIODevice &device, std::vector<std::unique_ptr<TKVColorS
     reader.ReadInt32(); // version: read, not checked
     const int32_t n = reader.ReadInt32();
     if (n < 0)
-        throw EReadError(QStringLiteral("Read error: negative number of shells %1").arg(n));
+        throw EReadError(rsShellGalleryDamaged, QStringLiteral("it gives a negative number of shells, %1").arg(n));
     if (qint64(n) * SchemeRecordMinBytes > reader.BytesLeft())
-        throw EReadError(QStringLiteral("Read error: %1 shells cannot fit in the %2 bytes left")
+        throw EReadError(rsShellGalleryDamaged, QStringLiteral("%1 shells cannot fit in the %2 bytes left")
                              .arg(n).arg(reader.BytesLeft()));
     std::vector<std::unique_ptr<TKVColorScheme>> schemes;
     schemes.reserve(size_t(n));
@@ -339,7 +344,8 @@ TKVGallery::ReadSchemes(QIODevice &device, std::vector<std::unique_ptr<TKVColorS
         } catch (const EReadError &e) {
             if (readable)
                 *readable = std::move(schemes);
-            throw EReadError(QStringLiteral("Shell %1 of %2 is damaged. %3").arg(i + 1).arg(n).arg(e.Message()));
+            throw EReadError(rsShellGalleryDamaged,
+                             QStringLiteral("shell %1 of %2: %3").arg(i + 1).arg(n).arg(e.Detail()));
         }
         schemes.push_back(std::move(scheme));
     }
@@ -354,21 +360,25 @@ void TKVGallery::LoadFromFile(const QString &fileName)
 void TKVGallery::LoadFile(const QString &fileName, std::vector<std::unique_ptr<TKVColorScheme>> *readable)
 {
     QFile file;
-    const QString openError = OpenRegularFile(fileName, file, MaxGalleryFileBytes);
-    if (!openError.isEmpty()) {
+    TFileFailure failure;
+    if (!OpenRegularFile(fileName, file, MaxGalleryFileBytes, &failure).isEmpty()) {
         if (QFileInfo::exists(fileName))
             m_unreadableFile = FileKey(fileName);
-        throw EReadError(openError);
+        EReadError error(rsFileNotOpened, failure.Reason);
+        error.SetFile(fileName);
+        throw error;
     }
     try {
         auto schemes = ReadSchemes(file, readable);
         m_items = std::move(schemes);
         if (m_unreadableFile == FileKey(fileName))
             m_unreadableFile.clear();
-    } catch (const EReadError &e) {
+    } catch (EReadError &e) {
         m_unreadableFile = FileKey(fileName);
-        throw EReadError(QStringLiteral("The shell gallery \"%1\" could not be read. %2")
-                             .arg(QDir::toNativeSeparators(fileName), e.Message()));
+        if (e.Headline() == rsFileDamaged)
+            e.SetHeadline(rsShellGalleryDamaged);
+        e.SetFile(fileName);
+        throw;
     }
 }
 

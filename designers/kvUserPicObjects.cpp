@@ -147,7 +147,7 @@ void TUserTextureLib::LoadFromStream(QIODevice &device)
     } catch (const EBadLibFile &) {
         throw;
     } catch (const EReadError &e) {
-        throw EBadLibFile(QStringLiteral("Not a valid texure library file (%1)").arg(e.Message()));
+        throw EBadLibFile(EBadLibFile().Headline(), e.Detail());
     }
     m_items = std::move(items);
 }

@@ -1,4 +1,5 @@
 #include "uCollageMain.h"
+#include "uFileUtils.h"
 
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
@@ -262,7 +263,7 @@ void TCollageMainFrm::SetupFromFile(int cols, int rows, const QString &fileName)
     if (cols < 1 || rows < 1)
         throw EReadError(rsThePictureIsTooSmallForTheGrid);
     QString error;
-    QImage picture = LoadPicture(fileName, &error);
+    QImage picture = LoadUserPicture(fileName, &error);
     if (picture.isNull())
         throw EReadError(error);
     // Squares are square and lie inside the picture; the pixels right of and

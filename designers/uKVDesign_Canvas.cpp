@@ -3,6 +3,7 @@
 // dialogs, and the built-in picture grid.
 
 #include "uKVDesign.h"
+#include "uFileUtils.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uBoardFrm.h"
@@ -305,7 +306,7 @@ void TKVDesignFrm::LoadGridPicture(bool userGrid, int col, int row)
     if (!QFileInfo(path).isFile())
         return;
     QString error;
-    const QImage img = LoadPicture(path, &error);
+    const QImage img = LoadUserPicture(path, &error);
     if (img.isNull()) {
         MessageDlg(error, TMsgDlgType::mtError, mbOK, this);
         return;
@@ -333,7 +334,7 @@ void TKVDesignFrm::tnAddTexBtnClick()
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     QString error;
-    const QImage img = LoadPicture(path, &error);
+    const QImage img = LoadUserPicture(path, &error);
     if (img.isNull()) {
         MessageDlg(error, TMsgDlgType::mtError, mbOK, this);
         return;

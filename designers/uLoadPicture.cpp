@@ -1,4 +1,5 @@
 #include "uLoadPicture.h"
+#include "uFileUtils.h"
 
 #include "kv_StrConstants.h"
 #include "platform/bitmap/kivo_resample.h"
@@ -36,7 +37,7 @@ TLoadPicFrm::TLoadPicFrm(QWidget *owner, const QString &fileName, TBuild build) 
 {
     // 1. Load the file; nothing is made when it cannot be read.
     QString error;
-    QImage picture = LoadPicture(fileName, &error);
+    QImage picture = LoadUserPicture(fileName, &error);
     if (picture.isNull())
         throw EReadError(error);
 

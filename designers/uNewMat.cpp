@@ -1,4 +1,5 @@
 #include "uNewMat.h"
+#include "uFileUtils.h"
 #include "uSharedDialogs.h"
 
 #include "kv_StrConstants.h"
@@ -336,7 +337,7 @@ bool TNewMatFrm::LoadPicture(const QString &fileName, QString *error)
             *error = QStringLiteral("Cannot open the picture %1.").arg(QFileInfo(fileName).fileName());
         return false;
     }
-    QImage picture = ::LoadPicture(fileName, error);
+    QImage picture = LoadUserPicture(fileName, error);
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
         return false;
     PictureFile = IsEditorBuild() ? QFileInfo(fileName).fileName() : fileName;

@@ -12,17 +12,46 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSlider>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace collage {
 
 void TSwatchButton::paintEvent(QPaintEvent *e)
 {
-    QToolButton::paintEvent(e);
+    if (SwatchRoom <= 0) {
+        QToolButton::paintEvent(e);
+    } else {
+        // The face without its caption, then the caption in the room right
+        // of the swatch.
+        QStylePainter p(this);
+        QStyleOptionToolButton face;
+        initStyleOption(&face);
+        QStyleOptionToolButton label = face;
+        face.text.clear();
+        p.drawComplexControl(QStyle::CC_ToolButton, face);
+        QRect room = style()->subControlRect(QStyle::CC_ToolButton, &face, QStyle::SC_ToolButton, this);
+        room.setLeft(std::max(room.left(), SwatchRoom));
+        label.rect = room;
+        label.icon = QIcon();
+        p.drawControl(QStyle::CE_ToolButtonLabel, label);
+    }
     if (!OnDraw)
         return;
     QPainter p(this);
     OnDraw(p, rect());
+}
+
+QSize TSwatchButton::sizeHint() const
+{
+    return QToolButton::sizeHint() + QSize(std::max(0, SwatchRoom), 0);
+}
+
+QSize TSwatchButton::minimumSizeHint() const
+{
+    return QToolButton::minimumSizeHint() + QSize(std::max(0, SwatchRoom), 0);
 }
 
 } // namespace collage
@@ -105,7 +134,8 @@ TSizeDlg::TSizeDlg(QWidget *owner, const QString &programFolder, collage::TBuild
     button(btnBgnd, "btnBgnd", false);
     btnBgnd->setMinimumSize(editor ? QSize(90, 40) : QSize(110, 64));
     btnBgnd->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnBgnd->setStyleSheet(QStringLiteral("QToolButton { padding-left: 26px; }"));
+    // The swatch (btnBgndDraw) ends 24 pixels from the left.
+    btnBgnd->SwatchRoom = 28;
     ColorPalette = NewStandardPalette(this);
     ColorPalette->setObjectName(QStringLiteral("ColorPalette"));
     ColorPalette->SetColor(0xFFFFFF);

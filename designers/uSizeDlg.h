@@ -28,6 +28,11 @@ class TSwatchButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
     std::function<void(QPainter &, const QRect &)> OnDraw;
+    // Pixels at the left of the face that the swatch takes: the caption
+    // stands right of them, and the button is that much wider.
+    int SwatchRoom = 0;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *e) override;

@@ -3,6 +3,7 @@
 // close question, the keys and help.
 
 #include "uKVEditMain.h"
+#include "uSharedDialogs.h"
 
 #include "help/kivo_help.h"
 #include "kv_StrConstants.h"
@@ -108,7 +109,7 @@ void TKVEditFrm::FormCreate()
         try {
             LoadMatFile(MatFileName);
         } catch (const std::exception &e) {
-            StartupError = QDir::toNativeSeparators(MatFileName) + QStringLiteral(":\n") + QString::fromUtf8(e.what());
+            StartupError = FileErrorText(e, MatFileName);
         }
         shown = !MatList->empty();
     }
@@ -362,7 +363,10 @@ void TKVEditFrm::UpdateButtons()
                           TopicListbox->currentItem()->isSelected();
     const int i = selected ? TopicListbox->currentRow() : -1;
     const int r = ActivityLB->currentRow();
-    for (QAction *a : {TopicGrid, ViewDefaults1, NewAct1, DeleteMat2, DeleteMatBtn, RenameBtn, DeleteMat1})
+    // "Mat ID" and "Change image file" act on the selected mat, so they are
+    // off while no mat is selected, like the others that do.
+    for (QAction *a : {TopicGrid, ViewDefaults1, NewAct1, DeleteMat2, DeleteMatBtn, RenameBtn, DeleteMat1, MatID,
+                       btnChangeImageFile})
         SetCommandEnabled(a, selected);
     const TKVMat *mat = SelectedMat();
     SetCommandEnabled(TopicHome, selected && r < 1 && mat && mat->Id != 13 && mat->Id != 14);

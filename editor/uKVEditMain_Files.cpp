@@ -5,6 +5,7 @@
 
 #include "kv_StrConstants.h"
 #include "uListMats.h"
+#include "uSharedDialogs.h"
 #include "uMatListFile.h"
 #include "uSharedDialogs.h"
 #include "uKVStream.h"
@@ -24,8 +25,7 @@ namespace {
 
 void ReportError(QWidget *parent, const QString &fileName, const std::exception &e)
 {
-    MessageDlg(QDir::toNativeSeparators(fileName) + QStringLiteral(":\n") + QString::fromUtf8(e.what()),
-               TMsgDlgType::mtError, mbOK, parent);
+    ShowFileError(parent, e, fileName);
 }
 
 QString DialogFolder(const QString &current)

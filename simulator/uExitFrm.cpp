@@ -9,6 +9,7 @@
 #include "ui/kivo_ui.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -97,6 +98,13 @@ TExitFrm::TExitFrm(QWidget *parent, const QString &programFolder, IKivoDesigner 
     btnCancel = button(QStringLiteral("btnCancel"), rsCancel);
     layout->addStretch(1);
     layout->addWidget(Toolbar);
+    // The buttons share the toolbar's width (below); the toolbar is never so
+    // narrow that a share cuts a caption short ("Close without saving").
+    int widest = 0;
+    for (QToolButton *b : {btnYes, btnNo, btnCancel})
+        widest = std::max(widest, b->sizeHint().width());
+    const QMargins bar = Toolbar->contentsMargins();
+    Toolbar->setMinimumWidth(3 * widest + 12 + bar.left() + bar.right());
     resize(460, 380);
 }
 

@@ -2,6 +2,7 @@
 // of the start-up steps, the close question and what the close releases.
 
 #include "uKVMain.h"
+#include "uSharedDialogs.h"
 
 #include <QDialog>
 
@@ -185,7 +186,7 @@ void TKivoFrm::FormCreate()
         try {
             OpenWorkFile(workFile);
         } catch (const std::exception &e) {
-            MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, this);
+            ShowFileError(this, e, workFile);
             MouseMode = 0;
         }
     }

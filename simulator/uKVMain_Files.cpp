@@ -2,6 +2,7 @@
 // caption and the modified state.
 
 #include "uKVMain.h"
+#include "uSharedDialogs.h"
 
 #include "kv_StrConstants.h"
 #include "system/kivo_settings.h"
@@ -95,7 +96,7 @@ void TKivoFrm::LoadMatList(const QString &fileName)
         for (auto &m : mats)
             MatList->push_back(std::move(m));
     } catch (const EKivoError &e) {
-        MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
+        ShowFileError(this, e, fileName);
     }
 }
 
@@ -117,7 +118,7 @@ void TKivoFrm::LoadExtraMatList(const QString &fileName, bool clearList)
         for (TKVMat *m : listed)
             AddUserListItem(UserListbox, m);
     } catch (const EKivoError &e) {
-        MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
+        ShowFileError(this, e, fileName);
     }
     ShowUserMatsTab();
 }
@@ -147,7 +148,7 @@ void TKivoFrm::MergeExtraMats(const QString &fileName)
                 AddUserListItem(UserListbox, raw);
         }
     } catch (const EKivoError &e) {
-        MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
+        ShowFileError(this, e, fileName);
     }
 }
 
@@ -348,12 +349,6 @@ void TKivoFrm::FileNew1Click()
     MouseMode = 0;
 }
 
-namespace {
-void ShowError(QWidget *parent, const std::exception &e)
-{
-    MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, parent);
-}
-} // namespace
 
 void TKivoFrm::MRUListClick(const QString &fileName)
 {
@@ -366,7 +361,7 @@ void TKivoFrm::MRUListClick(const QString &fileName)
         OpenWorkFile(fileName);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        ShowError(this, e);
+        ShowFileError(this, e, fileName);
         MouseMode = 0;
         return;
     }
@@ -414,7 +409,7 @@ void TKivoFrm::Open1Click()
         OpenWorkFile(fileName);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        ShowError(this, e);
+        ShowFileError(this, e, fileName);
         MouseMode = 0;
         return;
     }
@@ -432,7 +427,7 @@ bool TKivoFrm::Save1Click()
             return false;
         }
     } catch (const std::exception &e) {
-        ShowError(this, e);
+        ShowFileError(this, e, WorkFileName);
         MouseMode = 0;
         return false;
     }
@@ -484,7 +479,7 @@ bool TKivoFrm::SaveAs1Click()
             return false;
         }
     } catch (const std::exception &e) {
-        ShowError(this, e);
+        ShowFileError(this, e, fileName);
         MouseMode = 0;
         return false;
     }

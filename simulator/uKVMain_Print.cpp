@@ -292,7 +292,7 @@ QImage TKivoFrm::RenderMatPicture(const TKVMat *mat) const
         return QImage();
     // 2.
     QString error;
-    QImage bitmap = LoadPicture(path, &error);
+    QImage bitmap = LoadUserPicture(path, &error);
     if (bitmap.isNull())
         throw EReadError(error);
     // A mat without a grid has no squares to mark or stand on.

@@ -44,15 +44,18 @@ TWorkFile ReadWorkFileFromFile(const QString &fileName, const std::function<void
     OpenUserFile(fileName, file, MaxMatListFileBytes);
     // Work files are small: read in one go, then parse from memory.
     QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EReadError(QStringLiteral("Cannot read the file %1: %2")
-                             .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    if (file.error() != QFileDevice::NoError) {
+        EReadError unread(rsFileNotRead, file.errorString());
+        unread.SetFile(fileName);
+        throw unread;
+    }
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     try {
         return ReadWorkFile(buffer, readShell);
-    } catch (const EReadError &e) {
-        throw EReadError(QStringLiteral("%1 (%2)").arg(e.Message(), QDir::toNativeSeparators(fileName)));
+    } catch (EReadError &e) {
+        e.SetFile(fileName);
+        throw;
     }
 }
 

@@ -657,7 +657,8 @@ void TestMatList::threadsFailAlike()
         // The same fault in mat 6 and another in mat 5: mat 5's is reported.
         QByteArray two = late;
         two.replace(fifth + at.commands, 4, I32(-77));
-        QCOMPARE(InBlocks(two), QStringLiteral("error: Read error: negative count -77"));
+        QCOMPARE(InBlocks(two), QStringLiteral("error: The file is damaged or incomplete, so it cannot be read.\n\n"
+                                                "Details: a negative count -77"));
         differs = compare(two, QStringLiteral("%1 after another").arg(QString::fromLatin1(f.what)));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
@@ -756,7 +757,12 @@ void TestMatList::largeFileFailsAlike()
             ReadMatListFile(path, SimulatorMessage, list);
             return QStringLiteral("%1 was read").arg(what);
         } catch (const EReadError &e) {
-            const QString want = QStringLiteral("%1 (%2)").arg(expected.mid(7), QDir::toNativeSeparators(path));
+            // The same words, with the file named after what happened.
+            const QString body = expected.mid(7);
+            const qsizetype line = body.indexOf(QLatin1Char('\n'));
+            const QString shown = QDir::toNativeSeparators(path);
+            const QString want = line < 0 ? body + QLatin1Char('\n') + shown
+                                          : body.left(line) + QLatin1Char('\n') + shown + body.mid(line);
             if (e.Message() != want)
                 return QStringLiteral("%1: %2 for %3").arg(what, e.Message(), want);
         }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -316,6 +317,38 @@ private slots:
         // Version 3142, one shell, its body colour first.
         QCOMPARE(now.size(), 8 + record);
         QCOMPARE(now.left(12), QByteArray::fromHex("460C000001000000") + QByteArray::fromHex("65000000"));
+    }
+
+    // A damaged gallery is reported in the child's words first: what is
+    // wrong, then the file, then the detail.
+    void damagedGalleryMessage_data()
+    {
+        QTest::addColumn<bool>("user");
+        QTest::newRow("the program's gallery") << false;
+        QTest::newRow("the user's gallery") << true;
+    }
+    void damagedGalleryMessage()
+    {
+        QFETCH(bool, user);
+        TFolders f(user ? 2 : -1, user ? -1 : 2);
+        const QString file = user ? UserFolder + QStringLiteral("gallery/usergallery.ksg")
+                                  : f.Program.path() + QStringLiteral("/kvshells/shellgallery.ksg");
+        QDir().mkpath(QFileInfo(file).path());
+        QFile bad(file);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray::fromHex("460C0000" "016e39c1")); // -1053200895 shells
+        bad.close();
+        UiScript::QueueAnswer(mrOk);
+        TGalleryFrm dlg(nullptr, f.ProgramFolder());
+        QCOMPARE(UiScript::Messages().size(), 1);
+        const QString text = UiScript::Messages()[0].Text;
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 4, qPrintable(text));
+        QCOMPARE(lines[0], rsShellGalleryDamaged);
+        QCOMPARE(lines[1], QDir::toNativeSeparators(file));
+        QVERIFY2(!text.contains(QStringLiteral("Read error")), qPrintable(text));
+        QVERIFY2(text.contains(rsErrorDetails.arg(QStringLiteral("it gives a negative number of shells, -1053200895"))),
+                 qPrintable(text));
     }
 
     void drawingACell()

@@ -25,6 +25,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QScreen>
+#include <QtEndian>
+#include <cmath>
+#include "bitmap/kivo_resample.h"
 #include <QScrollBar>
 #include <QGroupBox>
 #include <QSlider>
@@ -458,6 +461,51 @@ private slots:
         QCOMPARE(w->result(), int(mrOk));
         QVERIFY(w->GetColorScheme()->BodyTextured);
         QVERIFY(!w->isVisible());
+    }
+
+    // A picture too large to load says so, and how large one may be.
+    void pictureTooLargeSaysSo()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // The head of a 20000 x 20000 PNG: the picture is never decoded.
+        const auto chunk = [](const char *type, const QByteArray &data) {
+            QByteArray typed = QByteArray(type, 4) + data;
+            uint32_t crc = 0xFFFFFFFFu;
+            for (const char c : typed) {
+                crc ^= uint8_t(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            QByteArray out(4, '\0'), tail(4, '\0');
+            qToBigEndian<quint32>(quint32(data.size()), out.data());
+            qToBigEndian<quint32>(~crc, tail.data());
+            return out + typed + tail;
+        };
+        QByteArray header(13, '\0');
+        qToBigEndian<quint32>(20000, header.data());
+        qToBigEndian<quint32>(20000, header.data() + 4);
+        header[8] = 8; // bits
+        header[9] = 2; // RGB
+        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+                               chunk("IDAT", QByteArray(8, '\0')) + chunk("IEND", QByteArray());
+        const QString file = m_home.filePath(QStringLiteral("huge.png"));
+        WriteAll(file, png);
+        UiScript::QueueDialog([&](QDialog *d) {
+            static_cast<QFileDialog *>(d)->selectFile(file);
+            return mrOk;
+        });
+        UiScript::QueueAnswer(mrOk);
+        Click(w->AddPicBtn, QPoint(5, 5));
+        QCOMPARE(UiScript::Dialogs(), QStringList{"QFileDialog"});
+        QCOMPARE(UiScript::Messages().size(), 1);
+        const QStringList lines = UiScript::Messages().first().Text.split(QLatin1Char('\n'));
+        const int side = int(std::sqrt(double(MaxPicturePixels())));
+        QVERIFY(side >= 1000);
+        QCOMPARE(lines.value(0), rsPictureTooLarge.arg(side).arg(side).arg(20000).arg(20000));
+        QCOMPARE(lines.value(1), QDir::toNativeSeparators(file));
+        QVERIFY(!w->HasDrawing());
     }
 
     void handOffsToTheOtherDialogs()

@@ -11,6 +11,7 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSlider>
 #include <QtTest>
 
@@ -35,6 +36,8 @@ private slots:
     void scriptedRun();
     void helpSound();
     void editorBuild();
+    void swatchLeavesTheCaptionWhole_data();
+    void swatchLeavesTheCaptionWhole();
 };
 
 void TestSizeDlg::initTestCase()
@@ -252,6 +255,54 @@ void TestSizeDlg::editorBuild()
     QCOMPARE(dlg.font().pixelSize(), 13);
     QVERIFY(dlg.btnOK->icon().isNull());
     QCOMPARE(dlg.windowTitle(), rsSetTheSizeForTheNewMat);
+}
+
+// The swatch of the background button stands beside its caption, never over
+// it: the caption's letters, seen on the screen with the swatch left out,
+// leave the swatch's square empty, and the swatch shows there when drawn.
+void TestSizeDlg::swatchLeavesTheCaptionWhole_data()
+{
+    QTest::addColumn<int>("build");
+    QTest::newRow("simulator") << int(TBuild::Simulator);
+    QTest::newRow("editor") << int(TBuild::Editor);
+}
+
+void TestSizeDlg::swatchLeavesTheCaptionWhole()
+{
+    QFETCH(int, build);
+    TSizeDlg dlg(nullptr, QStringLiteral(KIVO_PROGRAM_DIR), TBuild(build));
+    dlg.ColorPalette->SetColor(0x0000FFu);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    TSwatchButton *button = dlg.btnBgnd;
+    const auto screenShot = [&] {
+        button->repaint();
+        QCoreApplication::processEvents();
+        const QPoint at = button->mapToGlobal(QPoint(0, 0));
+        return button->screen()->grabWindow(0, at.x(), at.y(), button->width(), button->height()).toImage();
+    };
+    const QRect swatch(4, 15, 20, 20);
+    const auto draw = button->OnDraw;
+    button->OnDraw = nullptr;
+    const QImage caption = screenShot();
+    button->OnDraw = draw;
+    const QImage face = screenShot();
+    QVERIFY(face.width() >= swatch.right() + 1 && face.height() >= swatch.bottom() + 1);
+    QCOMPARE(face.pixel(swatch.center()), 0xFFFF0000u);
+    int letters = 0, under = 0;
+    for (int y = 0; y < caption.height(); ++y)
+        for (int x = 0; x < caption.width(); ++x)
+            if (qGray(caption.pixel(x, y)) < 100) {
+                ++letters;
+                if (swatch.contains(x, y))
+                    ++under;
+            }
+    QVERIFY(letters > 0);
+    QCOMPARE(under, 0);
+    // The whole caption fits: its width stands right of the swatch.
+    const int advance = button->fontMetrics().horizontalAdvance(rsBackground);
+    QVERIFY2(button->width() >= swatch.right() + 1 + advance,
+             qPrintable(QStringLiteral("%1 < %2").arg(button->width()).arg(swatch.right() + 1 + advance)));
 }
 
 QTEST_MAIN(TestSizeDlg)

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -123,6 +124,39 @@ private slots:
     void initTestCase() { UiScript::Enable(); }
     void init() { UiScript::Reset(); }
     void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
+
+    // A message of the editor stands over the editor's window, seen by its
+    // place on the screen: "No microphone found" comes while the recording
+    // dialog is still being made, not yet on the screen.
+    void messageStandsOverTheEditor()
+    {
+        TWindow t;
+        // Away from the middle of the screen, where a box without its
+        // window would go.
+        t.W->setGeometry(690, 470, 570, 520);
+        QTRY_COMPARE(t.W->geometry().topLeft(), QPoint(690, 470));
+        SetAudioRecorderFactory([] { return std::make_unique<TFakeAudioRecorder>(); });
+        QRect box, editor;
+        QString text;
+        UiScript::QueueBox([&](QMessageBox *b) {
+            if (QTest::qWaitForWindowExposed(b)) {
+                box = b->frameGeometry();
+                text = b->text();
+            }
+            return int(mrOk);
+        });
+        UiScript::QueueDialog([](QDialog *) { return int(mrCancel); });
+        editor = t.W->frameGeometry();
+        t.W->MatRecordSound->trigger();
+        SetAudioRecorderFactory(nullptr);
+        QCOMPARE(text, rsNoMicrophoneFound);
+        QVERIFY2(editor.contains(box), qPrintable(QStringLiteral("box (%1,%2 %3x%4) outside the editor (%5,%6 %7x%8)")
+                                                       .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                                       .arg(editor.x()).arg(editor.y()).arg(editor.width())
+                                                       .arg(editor.height())));
+        const QPoint off = box.center() - editor.center();
+        QVERIFY2(std::abs(off.x()) <= 48 && std::abs(off.y()) <= 48, qPrintable(QStringLiteral("%1, %2 from the middle").arg(off.x()).arg(off.y())));
+    }
 
     void rowsAndSelection()
     {

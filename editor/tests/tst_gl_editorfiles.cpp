@@ -9,10 +9,13 @@
 #include "uKVEditMain.h"
 #include "uListMats.h"
 #include "ui/kivo_ui.h"
+#include "platform/tests/FileSizeLimit.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -308,6 +311,71 @@ private slots:
         QCOMPARE(ReadBytes(bad), bytes);
         UiScript::Reset();
         UiScript::QueueAnswer(modified ? mrNo : mrYes); // the close question
+        QVERIFY(w->close());
+    }
+
+    // A file that cannot be opened or saved is reported in the teacher's
+    // words first, then the file (once), then the detail.
+    void fileMessagesSayWhatHappened_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty with "save": the save fails
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("detail"); // what the last line holds
+        QTest::newRow("empty") << QByteArray() << false << rsFileDamaged << QStringLiteral("ends inside a number");
+        QTest::newRow("count past the end") << (ListHeader(27903, 3) + QByteArray(263, '\0')) << false
+                                            << rsFileDamaged
+                                            << QStringLiteral("a count of 3 is more than the 263 bytes left");
+        QTest::newRow("not a list") << ListHeader(27899, 0) << false << rsNotAValidKivoMatFile << QString();
+        QTest::newRow("disk full") << QByteArray() << true << rsDiskFullFileNotSaved << QStringLiteral("File too large");
+    }
+    void fileMessagesSayWhatHappened()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, save);
+        QFETCH(QString, headline);
+        QFETCH(QString, detail);
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QString file = folder.Path() + QStringLiteral("ExtraMats.kvm");
+        UiScript::QueueAnswer(mrOk); // the error
+        if (save) {
+            file = w->MatFileName;
+            const QByteArray before = ReadBytes(file);
+            w->TopicListbox->setCurrentRow(0);
+            w->matMoveDnBtn->trigger();
+            {
+                TFileSizeLimit limit(64);
+                QVERIFY(limit.Active());
+                QVERIFY(!w->SaveBtnClick());
+            }
+            QCOMPARE(ReadBytes(file), before);
+        } else {
+            WriteBytes(file, bytes);
+            w->GetOpenFileName = [&](const QString &) { return file; };
+            w->Openfile1->trigger();
+        }
+        QCOMPARE(UiScript::Messages().size(), 1);
+        const QString text = UiScript::Messages().first().Text;
+        QCOMPARE(UiScript::Messages().first().Type, TMsgDlgType::mtError);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 2, qPrintable(text));
+        QCOMPARE(lines[0], headline);
+        QCOMPARE(lines[1], QDir::toNativeSeparators(file));
+        QCOMPARE(text.count(QFileInfo(file).fileName()), 1);
+        QVERIFY2(!text.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(text));
+        if (detail.isEmpty()) {
+            QCOMPARE(lines.size(), 2);
+        } else {
+            QCOMPARE(lines.size(), 4);
+            QVERIFY(lines[2].isEmpty());
+            QVERIFY2(lines[3].startsWith(rsErrorDetails.arg(QString())) && lines[3].contains(detail), qPrintable(text));
+        }
+        UiScript::Reset();
+        w->Modified = false;
+        UiScript::QueueAnswer(mrYes); // the close question
         QVERIFY(w->close());
     }
 

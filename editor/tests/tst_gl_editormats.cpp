@@ -93,6 +93,42 @@ private slots:
         w->close();
     }
 
+    // "Mat ID" and "Change image file" are off while no mat is selected:
+    // the toolbar buttons do nothing then, and come back with a selection.
+    void matCommandsNeedAMat()
+    {
+        TMatsFolder folder("1");
+        auto w = MakeWindow(folder);
+        QVERIFY(ShowAndDraw(*w));
+        QVERIFY(w->SelectedMat());
+        QListWidget *list = w->TopicListbox;
+        const int row = list->currentRow();
+        QVERIFY(row >= 0);
+        for (QAction *a : {w->MatID, w->btnChangeImageFile}) {
+            QVERIFY(a->isVisible());
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        }
+        // A click with Ctrl on the selected mat takes the selection away.
+        const QRect cell = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        QVERIFY(!w->SelectedMat());
+        for (QAction *a : {w->MatID, w->btnChangeImageFile}) {
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+            QWidget *button = w->MatTB->widgetForAction(a);
+            QVERIFY(button);
+            QVERIFY(!button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QVERIFY(UiScript::Dialogs().isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QVERIFY(w->SelectedMat());
+        for (QAction *a : {w->MatID, w->btnChangeImageFile})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(!w->Modified);
+        UiScript::QueueAnswer(mrYes);
+        w->close();
+    }
+
     void identityAnswer_data()
     {
         QTest::addColumn<QString>("answer");

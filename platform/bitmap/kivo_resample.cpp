@@ -441,42 +441,92 @@ QSize PictureFileSize(const QString &fileName)
     return reader.size();
 }
 
-QImage LoadPicture(const QString &fileName, QString *error)
+qint64 MaxPicturePixels()
 {
-    QFile file;
-    const QString openError = OpenRegularFile(fileName, file);
+    const int megabytes = QImageReader::allocationLimit();
+    return megabytes > 0 ? qint64(megabytes) * 1024 * 1024 / 4 : 0;
+}
+
+namespace {
+
+// More pixels than a picture may have to be decoded.
+bool TooManyPixels(QSize size)
+{
+    const qint64 most = MaxPicturePixels();
+    return size.isValid() && most > 0 && qint64(size.width()) * size.height() > most;
+}
+
+void TooLarge(const QString &fileName, QSize size, QString *error, TPictureFailure *failure)
+{
+    const QString reason =
+        QStringLiteral("%1 x %2 pixels, more than %3").arg(size.width()).arg(size.height()).arg(MaxPicturePixels());
+    if (error)
+        *error = QStringLiteral("Cannot read the picture \"%1\": %2").arg(fileName, reason);
+    if (failure)
+        *failure = {TPictureFailure::TKind::TooLarge, reason, size};
+}
+
+// Opens the picture file into reader; false, with the failure, when it
+// cannot be opened, or (checkSize) is larger than a picture may be.
+bool OpenPicture(const QString &fileName, QFile &file, QImageReader &reader, bool checkSize, QString *error,
+                 TPictureFailure *failure)
+{
+    TFileFailure fileFailure;
+    const QString openError = OpenRegularFile(fileName, file, AnyFileSize, &fileFailure);
     if (!openError.isEmpty()) {
         if (error)
             *error = openError;
-        return QImage();
+        if (failure)
+            *failure = {TPictureFailure::TKind::Open, fileFailure.Reason, QSize()};
+        return false;
     }
-    QImageReader reader(&file);
+    reader.setDevice(&file);
     reader.setAutoTransform(false);
+    if (checkSize && TooManyPixels(reader.size())) {
+        TooLarge(fileName, reader.size(), error, failure);
+        return false;
+    }
+    return true;
+}
+
+void Unreadable(const QString &fileName, const QImageReader &reader, QString *error, TPictureFailure *failure)
+{
+    if (error)
+        *error = QStringLiteral("Cannot read the picture \"%1\": %2").arg(fileName, reader.errorString());
+    if (failure)
+        *failure = {TPictureFailure::TKind::Unreadable, reader.errorString(), reader.size()};
+}
+
+} // namespace
+
+QImage LoadPicture(const QString &fileName, QString *error, TPictureFailure *failure)
+{
+    QFile file;
+    QImageReader reader;
+    if (!OpenPicture(fileName, file, reader, true, error, failure))
+        return QImage();
     QImage img = reader.read();
     if (img.isNull()) {
-        if (error)
-            *error = QStringLiteral("Cannot read the picture \"%1\": %2").arg(fileName, reader.errorString());
+        Unreadable(fileName, reader, error, failure);
         return QImage();
     }
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage LoadPictureScaled(const QString &fileName, QSize size, QString *error)
+QImage LoadPictureScaled(const QString &fileName, QSize size, QString *error, TPictureFailure *failure)
 {
     if (size.width() < 1 || size.height() < 1) {
         if (error)
             *error = QStringLiteral("Cannot scale the picture \"%1\" to an empty size").arg(fileName);
+        if (failure)
+            *failure = {TPictureFailure::TKind::Unreadable, QStringLiteral("an empty size"), QSize()};
         return QImage();
     }
     QFile file;
-    const QString openError = OpenRegularFile(fileName, file);
-    if (!openError.isEmpty()) {
-        if (error)
-            *error = openError;
+    QImageReader reader;
+    // The size is checked once the scale of the decode is known.
+    if (!OpenPicture(fileName, file, reader, false, error, failure))
         return QImage();
-    }
-    QImageReader reader(&file);
-    reader.setAutoTransform(false);
     const QSize full = reader.size();
     const QByteArray format = reader.format().toLower();
     if (full.isValid() && (format == "jpeg" || format == "jpg")) {
@@ -490,10 +540,14 @@ QImage LoadPictureScaled(const QString &fileName, QSize size, QString *error)
             }
         }
     }
+    const QSize decoded = reader.scaledSize().isValid() ? reader.scaledSize() : full;
+    if (TooManyPixels(decoded)) {
+        TooLarge(fileName, full, error, failure);
+        return QImage();
+    }
     QImage img = reader.read();
     if (img.isNull()) {
-        if (error)
-            *error = QStringLiteral("Cannot read the picture \"%1\": %2").arg(fileName, reader.errorString());
+        Unreadable(fileName, reader, error, failure);
         return QImage();
     }
     return LanczosResample(img, size.width(), size.height());

@@ -44,12 +44,26 @@ void LanczosDraw(QImage &dst, const QRect &dstRect, const QImage &src, bool blen
 // the file cannot be read as a picture.
 QSize PictureFileSize(const QString &fileName);
 
+// Why a picture file could not be loaded.
+struct TPictureFailure {
+    enum class TKind { None, Open, TooLarge, Unreadable };
+    TKind Kind = TKind::None;
+    QString Reason; // the reader's or the system's words, without the file name
+    QSize Size;     // the picture's size, when its header gave one
+};
+
+// The most pixels a picture may have to be loaded (the image reader's
+// allocation limit, at four bytes a pixel); 0 when there is no limit.
+qint64 MaxPicturePixels();
+
 // Loads a picture file as an ARGB32 picture. Null on failure, with a message
-// naming the file in *error when error is given.
-QImage LoadPicture(const QString &fileName, QString *error = nullptr);
+// naming the file in *error when error is given, and why in *failure. A
+// picture of more than MaxPicturePixels() is not decoded at all.
+QImage LoadPicture(const QString &fileName, QString *error = nullptr, TPictureFailure *failure = nullptr);
 
 // Loads a picture file scaled to exactly size with the Lanczos filter. A JPEG
 // that shrinks a lot is first decoded at a reduced scale (1/2, 1/4 or 1/8 by
 // the decoder's DCT scaling), keeping at least three times the final size in
 // both directions, so the result is as good as scaling the full decode.
-QImage LoadPictureScaled(const QString &fileName, QSize size, QString *error = nullptr);
+QImage LoadPictureScaled(const QString &fileName, QSize size, QString *error = nullptr,
+                         TPictureFailure *failure = nullptr);

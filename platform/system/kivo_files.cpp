@@ -43,18 +43,21 @@ QString ShownFileName(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-QString SaveFileSafely(const QString &fileName, const QByteArray &data)
+QString SaveFileSafely(const QString &fileName, const QByteArray &data, TFileFailure *failure)
 {
-    return SaveFileSafely(fileName, [&data](QIODevice &device) {
-        qint64 done = 0;
-        while (done < data.size()) {
-            const qint64 n = device.write(data.constData() + done, data.size() - done);
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        return true;
-    });
+    return SaveFileSafely(
+        fileName,
+        [&data](QIODevice &device) {
+            qint64 done = 0;
+            while (done < data.size()) {
+                const qint64 n = device.write(data.constData() + done, data.size() - done);
+                if (n <= 0)
+                    return false;
+                done += n;
+            }
+            return true;
+        },
+        failure);
 }
 
 namespace {
@@ -73,13 +76,22 @@ int SyncFolderOf(const QString &path)
     return err;
 }
 
-QString Save(const QString &fileName, const std::function<bool(QIODevice &)> &write, bool directFallback)
+QString Save(const QString &fileName, const std::function<bool(QIODevice &)> &write, bool directFallback,
+            TFileFailure *failure)
 {
+    const auto fail = [&](const QString &what, const QString &reason, int err) {
+        if (failure)
+            *failure = {reason, err};
+        return what.arg(ShownFileName(fileName), reason);
+    };
+    const QString cannotWrite = QStringLiteral("Cannot write the file %1: %2");
     QSaveFile file(fileName);
     file.setDirectWriteFallback(directFallback);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot create the file %1: %2").arg(ShownFileName(fileName), DeviceReason(file, errno));
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int err = errno;
+        return fail(QStringLiteral("Cannot create the file %1: %2"), DeviceReason(file, err), err);
+    }
     bool written = false;
     QString thrown;
     errno = 0;
@@ -92,44 +104,45 @@ QString Save(const QString &fileName, const std::function<bool(QIODevice &)> &wr
     if (!thrown.isEmpty() || !written || file.error() != QFileDevice::NoError) {
         const QString reason = !thrown.isEmpty() ? thrown : DeviceReason(file, err);
         file.cancelWriting();
-        return WriteFailure(fileName, reason);
+        return fail(cannotWrite, reason, thrown.isEmpty() ? err : 0);
     }
     errno = 0;
     if (!file.flush() || file.error() != QFileDevice::NoError) {
         err = errno;
         const QString reason = DeviceReason(file, err);
         file.cancelWriting();
-        return WriteFailure(fileName, reason);
+        return fail(cannotWrite, reason, err);
     }
     // The data must be on the disk before the rename makes it the file.
     const int fd = file.handle();
     if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
         err = errno;
         file.cancelWriting();
-        return WriteFailure(fileName, SystemReason(err));
+        return fail(cannotWrite, SystemReason(err), err);
     }
     errno = 0;
     if (!file.commit()) {
         err = errno;
-        return QStringLiteral("Cannot save the file %1: %2").arg(ShownFileName(fileName), DeviceReason(file, err));
+        return fail(QStringLiteral("Cannot save the file %1: %2"), DeviceReason(file, err), err);
     }
     // The rename lives in the folder: only once the folder is on the disk
     // too does the new file survive a power cut.
     err = SyncFolderOf(fileName);
     if (err != 0)
-        return QStringLiteral("Cannot save the file %1: %2").arg(ShownFileName(fileName), SystemReason(err));
+        return fail(QStringLiteral("Cannot save the file %1: %2"), SystemReason(err), err);
     return QString();
 }
 } // namespace
 
-QString SaveFileSafely(const QString &fileName, const std::function<bool(QIODevice &)> &write)
+QString SaveFileSafely(const QString &fileName, const std::function<bool(QIODevice &)> &write,
+                       TFileFailure *failure)
 {
-    return Save(fileName, write, false);
+    return Save(fileName, write, false, failure);
 }
 
 QString SaveFileDirectFallback(const QString &fileName, const std::function<bool(QIODevice &)> &write)
 {
-    return Save(fileName, write, true);
+    return Save(fileName, write, true, nullptr);
 }
 
 QString ReplaceFileWith(const QString &source, const QString &target)
@@ -162,26 +175,30 @@ bool IsRegularFile(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-QString OpenRegularFile(const QString &path, QFile &file, qint64 maxSize)
+QString OpenRegularFile(const QString &path, QFile &file, qint64 maxSize, TFileFailure *failure)
 {
     if (file.isOpen())
         file.close();
     file.setFileName(path);
-    const auto fail = [&](const QString &reason) {
+    const auto fail = [&](const QString &reason, int err = 0) {
+        if (failure)
+            *failure = {reason, err};
         return QStringLiteral("Cannot open the file %1: %2").arg(ShownFileName(path), reason);
     };
     if (path.isEmpty())
-        return fail(SystemReason(ENOENT));
+        return fail(SystemReason(ENOENT), ENOENT);
     // O_NONBLOCK: opening a named pipe for reading would otherwise wait for
     // a writer for ever.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return fail(SystemReason(errno));
+    if (fd < 0) {
+        const int err = errno;
+        return fail(SystemReason(err), err);
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return fail(SystemReason(err));
+        return fail(SystemReason(err), err);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);

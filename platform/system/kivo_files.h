@@ -18,14 +18,22 @@
 class QFile;
 class QIODevice;
 
+// Why a save or an open failed: the reason alone (without the file's name)
+// and the system's error number (0 when there is none).
+struct TFileFailure {
+    QString Reason;
+    int SystemError = 0;
+};
+
 // Writes data to fileName atomically. Returns an empty string on success,
 // otherwise a message naming the file and the system's reason.
-QString SaveFileSafely(const QString &fileName, const QByteArray &data);
+QString SaveFileSafely(const QString &fileName, const QByteArray &data, TFileFailure *failure = nullptr);
 
 // As above, with the contents produced by write on the open device. write
-// returns false (or throws) to abandon the save; errorText, when set, is
-// then the reason given.
-QString SaveFileSafely(const QString &fileName, const std::function<bool(QIODevice &)> &write);
+// returns false (or throws) to abandon the save; the reason and the system's
+// error number of a failure also go to failure, when given.
+QString SaveFileSafely(const QString &fileName, const std::function<bool(QIODevice &)> &write,
+                       TFileFailure *failure = nullptr);
 
 // As above, but when the temporary file cannot be made beside fileName (its
 // folder is not writable while the file itself is), writes the file in place
@@ -46,7 +54,8 @@ constexpr qint64 AnyFileSize = -1;
 // bytes (AnyFileSize: any). Never blocks on a pipe. Returns an empty string
 // on success, otherwise a message naming the file and the reason; file is
 // then closed.
-QString OpenRegularFile(const QString &path, QFile &file, qint64 maxSize = AnyFileSize);
+QString OpenRegularFile(const QString &path, QFile &file, qint64 maxSize = AnyFileSize,
+                        TFileFailure *failure = nullptr);
 
 // True when path names a regular file (following links) that a reader may
 // open; pipes, devices, sockets and folders are not.

@@ -17,9 +17,13 @@
 
 namespace {
 
+struct TBoxInspector {
+    std::function<int(QMessageBox *)> Inspect;
+};
+
 struct TScript {
     bool Enabled = false;
-    std::deque<std::variant<int, std::function<int(QDialog *)>>> Queue;
+    std::deque<std::variant<int, std::function<int(QDialog *)>, TBoxInspector>> Queue;
     QList<UiScript::TShownMessage> Messages;
     QStringList Dialogs;
 };
@@ -52,16 +56,47 @@ int EscapeResult(TMsgDlgButtons buttons)
 
 } // namespace
 
+QWidget *MessageOwner(QWidget *parent)
+{
+    // A box over a window that is not on the screen has nothing to stand
+    // over and goes to the screen's corner.
+    for (QWidget *w = parent; w; w = w->parentWidget())
+        if (w->isVisible())
+            return w;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    // Without a window manager no window need be active: the main window
+    // that is on the screen.
+    QWidget *shown = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip)
+            continue;
+        if (!top->parentWidget())
+            return top;
+        if (!shown)
+            shown = top;
+    }
+    return shown;
+}
+
 int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QWidget *parent, const QString &caption)
 {
     TScript &s = Script();
+    std::function<int(QMessageBox *)> inspect;
     if (s.Enabled) {
         s.Messages.append({text, type, buttons});
-        if (s.Queue.empty() || !std::holds_alternative<int>(s.Queue.front()))
-            qFatal("Unscripted message box: %s", qPrintable(text));
-        const int answer = std::get<int>(s.Queue.front());
-        s.Queue.pop_front();
-        return answer;
+        if (!s.Queue.empty() && std::holds_alternative<TBoxInspector>(s.Queue.front())) {
+            inspect = std::get<TBoxInspector>(s.Queue.front()).Inspect;
+            s.Queue.pop_front();
+        } else {
+            if (s.Queue.empty() || !std::holds_alternative<int>(s.Queue.front()))
+                qFatal("Unscripted message box: %s", qPrintable(text));
+            const int answer = std::get<int>(s.Queue.front());
+            s.Queue.pop_front();
+            return answer;
+        }
     }
 
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -72,7 +107,8 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QW
     case TMsgDlgType::mtConfirmation: icon = QMessageBox::Question; break;
     case TMsgDlgType::mtCustom: break;
     }
-    QMessageBox box(icon, caption.isEmpty() ? DefaultCaption(type) : caption, QString(), QMessageBox::NoButton, parent);
+    QMessageBox box(icon, caption.isEmpty() ? DefaultCaption(type) : caption, QString(), QMessageBox::NoButton,
+                    MessageOwner(parent));
     // Messages carry file and mat names: shown as they are, never as rich
     // text (whose pictures would be read from wherever they point).
     box.setTextFormat(Qt::PlainText);
@@ -90,6 +126,13 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QW
             box.addButton(m.Button);
     if (box.buttons().isEmpty())
         box.addButton(QMessageBox::Ok);
+    if (inspect) {
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        const int answer = inspect(&box);
+        box.hide();
+        return answer;
+    }
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto &m : map)
@@ -263,6 +306,10 @@ void Reset()
 
 void QueueAnswer(int modalResult) { Script().Queue.emplace_back(modalResult); }
 void QueueDialog(std::function<int(QDialog *)> filler) { Script().Queue.emplace_back(std::move(filler)); }
+void QueueBox(std::function<int(QMessageBox *)> inspector)
+{
+    Script().Queue.emplace_back(TBoxInspector{std::move(inspector)});
+}
 QList<TShownMessage> Messages() { return Script().Messages; }
 QStringList Dialogs() { return Script().Dialogs; }
 int Pending() { return int(Script().Queue.size()); }

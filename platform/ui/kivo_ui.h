@@ -14,6 +14,7 @@
 
 class QDialog;
 class QColor;
+class QMessageBox;
 class QPalette;
 class QWidget;
 
@@ -34,12 +35,18 @@ inline constexpr int mrNo = 7;
 
 // A modal message box; returns the modal result of the button pressed
 // (closing the box counts as Cancel, or No, or OK, whichever it offers).
+// The box stands over the window it belongs to: parent's window, or, while
+// that is not on the screen (a dialog still being made, a hidden window),
+// the nearest window above it that is, else the active window.
 int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QWidget *parent = nullptr,
                const QString &caption = QString());
 // An information box with a single OK button.
 void ShowMessage(const QString &text, QWidget *parent = nullptr);
 // Runs the dialog modally and returns its result (1 OK, 2 Cancel, ...).
 int ShowModal(QDialog *dialog);
+// The widget a message box for parent is shown over (see MessageDlg);
+// nullptr when no window is on the screen.
+QWidget *MessageOwner(QWidget *parent);
 
 // The three skins of the programs' "Appearance" menu, by tag: 0 light blue,
 // 1 dark, 2 silver grey, as palettes.
@@ -73,6 +80,11 @@ void QueueAnswer(int modalResult);
 // closed with the filler's result. A filler that closed the dialog itself
 // (by clicking a button) returns -1 to keep the dialog's own result.
 void QueueDialog(std::function<int(QDialog *)> filler);
+
+// The next message box is made and shown as in the program (not modally),
+// handed to the inspector, then closed; it answers with the inspector's
+// result.
+void QueueBox(std::function<int(QMessageBox *)> inspector);
 
 // Every message box shown since the last Reset, in order.
 QList<TShownMessage> Messages();

@@ -756,7 +756,7 @@ private slots:
         QVERIFY(UiScript::Dialogs().isEmpty());
         QCOMPARE(UiScript::Messages().size(), 1);
         QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
-        QVERIFY(UiScript::Messages()[0].Text.contains(QStringLiteral("Cannot read the picture")));
+        QVERIFY(UiScript::Messages()[0].Text.startsWith(rsPictureNotRead));
         QVERIFY(TKivoPrinter::Instance().PrintedPages().isEmpty());
         QVERIFY(w->isEnabled());
     }

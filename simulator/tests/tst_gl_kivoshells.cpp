@@ -585,6 +585,39 @@ private slots:
         QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
         w->Designer = nullptr;
     }
+    // The three buttons of the exit dialog show their whole captions at the
+    // size the close opens it: none is cut short or pushed off the toolbar.
+    void exitDialogButtonsShowTheirCaptions()
+    {
+        TProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
+        TFakeDesigner designer;
+        designer.Unsaved = true;
+        designer.Drawing = true;
+        w->Designer = &designer;
+        w->CurrentMat()->AddCommand(std::make_unique<TKVCommand>(ccMoveForward));
+        w->SetModified();
+        QStringList cut;
+        int seen = 0;
+        UiScript::QueueDialog([&](QDialog *d) {
+            auto *dlg = static_cast<TExitFrm *>(d);
+            if (!QTest::qWaitForWindowExposed(dlg))
+                return int(mrCancel);
+            const QRect bar = dlg->Toolbar->contentsRect();
+            for (QToolButton *b : {dlg->btnYes, dlg->btnNo, dlg->btnCancel}) {
+                ++seen;
+                const int needed = b->sizeHint().width();
+                if (!b->isVisible() || b->width() < needed || !bar.contains(b->geometry()))
+                    cut << QStringLiteral("%1 (%2 of %3 pixels)").arg(b->text()).arg(b->width()).arg(needed);
+            }
+            dlg->btnCancel->click();
+            return -1;
+        });
+        QVERIFY(!w->close());
+        QCOMPARE(seen, 3);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        w->Designer = nullptr;
+    }
 };
 
 QTEST_MAIN(TestKivoShells)

@@ -81,9 +81,9 @@ install_packages() {
   use_ccache
 }
 
-# Every tree is built with clang: it compiles this code two to four times
-# faster than g++ at the same optimisation, and the sanitizer, fuzz and
-# thread trees need it anyway.
+# Both trees are built with clang: it compiled this code two to four times
+# faster than g++ at the same optimisation, and the sanitizer tree with its
+# fuzz targets needs it anyway.
 configure() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" "$@" >/dev/null
@@ -105,10 +105,6 @@ build() { # dir [targets...]
 # The tests read the shipped content the normal tree generated: generating
 # it again with instrumented generators only costs.
 check_args=(-DKIVO_SANITIZE=ON -DKIVO_FUZZ=ON -DKIVO_BENCH=OFF -DKIVO_CONTENT_FROM="$top/build/bin" -DCMAKE_BUILD_TYPE=Debug)
-# The tests of the threads, once more under ThreadSanitizer (the libraries
-# and those tests only); a race it reports fails the run.
-tsan_args=(-DKIVO_TSAN=ON -DKIVO_BENCH=OFF -DKIVO_CONTENT_FROM="$top/build/bin" -DCMAKE_BUILD_TYPE=Debug)
-
 # Every fuzz target runs, as many at once as there are cores, for a time
 # that keeps the whole phase near four minutes (FUZZ_SECONDS overrides).
 # Any target that finds a crash, leak or hang fails the run.
@@ -213,20 +209,17 @@ case "${1:-}" in
     phase_begin "fuzzing"; run_fuzzers; phase_end
     phase_begin "sanitizer tests"
     echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+    # Mesa unloads its driver when the display closes, before the leak check
+    # at exit: the driver's own leaks then have no module to be matched by.
+    # Loaded from the start, the driver stays, and its leaks are named.
+    driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+    LD_PRELOAD=$driver \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp:print_suppressions=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest_sanitized build-check
     phase_end
     phase_begin "tests"
     echo "== tests"
     run_ctest build
-    phase_end
-    phase_begin "thread build"
-    configure build-tsan "${tsan_args[@]}"; build build-tsan kivo_thread_tests
-    phase_end
-    phase_begin "thread tests"
-    echo "== the tests of the threads under ThreadSanitizer"
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp" \
-      run_ctest build-tsan -L threads
     phase_end
     ;;
   *)

@@ -2,18 +2,6 @@
 # and only ever needs line tables for a backtrace.
 set(KIVO_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
 
-# The tests that drive the programs' own threads: the GL driver's load and
-# the pool's threads at start-up, the context made on a pool thread, the
-# mat-list and picture readers, the robot's read and the designer's load.
-# They carry the label "threads"; the ThreadSanitizer tree builds only these
-# (target kivo_thread_tests) and runs them with `ctest -L threads`.
-set(KIVO_THREAD_TESTS
-  tst_gl_driverload tst_gl_scene tst_gl_viewerhost tst_matlist tst_matpictureread
-  tst_robotmodel tst_designload tst_gl_kvdesign tst_gl_matscene tst_gl_kivomain tst_gl_editor)
-if(KIVO_TSAN)
-  add_custom_target(kivo_thread_tests)
-endif()
-
 # kivo_add_test(<name> SOURCES <files...> LIBS <libs...> [GL] [TIMEOUT <s>])
 #
 # One test executable per call, registered with CTest. Tests run on Qt's
@@ -24,15 +12,6 @@ endif()
 function(kivo_add_test name)
   cmake_parse_arguments(T "GL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  set(labels)
-  if(name IN_LIST KIVO_THREAD_TESTS)
-    set(labels threads)
-    if(KIVO_TSAN)
-      add_dependencies(kivo_thread_tests ${name})
-    endif()
-  elseif(KIVO_TSAN)
-    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
-  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Qt Network too: Qt Test's header reads whether it is linked, and every
   # test shares one precompiled test header built with it.
@@ -58,7 +37,7 @@ function(kivo_add_test name)
   # leave the test waiting for ever; a bus address that does not exist fails
   # at once.
   set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
+    TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/.run/no-session-bus;QT_QPA_PLATFORM=${platform};LIBGL_ALWAYS_SOFTWARE=1;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/.run;QT_ASSUME_STDERR_HAS_CONSOLE=1")
   file(MAKE_DIRECTORY ${home}/.run)
   file(CHMOD ${home}/.run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

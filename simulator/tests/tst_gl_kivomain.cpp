@@ -407,7 +407,11 @@ private slots:
             QCOMPARE(Ids(), (QList<int32_t>{12, 30, 4028, 1001}));
             QCOMPARE(w->CurrentMatId, 4028);
         } else {
-            QCOMPARE(ErrorTexts(), QStringList{rsNotAValidFile});
+            // What is wrong first, then the file it is about.
+            const QStringList errors = ErrorTexts();
+            QCOMPARE(errors.size(), 1);
+            QCOMPARE(errors[0].section(QLatin1Char('\n'), 0, 0), rsNotAValidFile);
+            QVERIFY2(errors[0].endsWith(QStringLiteral("KV4ExtraMats_en.kvm")), qPrintable(errors[0]));
             QCOMPARE(Ids(), (QList<int32_t>{12, 30}));
             QCOMPARE(w->CurrentMatId, -1);
         }
@@ -796,8 +800,10 @@ private slots:
         w->Open1Click();
         const QStringList errors = ErrorTexts();
         QCOMPARE(errors.size(), 1);
-        if (cut < 0)
-            QCOMPARE(errors[0], rsNotAValidFile);
+        if (cut < 0) {
+            QCOMPARE(errors[0].section(QLatin1Char('\n'), 0, 0), rsNotAValidFile);
+            QVERIFY2(errors[0].endsWith(QDir::toNativeSeparators(bad)), qPrintable(errors[0]));
+        }
         QCOMPARE(Ids(), ids);
         QCOMPARE(w->WorkFileName, good);
         QCOMPARE(w->FileState, uint8_t(3));

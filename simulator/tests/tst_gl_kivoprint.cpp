@@ -918,12 +918,18 @@ private slots:
                 QVERIFY(CountPixels(page, [](QRgb c) { return Near(c, qRgb(0, 0, 255)); }) > page.width() * page.height() / 4);
             else {
                 // The view's picture fills the page's width, centred: the
-                // middle of the page is the middle of the view.
+                // middle of the page is the middle of the view. The print is
+                // drawn at the page's resolution, so the pixel found there
+                // lies near the view's middle, not always on it (the robot's
+                // small parts stand there).
                 const QImage view = w->GLViewer->Snapshot();
-                const QRgb middle = view.pixel(view.width() / 2, view.height() / 2);
-                QVERIFY2(Near(page.pixel(page.width() / 2, page.height() / 2), middle),
-                         qPrintable(QString::number(page.pixel(page.width() / 2, page.height() / 2), 16) + " " +
-                                    QString::number(middle, 16)));
+                const QRgb onPage = page.pixel(page.width() / 2, page.height() / 2);
+                const int dx = std::max(2, view.width() / 20), dy = std::max(2, view.height() / 20);
+                bool found = false;
+                for (int y = view.height() / 2 - dy; y <= view.height() / 2 + dy && !found; ++y)
+                    for (int x = view.width() / 2 - dx; x <= view.width() / 2 + dx && !found; ++x)
+                        found = Near(view.pixel(x, y), onPage);
+                QVERIFY2(found, qPrintable(QString::number(onPage, 16) + " not near the middle of the view"));
                 QVERIFY(CountPixels(page, [](QRgb c) { return !Near(c, qRgb(255, 255, 255), 10); }) >
                         page.width() * page.height() / 20);
             }

@@ -9,6 +9,7 @@
 #include "TestSoundServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -181,9 +182,13 @@ int TestRecorder::FindTone(TAudioRecorder &recorder)
 
 int TestRecorder::RecordFor(TAudioRecorder &recorder, int ms)
 {
+    // As long as the clock says, not a count of waits: each poll of the
+    // meters takes its own time too, which would add up to more sound.
     int highest = 0;
-    for (int waited = 0; waited < ms; waited += 100) {
-        QTest::qWait(100);
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 left = ms; left > 0; left = ms - clock.elapsed()) {
+        QTest::qWait(int(std::min<qint64>(100, left)));
         highest = std::max({highest, recorder.LeftLevel(), recorder.RightLevel()});
     }
     return highest;

@@ -212,7 +212,7 @@ case "${1:-}" in
     # Mesa unloads its driver when the display closes, before the leak check
     # at exit: the driver's own leaks then have no module to be matched by.
     # Loaded from the start, the driver stays, and its leaks are named.
-    driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+    driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
     LD_PRELOAD=$driver \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp:print_suppressions=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest_sanitized build-check

@@ -84,7 +84,7 @@ function(kivo_library name dir)
   endforeach()
   set(srcs ${kept})
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${dir} ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 

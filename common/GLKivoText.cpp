@@ -1,4 +1,4 @@
-#include "GLKivoText.h"
+#include "common/GLKivoText.h"
 
 #include <QPainter>
 

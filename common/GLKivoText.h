@@ -1,7 +1,7 @@
 #pragma once
 // Label planes lying flat on the board and the pictures drawn on them.
 
-#include "scene/kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <QColor>
 #include <QFont>

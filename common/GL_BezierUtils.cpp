@@ -1,4 +1,4 @@
-#include "GL_BezierUtils.h"
+#include "common/GL_BezierUtils.h"
 
 #include <cmath>
 

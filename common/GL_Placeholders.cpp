@@ -1,4 +1,4 @@
-#include "GL_Placeholders.h"
+#include "common/GL_Placeholders.h"
 
 QVector3D TGLPlaceholder::AxisAlignedDimensions() const
 {

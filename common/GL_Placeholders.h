@@ -1,7 +1,7 @@
 #pragma once
 // A scene object that draws nothing but has a size, for picking and boxes.
 
-#include "scene/kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 class TGLPlaceholder : public kscene::Node {
 public:

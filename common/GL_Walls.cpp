@@ -1,4 +1,4 @@
-#include "GL_Walls.h"
+#include "common/GL_Walls.h"
 
 #include <GL/gl.h>
 

@@ -2,7 +2,7 @@
 // The landmark board: an upright board standing on y = 0 whose picture holds
 // the front view in its left half and the back view in its right half.
 
-#include "scene/kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 class TGLLandmark : public kscene::Cube {
 public:

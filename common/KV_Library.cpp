@@ -1,6 +1,6 @@
-#include "KV_Library.h"
+#include "common/KV_Library.h"
 
-#include "system/kivo_files.h"
+#include "platform/system/kivo_files.h"
 
 #include <QFile>
 #include <QImageReader>

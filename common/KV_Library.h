@@ -3,9 +3,9 @@
 // that draw an entry as a list item.
 
 #include <QColor>
-#include "uKVCommands.h"
-#include "uKVTypes.h"
-#include "scene/kivo_scene.h"
+#include "common/uKVCommands.h"
+#include "common/uKVTypes.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "KV_Markers.h"
+#include "common/KV_Markers.h"
 
 std::unique_ptr<TGLPlaceholder> MakeArrow(kscene::MaterialLibrary *library, const QString &materialName,
                                           float length)

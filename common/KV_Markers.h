@@ -1,7 +1,7 @@
 #pragma once
 // The flat arrows of the object library.
 
-#include "GL_Placeholders.h"
+#include "common/GL_Placeholders.h"
 
 #include <memory>
 

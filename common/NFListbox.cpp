@@ -1,4 +1,4 @@
-#include "NFListbox.h"
+#include "common/NFListbox.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>

@@ -1,4 +1,4 @@
-#include "UserNameUtils.h"
+#include "common/UserNameUtils.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "html_FileUtils.h"
+#include "common/html_FileUtils.h"
 
 QString UrlFileName(const QString &url)
 {

@@ -1,4 +1,4 @@
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
 QString MatsFolder;
 QString AudioFolder;

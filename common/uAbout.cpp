@@ -1,8 +1,8 @@
-#include "uAbout.h"
+#include "common/uAbout.h"
 
-#include "ui/kivo_ui.h"
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
+#include "platform/ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

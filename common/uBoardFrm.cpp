@@ -1,8 +1,8 @@
-#include "uBoardFrm.h"
+#include "common/uBoardFrm.h"
 
-#include "uRobotModel.h"
+#include "common/uRobotModel.h"
 
-#include "help/kivo_help.h"
+#include "platform/help/kivo_help.h"
 
 #include <QCloseEvent>
 #include <QStatusTipEvent>

@@ -4,8 +4,8 @@
 // mouse state and the hooks for help and appearance. The scene routines are
 // in uBoardFrm_Scene.cpp.
 
-#include "uKVCommands.h"
-#include "uKVTypes.h"
+#include "common/uKVCommands.h"
+#include "common/uKVTypes.h"
 
 #include <QByteArray>
 #include <QCursor>

@@ -2,17 +2,17 @@
 // placeable objects, its category box and list, and dragging an object from
 // the list onto the 3D view.
 
-#include "uBoardFrm.h"
+#include "common/uBoardFrm.h"
 
-#include "system/kivo_files.h"
+#include "platform/system/kivo_files.h"
 
-#include "KV_Library.h"
-#include "kv_StrConstants.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_tablist.h"
-#include "uFileUtils.h"
-#include "uObjectLibrary.h"
+#include "common/KV_Library.h"
+#include "common/kv_StrConstants.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_tablist.h"
+#include "common/uFileUtils.h"
+#include "common/uObjectLibrary.h"
 
 #include <QApplication>
 #include <QComboBox>

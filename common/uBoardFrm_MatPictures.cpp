@@ -1,9 +1,9 @@
 // Storing the pictures of new and edited mats as JPEG files.
 
-#include "uBoardFrm.h"
+#include "common/uBoardFrm.h"
 
-#include "uFileUtils.h"
-#include "uKVStream.h"
+#include "common/uFileUtils.h"
+#include "common/uKVStream.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,9 +14,9 @@
 #include <QImageWriter>
 #include <QScreen>
 
-#include "kv_StrConstants.h"
-#include "system/kivo_files.h"
-#include "system/kivo_pool.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_files.h"
+#include "platform/system/kivo_pool.h"
 
 #include <algorithm>
 

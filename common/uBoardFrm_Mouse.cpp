@@ -3,12 +3,12 @@
 // turning, flipping and deleting the held object, the robot-overlap test and
 // the toolbar presses on the rotate and flip buttons.
 
-#include "uBoardFrm.h"
+#include "common/uBoardFrm.h"
 
-#include "KV_Library.h"
-#include "kv_StrConstants.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "common/KV_Library.h"
+#include "common/kv_StrConstants.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,23 +1,23 @@
 // The board scene both main windows carry: tiles cut from the mat picture,
 // the base board, grid, axis labels, target markers and placed objects.
 
-#include "uBoardFrm.h"
+#include "common/uBoardFrm.h"
 
-#include "kv_StrConstants.h"
-#include "system/kivo_files.h"
-#include "uFileUtils.h"
-#include "uRobotModel.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_files.h"
+#include "common/uFileUtils.h"
+#include "common/uRobotModel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
-#include "GLKivoText.h"
-#include "KV_Library.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "GL_BezierUtils.h"
+#include "common/GLKivoText.h"
+#include "common/KV_Library.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "common/GL_BezierUtils.h"
 
 #include <QFont>
 #include <cmath>

@@ -2,14 +2,14 @@
 // position, the common data folders, the skins of the appearance menu and
 // the help set-up.
 
-#include "uBoardFrm.h"
+#include "common/uBoardFrm.h"
 
-#include "help/kivo_help.h"
-#include "kv_StrConstants.h"
-#include "uAbout.h"
-#include "uFileUtils.h"
-#include "uGLInfo.h"
-#include "ui/kivo_ui.h"
+#include "platform/help/kivo_help.h"
+#include "common/kv_StrConstants.h"
+#include "common/uAbout.h"
+#include "common/uFileUtils.h"
+#include "common/uGLInfo.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,10 +1,10 @@
-#include "uButtonImages.h"
+#include "common/uButtonImages.h"
 
-#include "system/kivo_files.h"
+#include "platform/system/kivo_files.h"
 
-#include "uFileUtils.h"
+#include "common/uFileUtils.h"
 
-#include "system/kivo_tablist.h"
+#include "platform/system/kivo_tablist.h"
 
 #include <QDir>
 #include <QFile>

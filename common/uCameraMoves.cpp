@@ -1,4 +1,4 @@
-#include "uCameraMoves.h"
+#include "common/uCameraMoves.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "uEditHome.h"
+#include "common/uEditHome.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_resample.h"
 #include "platform/ui/kivo_ui.h"
-#include "uKVCommands_Pictures.h"
+#include "common/uKVCommands_Pictures.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -8,9 +8,9 @@
 // in ApplyBtnClick.
 
 #include "platform/bitmap/kivo_imageview.h"
-#include "uKVCommands.h"
-#include "uPictureDlg.h"
-#include "uSquarePicture.h"
+#include "common/uKVCommands.h"
+#include "common/uPictureDlg.h"
+#include "common/uSquarePicture.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,13 +1,13 @@
-#include "uFileUtils.h"
+#include "common/uFileUtils.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
-#include "system/kivo_shippedfiles.h"
-#include "uKVStream.h"
-#include "system/kivo_files.h"
-#include "bitmap/kivo_resample.h"
+#include "platform/system/kivo_shippedfiles.h"
+#include "common/uKVStream.h"
+#include "platform/system/kivo_files.h"
+#include "platform/bitmap/kivo_resample.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "uGLInfo.h"
+#include "common/uGLInfo.h"
 
-#include "ui/kivo_ui.h"
-#include "scene/kivo_viewer.h"
-#include "uAbout.h"
+#include "platform/ui/kivo_ui.h"
+#include "platform/scene/kivo_viewer.h"
+#include "common/uAbout.h"
 
 #include <QEvent>
 #include <QGridLayout>

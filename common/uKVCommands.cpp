@@ -1,10 +1,10 @@
 // The mat model: defaults, deep copies, the routed command and placed-object
 // lists, activities and the file paths by mat kind.
 
-#include "uKVCommands.h"
+#include "common/uKVCommands.h"
 
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
 
 #include <algorithm>
 

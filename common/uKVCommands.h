@@ -7,9 +7,9 @@
 // An item handed to an Add or Insert operation is moved into the list's own
 // storage: use the pointer the operation returns, not the one handed over.
 
-#include "uItemList.h"
-#include "uKVStream.h"
-#include "uKVTypes.h"
+#include "common/uItemList.h"
+#include "common/uKVStream.h"
+#include "common/uKVTypes.h"
 
 #include <QImage>
 #include <QString>

@@ -1,9 +1,9 @@
 // Square geometry of a mat, the target queries of an activity and the
 // scaling of a mat's stored camera views to the viewer.
 
-#include "uKVCommands.h"
+#include "common/uKVCommands.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
 #include <cmath>
 #include <limits>

@@ -6,9 +6,9 @@
 // count is checked against the bytes left with the smallest size of its
 // records before anything is allocated.
 
-#include "uKVCommands.h"
+#include "common/uKVCommands.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
 #include <QFile>
 #include <QIODevice>

@@ -1,6 +1,6 @@
-#include "uKVStream.h"
+#include "common/uKVStream.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
 #include <QDir>
 #include <QIODevice>

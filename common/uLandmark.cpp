@@ -1,4 +1,4 @@
-#include "uLandmark.h"
+#include "common/uLandmark.h"
 
 void TLandMark::LoadFromStream(TStreamReader &reader)
 {

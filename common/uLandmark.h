@@ -1,7 +1,7 @@
 #pragma once
 // One record of the landmark list "landmarks/landmarks.ldmk".
 
-#include "uKVStream.h"
+#include "common/uKVStream.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "uMatListFile.h"
+#include "common/uMatListFile.h"
 
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "uObjectLibrary.h"
+#include "common/uObjectLibrary.h"
 
-#include "system/kivo_files.h"
+#include "platform/system/kivo_files.h"
 
-#include "GL_Walls.h"
-#include "KV_Markers.h"
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
-#include "uKVStream.h"
-#include "uLandmark.h"
+#include "common/GL_Walls.h"
+#include "common/KV_Markers.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
+#include "common/uKVStream.h"
+#include "common/uLandmark.h"
 
 #include <QFile>
 #include <QFileInfo>

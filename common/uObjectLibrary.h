@@ -2,7 +2,7 @@
 // Builds the catalogue of placeable 3D objects: the landmarks of the
 // landmark list, then the nine arrows.
 
-#include "KV_Library.h"
+#include "common/KV_Library.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "uPictureDlg.h"
+#include "common/uPictureDlg.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
 #include <QFont>
 #include <QGuiApplication>

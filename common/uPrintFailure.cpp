@@ -1,7 +1,7 @@
-#include "uPrintFailure.h"
+#include "common/uPrintFailure.h"
 
-#include "kv_StrConstants.h"
-#include "print/kivo_printkit.h"
+#include "common/kv_StrConstants.h"
+#include "platform/print/kivo_printkit.h"
 
 QString PrintFailureText(const TPrintFailure &failure)
 {

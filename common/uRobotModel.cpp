@@ -1,9 +1,9 @@
-#include "uRobotModel.h"
+#include "common/uRobotModel.h"
 
-#include "uFileUtils.h"
+#include "common/uFileUtils.h"
 
-#include "scene/kivo_scene.h"
-#include "system/kivo_pool.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/system/kivo_pool.h"
 
 #include <QDateTime>
 #include <QFileInfo>

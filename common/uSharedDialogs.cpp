@@ -1,9 +1,9 @@
-#include "uSharedDialogs.h"
+#include "common/uSharedDialogs.h"
 
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
-#include "uKVStream.h"
+#include "common/uKVStream.h"
 
 #include <QColorDialog>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "uSquarePicture.h"
-#include "uFileUtils.h"
+#include "common/uSquarePicture.h"
+#include "common/uFileUtils.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/bitmap/kivo_resample.h"
-#include "uKVCommands_Pictures.h"
+#include "common/uKVCommands_Pictures.h"
 
 #include <QFont>
 #include <QFontMetrics>

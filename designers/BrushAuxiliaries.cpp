@@ -1,4 +1,4 @@
-#include "BrushAuxiliaries.h"
+#include "designers/BrushAuxiliaries.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "BrushAuxiliaries_Layer.h"
+#include "designers/BrushAuxiliaries_Layer.h"
 
 #include "platform/bitmap/kivo_imageview.h"
 

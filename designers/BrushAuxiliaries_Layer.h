@@ -2,7 +2,7 @@
 // The brush outline layer: a dashed circle over an image view that stands
 // for the mouse pointer while the warp brush is used.
 
-#include "BrushAuxiliaries.h"
+#include "designers/BrushAuxiliaries.h"
 
 #include <QPoint>
 

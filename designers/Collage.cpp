@@ -1,4 +1,4 @@
-#include "Collage.h"
+#include "designers/Collage.h"
 
 #include "platform/bitmap/kivo_resample.h"
 

@@ -1,4 +1,4 @@
-#include "GR32_SeedFill.h"
+#include "designers/GR32_SeedFill.h"
 
 #include <QTimer>
 

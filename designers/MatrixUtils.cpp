@@ -1,4 +1,4 @@
-#include "MatrixUtils.h"
+#include "designers/MatrixUtils.h"
 
 #include <cmath>
 

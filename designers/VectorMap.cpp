@@ -1,4 +1,4 @@
-#include "VectorMap.h"
+#include "designers/VectorMap.h"
 
 #include <algorithm>
 #include <atomic>
@@ -381,7 +381,7 @@ void RemapRowPortable(uint32_t *out, const TFixedPoint *v, int xl, int xr, int y
 #define KIVO_WIDE __attribute__((target("avx2")))
 #define KIVO_WIDE_INLINE __attribute__((target("avx2"), always_inline))
 namespace avx2 {
-#include "VectorMapWide.inc"
+#include "designers/VectorMapWide.inc"
 } // namespace avx2
 #undef KIVO_WIDE
 #undef KIVO_WIDE_INLINE
@@ -392,8 +392,8 @@ namespace avx2 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 namespace avx512 {
-#include "VectorMapWide.inc"
-#include "VectorMapWide512.inc"
+#include "designers/VectorMapWide.inc"
+#include "designers/VectorMapWide512.inc"
 } // namespace avx512
 #pragma GCC diagnostic pop
 #undef KIVO_WIDE

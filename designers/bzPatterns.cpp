@@ -1,4 +1,4 @@
-#include "bzPatterns.h"
+#include "designers/bzPatterns.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -7,7 +7,7 @@
 // y downwards. The model has no widgets; it draws through a QPainter that
 // the caller points at a picture, a preview or a list row.
 
-#include "MatrixUtils.h"
+#include "designers/MatrixUtils.h"
 
 #include <QRgb>
 

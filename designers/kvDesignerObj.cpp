@@ -1,8 +1,8 @@
-#include "kvDesignerObj.h"
+#include "designers/kvDesignerObj.h"
 
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
-#include "system/kivo_files.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
+#include "platform/system/kivo_files.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "kvPictureBox.h"
+#include "designers/kvPictureBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "kvUserPicObjects.h"
+#include "designers/kvUserPicObjects.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uFileUtils.h"

@@ -1,8 +1,8 @@
-#include "uAddText.h"
+#include "designers/uAddText.h"
 
 #include "platform/ui/kivo_colorpalette.h"
-#include "kv_StrConstants.h"
-#include "uButtonImages.h"
+#include "common/kv_StrConstants.h"
+#include "common/uButtonImages.h"
 
 #include <QDoubleSpinBox>
 #include <QFontComboBox>

@@ -4,7 +4,7 @@
 // colour. On Apply (1) the caller reads the memo: its text, font name, size
 // (in pixels), style and colour, and its background colour.
 
-#include "Collage.h"
+#include "designers/Collage.h"
 
 #include <QDialog>
 

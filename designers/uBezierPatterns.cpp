@@ -1,8 +1,8 @@
-#include "uBezierPatterns.h"
+#include "designers/uBezierPatterns.h"
 
-#include "kvPictureBox.h"
-#include "uButtonImages.h"
-#include "kv_StrConstants.h"
+#include "designers/kvPictureBox.h"
+#include "common/uButtonImages.h"
+#include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/ui/kivo_colorpalette.h"
 

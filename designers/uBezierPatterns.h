@@ -9,7 +9,7 @@
 // gives 1 for "Pattern only", 6 for "Pattern + background" and 2 for
 // Cancel; the caller then paints with RenderTo.
 
-#include "bzPatterns.h"
+#include "designers/bzPatterns.h"
 
 #include <QDialog>
 #include <QIcon>

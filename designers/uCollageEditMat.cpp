@@ -1,10 +1,10 @@
 // Repainting a mat's picture in the collage maker, as both programs offer it
 // for the mats the user made.
 
-#include "uBoardFrm.h"
-#include "uCollageMain.h"
-#include "uFileUtils.h"
-#include "uKVCommands.h"
+#include "common/uBoardFrm.h"
+#include "designers/uCollageMain.h"
+#include "common/uFileUtils.h"
+#include "common/uKVCommands.h"
 #include "platform/ui/kivo_ui.h"
 
 QImage EditMatPictureInMaker(QWidget *owner, const QString &programFolder, collage::TBuild build, const TKVMat &mat,

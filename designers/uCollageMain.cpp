@@ -1,15 +1,15 @@
-#include "uCollageMain.h"
-#include "uFileUtils.h"
+#include "designers/uCollageMain.h"
+#include "common/uFileUtils.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_resample.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
-#include "uAddText.h"
-#include "uButtonImages.h"
-#include "uLoadPicture.h"
-#include "uSharedDialogs.h"
+#include "designers/uAddText.h"
+#include "common/uButtonImages.h"
+#include "designers/uLoadPicture.h"
+#include "common/uSharedDialogs.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

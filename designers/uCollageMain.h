@@ -8,9 +8,9 @@
 // (modal result 1). The caller calls exactly one set-up routine first. The
 // readers of mat-list and work files raise EBadFile of uKVStream.
 
-#include "Collage.h"
+#include "designers/Collage.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "uKVStream.h"
+#include "common/uKVStream.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
-#include "uColors.h"
+#include "designers/uColors.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
 #include "common/uFileUtils.h"
 #include "common/uSharedDialogs.h"
 #include "designers/kvDesignerObj.h"
-#include "ui/kivo_colorpalette.h"
-#include "ui/kivo_ui.h"
+#include "platform/ui/kivo_colorpalette.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAction>
 #include <QBoxLayout>

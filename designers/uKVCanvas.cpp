@@ -1,7 +1,7 @@
-#include "uKVCanvas.h"
+#include "designers/uKVCanvas.h"
 
-#include "GR32_SeedFill.h"
-#include "bitmap/kivo_resample.h"
+#include "designers/GR32_SeedFill.h"
+#include "platform/bitmap/kivo_resample.h"
 #include "common/uCameraMoves.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "uKVCanvasView.h"
+#include "designers/uKVCanvasView.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

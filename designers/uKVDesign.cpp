@@ -1,9 +1,9 @@
 // The shell designer's layout and life, the 3D preview of the robot, its
 // colours and picture, and the shells it hands out and stores.
 
-#include "uKVDesign.h"
+#include "designers/uKVDesign.h"
 
-#include "uKVDesignLoad.h"
+#include "designers/uKVDesignLoad.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
@@ -14,12 +14,12 @@
 #include "designers/uColors.h"
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVRobotDress.h"
-#include "bitmap/kivo_resample.h"
-#include "help/kivo_help.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_colorpalette.h"
-#include "ui/kivo_ui.h"
+#include "platform/bitmap/kivo_resample.h"
+#include "platform/help/kivo_help.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_colorpalette.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,9 +12,9 @@
 
 #include "designers/uKVDesignLoad.h"
 #include "designers/uKVDesignerHost.h"
-#include "kvUserPicObjects.h"
-#include "uKVCanvas.h"
-#include "uKVRobotLook.h"
+#include "designers/kvUserPicObjects.h"
+#include "designers/uKVCanvas.h"
+#include "designers/uKVRobotLook.h"
 
 #include <QDialog>
 #include <memory>

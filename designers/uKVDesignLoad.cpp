@@ -1,10 +1,10 @@
-#include "uKVDesignLoad.h"
+#include "designers/uKVDesignLoad.h"
 
-#include "uRobotModel.h"
+#include "common/uRobotModel.h"
 
 #include "common/uFileUtils.h"
-#include "bitmap/kivo_resample.h"
-#include "scene/kivo_scene.h"
+#include "platform/bitmap/kivo_resample.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <QFileInfo>
 #include <QStringList>

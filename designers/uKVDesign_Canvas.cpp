@@ -2,8 +2,8 @@
 // the fill, clearing, tiling, added pictures, the pattern, warp and print
 // dialogs, and the built-in picture grid.
 
-#include "uKVDesign.h"
-#include "uFileUtils.h"
+#include "designers/uKVDesign.h"
+#include "common/uFileUtils.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uBoardFrm.h"
@@ -14,9 +14,9 @@
 #include "designers/uKVJacket.h"
 #include "designers/uLoadPicture.h"
 #include "designers/uWarp.h"
-#include "bitmap/kivo_resample.h"
-#include "ui/kivo_colorpalette.h"
-#include "ui/kivo_ui.h"
+#include "platform/bitmap/kivo_resample.h"
+#include "platform/ui/kivo_colorpalette.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

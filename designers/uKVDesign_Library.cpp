@@ -2,13 +2,13 @@
 // the one-time import of the older library), the "My Textures" grid, adding
 // the canvas as a new picture and deleting a picture.
 
-#include "uKVDesign.h"
+#include "designers/uKVDesign.h"
 
 #include "common/kv_StrConstants.h"
 #include "designers/uKVCanvasView.h"
-#include "bitmap/kivo_resample.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
+#include "platform/bitmap/kivo_resample.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QBuffer>
 #include <QDir>

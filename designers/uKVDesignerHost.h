@@ -3,7 +3,7 @@
 // run, the shell and drawing it holds, and storing them. The designer
 // window implements it.
 
-#include "kvDesignerObj.h"
+#include "designers/kvDesignerObj.h"
 
 #include <QImage>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "uKVGallery.h"
+#include "designers/uKVGallery.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
 #include "common/uFileUtils.h"
-#include "ui/kivo_ui.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 // The shell gallery dialog: the built-in shells and the user's own, each as
 // a thumbnail in a grid of six columns; the user's shells can be deleted.
 
-#include "kvDesignerObj.h"
+#include "designers/kvDesignerObj.h"
 
 #include <QDialog>
 #include <memory>

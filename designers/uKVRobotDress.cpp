@@ -1,7 +1,7 @@
-#include "uKVRobotDress.h"
+#include "designers/uKVRobotDress.h"
 
-#include "bitmap/kivo_bitmap.h"
-#include "scene/kivo_scene.h"
+#include "platform/bitmap/kivo_bitmap.h"
+#include "platform/scene/kivo_scene.h"
 
 namespace {
 // A shell's colour as a material colour; system colours are taken as the

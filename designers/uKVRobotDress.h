@@ -5,7 +5,7 @@
 // scheme's colours or its picture; mesh objects 6 to 12 and 18 to 21 are the
 // buttons.
 
-#include "kvDesignerObj.h"
+#include "designers/kvDesignerObj.h"
 
 namespace kscene {
 class FreeFormMesh;

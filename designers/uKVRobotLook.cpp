@@ -1,4 +1,4 @@
-#include "uKVRobotLook.h"
+#include "designers/uKVRobotLook.h"
 
 bool TKVRobotLook::SetRobotColours(TColor body, TColor stripe, TColor head)
 {

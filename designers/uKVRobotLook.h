@@ -4,7 +4,7 @@
 // last laid on the robot and the scheme state the simulator reads when it
 // closes. The designer window mirrors it onto its preview.
 
-#include "kvDesignerObj.h"
+#include "designers/kvDesignerObj.h"
 
 #include <QImage>
 #include <memory>

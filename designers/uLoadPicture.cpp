@@ -1,9 +1,9 @@
-#include "uLoadPicture.h"
-#include "uFileUtils.h"
+#include "designers/uLoadPicture.h"
+#include "common/uFileUtils.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_resample.h"
-#include "uKVStream.h"
+#include "common/uKVStream.h"
 
 #include <QStyle>
 #include <QToolButton>

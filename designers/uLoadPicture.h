@@ -8,7 +8,7 @@
 // LanczosResample.
 
 #include "platform/bitmap/kivo_imageview.h"
-#include "uPictureDlg.h"
+#include "common/uPictureDlg.h"
 
 #include <QImage>
 

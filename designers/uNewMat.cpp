@@ -1,13 +1,13 @@
-#include "uNewMat.h"
-#include "uFileUtils.h"
-#include "uSharedDialogs.h"
+#include "designers/uNewMat.h"
+#include "common/uFileUtils.h"
+#include "common/uSharedDialogs.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/bitmap/kivo_resample.h"
-#include "ui/kivo_ui.h"
-#include "uButtonImages.h"
-#include "uKVCommands.h"
+#include "platform/ui/kivo_ui.h"
+#include "common/uButtonImages.h"
+#include "common/uKVCommands.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "uSizeDlg.h"
+#include "designers/uSizeDlg.h"
 
 #include "platform/ui/kivo_colorpalette.h"
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "uButtonImages.h"
+#include "common/uButtonImages.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

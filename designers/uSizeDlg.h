@@ -6,7 +6,7 @@
 // shows the dialog (1 OK, 2 Cancel) and reads GetGridSize, NameEdit and the
 // palette's colour.
 
-#include "Collage.h"
+#include "designers/Collage.h"
 
 #include <QDialog>
 #include <QToolButton>

@@ -1,6 +1,6 @@
-#include "uWarp.h"
+#include "designers/uWarp.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
 #include <QButtonGroup>
 #include <QEnterEvent>

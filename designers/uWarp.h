@@ -5,9 +5,9 @@
 // displacement field of the strokes before; Reset clears it. The picture
 // handed in is never changed: on OK the warped picture is the result.
 
-#include "BrushAuxiliaries_Layer.h"
+#include "designers/BrushAuxiliaries_Layer.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "uWarp_Model.h"
+#include "designers/uWarp_Model.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "uWarp_Model.h"
+#include "designers/uWarp_Model.h"
 
 #include <algorithm>
 #include <cmath>

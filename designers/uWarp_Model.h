@@ -7,8 +7,8 @@
 // The source picture is never changed; the warped picture is rendered into a
 // destination bitmap of the same size, one brush square at a time.
 
-#include "BrushAuxiliaries.h"
-#include "VectorMap.h"
+#include "designers/BrushAuxiliaries.h"
+#include "designers/VectorMap.h"
 
 #include <QImage>
 #include <QPoint>

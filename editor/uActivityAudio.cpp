@@ -1,10 +1,10 @@
-#include "uActivityAudio.h"
+#include "editor/uActivityAudio.h"
 
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "uFileUtils.h"
-#include "uKVStream.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "common/uFileUtils.h"
+#include "common/uKVStream.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QDir>
 #include <QFile>

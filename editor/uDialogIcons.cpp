@@ -1,6 +1,6 @@
-#include "uDialogIcons.h"
+#include "editor/uDialogIcons.h"
 
-#include "uButtonImages.h"
+#include "common/uButtonImages.h"
 
 #include <QCoreApplication>
 #include <memory>

@@ -1,17 +1,17 @@
-#include "uEditActivity.h"
+#include "editor/uEditActivity.h"
 
-#include "help/kivo_help.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
+#include "platform/help/kivo_help.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "ui/kivo_ui.h"
-#include "uActivityAudio.h"
-#include "uDialogIcons.h"
-#include "uFileUtils.h"
-#include "uNumberInput.h"
-#include "uSoundRecord.h"
-#include "uSquareProps.h"
+#include "platform/ui/kivo_ui.h"
+#include "editor/uActivityAudio.h"
+#include "editor/uDialogIcons.h"
+#include "common/uFileUtils.h"
+#include "editor/uNumberInput.h"
+#include "editor/uSoundRecord.h"
+#include "editor/uSquareProps.h"
 
 #include <QAction>
 #include <QActionGroup>

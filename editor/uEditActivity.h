@@ -10,9 +10,9 @@
 // edit dialog into the activity, BuildActivity of the new dialog as a new
 // activity of the mat).
 
-#include "uKVCommands.h"
-#include "uPictureDlg.h"
-#include "uSquarePicture.h"
+#include "common/uKVCommands.h"
+#include "common/uPictureDlg.h"
+#include "common/uSquarePicture.h"
 
 #include <QImage>
 #include <memory>

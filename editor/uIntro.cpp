@@ -1,8 +1,8 @@
-#include "uIntro.h"
+#include "editor/uIntro.h"
 
-#include "kv_StrConstants.h"
-#include "uButtonImages.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "common/uButtonImages.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

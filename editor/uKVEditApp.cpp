@@ -1,11 +1,11 @@
-#include "uKVEditApp.h"
+#include "editor/uKVEditApp.h"
 
-#include "kv_StrConstants.h"
-#include "uKVEditMain.h"
-#include "scene/kivo_driverload.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_firstframe.h"
-#include "ui/kivo_fontlist.h"
+#include "common/kv_StrConstants.h"
+#include "editor/uKVEditMain.h"
+#include "platform/scene/kivo_driverload.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_firstframe.h"
+#include "platform/ui/kivo_fontlist.h"
 
 #include <QApplication>
 #include <QFont>

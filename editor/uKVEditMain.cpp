@@ -2,19 +2,19 @@
 // editor mode, the order of the start-up steps, the start-up prompt, the
 // close question, the keys and help.
 
-#include "uKVEditMain.h"
-#include "uSharedDialogs.h"
+#include "editor/uKVEditMain.h"
+#include "common/uSharedDialogs.h"
 
-#include "help/kivo_help.h"
-#include "kv_StrConstants.h"
-#include "system/kivo_inifile.h"
-#include "uButtonImages.h"
-#include "uFileUtils.h"
-#include "uIntro.h"
-#include "ui/kivo_ui.h"
+#include "platform/help/kivo_help.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_inifile.h"
+#include "common/uButtonImages.h"
+#include "common/uFileUtils.h"
+#include "editor/uIntro.h"
+#include "platform/ui/kivo_ui.h"
 
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QAction>
 #include <QCheckBox>

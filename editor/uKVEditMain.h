@@ -11,10 +11,10 @@
 // per-user settings), uKVEditMain_Mats.cpp (making and changing mats, the
 // views and the grid), uKVEditMain_Mouse.cpp (the 3D view's mouse).
 
-#include "uBoardFrm.h"
-#include "uFileUtils.h"
-#include "uKVCommands.h"
-#include "media/kivo_media.h"
+#include "common/uBoardFrm.h"
+#include "common/uFileUtils.h"
+#include "common/uKVCommands.h"
+#include "platform/media/kivo_media.h"
 
 #include <QString>
 #include <functional>

@@ -3,21 +3,21 @@
 // delete and reorder, the activity's start square, and the spoken
 // instructions of the selected activity and of the selected mat.
 
-#include "uKVEditMain.h"
-#include "uNamedControls.h"
+#include "editor/uKVEditMain.h"
+#include "common/uNamedControls.h"
 
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
 #include "platform/bitmap/kivo_resample.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_ui.h"
-#include "uActivityAudio.h"
-#include "uDialogIcons.h"
-#include "uEditActivity.h"
-#include "uEditHome.h"
-#include "uFileUtils.h"
-#include "uSoundRecord.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_ui.h"
+#include "editor/uActivityAudio.h"
+#include "editor/uDialogIcons.h"
+#include "editor/uEditActivity.h"
+#include "common/uEditHome.h"
+#include "common/uFileUtils.h"
+#include "editor/uSoundRecord.h"
 
 #include <QAction>
 #include <QBoxLayout>

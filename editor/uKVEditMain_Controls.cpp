@@ -1,14 +1,14 @@
 // The editor window's menus, toolbars, dock panels and status bar, their
 // captions and hints, and what their items call.
 
-#include "uKVEditMain.h"
-#include "uNamedControls.h"
+#include "editor/uKVEditMain.h"
+#include "common/uNamedControls.h"
 
-#include "kv_StrConstants.h"
-#include "uButtonImages.h"
-#include "ui/kivo_colorpalette.h"
+#include "common/kv_StrConstants.h"
+#include "common/uButtonImages.h"
+#include "platform/ui/kivo_colorpalette.h"
 
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QAction>
 #include <QActionGroup>

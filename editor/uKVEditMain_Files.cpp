@@ -1,17 +1,17 @@
 // Reading and writing the editor's mat-list files, and the File menu's
 // Open, Save, Save As and Import.
 
-#include "uKVEditMain.h"
+#include "editor/uKVEditMain.h"
 
-#include "kv_StrConstants.h"
-#include "uListMats.h"
-#include "uSharedDialogs.h"
-#include "uMatListFile.h"
-#include "uSharedDialogs.h"
-#include "uKVStream.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "editor/uListMats.h"
+#include "common/uSharedDialogs.h"
+#include "common/uMatListFile.h"
+#include "common/uSharedDialogs.h"
+#include "common/uKVStream.h"
+#include "platform/ui/kivo_ui.h"
 
-#include "scene/kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,22 +2,22 @@
 // collage mats, their pictures, names, identities and start squares, the
 // stored camera views with the built-in ones, and the grid settings.
 
-#include "uKVEditMain.h"
+#include "editor/uKVEditMain.h"
 
-#include "kv_StrConstants.h"
-#include "uCollageMain.h"
-#include "uEditHome.h"
-#include "uFileUtils.h"
-#include "uNewImage.h"
-#include "uNewMat.h"
-#include "uNewVornellMat.h"
-#include "uRenameMat.h"
-#include "uSizeDlg.h"
-#include "ui/kivo_colorpalette.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "designers/uCollageMain.h"
+#include "common/uEditHome.h"
+#include "common/uFileUtils.h"
+#include "editor/uNewImage.h"
+#include "designers/uNewMat.h"
+#include "editor/uNewVornellMat.h"
+#include "editor/uRenameMat.h"
+#include "designers/uSizeDlg.h"
+#include "platform/ui/kivo_colorpalette.h"
+#include "platform/ui/kivo_ui.h"
 
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,13 +2,13 @@
 // view, and picking up, moving and putting down the placed objects of the
 // selected mat or its current activity.
 
-#include "uKVEditMain.h"
+#include "editor/uKVEditMain.h"
 
-#include "KV_Library.h"
-#include "uCameraMoves.h"
+#include "common/KV_Library.h"
+#include "common/uCameraMoves.h"
 
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QAction>
 #include <QMouseEvent>

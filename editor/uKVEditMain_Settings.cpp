@@ -1,10 +1,10 @@
 // The editor window's stored per-user settings: the skin, the start-up
 // prompt's flag and the window's place.
 
-#include "uKVEditMain.h"
+#include "editor/uKVEditMain.h"
 
-#include "kv_StrConstants.h"
-#include "system/kivo_settings.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_settings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "uListMats.h"
+#include "editor/uListMats.h"
 
-#include "kv_StrConstants.h"
-#include "uButtonImages.h"
+#include "common/kv_StrConstants.h"
+#include "common/uButtonImages.h"
 
 #include <QBoxLayout>
 #include <QListWidget>

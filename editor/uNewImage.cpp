@@ -1,10 +1,10 @@
 // The dialog that names another picture file for a mat.
 
-#include "uNewImage.h"
+#include "editor/uNewImage.h"
 
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
-#include "uSharedDialogs.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
+#include "common/uSharedDialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 // The dialog of a new mat of the maker's own collection.
 
-#include "uNewVornellMat.h"
+#include "editor/uNewVornellMat.h"
 
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
-#include "uSharedDialogs.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
+#include "common/uSharedDialogs.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

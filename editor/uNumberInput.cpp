@@ -1,8 +1,8 @@
-#include "uNumberInput.h"
+#include "editor/uNumberInput.h"
 
-#include "kv_StrConstants.h"
-#include "uDialogIcons.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "editor/uDialogIcons.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // The rename dialog of a mat and the one-line input box.
 
-#include "uRenameMat.h"
+#include "editor/uRenameMat.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "uSoundRecord.h"
+#include "editor/uSoundRecord.h"
 
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "system/kivo_files.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/system/kivo_files.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "uSquareProps.h"
+#include "editor/uSquareProps.h"
 
-#include "kv_StrConstants.h"
-#include "uDialogIcons.h"
-#include "uNumberInput.h"
-#include "ui/kivo_colorpalette.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "editor/uDialogIcons.h"
+#include "editor/uNumberInput.h"
+#include "platform/ui/kivo_colorpalette.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

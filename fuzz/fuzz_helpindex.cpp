@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes, as the context index of the help pages, to the help
 // router. Every page it maps a key to is a bare name inside the help folder.
 
-#include "help/kivo_help.h"
+#include "platform/help/kivo_help.h"
 
 #include <QDir>
 #include <QFile>

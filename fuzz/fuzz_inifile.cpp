@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the "Kivo.ini" reader and asks for the settings
 // the programs read.
 
-#include "system/kivo_inifile.h"
+#include "platform/system/kivo_inifile.h"
 
 #include <QString>
 

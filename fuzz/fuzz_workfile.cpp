@@ -3,7 +3,7 @@
 // read back to the same bytes.
 
 #include "designers/kvDesignerObj.h"
-#include "uWorkFile.h"
+#include "simulator/uWorkFile.h"
 
 #include <QBuffer>
 #include <cstdlib>

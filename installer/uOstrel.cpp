@@ -1,6 +1,6 @@
-#include "uOstrel.h"
+#include "installer/uOstrel.h"
 
-#include "system/kivo_files.h"
+#include "platform/system/kivo_files.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "uExitFrm.h"
+#include "simulator/uExitFrm.h"
 
-#include "bitmap/kivo_resample.h"
+#include "platform/bitmap/kivo_resample.h"
 #include "designers/uKVDesignerHost.h"
-#include "kv_StrConstants.h"
-#include "uButtonImages.h"
-#include "uFileUtils.h"
-#include "uKVMain.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "common/uButtonImages.h"
+#include "common/uFileUtils.h"
+#include "simulator/uKVMain.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QCheckBox>
 #include <algorithm>

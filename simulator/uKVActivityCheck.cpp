@@ -1,4 +1,4 @@
-#include "uKVActivityCheck.h"
+#include "simulator/uKVActivityCheck.h"
 
 #include "common/kv_StrConstants.h"
 

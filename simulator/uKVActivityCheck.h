@@ -6,7 +6,7 @@
 // The checks only judge; the main window shows the reward, sets the
 // activity's Done flag (ApplyCheckOutcome) and refreshes the score.
 
-#include "uKVRunPose.h"
+#include "simulator/uKVRunPose.h"
 
 enum class TCheckOutcome {
     NotJudged, // no mat, no current activity, or an activity without target squares

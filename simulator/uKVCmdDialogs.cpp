@@ -1,8 +1,8 @@
-#include "uKVCmdDialogs.h"
+#include "simulator/uKVCmdDialogs.h"
 
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "uKVCommandList.h"
+#include "simulator/uKVCommandList.h"
 
 #include <QItemSelectionModel>
 

@@ -4,8 +4,8 @@
 // line, and drawn on demand, so a list of millions of commands costs a few
 // bytes a line instead of an object each.
 
-#include "NFListbox.h"
-#include "uKVCommands.h"
+#include "common/NFListbox.h"
+#include "common/uKVCommands.h"
 
 #include <QAbstractListModel>
 #include <vector>

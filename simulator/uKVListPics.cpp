@@ -1,9 +1,9 @@
-#include "uKVListPics.h"
+#include "simulator/uKVListPics.h"
 
-#include "system/kivo_files.h"
+#include "platform/system/kivo_files.h"
 
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,22 +1,22 @@
 // Start-up and shutdown of the main window: folders, "Kivo.ini", the order
 // of the start-up steps, the close question and what the close releases.
 
-#include "uKVMain.h"
-#include "uSharedDialogs.h"
+#include "simulator/uKVMain.h"
+#include "common/uSharedDialogs.h"
 
 #include <QDialog>
 
-#include "uButtonImages.h"
+#include "common/uButtonImages.h"
 
-#include "html/kivo_htmlview.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_inifile.h"
-#include "ui/kivo_ui.h"
-#include "uFileUtils.h"
-#include "uKVShell.h"
-#include "UserNameUtils.h"
+#include "platform/html/kivo_htmlview.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_inifile.h"
+#include "platform/ui/kivo_ui.h"
+#include "common/uFileUtils.h"
+#include "simulator/uKVShell.h"
+#include "common/UserNameUtils.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,13 +7,13 @@
 // uKVMain_Pages.cpp (index and activity pages), uKVMain_Scene.cpp (the mat
 // scene) and uKVMain_Robot.cpp (the robot model and its shell).
 
-#include "NFListbox.h"
-#include "uKVCommandList.h"
-#include "uBoardFrm.h"
+#include "common/NFListbox.h"
+#include "simulator/uKVCommandList.h"
+#include "common/uBoardFrm.h"
 #include "designers/uKVDesignerHost.h"
-#include "uKVCommands.h"
-#include "uFileUtils.h"
-#include "uMatThumbnails.h"
+#include "common/uKVCommands.h"
+#include "common/uFileUtils.h"
+#include "simulator/uMatThumbnails.h"
 
 #include <QDialog>
 #include <QHash>
@@ -48,7 +48,7 @@ class TSplashFrm;
 class TButtonImages;
 
 
-#include "uKVRunPose.h"
+#include "simulator/uKVRunPose.h"
 
 // Where the window finds its files.
 struct TKivoStartup {
@@ -369,7 +369,7 @@ public:
     static bool IsButtonMesh(int index);
 
 public:
-#include "uKVMain_RunDecl.h"
+#include "simulator/uKVMain_RunDecl.h"
 
     // ---- Settings, skins, toolbar placement, the Options menu
     // (uKVMain_Settings.cpp).

@@ -1,13 +1,13 @@
 // The command list of the main window: the navigation buttons and keys, Insert,
 // Edit, Delete and Clear, and the 40-command warning.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
-#include "kv_StrConstants.h"
-#include "uKVCmdDialogs.h"
-#include "uKVListPics.h"
-#include "ui/kivo_ui.h"
-#include "uFileUtils.h"
+#include "common/kv_StrConstants.h"
+#include "simulator/uKVCmdDialogs.h"
+#include "simulator/uKVListPics.h"
+#include "platform/ui/kivo_ui.h"
+#include "common/uFileUtils.h"
 
 #include <QLabel>
 #include <QPainter>

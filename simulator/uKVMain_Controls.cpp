@@ -1,17 +1,17 @@
 // The main window's menus, toolbars and docked panels, with the captions and
 // hints of the string table.
 
-#include "uKVMain.h"
-#include "uNamedControls.h"
+#include "simulator/uKVMain.h"
+#include "common/uNamedControls.h"
 
-#include "uButtonImages.h"
+#include "common/uButtonImages.h"
 
-#include "NFListbox.h"
+#include "common/NFListbox.h"
 
-#include "html/kivo_htmlview.h"
-#include "ui/kivo_wrapbar.h"
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
+#include "platform/html/kivo_htmlview.h"
+#include "platform/ui/kivo_wrapbar.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
 
 #include <QAction>
 #include <QActionGroup>

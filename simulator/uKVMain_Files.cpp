@@ -1,17 +1,17 @@
 // Mat lists, the work file, the File menu, the recent-files list, the
 // caption and the modified state.
 
-#include "uKVMain.h"
-#include "uSharedDialogs.h"
+#include "simulator/uKVMain.h"
+#include "common/uSharedDialogs.h"
 
-#include "kv_StrConstants.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
-#include "uFileUtils.h"
-#include "uKVShell.h"
-#include "uMatListFile.h"
-#include "uSharedDialogs.h"
-#include "uWorkFile.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
+#include "common/uFileUtils.h"
+#include "simulator/uKVShell.h"
+#include "common/uMatListFile.h"
+#include "common/uSharedDialogs.h"
+#include "simulator/uWorkFile.h"
 
 #include <array>
 

@@ -2,16 +2,16 @@
 // information boxes, "Copy 3D display", the spoken help sounds and the
 // activity audio buttons.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
-#include "help/kivo_help.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "uAbout.h"
-#include "uFileUtils.h"
-#include "ui/kivo_ui.h"
+#include "platform/help/kivo_help.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "common/uAbout.h"
+#include "common/uFileUtils.h"
+#include "platform/ui/kivo_ui.h"
 
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QAction>
 #include <QApplication>

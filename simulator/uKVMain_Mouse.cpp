@@ -2,12 +2,12 @@
 // viewer's mouse: turning and shifting the view, picking up, moving and
 // dropping placed objects; the object keys.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
-#include "KV_Library.h"
-#include "uCameraMoves.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "common/KV_Library.h"
+#include "common/uCameraMoves.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,13 +1,13 @@
 // The index pages, the activity page, showing a mat or an activity, and the
 // what's-new dialog.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
-#include "html/kivo_htmlview.h"
-#include "kv_StrConstants.h"
-#include "ui/kivo_ui.h"
-#include "uFileUtils.h"
-#include "uWhatsNew.h"
+#include "platform/html/kivo_htmlview.h"
+#include "common/kv_StrConstants.h"
+#include "platform/ui/kivo_ui.h"
+#include "common/uFileUtils.h"
+#include "simulator/uWhatsNew.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,23 +1,23 @@
 // Printing: the mat, the two command-list prints, the 3D view, the name
 // prompt, the picture print through the printing kit and printer setup.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
-#include "bitmap/kivo_bitmap.h"
-#include "bitmap/kivo_resample.h"
-#include "html/kivo_htmlview.h"
-#include "kv_StrConstants.h"
-#include "print/kivo_htmlprint.h"
-#include "print/kivo_printkit.h"
-#include "scene/kivo_viewer.h"
-#include "uButtonImages.h"
-#include "uFileUtils.h"
-#include "uKVCommands_Pictures.h"
-#include "uKVPrint.h"
-#include "uPrintFailure.h"
-#include "uPrintName.h"
-#include "uPrintPreview.h"
-#include "ui/kivo_ui.h"
+#include "platform/bitmap/kivo_bitmap.h"
+#include "platform/bitmap/kivo_resample.h"
+#include "platform/html/kivo_htmlview.h"
+#include "common/kv_StrConstants.h"
+#include "platform/print/kivo_htmlprint.h"
+#include "platform/print/kivo_printkit.h"
+#include "platform/scene/kivo_viewer.h"
+#include "common/uButtonImages.h"
+#include "common/uFileUtils.h"
+#include "common/uKVCommands_Pictures.h"
+#include "simulator/uKVPrint.h"
+#include "common/uPrintFailure.h"
+#include "simulator/uPrintName.h"
+#include "simulator/uPrintPreview.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,16 +1,16 @@
 // The robot model and the shell it wears.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
-#include "bitmap/kivo_bitmap.h"
-#include "uFileUtils.h"
-#include "uKVShell.h"
+#include "platform/bitmap/kivo_bitmap.h"
+#include "common/uFileUtils.h"
+#include "simulator/uKVShell.h"
 #include "designers/uKVRobotDress.h"
 
 #include <QAction>
 #include <QFileInfo>
 
-#include "scene/kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 bool TKivoFrm::IsButtonMesh(int index)
 {

@@ -2,17 +2,17 @@
 // Home, the cadencer tick, the collision stop, the activity check with the
 // score and the reward, the controls around a run and the speed dialogs.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
-#include "kv_StrConstants.h"
-#include "uEditHome.h"
-#include "uFileUtils.h"
-#include "uKVActivityCheck.h"
-#include "uKVCmdDialogs.h"
-#include "uKVListPics.h"
-#include "uKVRunTick.h"
-#include "media/kivo_media.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "common/uEditHome.h"
+#include "common/uFileUtils.h"
+#include "simulator/uKVActivityCheck.h"
+#include "simulator/uKVCmdDialogs.h"
+#include "simulator/uKVListPics.h"
+#include "simulator/uKVRunTick.h"
+#include "platform/media/kivo_media.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,8 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
 namespace {
 // The reward picture: a click hides it as the timer does. The 3D view is a

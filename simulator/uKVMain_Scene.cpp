@@ -1,13 +1,13 @@
 // Making a mat current and the scene options of the main window: grid,
 // labels, markers and background colour.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
-#include "system/kivo_files.h"
+#include "platform/system/kivo_files.h"
 
-#include "kv_StrConstants.h"
-#include "ui/kivo_ui.h"
-#include "uFileUtils.h"
+#include "common/kv_StrConstants.h"
+#include "platform/ui/kivo_ui.h"
+#include "common/uFileUtils.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -17,8 +17,8 @@
 #include <QMenu>
 #include <QToolBar>
 
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
 void TKivoFrm::CreateScene()
 {

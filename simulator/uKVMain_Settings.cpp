@@ -1,13 +1,13 @@
 // The main window's stored per-user settings, its skins, the toolbar
 // placement and the Options menu's states.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
-#include "kv_StrConstants.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
 
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -1,15 +1,15 @@
 // The robot's shell from the shell designer and the shell gallery, the
 // one-time import of older shell files and the exit dialog.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
 #include "designers/uKVDesign.h"
 #include "designers/uKVGallery.h"
-#include "kv_StrConstants.h"
-#include "system/kivo_settings.h"
-#include "uExitFrm.h"
-#include "uFileUtils.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_settings.h"
+#include "simulator/uExitFrm.h"
+#include "common/uFileUtils.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,17 +2,17 @@
 // new collage mats through the collage mat maker, editing an own mat's
 // picture, deleting own mats, and the "Extra mats" list that shows them.
 
-#include "uKVMain.h"
+#include "simulator/uKVMain.h"
 
 #include "designers/uCollageMain.h"
 #include "designers/uNewMat.h"
 #include "designers/uSizeDlg.h"
-#include "ui/kivo_colorpalette.h"
-#include "kv_StrConstants.h"
-#include "ui/kivo_ui.h"
-#include "ui/kivo_wrapbar.h"
-#include "uFileUtils.h"
-#include "uKVStream.h"
+#include "platform/ui/kivo_colorpalette.h"
+#include "common/kv_StrConstants.h"
+#include "platform/ui/kivo_ui.h"
+#include "platform/ui/kivo_wrapbar.h"
+#include "common/uFileUtils.h"
+#include "common/uKVStream.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "uKVPrint.h"
+#include "simulator/uKVPrint.h"
 
-#include "kv_StrConstants.h"
-#include "print/kivo_htmlprint.h"
-#include "print/kivo_printkit.h"
+#include "common/kv_StrConstants.h"
+#include "platform/print/kivo_htmlprint.h"
+#include "platform/print/kivo_printkit.h"
 
 #include <QRegularExpression>
 

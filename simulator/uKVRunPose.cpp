@@ -1,4 +1,4 @@
-#include "uKVRunPose.h"
+#include "simulator/uKVRunPose.h"
 
 #include "common/kv_StrConstants.h"
 

@@ -1,4 +1,4 @@
-#include "uKVRunTick.h"
+#include "simulator/uKVRunTick.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "uKivoApp.h"
+#include "simulator/uKivoApp.h"
 
-#include "uKVMain.h"
-#include "uSplash.h"
-#include "scene/kivo_driverload.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_firstframe.h"
-#include "ui/kivo_fontlist.h"
+#include "simulator/uKVMain.h"
+#include "simulator/uSplash.h"
+#include "platform/scene/kivo_driverload.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_firstframe.h"
+#include "platform/ui/kivo_fontlist.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "uMatThumbnails.h"
+#include "simulator/uMatThumbnails.h"
 
-#include "uKVCommands.h"
-#include "uKVCommands_Pictures.h"
+#include "common/uKVCommands.h"
+#include "common/uKVCommands_Pictures.h"
 
 #include <QImage>
 #include <QThread>

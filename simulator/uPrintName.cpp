@@ -1,6 +1,6 @@
-#include "uPrintName.h"
+#include "simulator/uPrintName.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

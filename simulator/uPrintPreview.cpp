@@ -1,9 +1,9 @@
-#include "uPrintPreview.h"
+#include "simulator/uPrintPreview.h"
 
-#include "bitmap/kivo_imageview.h"
-#include "kv_StrConstants.h"
-#include "print/kivo_printkit.h"
-#include "ui/kivo_ui.h"
+#include "platform/bitmap/kivo_imageview.h"
+#include "common/kv_StrConstants.h"
+#include "platform/print/kivo_printkit.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,6 +1,6 @@
-#include "uSplash.h"
+#include "simulator/uSplash.h"
 
-#include "uFileUtils.h"
+#include "common/uFileUtils.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

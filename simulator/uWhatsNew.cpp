@@ -1,9 +1,9 @@
-#include "uWhatsNew.h"
+#include "simulator/uWhatsNew.h"
 
-#include "html/kivo_htmlview.h"
-#include "kv_StrConstants.h"
-#include "system/kivo_inifile.h"
-#include "uFileUtils.h"
+#include "platform/html/kivo_htmlview.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_inifile.h"
+#include "common/uFileUtils.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

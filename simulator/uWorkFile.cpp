@@ -1,8 +1,8 @@
-#include "uWorkFile.h"
+#include "simulator/uWorkFile.h"
 
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
-#include "uMatListFile.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
+#include "common/uMatListFile.h"
 
 #include <QBuffer>
 #include <QDir>

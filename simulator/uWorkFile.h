@@ -7,7 +7,7 @@
 //   int32 current mat
 //   byte  default shell 1 = default colours; 0 = one shell record follows
 
-#include "uKVCommands.h"
+#include "common/uKVCommands.h"
 
 #include <functional>
 

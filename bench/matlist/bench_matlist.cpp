@@ -3,8 +3,8 @@
 // 10,000 mats (54 MB) and of a few mats beside the raw read of their bytes,
 // in alternating blocks in one run, with the ratio.
 
-#include "../kivo_paired.h"
-#include "uMatListFile.h"
+#include "bench/kivo_paired.h"
+#include "common/uMatListFile.h"
 
 #include <QBuffer>
 #include <QFile>

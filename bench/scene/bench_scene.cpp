@@ -5,11 +5,11 @@
 // the two in alternating blocks in one run with their ratio (frames per
 // second of the scene over the floor's), at 1024 x 768 and 1920 x 1080.
 
-#include "../kivo_paired.h"
-#include "GL_Walls.h"
-#include "KV_Markers.h"
-#include "scene/kivo_viewer.h"
-#include "uRobotModel.h"
+#include "bench/kivo_paired.h"
+#include "common/GL_Walls.h"
+#include "common/KV_Markers.h"
+#include "platform/scene/kivo_viewer.h"
+#include "common/uRobotModel.h"
 
 #include <QApplication>
 #include <QOpenGLContext>

@@ -15,7 +15,7 @@
 
 #include "designers/GR32_SeedFill.h"
 #include "designers/uWarp.h"
-#include "pictures.h"
+#include "bench/seedwarp/pictures.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -16,7 +16,7 @@
 //   field remapped through the brush displacement and written back, then
 //   the picture remapped through it.
 
-#include "pictures.h"
+#include "bench/seedwarp/pictures.h"
 
 #include "designers/GR32_SeedFill.h"
 #include "designers/uWarp_Model.h"

@@ -7,12 +7,12 @@
 //   with the first frame that shows the new tiles (their upload).
 // Run under an X server: xvfb-run -a build/bench/bench_simulator
 
-#include "../kivo_paired.h"
-#include "media/kivo_media.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
-#include "uMatListFile.h"
-#include "scene/kivo_viewer.h"
+#include "bench/kivo_paired.h"
+#include "platform/media/kivo_media.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
+#include "common/uMatListFile.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // 1024 x 768 (or the width and height given as its arguments) that clears
 // itself. It reports its first frame (its first swap) in the hook's format.
 
-#include "ui/kivo_firstframe.h"
+#include "platform/ui/kivo_firstframe.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>

@@ -3,7 +3,7 @@
 // width and height given as its arguments) that clears itself. It reports
 // its first frame through the same hook as the programs.
 
-#include "ui/kivo_firstframe.h"
+#include "platform/ui/kivo_firstframe.h"
 
 #include <QApplication>
 #include <QOpenGLContext>

@@ -18,11 +18,11 @@
 // Run under an X server: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup
 // (the goal: time and peak memory each at most 1.5 x and 2 x the peer's).
 
-#include "media/kivo_media.h"
+#include "platform/media/kivo_media.h"
 #include "designers/uKVDesign.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_firstframe.h"
-#include "uKVMain.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_firstframe.h"
+#include "simulator/uKVMain.h"
 
 #include <QApplication>
 #include <QDir>

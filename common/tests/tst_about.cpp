@@ -1,9 +1,9 @@
 // The About box and the OpenGL information dialog without a context.
 
-#include "uAbout.h"
-#include "uGLInfo.h"
-#include "ui/kivo_ui.h"
-#include "scene/kivo_viewer.h"
+#include "common/uAbout.h"
+#include "common/uGLInfo.h"
+#include "platform/ui/kivo_ui.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 // held object and storing it, deleting it, the robot-overlap test and the
 // toolbar presses on the rotate and flip buttons.
 
-#include "uBoardFrm.h"
+#include "common/uBoardFrm.h"
 
-#include "kv_StrConstants.h"
-#include "scene/kivo_scene.h"
+#include "common/kv_StrConstants.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <QAction>
 #include <QToolBar>

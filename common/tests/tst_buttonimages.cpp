@@ -1,8 +1,8 @@
 // The button pictures: the list of controls and the three sizes of each
 // picture, as a button draws them.
 
-#include "uButtonImages.h"
-#include "uFileUtils.h"
+#include "common/uButtonImages.h"
+#include "common/uFileUtils.h"
 
 #include <QBuffer>
 #include <QDir>

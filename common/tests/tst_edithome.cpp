@@ -2,10 +2,10 @@
 // and robot layers, and the OK / Cancel flows driven through the scriptable
 // dialog layer.
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
-#include "uEditHome.h"
-#include "uKVCommands.h"
+#include "common/uEditHome.h"
+#include "common/uKVCommands.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
-#include "html_FileUtils.h"
-#include "kv_StrConstants.h"
-#include "uFileUtils.h"
-#include "uKVStream.h"
-#include "UserNameUtils.h"
+#include "common/html_FileUtils.h"
+#include "common/kv_StrConstants.h"
+#include "common/uFileUtils.h"
+#include "common/uKVStream.h"
+#include "common/UserNameUtils.h"
 
 #include <QDir>
 #include <QFile>

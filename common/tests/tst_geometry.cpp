@@ -1,6 +1,6 @@
 // Square centres, start squares, target queries and the scaled camera views.
 
-#include "fixtures/mat_fixtures.h"
+#include "common/tests/fixtures/mat_fixtures.h"
 
 #include <QtTest>
 #include <cmath>

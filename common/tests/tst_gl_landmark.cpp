@@ -1,13 +1,13 @@
 // The library's scene objects drawn by Mesa: landmark sides, label planes,
 // arrows, and the OpenGL information dialog with a real context.
 
-#include "GLKivoText.h"
-#include "GL_Walls.h"
-#include "KV_Markers.h"
-#include "uGLInfo.h"
-#include "uKVStream.h"
-#include "uObjectLibrary.h"
-#include "scene/kivo_viewer.h"
+#include "common/GLKivoText.h"
+#include "common/GL_Walls.h"
+#include "common/KV_Markers.h"
+#include "common/uGLInfo.h"
+#include "common/uKVStream.h"
+#include "common/uObjectLibrary.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QBuffer>
 #include <QDir>

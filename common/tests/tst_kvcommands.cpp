@@ -1,9 +1,9 @@
 // The mat model: defaults, routing of the command and placed-object lists by
 // the current activity, activities, paths by kind and deep copies.
 
-#include "fixtures/mat_fixtures.h"
+#include "common/tests/fixtures/mat_fixtures.h"
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 
 #include <QtTest>
 

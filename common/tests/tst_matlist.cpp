@@ -2,10 +2,10 @@
 // reads that fail without touching what the caller holds.
 
 #include "platform/tests/FileSizeLimit.h"
-#include "fixtures/mat_fixtures.h"
+#include "common/tests/fixtures/mat_fixtures.h"
 
-#include "kv_StrConstants.h"
-#include "uMatListFile.h"
+#include "common/kv_StrConstants.h"
+#include "common/uMatListFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

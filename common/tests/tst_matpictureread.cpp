@@ -1,9 +1,9 @@
 // A mat picture decoded ahead on the thread pool and taken when the mat is
 // shown: the picture taken is always that of the file as it is when taken.
 
-#include "uBoardFrm.h"
+#include "common/uBoardFrm.h"
 
-#include "uKVStream.h"
+#include "common/uKVStream.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
 // The catalogue builder, the landmark list reader, the arrows, the list
 // item drawing and the label pictures.
 
-#include "GLKivoText.h"
-#include "GL_Placeholders.h"
-#include "GL_Walls.h"
-#include "KV_Library.h"
-#include "KV_Markers.h"
-#include "uKVStream.h"
-#include "uLandmark.h"
-#include "uObjectLibrary.h"
+#include "common/GLKivoText.h"
+#include "common/GL_Placeholders.h"
+#include "common/GL_Walls.h"
+#include "common/KV_Library.h"
+#include "common/KV_Markers.h"
+#include "common/uKVStream.h"
+#include "common/uLandmark.h"
+#include "common/uObjectLibrary.h"
 
 #include <QBuffer>
 #include <QDir>

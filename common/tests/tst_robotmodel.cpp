@@ -3,9 +3,9 @@
 // however the robots before it were dressed; a changed or missing file is
 // read anew; each robot gets its own shine.
 
-#include "uRobotModel.h"
+#include "common/uRobotModel.h"
 
-#include "scene/kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <QDir>
 #include <QFile>

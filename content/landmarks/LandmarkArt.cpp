@@ -1,6 +1,6 @@
-#include "LandmarkArt.h"
+#include "content/landmarks/LandmarkArt.h"
 
-#include "ContentArt.h"
+#include "content/mats/ContentArt.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of the landmarks and the arrow thumbnails of the object library.
 
-#include "LandmarkTable.h"
+#include "content/landmarks/LandmarkTable.h"
 
 #include <QImage>
 

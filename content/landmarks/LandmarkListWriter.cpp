@@ -1,4 +1,4 @@
-#include "LandmarkListWriter.h"
+#include "content/landmarks/LandmarkListWriter.h"
 
 #include "common/uKVStream.h"
 

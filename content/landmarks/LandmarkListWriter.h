@@ -2,7 +2,7 @@
 // Writes the landmark list file: a record count, then per record the
 // identity, the category byte and three strings (name, picture, extra).
 
-#include "LandmarkTable.h"
+#include "content/landmarks/LandmarkTable.h"
 
 #include <QString>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "LandmarkTable.h"
+#include "content/landmarks/LandmarkTable.h"
 
 namespace {
 // Identity = category × 20 + number in the category + 1, so every category

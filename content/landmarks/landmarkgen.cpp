@@ -4,10 +4,10 @@
 //
 //   kivo_landmarkgen <program folder>
 
-#include "ContentArt.h"
-#include "LandmarkArt.h"
-#include "LandmarkListWriter.h"
-#include "LandmarkTable.h"
+#include "content/mats/ContentArt.h"
+#include "content/landmarks/LandmarkArt.h"
+#include "content/landmarks/LandmarkListWriter.h"
+#include "content/landmarks/LandmarkTable.h"
 
 #include "common/uKVStream.h"
 

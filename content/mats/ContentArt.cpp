@@ -1,4 +1,4 @@
-#include "ContentArt.h"
+#include "content/mats/ContentArt.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "MatBuild.h"
+#include "content/mats/MatBuild.h"
 
 #include "common/kv_StrConstants.h"
 

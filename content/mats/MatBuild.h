@@ -1,7 +1,7 @@
 #pragma once
 // Turns the source table into the model's mats, ready for the mat-list writer.
 
-#include "MatTable.h"
+#include "content/mats/MatTable.h"
 
 #include "common/uKVCommands.h"
 

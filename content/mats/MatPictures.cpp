@@ -1,6 +1,6 @@
-#include "MatPictures.h"
+#include "content/mats/MatPictures.h"
 
-#include "ContentArt.h"
+#include "content/mats/ContentArt.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,7 +3,7 @@
 // SquarePixels wide and Rows × SquarePixels high, the top row of the table at
 // the top of the picture.
 
-#include "MatTable.h"
+#include "content/mats/MatTable.h"
 
 #include <QImage>
 

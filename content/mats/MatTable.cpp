@@ -1,4 +1,4 @@
-#include "MatTable.h"
+#include "content/mats/MatTable.h"
 
 #include <cctype>
 #include <cstring>

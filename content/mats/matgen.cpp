@@ -3,10 +3,10 @@
 //
 //   kivo_matgen <program folder>
 
-#include "ContentArt.h"
-#include "MatBuild.h"
-#include "MatPictures.h"
-#include "MatTable.h"
+#include "content/mats/ContentArt.h"
+#include "content/mats/MatBuild.h"
+#include "content/mats/MatPictures.h"
+#include "content/mats/MatTable.h"
 
 #include "common/uMatListFile.h"
 

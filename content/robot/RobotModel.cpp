@@ -1,4 +1,4 @@
-#include "RobotModel.h"
+#include "content/robot/RobotModel.h"
 
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>

@@ -1,6 +1,6 @@
-#include "RobotPictures.h"
+#include "content/robot/RobotPictures.h"
 
-#include "RobotRender.h"
+#include "content/robot/RobotRender.h"
 
 #include <QFont>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // The pictures that go with the robot: the button tops, the designer's
 // picture gallery, the robot seen from above and the shipped shells.
 
-#include "RobotModel.h"
+#include "content/robot/RobotModel.h"
 #include "designers/kvDesignerObj.h"
 
 #include <QImage>

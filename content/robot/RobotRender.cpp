@@ -1,4 +1,4 @@
-#include "RobotRender.h"
+#include "content/robot/RobotRender.h"
 
 #include <algorithm>
 #include <cmath>

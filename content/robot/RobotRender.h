@@ -3,7 +3,7 @@
 // shading, textures. Used for the robot's picture seen from above and the
 // thumbnails of the shipped shells, so they match the model exactly.
 
-#include "RobotModel.h"
+#include "content/robot/RobotModel.h"
 
 #include <QImage>
 #include <map>

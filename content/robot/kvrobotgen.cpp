@@ -4,8 +4,8 @@
 //   kvtexture/*.png               the shell designer's built-in pictures
 //   bitmaps/kivotop.png           the robot seen from above, facing up
 //   kvshells/shellgallery.ksg     the shipped shells
-#include "RobotModel.h"
-#include "RobotPictures.h"
+#include "content/robot/RobotModel.h"
+#include "content/robot/RobotPictures.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -7,8 +7,8 @@
 #include "common/kv_StrConstants.h"
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVDesign.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "designers/uAddText.h"
 
 #include "common/kv_StrConstants.h"
-#include "ui/kivo_ui.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QDoubleSpinBox>
 #include <QFontComboBox>

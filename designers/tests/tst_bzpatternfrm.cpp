@@ -3,12 +3,12 @@
 // list and its buttons, the two bars, painting onto a canvas and the three
 // results.
 
-#include "kvPictureBox.h"
-#include "kv_StrConstants.h"
+#include "designers/kvPictureBox.h"
+#include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
-#include "uBezierPatterns.h"
+#include "designers/uBezierPatterns.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

@@ -2,8 +2,8 @@
 // matrices, regular shapes, handle drags followed by every lobe, hit tests,
 // the lobe limits, the selection rules, and painting onto a picture.
 
-#include "MatrixUtils.h"
-#include "bzPatterns.h"
+#include "designers/MatrixUtils.h"
+#include "designers/bzPatterns.h"
 
 #include <QPainter>
 #include <QTest>

@@ -12,7 +12,7 @@
 #include "common/kv_StrConstants.h"
 #include "common/uKVStream.h"
 #include "common/uSharedDialogs.h"
-#include "ui/kivo_ui.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAction>
 #include <QColorDialog>

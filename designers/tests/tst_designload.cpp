@@ -5,10 +5,10 @@
 // window's thread.
 
 #include "designers/uKVDesignLoad.h"
-#include "uRobotModel.h"
+#include "common/uRobotModel.h"
 
-#include "bitmap/kivo_resample.h"
-#include "scene/kivo_scene.h"
+#include "platform/bitmap/kivo_resample.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <QDir>
 #include <QFile>

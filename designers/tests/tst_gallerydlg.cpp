@@ -5,7 +5,7 @@
 #include "designers/uKVGallery.h"
 
 #include "common/kv_StrConstants.h"
-#include "ui/kivo_ui.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,20 +3,20 @@
 // stores, the thumbnail while hidden, the user's picture library with its
 // grid, a damaged library, the camera and the canvas zoom.
 
-#include "KVDesignTest.h"
+#include "designers/tests/KVDesignTest.h"
 
-#include "bitmap/kivo_resample.h"
+#include "platform/bitmap/kivo_resample.h"
 #include "designers/uColors.h"
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVDesign.h"
 #include "designers/uKVJacket.h"
 #include "designers/uKVRobotDress.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
 
-#include "ui/kivo_colorpalette.h"
+#include "platform/ui/kivo_colorpalette.h"
 #include "platform/tests/GrabWithViewers.h"
 
 #include <QCheckBox>
@@ -27,7 +27,7 @@
 #include <QScreen>
 #include <QtEndian>
 #include <cmath>
-#include "bitmap/kivo_resample.h"
+#include "platform/bitmap/kivo_resample.h"
 #include <QScrollBar>
 #include <QGroupBox>
 #include <QSlider>

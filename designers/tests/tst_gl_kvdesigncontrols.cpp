@@ -4,14 +4,14 @@
 // ways the window closes.
 
 #include "platform/tests/WindowFocus.h"
-#include "KVDesignTest.h"
+#include "designers/tests/KVDesignTest.h"
 
 #include "designers/uColors.h"
 #include "designers/uKVCanvasView.h"
-#include "help/kivo_help.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_colorpalette.h"
+#include "platform/help/kivo_help.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_colorpalette.h"
 
 #include <QMouseEvent>
 #include <QPainter>

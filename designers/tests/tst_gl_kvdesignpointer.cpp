@@ -6,10 +6,10 @@
 #include "common/kv_StrConstants.h"
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVDesign.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QDir>
 #include <QProcess>

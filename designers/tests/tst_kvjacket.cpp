@@ -2,11 +2,11 @@
 // it and its vertical shift, the A4-shaped preview, the printed page at
 // several resolutions, and printing to a PDF file through the print dialog.
 
-#include "kvPictureBox.h"
-#include "kv_StrConstants.h"
+#include "designers/kvPictureBox.h"
+#include "common/kv_StrConstants.h"
 #include "platform/print/kivo_printkit.h"
 #include "platform/ui/kivo_ui.h"
-#include "uKVJacket.h"
+#include "designers/uKVJacket.h"
 
 #include <QDir>
 #include <QFile>

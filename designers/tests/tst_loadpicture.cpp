@@ -1,10 +1,10 @@
 // The square crop dialog: the first frame, keeping the frame square and on
 // the picture, crop and reset, the button states and the OK / Cancel flows.
 
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
-#include "uKVStream.h"
-#include "uLoadPicture.h"
+#include "common/uKVStream.h"
+#include "designers/uLoadPicture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -8,7 +8,7 @@
 #include "common/kv_StrConstants.h"
 #include "common/uKVCommands.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "ui/kivo_ui.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QDir>
 #include <QFileDialog>

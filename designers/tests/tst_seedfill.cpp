@@ -5,7 +5,7 @@
 // implementation (seedfill_reference.h) on many pictures, seeds and settings.
 
 #include "designers/GR32_SeedFill.h"
-#include "seedfill_reference.h"
+#include "designers/tests/seedfill_reference.h"
 
 #include <QTest>
 #include <QTimer>

@@ -7,7 +7,7 @@
 
 #include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "ui/kivo_ui.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "designers/BrushAuxiliaries.h"
 #include "designers/VectorMap.h"
 #include "designers/uWarp_Model.h"
-#include "warp_reference.h"
+#include "designers/tests/warp_reference.h"
 
 #include <QScopeGuard>
 #include <QTest>

@@ -3,7 +3,7 @@
 // Reset, and what OK and Cancel hand back.
 
 #include "designers/uWarp.h"
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QEnterEvent>

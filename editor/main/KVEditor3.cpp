@@ -1,5 +1,5 @@
 // KVEditor3, the mat and activity editor.
-#include "uKVEditApp.h"
+#include "editor/uKVEditApp.h"
 
 int main(int argc, char **argv)
 {

@@ -2,8 +2,8 @@
 // A mat with a picture of a chosen size in folders of the test's own, for
 // the activity dialogs and the activity list.
 
-#include "kv_StrConstants.h"
-#include "uKVCommands.h"
+#include "common/kv_StrConstants.h"
+#include "common/uKVCommands.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,19 +3,19 @@
 // answer, the square properties opened from the picture, the audio items,
 // Apply and Cancel.
 
-#include "ActivityTestMat.h"
+#include "editor/tests/ActivityTestMat.h"
 
-#include "media/kivo_media.h"
+#include "platform/media/kivo_media.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "ui/kivo_colorpalette.h"
-#include "ui/kivo_ui.h"
-#include "uActivityAudio.h"
-#include "uDialogIcons.h"
-#include "uEditActivity.h"
-#include "uNumberInput.h"
-#include "uSoundRecord.h"
-#include "uSquareProps.h"
-#include "media/kivo_recorder.h"
+#include "platform/ui/kivo_colorpalette.h"
+#include "platform/ui/kivo_ui.h"
+#include "editor/uActivityAudio.h"
+#include "editor/uDialogIcons.h"
+#include "editor/uEditActivity.h"
+#include "editor/uNumberInput.h"
+#include "editor/uSoundRecord.h"
+#include "editor/uSquareProps.h"
+#include "platform/media/kivo_recorder.h"
 
 #include <QAction>
 #include <QButtonGroup>

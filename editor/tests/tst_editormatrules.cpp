@@ -2,7 +2,7 @@
 // new mats, the built-in view table, the tiles a picture is cut into and
 // the tile-to-material map, and the view settings' clipboard lines.
 
-#include "EditorMatsWindow.h"
+#include "editor/tests/EditorMatsWindow.h"
 
 using namespace et;
 using namespace emt;

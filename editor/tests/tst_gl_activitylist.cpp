@@ -4,21 +4,21 @@
 // spoken instructions of activities and mats (the folder by the mat's kind,
 // recording, playing).
 
-#include "EditorTestFolder.h"
+#include "editor/tests/EditorTestFolder.h"
 
-#include "help/kivo_help.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "media/kivo_recorder.h"
+#include "platform/help/kivo_help.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/media/kivo_recorder.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/tests/GrabWithViewers.h"
-#include "scene/kivo_scene.h"
-#include "ui/kivo_ui.h"
-#include "uActivityAudio.h"
-#include "uEditActivity.h"
-#include "uEditHome.h"
-#include "uKVEditMain.h"
-#include "uSoundRecord.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/ui/kivo_ui.h"
+#include "editor/uActivityAudio.h"
+#include "editor/uEditActivity.h"
+#include "common/uEditHome.h"
+#include "editor/uKVEditMain.h"
+#include "editor/uSoundRecord.h"
 
 #include <QAction>
 #include <QLabel>

@@ -5,17 +5,17 @@
 #include "simulator/tests/KivoTestFolder.h"
 #include "simulator/tests/KivoTestWindow.h"
 
-#include "html/kivo_htmlview.h"
-#include "kv_StrConstants.h"
+#include "platform/html/kivo_htmlview.h"
+#include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_ui.h"
-#include "uDialogIcons.h"
-#include "uEditActivity.h"
-#include "uKVEditMain.h"
-#include "uKVMain.h"
-#include "uSquareProps.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_ui.h"
+#include "editor/uDialogIcons.h"
+#include "editor/uEditActivity.h"
+#include "editor/uKVEditMain.h"
+#include "simulator/uKVMain.h"
+#include "editor/uSquareProps.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -4,16 +4,16 @@
 
 #include "platform/tests/TextContrast.h"
 #include "platform/tests/WindowFocus.h"
-#include "EditorTestFolder.h"
+#include "editor/tests/EditorTestFolder.h"
 
-#include "help/kivo_help.h"
-#include "kv_StrConstants.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_settings.h"
-#include "uIntro.h"
-#include "uKVEditMain.h"
-#include "ui/kivo_ui.h"
+#include "platform/help/kivo_help.h"
+#include "common/kv_StrConstants.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_settings.h"
+#include "editor/uIntro.h"
+#include "editor/uKVEditMain.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 // It moves the server's pointer, so it runs alone on the server.
 
 #include "platform/tests/WindowFocus.h"
-#include "EditorMatsWindow.h"
-#include "RawMatList.h"
+#include "editor/tests/EditorMatsWindow.h"
+#include "editor/tests/RawMatList.h"
 
 #include <QProcess>
 

@@ -1,14 +1,14 @@
 // The editor's file commands: Open, Save, Save As and Import, and what a
 // file that cannot be read leaves behind.
 
-#include "EditorTestFolder.h"
-#include "RawMatList.h"
+#include "editor/tests/EditorTestFolder.h"
+#include "editor/tests/RawMatList.h"
 
-#include "kv_StrConstants.h"
-#include "system/kivo_settings.h"
-#include "uKVEditMain.h"
-#include "uListMats.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_settings.h"
+#include "editor/uKVEditMain.h"
+#include "editor/uListMats.h"
+#include "platform/ui/kivo_ui.h"
 #include "platform/tests/FileSizeLimit.h"
 
 #include <QAction>

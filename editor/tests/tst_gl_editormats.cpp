@@ -3,8 +3,8 @@
 // the picture commands and a failed picture write, collage and maker's mats,
 // the stored and built-in views, the grid settings and the start square.
 
-#include "EditorMatsWindow.h"
-#include "RawMatList.h"
+#include "editor/tests/EditorMatsWindow.h"
+#include "editor/tests/RawMatList.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -4,7 +4,7 @@
 // the mat or its activity, flipping and deleting, the camera, and the
 // board's look in 3D and plan view.
 
-#include "EditorMatsWindow.h"
+#include "editor/tests/EditorMatsWindow.h"
 
 #include <QApplication>
 #include <QMenuBar>

@@ -2,12 +2,12 @@
 // editor saved since this window read or saved the file asks first, and
 // keeps the file when the answer is No.
 
-#include "EditorTestFolder.h"
+#include "editor/tests/EditorTestFolder.h"
 
-#include "kv_StrConstants.h"
-#include "system/kivo_settings.h"
-#include "uKVEditMain.h"
-#include "ui/kivo_ui.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_settings.h"
+#include "editor/uKVEditMain.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,11 +2,11 @@
 // makes, its buttons in every state, the output names, the level meters,
 // failures of the recorder, playback and the clean-up on close.
 
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "media/kivo_recorder.h"
-#include "ui/kivo_ui.h"
-#include "uSoundRecord.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/media/kivo_recorder.h"
+#include "platform/ui/kivo_ui.h"
+#include "editor/uSoundRecord.h"
 
 #include <QComboBox>
 #include <QDir>

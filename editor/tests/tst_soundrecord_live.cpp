@@ -3,11 +3,11 @@
 // stops with the buttons, watches the meters, plays the take to its end and
 // applies it.
 
-#include "media/kivo_media.h"
-#include "media/kivo_recorder.h"
+#include "platform/media/kivo_media.h"
+#include "platform/media/kivo_recorder.h"
 #include "platform/tests/TestSoundServer.h"
-#include "ui/kivo_ui.h"
-#include "uSoundRecord.h"
+#include "platform/ui/kivo_ui.h"
+#include "editor/uSoundRecord.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -2,11 +2,11 @@
 // the colour palette and its button face), and the number box: the keys it
 // lets through (real key events), a paste, and OK enabled with text.
 
-#include "kv_StrConstants.h"
-#include "ui/kivo_colorpalette.h"
-#include "ui/kivo_ui.h"
-#include "uNumberInput.h"
-#include "uSquareProps.h"
+#include "common/kv_StrConstants.h"
+#include "platform/ui/kivo_colorpalette.h"
+#include "platform/ui/kivo_ui.h"
+#include "editor/uNumberInput.h"
+#include "editor/uSquareProps.h"
 
 #include <QButtonGroup>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "uOstrel.h"
+#include "installer/uOstrel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

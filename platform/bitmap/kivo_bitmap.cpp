@@ -1,4 +1,4 @@
-#include "kivo_bitmap.h"
+#include "platform/bitmap/kivo_bitmap.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "kivo_imageview.h"
+#include "platform/bitmap/kivo_imageview.h"
 
-#include "kivo_resample.h"
+#include "platform/bitmap/kivo_resample.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "kivo_resample.h"
+#include "platform/bitmap/kivo_resample.h"
 
-#include "system/kivo_files.h"
+#include "platform/system/kivo_files.h"
 
 #include <QFileInfo>
 #include <QFile>

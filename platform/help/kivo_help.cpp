@@ -1,10 +1,10 @@
-#include "kivo_help.h"
+#include "platform/help/kivo_help.h"
 
-#include "system/kivo_files.h"
+#include "platform/system/kivo_files.h"
 
-#include "html/kivo_htmlview.h"
-#include "system/kivo_shippedfiles.h"
-#include "system/kivo_tablist.h"
+#include "platform/html/kivo_htmlview.h"
+#include "platform/system/kivo_shippedfiles.h"
+#include "platform/system/kivo_tablist.h"
 
 #include <QAction>
 #include <QApplication>

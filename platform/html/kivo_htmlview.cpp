@@ -1,8 +1,8 @@
-#include "kivo_htmlview.h"
+#include "platform/html/kivo_htmlview.h"
 
-#include "system/kivo_files.h"
-#include "system/kivo_pool.h"
-#include "system/kivo_shippedfiles.h"
+#include "platform/system/kivo_files.h"
+#include "platform/system/kivo_pool.h"
+#include "platform/system/kivo_shippedfiles.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "kivo_media.h"
+#include "platform/media/kivo_media.h"
 
-#include "kivo_module.h"
+#include "platform/media/kivo_module.h"
 
 #include <QTimer>
 

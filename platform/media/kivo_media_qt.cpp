@@ -4,7 +4,7 @@
 // behind it (the sound server's client, codecs, Qt Network) are not loaded
 // at every start.
 
-#include "kivo_media.h"
+#include "platform/media/kivo_media.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>

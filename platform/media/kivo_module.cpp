@@ -1,4 +1,4 @@
-#include "kivo_module.h"
+#include "platform/media/kivo_module.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "kivo_recorder.h"
+#include "platform/media/kivo_recorder.h"
 
-#include "kivo_module.h"
+#include "platform/media/kivo_module.h"
 
 // The program's recorder, from kivo_recorder_av.cpp: linked into a program
 // (then this is its address) or built as the module that is loaded.

@@ -3,7 +3,7 @@
 // programs), loaded when the first recorder is made, so that FFmpeg and the
 // libraries behind it are not loaded at every start of the editor.
 
-#include "kivo_recorder.h"
+#include "platform/media/kivo_recorder.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>

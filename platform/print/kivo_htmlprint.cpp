@@ -1,7 +1,7 @@
-#include "kivo_htmlprint.h"
+#include "platform/print/kivo_htmlprint.h"
 
-#include "html/kivo_htmlview.h"
-#include "ui/kivo_ui.h"
+#include "platform/html/kivo_htmlview.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "kivo_printkit.h"
+#include "platform/print/kivo_printkit.h"
 
-#include "system/kivo_files.h"
-#include "ui/kivo_ui.h"
+#include "platform/system/kivo_files.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "kivo_driverload.h"
+#include "platform/scene/kivo_driverload.h"
 
 #include <QAccessible>
 #include <QGuiApplication>

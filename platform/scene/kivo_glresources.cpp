@@ -1,6 +1,6 @@
 // Display lists and textures of the scene, each bound to one GL context.
 
-#include "kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>

@@ -1,9 +1,9 @@
 // Materials, their textures and the material library.
 
-#include "kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
-#include "system/kivo_files.h"
-#include "system/kivo_shippedfiles.h"
+#include "platform/system/kivo_files.h"
+#include "platform/system/kivo_shippedfiles.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // Bounding boxes, rotation of vectors about an axis and the camera frustum.
 
-#include "kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <QtMath>
 

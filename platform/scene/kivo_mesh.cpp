@@ -1,9 +1,9 @@
 // Free-form meshes: 3DS reading through lib3ds, indexed triangles drawn from
 // vertex and index buffers (the octree for box tests is in kivo_octree.cpp).
 
-#include "kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
-#include "system/kivo_shippedfiles.h"
+#include "platform/system/kivo_shippedfiles.h"
 
 #include <QDir>
 #include <QFile>

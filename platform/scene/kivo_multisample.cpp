@@ -1,4 +1,4 @@
-#include "kivo_multisample.h"
+#include "platform/scene/kivo_multisample.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>

@@ -1,7 +1,7 @@
 // The node tree and its transforms, proxies, lights, cameras and the scene.
 
-#include "kivo_scene.h"
-#include "kivo_viewer.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QtMath>
 

@@ -1,7 +1,7 @@
 // Box tests: a triangle against a box, and the free-form mesh's octree that
 // finds the triangles near a box quickly.
 
-#include "kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <algorithm>
 #include <cmath>

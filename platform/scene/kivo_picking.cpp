@@ -1,7 +1,7 @@
 // Picking and rays: screen and world coordinates, the screen ray against a
 // horizontal plane, and the object under a point by GL selection.
 
-#include "kivo_viewer.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <GL/gl.h>
 

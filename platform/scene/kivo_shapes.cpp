@@ -1,7 +1,7 @@
 // The geometry kinds: planes, cubes, tile planes, lines and grids, disks,
 // sky domes, extrusions and multi-polygons (through the GLU tessellator).
 
-#include "kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 #include <QtMath>
 

@@ -1,5 +1,5 @@
-#include "kivo_viewer.h"
-#include "kivo_driverload.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/scene/kivo_driverload.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

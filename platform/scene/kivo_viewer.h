@@ -2,8 +2,8 @@
 // The viewer widget that draws a kscene::Scene through a camera, and the
 // cadencer that drives animations.
 
-#include "kivo_scene.h"
-#include "kivo_multisample.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_multisample.h"
 
 #include <QColor>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "kivo_files.h"
+#include "platform/system/kivo_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "kivo_settings.h"
+#include "platform/system/kivo_settings.h"
 
 #include <QStandardPaths>
 

@@ -1,4 +1,4 @@
-#include "kivo_shippedfiles.h"
+#include "platform/system/kivo_shippedfiles.h"
 
 #include <QDir>
 #include <QFileInfo>

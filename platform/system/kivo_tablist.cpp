@@ -1,6 +1,6 @@
-#include "kivo_tablist.h"
+#include "platform/system/kivo_tablist.h"
 
-#include "kivo_files.h"
+#include "platform/system/kivo_files.h"
 
 #include <QFile>
 #include <QTextStream>

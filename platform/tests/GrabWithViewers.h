@@ -4,7 +4,7 @@
 // viewer draws in a GL window of its own, which a grab of widgets does not
 // hold.
 
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // about the view axis, seen from 10 units away by a camera aimed at the
 // origin. Its slanted edges show whether a picture is antialiased.
 
-#include "scene/kivo_scene.h"
+#include "platform/scene/kivo_scene.h"
 
 struct TTiltedSquareScene {
     kscene::Scene scene;

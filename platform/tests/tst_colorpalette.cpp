@@ -2,7 +2,7 @@
 // pick a cell (and only inside one), the palette's colour and its change
 // reports, the drawn selection, and the drop-down that a pick closes.
 
-#include "ui/kivo_colorpalette.h"
+#include "platform/ui/kivo_colorpalette.h"
 
 #include <QMenu>
 #include <QSignalSpy>

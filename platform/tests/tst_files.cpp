@@ -1,6 +1,6 @@
-#include "system/kivo_files.h"
-#include "bitmap/kivo_resample.h"
-#include "FileSizeLimit.h"
+#include "platform/system/kivo_files.h"
+#include "platform/bitmap/kivo_resample.h"
+#include "platform/tests/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // of its own (this test started again), as the font list is read once per
 // program.
 
-#include "ui/kivo_fontlist.h"
+#include "platform/ui/kivo_fontlist.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -4,9 +4,9 @@
 // view is made while the load is still running. Each way runs in a program
 // of its own (this test started again), as the driver loads once a program.
 
-#include "scene/kivo_driverload.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_driverload.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -3,12 +3,12 @@
 // drawing, pixel for pixel, at every size; the drawing's state survives the
 // resolve; the scene viewer draws through it.
 
-#include "ImageCompare.h"
-#include "scene/kivo_multisample.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/tests/ImageCompare.h"
+#include "platform/scene/kivo_multisample.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
-#include "TiltedSquareScene.h"
+#include "platform/tests/TiltedSquareScene.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>

@@ -1,10 +1,10 @@
 // The viewer on a real X server with Mesa: pictures, texture modes,
 // transparency, picking, ray-plane intersection, projection and redraws.
 
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
-#include "TiltedSquareScene.h"
+#include "platform/tests/TiltedSquareScene.h"
 
 #include <QApplication>
 #include <QOpenGLContext>

@@ -7,13 +7,13 @@
 // moved to another window. It moves the pointer, so it runs alone on its
 // X server.
 
-#include "ImageCompare.h"
-#include "RealPointer.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/tests/ImageCompare.h"
+#include "platform/tests/RealPointer.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
-#include "TiltedSquareScene.h"
-#include "WindowFocus.h"
+#include "platform/tests/TiltedSquareScene.h"
+#include "platform/tests/WindowFocus.h"
 
 #include <QApplication>
 #include <QGuiApplication>

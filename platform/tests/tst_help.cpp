@@ -1,8 +1,8 @@
 // The help router: finding the pages of a help file, its keys, the help
 // window and its links.
 
-#include "help/kivo_help.h"
-#include "html/kivo_htmlview.h"
+#include "platform/help/kivo_help.h"
+#include "platform/html/kivo_htmlview.h"
 
 #include <QAction>
 #include <QDir>

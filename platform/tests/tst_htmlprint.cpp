@@ -2,8 +2,8 @@
 // page source, sheets inside the margins with the footer, pictures of the
 // page, and the preview through the scriptable layer.
 
-#include "print/kivo_htmlprint.h"
-#include "ui/kivo_ui.h"
+#include "platform/print/kivo_htmlprint.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QFile>
 #include <QPrintPreviewDialog>

@@ -1,8 +1,8 @@
 // The page view reads pages and their resources only as regular files of
 // bounded size inside the allowed locations; printing follows the same rule.
 
-#include "html/kivo_htmlview.h"
-#include "print/kivo_htmlprint.h"
+#include "platform/html/kivo_htmlview.h"
+#include "platform/print/kivo_htmlprint.h"
 
 #include <QDir>
 #include <QFile>

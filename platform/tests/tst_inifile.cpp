@@ -1,4 +1,4 @@
-#include "system/kivo_inifile.h"
+#include "platform/system/kivo_inifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

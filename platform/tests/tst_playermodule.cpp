@@ -3,7 +3,7 @@
 // Multimedia at their start, a program without the module goes on silently,
 // and the module's player works across the module boundary.
 
-#include "media/kivo_media.h"
+#include "platform/media/kivo_media.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

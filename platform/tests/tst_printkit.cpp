@@ -2,8 +2,8 @@
 // its result codes, the abort dialog, the program's printer (pictures and
 // PDF files) and the dialogs through the scriptable layer.
 
-#include "print/kivo_printkit.h"
-#include "ui/kivo_ui.h"
+#include "platform/print/kivo_printkit.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QApplication>
 #include <QFile>

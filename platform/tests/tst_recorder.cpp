@@ -3,10 +3,10 @@
 // by an independent route (libavformat) and played through the program's
 // player.
 
-#include "media/kivo_media.h"
-#include "media/kivo_recorder.h"
+#include "platform/media/kivo_media.h"
+#include "platform/media/kivo_recorder.h"
 
-#include "TestSoundServer.h"
+#include "platform/tests/TestSoundServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The scene graph without GL: conventions, boxes, the octree test, cameras,
 // change notification and 3DS reading.
 
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

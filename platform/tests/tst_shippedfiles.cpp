@@ -1,8 +1,8 @@
 // The case-insensitive lookup of shipped files and the reader of the shipped
 // tab-separated lists, against a temporary program folder.
 
-#include "system/kivo_shippedfiles.h"
-#include "system/kivo_tablist.h"
+#include "platform/system/kivo_shippedfiles.h"
+#include "platform/system/kivo_tablist.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/kivo_ui.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "kivo_colorpalette.h"
+#include "platform/ui/kivo_colorpalette.h"
 
 #include <QApplication>
 #include <QMenu>

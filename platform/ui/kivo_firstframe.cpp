@@ -1,4 +1,4 @@
-#include "kivo_firstframe.h"
+#include "platform/ui/kivo_firstframe.h"
 
 #include <QFile>
 #include <QOpenGLWidget>

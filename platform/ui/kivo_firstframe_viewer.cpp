@@ -3,9 +3,9 @@
 // its own swapped apart from them, so the frame is on screen when both have
 // happened.
 
-#include "kivo_firstframe.h"
+#include "platform/ui/kivo_firstframe.h"
 
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_viewer.h"
 
 #include <QEvent>
 #include <QPointer>

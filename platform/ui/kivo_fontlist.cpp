@@ -1,4 +1,4 @@
-#include "kivo_fontlist.h"
+#include "platform/ui/kivo_fontlist.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

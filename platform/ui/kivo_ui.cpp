@@ -1,4 +1,4 @@
-#include "kivo_ui.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QApplication>
 #include <QColor>

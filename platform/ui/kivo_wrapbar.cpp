@@ -1,4 +1,4 @@
-#include "kivo_wrapbar.h"
+#include "platform/ui/kivo_wrapbar.h"
 
 #include <QAction>
 #include <QActionEvent>

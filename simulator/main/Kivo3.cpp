@@ -1,5 +1,5 @@
 // Kivo 3, the robot simulator.
-#include "uKivoApp.h"
+#include "simulator/uKivoApp.h"
 
 int main(int argc, char **argv)
 {

@@ -10,10 +10,10 @@
 //   void cleanup() { kt::TWindowTest::Cleanup(); }
 //   auto w = kt::MakeKivoWindow(folder.Path());
 
-#include "media/kivo_media.h"
-#include "system/kivo_settings.h"
-#include "uKVMain.h"
-#include "ui/kivo_ui.h"
+#include "platform/media/kivo_media.h"
+#include "platform/system/kivo_settings.h"
+#include "simulator/uKVMain.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QStringList>
 #include <QtTest>

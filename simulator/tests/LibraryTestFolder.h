@@ -3,14 +3,14 @@
 // own landmarks and arrow thumbnails, the shipped cursors and robot, a shown
 // window with a list entry selected, and board points on the viewer.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "KV_Library.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "uKVMain.h"
-#include "uKVStream.h"
+#include "common/KV_Library.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "simulator/uKVMain.h"
+#include "common/uKVStream.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -3,14 +3,14 @@
 // with its help hook recorded, the content it needs, a fixed camera, the
 // pixel showing a board point, placing a library object and dragging it.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "KV_Library.h"
+#include "common/KV_Library.h"
 
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "uKVMain.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "simulator/uKVMain.h"
 
 #include <QApplication>
 #include <QtTest>

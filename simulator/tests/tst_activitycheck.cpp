@@ -1,7 +1,7 @@
 // The activity checks: each of the five judged on small runs that show one
 // rule at a time, plus the square arithmetic they share.
 
-#include "uKVActivityCheck.h"
+#include "simulator/uKVActivityCheck.h"
 
 #include <QtTest>
 

@@ -3,15 +3,15 @@
 // the keys that move the selection, the running command kept in view, and a
 // very long list shown and driven without an object a line.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "kv_StrConstants.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_ui.h"
-#include "uKVCmdDialogs.h"
-#include "uKVMain.h"
-#include "uWorkFile.h"
+#include "common/kv_StrConstants.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVCmdDialogs.h"
+#include "simulator/uKVMain.h"
+#include "simulator/uWorkFile.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -3,19 +3,19 @@
 // 3D view; closing with unsaved work stores the shell in the gallery and the
 // drawing in the user's pictures.
 
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestWindow.h"
 
 #include "designers/kvUserPicObjects.h"
 #include "designers/uColors.h"
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVDesign.h"
 #include "designers/uKVGallery.h"
-#include "kv_StrConstants.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "uExitFrm.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
+#include "common/kv_StrConstants.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "simulator/uExitFrm.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
 
 #include <QCheckBox>
 #include <QFrame>

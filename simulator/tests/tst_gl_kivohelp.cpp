@@ -1,17 +1,17 @@
 // The simulator window's help menu and help contexts, the information boxes,
 // copying the 3D view, the help sounds and the activity audio buttons.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "help/kivo_help.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_settings.h"
-#include "uAbout.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
+#include "platform/help/kivo_help.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_settings.h"
+#include "common/uAbout.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -4,14 +4,14 @@
 // key presses through the X server (xdotool), so it runs alone on it.
 
 #include "platform/tests/RealPointer.h"
-#include "KivoTestFolder.h"
+#include "simulator/tests/KivoTestFolder.h"
 
-#include "media/kivo_media.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
+#include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,20 +2,20 @@
 // the start-up, the close question, mat lists, work files, the File menu,
 // the caption, the index and activity pages and the what's-new dialog.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 #include "platform/tests/FileSizeLimit.h"
 
-#include "html/kivo_htmlview.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
-#include "uWhatsNew.h"
-#include "uWorkFile.h"
+#include "platform/html/kivo_htmlview.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
+#include "simulator/uWhatsNew.h"
+#include "simulator/uWorkFile.h"
 
 #include <QAction>
 #include <QCheckBox>

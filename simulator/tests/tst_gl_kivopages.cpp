@@ -3,11 +3,11 @@
 // is neither shown nor opened, a named pipe never holds the window up, and
 // the page itself shows at once.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "html/kivo_htmlview.h"
-#include "uKVMain.h"
+#include "platform/html/kivo_htmlview.h"
+#include "simulator/uKVMain.h"
 
 #include <QAction>
 #include <QDockWidget>

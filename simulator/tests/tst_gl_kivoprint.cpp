@@ -4,24 +4,24 @@
 // file), the abort dialog, the failures, and the two command-list prints
 // through the print page and its preview.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 #include "platform/tests/FileSizeLimit.h"
 
-#include "bitmap/kivo_imageview.h"
-#include "html/kivo_htmlview.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "print/kivo_htmlprint.h"
-#include "print/kivo_printkit.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
-#include "uKVPrint.h"
-#include "uPrintName.h"
-#include "uPrintPreview.h"
-#include "UserNameUtils.h"
+#include "platform/bitmap/kivo_imageview.h"
+#include "platform/html/kivo_htmlview.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/print/kivo_htmlprint.h"
+#include "platform/print/kivo_printkit.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
+#include "simulator/uKVPrint.h"
+#include "simulator/uPrintName.h"
+#include "simulator/uPrintPreview.h"
+#include "common/UserNameUtils.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,17 +3,17 @@
 // Go, Stop and Home, the command caption, the controls around a run, the
 // activity check with the score and the reward, and the speed dialogs.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
-#include "uKVCmdDialogs.h"
-#include "uKVMain.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVCmdDialogs.h"
+#include "simulator/uKVMain.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,15 +2,15 @@
 // navigation buttons, Go, the robot reaching its square, the reward and the
 // score.
 
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_ui.h"
-#include "uKVActivityCheck.h"
-#include "uKVMain.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVActivityCheck.h"
+#include "simulator/uKVMain.h"
 
 #include <QAction>
 #include <QApplication>

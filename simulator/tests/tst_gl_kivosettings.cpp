@@ -1,16 +1,16 @@
 // The simulator window's stored settings (read at start-up, written at the
 // close), its skins, the toolbar placement and the Options menu's states.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "scene/kivo_viewer.h"
-#include "system/kivo_settings.h"
-#include "help/kivo_help.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/help/kivo_help.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
 
 #include <QAction>
 #include <QBoxLayout>

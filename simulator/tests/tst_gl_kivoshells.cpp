@@ -1,17 +1,17 @@
 // The robot's shell from the designer and the gallery, the one-time import
 // of older shell files and the exit dialog.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 #include "platform/tests/FileSizeLimit.h"
 
 #include "designers/uKVGallery.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "system/kivo_settings.h"
-#include "uExitFrm.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/system/kivo_settings.h"
+#include "simulator/uExitFrm.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -4,15 +4,15 @@
 // of the main window, its Options menu, its lists and its dialogs legible on
 // its face (see platform/tests/TextContrast.h).
 
-#include "LibraryTestFolder.h"
+#include "simulator/tests/LibraryTestFolder.h"
 
 #include "designers/uAddText.h"
 #include "designers/Collage.h"
-#include "kv_StrConstants.h"
+#include "common/kv_StrConstants.h"
 #include "platform/tests/TextContrast.h"
-#include "uAbout.h"
-#include "uKVCmdDialogs.h"
-#include "ui/kivo_wrapbar.h"
+#include "common/uAbout.h"
+#include "simulator/uKVCmdDialogs.h"
+#include "platform/ui/kivo_wrapbar.h"
 
 #include <QAction>
 #include <QDockWidget>

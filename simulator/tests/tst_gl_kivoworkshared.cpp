@@ -1,14 +1,14 @@
 // A work file that another window saved since this one read or saved it:
 // Save asks before overwriting it, and No keeps the file as the other left it.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "kv_StrConstants.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
-#include "uWorkFile.h"
+#include "common/kv_StrConstants.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
+#include "simulator/uWorkFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,17 +3,17 @@
 // and dropping an object on the 3D view (by the handlers and by a real drag).
 
 #include "platform/tests/WindowFocus.h"
-#include "LibraryTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/LibraryTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "KV_Library.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
-#include "uKVStream.h"
+#include "common/KV_Library.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
+#include "common/uKVStream.h"
 
 #include <QAction>
 #include <QBuffer>

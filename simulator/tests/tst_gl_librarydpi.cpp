@@ -2,11 +2,11 @@
 // drop point the viewer receives is cast into the scene in the viewer's own
 // pixels, so an object lands under the pointer whatever the screen's scale.
 
-#include "LibraryTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/LibraryTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "media/kivo_media.h"
-#include "ui/kivo_ui.h"
+#include "platform/media/kivo_media.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QApplication>
 #include <QDockWidget>

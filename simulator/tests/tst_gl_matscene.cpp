@@ -2,17 +2,17 @@
 // tiles, grid, labels, markers, placed objects, odd grid sizes, the robot's
 // shell and a picture of the started window.
 
-#include "KivoTestFolder.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/KivoTestFolder.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
 #include "designers/kvDesignerObj.h"
-#include "media/kivo_media.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
-#include "uWorkFile.h"
+#include "platform/media/kivo_media.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
+#include "simulator/uWorkFile.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,11 +2,11 @@
 // a press where an object shows picks it, and a drag moves it by what the
 // pointer crossed on the board.
 
-#include "MouseTestWindow.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/MouseTestWindow.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "media/kivo_media.h"
-#include "ui/kivo_ui.h"
+#include "platform/media/kivo_media.h"
+#include "platform/ui/kivo_ui.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -2,16 +2,16 @@
 // what a press starts, turning and shifting the camera, zoom and wheel, the
 // three views and the help key. One window serves every test.
 
-#include "MouseTestWindow.h"
-#include "KivoTestWindow.h"
+#include "simulator/tests/MouseTestWindow.h"
+#include "simulator/tests/KivoTestWindow.h"
 
-#include "KV_Library.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
-#include "scene/kivo_scene.h"
-#include "scene/kivo_viewer.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
+#include "common/KV_Library.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_scene.h"
+#include "platform/scene/kivo_viewer.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
 
 #include <QAction>
 #include <QListWidget>

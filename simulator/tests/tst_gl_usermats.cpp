@@ -6,18 +6,18 @@
 // button, and the failures: pictures that cannot be stored, names from
 // files that point elsewhere, a full identity range.
 
-#include "KivoTestFolder.h"
+#include "simulator/tests/KivoTestFolder.h"
 
 #include "designers/uCollageMain.h"
 #include "designers/uNewMat.h"
 #include "designers/uSizeDlg.h"
-#include "kv_StrConstants.h"
-#include "media/kivo_media.h"
+#include "common/kv_StrConstants.h"
+#include "platform/media/kivo_media.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "system/kivo_settings.h"
-#include "ui/kivo_ui.h"
-#include "uKVMain.h"
-#include "uWorkFile.h"
+#include "platform/system/kivo_settings.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
+#include "simulator/uWorkFile.h"
 
 #include <QAction>
 #include <QDockWidget>

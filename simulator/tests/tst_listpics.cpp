@@ -1,7 +1,7 @@
 // The command list's pictures: which picture a line gets, and the shipped set.
 
-#include "kv_StrConstants.h"
-#include "uKVListPics.h"
+#include "common/kv_StrConstants.h"
+#include "simulator/uKVListPics.h"
 
 #include <QPainter>
 #include <QtTest>

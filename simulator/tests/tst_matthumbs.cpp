@@ -3,9 +3,9 @@
 // the picture is made; a mat forgotten, asked for again or renamed meanwhile
 // gets only what it would get made on the spot.
 
-#include "uKVCommands.h"
-#include "uMatThumbnails.h"
-#include "kv_StrConstants.h"
+#include "common/uKVCommands.h"
+#include "simulator/uMatThumbnails.h"
+#include "common/kv_StrConstants.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -2,14 +2,14 @@
 // the abort dialog's text, the result-code texts, the command-list page
 // set-up, the name prompt and the two picture previews.
 
-#include "bitmap/kivo_imageview.h"
-#include "kv_StrConstants.h"
-#include "print/kivo_htmlprint.h"
-#include "print/kivo_printkit.h"
-#include "ui/kivo_ui.h"
-#include "uKVPrint.h"
-#include "uPrintName.h"
-#include "uPrintPreview.h"
+#include "platform/bitmap/kivo_imageview.h"
+#include "common/kv_StrConstants.h"
+#include "platform/print/kivo_htmlprint.h"
+#include "platform/print/kivo_printkit.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVPrint.h"
+#include "simulator/uPrintName.h"
+#include "simulator/uPrintPreview.h"
 
 #include <QAction>
 #include <QLabel>

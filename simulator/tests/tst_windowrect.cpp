@@ -1,6 +1,6 @@
 // The first window rectangle of both main windows.
 
-#include "uBoardFrm.h"
+#include "common/uBoardFrm.h"
 
 #include <QtTest>
 

@@ -5,8 +5,8 @@
 #include "common/tests/fixtures/mat_fixtures.h"
 
 #include "designers/kvDesignerObj.h"
-#include "kv_StrConstants.h"
-#include "uWorkFile.h"
+#include "common/kv_StrConstants.h"
+#include "simulator/uWorkFile.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

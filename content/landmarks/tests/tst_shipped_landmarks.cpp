@@ -2,8 +2,8 @@
 // picture it names exists, identities and categories are in their ranges, and
 // the arrow thumbnails are there.
 
-#include "LandmarkListWriter.h"
-#include "LandmarkTable.h"
+#include "content/landmarks/LandmarkListWriter.h"
+#include "content/landmarks/LandmarkTable.h"
 
 #include "common/uKVStream.h"
 

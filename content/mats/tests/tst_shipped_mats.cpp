@@ -2,9 +2,9 @@
 // identities in their ranges, every picture there at a proper size, and every
 // activity solved by the command list its source table keeps.
 
-#include "MatBuild.h"
-#include "MatTable.h"
-#include "uKVActivityCheck.h"
+#include "content/mats/MatBuild.h"
+#include "content/mats/MatTable.h"
+#include "simulator/uKVActivityCheck.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uFileUtils.h"

@@ -1,8 +1,8 @@
 // The button pictures of both programs: one design per icon on a 48 × 48
 // grid, drawn at 20, 24 and 48 pixels.
 
-#include "icons.h"
-#include "paint.h"
+#include "content/pages/gen/icons.h"
+#include "content/pages/gen/paint.h"
 
 #include <QFile>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "indexpages.h"
+#include "content/pages/gen/indexpages.h"
 
-#include "uFileUtils.h"
-#include "uMatListFile.h"
+#include "common/uFileUtils.h"
+#include "common/uMatListFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 //   kivo_pagesgen pictures <program folder>
 //   kivo_pagesgen index <program folder> [<mat-list file>...]
 
-#include "icons.h"
-#include "indexpages.h"
-#include "paint.h"
-#include "pictures.h"
+#include "content/pages/gen/icons.h"
+#include "content/pages/gen/indexpages.h"
+#include "content/pages/gen/paint.h"
+#include "content/pages/gen/pictures.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "paint.h"
+#include "content/pages/gen/paint.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // The pictures of the pages and dialogs: splash, warning, file, reward,
 // command pictures and the cursors.
 
-#include "pictures.h"
-#include "icons.h"
-#include "paint.h"
+#include "content/pages/gen/pictures.h"
+#include "content/pages/gen/icons.h"
+#include "content/pages/gen/paint.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>

@@ -2,9 +2,9 @@
 // shows and every link leads where it says, with no folder allowed to pages
 // beyond the help's own (the editor allows none).
 
-#include "help/kivo_help.h"
-#include "html/kivo_htmlview.h"
-#include "system/kivo_shippedfiles.h"
+#include "platform/help/kivo_help.h"
+#include "platform/html/kivo_htmlview.h"
+#include "platform/system/kivo_shippedfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The index pages generator: reading the shipped mats' list and writing the
 // pages of the two index tabs.
 
-#include "indexpages.h"
-#include "uMatListFile.h"
+#include "content/pages/gen/indexpages.h"
+#include "common/uMatListFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The generated robot content, read back with the readers the programs use:
 // the shell gallery, the 3DS model through lib3ds and the pictures.
 
-#include "RobotModel.h"
+#include "content/robot/RobotModel.h"
 #include "common/uFileUtils.h"
 #include "designers/kvDesignerObj.h"
 

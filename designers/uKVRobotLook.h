@@ -32,8 +32,15 @@ public:
     bool Dressed = false;
 
     bool Has(TSchemeStateFlag f) const { return (SchemeState & f) != 0; }
-    // The gallery button is enabled exactly when the state is not empty.
-    bool SaveEnabled() const { return SchemeState != 0; }
+    // The gallery button is enabled when the state is not empty and the
+    // robot shows something of its own: new colours take the picture off
+    // their parts while ssTextured stays until it is removed, so a robot
+    // recoloured back to the defaults would otherwise offer to store the
+    // plain default shell.
+    bool SaveEnabled() const
+    {
+        return SchemeState != 0 && (Has(ssColoured) || BodyTextured || StripesTextured);
+    }
 
     // Each colour that differs from the current one is taken and takes the
     // picture off its part; ssColoured follows whether the colours are the

@@ -464,6 +464,57 @@ private slots:
         Click(w->KVColorBtn, QPoint(5, 5));
         QCOMPARE(w->Look.HeadColor, KivoYellow);
     }
+
+    // A drawing laid on the robot, then new colours for body and stripes
+    // (which take the picture off both) and the defaults again: the robot is
+    // the plain default one, so the gallery button is off (the picture can
+    // still be removed).
+    void recolouredTextureLeavesNothingToStore()
+    {
+        auto w = Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Stroke(*w, QPoint(150, 60), QPoint(200, 90));
+        QVERIFY(w->ApplyTextureBtn->isEnabled());
+        Click(w->ApplyTextureBtn, QPoint(5, 5));
+        QVERIFY(w->Look.Has(ssTextured));
+        QVERIFY(w->SaveBtn->isEnabled());
+        QVERIFY(w->RemoveTexBtn->isEnabled());
+        const auto pickColours = [&](bool defaults) {
+            UiScript::QueueDialog([&, defaults](QDialog *d) {
+                auto *c = static_cast<TKVColorFrm *>(d);
+                if (!QTest::qWaitForWindowExposed(c))
+                    return mrCancel;
+                const int red = c->ColorPalette->IndexOf(0x0000FF);
+                for (QToolButton *b : {c->BodyBtn, c->StripeBtn})
+                    PickFromDropDown(b, [&](QMenu *menu) {
+                        if (defaults) {
+                            for (QAction *a : menu->actions())
+                                if (a->text() == QStringLiteral("Default colours"))
+                                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                        } else {
+                            QTest::mouseClick(c->ColorPalette, Qt::LeftButton, {}, c->ColorPalette->CellRect(red).center());
+                        }
+                    });
+                Click(c->OKBtn, QPoint(5, 5));
+                return -1;
+            });
+            Click(w->KVColorBtn, QPoint(5, 5));
+        };
+        pickColours(false);
+        QCOMPARE(w->Look.BodyColor, TColor(0x0000FF));
+        QCOMPARE(w->Look.StripeColor, TColor(0x0000FF));
+        QVERIFY(!w->GetColorScheme()->BodyTextured && !w->GetColorScheme()->StripesTextured);
+        QVERIFY(w->SaveBtn->isEnabled());
+        pickColours(true);
+        QCOMPARE(w->Look.BodyColor, KivoYellow);
+        QCOMPARE(w->Look.StripeColor, TColor(0));
+        QVERIFY(!w->SaveBtn->isEnabled());
+        QVERIFY(w->RemoveTexBtn->isEnabled());
+        // Laid on again, the picture can be stored again.
+        Click(w->ApplyTextureBtn, QPoint(5, 5));
+        QVERIFY(w->SaveBtn->isEnabled());
+    }
 };
 
 QTEST_MAIN(TestKVDesignControls)

@@ -20,32 +20,42 @@ QImage Picture(QRgb c)
 class TestRobotLook : public QObject {
     Q_OBJECT
 private slots:
-    // Each row is a sequence of steps: c = colours (red body), d = default
-    // colours, t = texture laid on, r = texture removed, s = stored in the
-    // gallery, x = reset.
+    // Each row is a sequence of steps: c = colours (red body), b = colours
+    // of body and stripes (red, blue), d = default colours, t = texture laid
+    // on, r = texture removed, s = stored in the gallery, x = reset.
     void schemeState_data()
     {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<int>("state");
-        QTest::newRow("new") << "" << 0;
-        QTest::newRow("colours") << "c" << int(ssColoured);
-        QTest::newRow("colours back to default") << "cd" << 0;
-        QTest::newRow("texture") << "t" << int(ssTextured | ssUnsaved);
-        QTest::newRow("texture removed") << "tr" << 0;
-        QTest::newRow("coloured, texture on and off") << "ctr" << int(ssColoured | ssUnsaved);
-        QTest::newRow("texture stored") << "ts" << int(ssTextured);
-        QTest::newRow("texture stored, removed") << "tsr" << 0;
-        QTest::newRow("colour while textured") << "tc" << int(ssTextured | ssUnsaved | ssColoured);
-        QTest::newRow("reset") << "ctx" << 0;
+        QTest::addColumn<bool>("save"); // the gallery button
+        QTest::newRow("new") << "" << 0 << false;
+        QTest::newRow("colours") << "c" << int(ssColoured) << true;
+        QTest::newRow("colours back to default") << "cd" << 0 << false;
+        QTest::newRow("texture") << "t" << int(ssTextured | ssUnsaved) << true;
+        QTest::newRow("texture removed") << "tr" << 0 << false;
+        QTest::newRow("coloured, texture on and off") << "ctr" << int(ssColoured | ssUnsaved) << true;
+        QTest::newRow("texture stored") << "ts" << int(ssTextured) << true;
+        QTest::newRow("texture stored, removed") << "tsr" << 0 << false;
+        QTest::newRow("colour while textured") << "tc" << int(ssTextured | ssUnsaved | ssColoured) << true;
+        QTest::newRow("reset") << "ctx" << 0 << false;
+        // New colours on both parts take the whole picture off the robot;
+        // back at the defaults it shows nothing of its own to store.
+        QTest::newRow("texture, both parts recoloured") << "tb" << int(ssTextured | ssUnsaved | ssColoured) << true;
+        QTest::newRow("texture, both parts recoloured, defaults") << "tbd" << int(ssTextured | ssUnsaved) << false;
+        QTest::newRow("texture stored, both parts recoloured, defaults") << "tsbd" << int(ssTextured) << false;
+        QTest::newRow("coloured, texture on and off, defaults") << "ctrd" << int(ssUnsaved) << false;
+        QTest::newRow("body recoloured, stripes keep the picture") << "tcd" << int(ssTextured | ssUnsaved) << true;
     }
     void schemeState()
     {
         QFETCH(QString, steps);
         QFETCH(int, state);
+        QFETCH(bool, save);
         TKVRobotLook look;
         for (QChar s : steps) {
             switch (s.toLatin1()) {
             case 'c': look.SetRobotColours(0x0000FF, look.StripeColor, look.HeadColor); break;
+            case 'b': look.SetRobotColours(0x0000FF, 0xFF0000, look.HeadColor); break;
             case 'd': look.SetRobotColours(KivoYellow, 0, KivoYellow); break;
             case 't': look.ApplyTexture(Picture(0xFF00FF00)); break;
             case 'r': look.RemoveTexture(); break;
@@ -54,7 +64,7 @@ private slots:
             }
         }
         QCOMPARE(look.SchemeState, state);
-        QCOMPARE(look.SaveEnabled(), state != 0);
+        QCOMPARE(look.SaveEnabled(), save);
     }
 
     void newBodyColourWhileTextured()

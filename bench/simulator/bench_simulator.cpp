@@ -68,6 +68,7 @@ void BM_KivoWindowToFirstFrame(benchmark::State &state)
     startup.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR);
     for (auto _ : state) {
         auto *w = new TKivoFrm(startup);
+        w->showinfo = false;
         w->resize(1024, 768);
         w->show();
         while (!w->GLViewer || w->GLViewer->FramesDrawn() == 0)
@@ -130,6 +131,7 @@ std::unique_ptr<TKivoFrm> ShownBigMatsWindow()
     TKivoStartup startup;
     startup.ProgramFolder = BigMats().Path();
     auto w = std::make_unique<TKivoFrm>(startup);
+    w->showinfo = false;
     w->resize(1024, 768);
     w->show();
     while (w->GLViewer->FramesDrawn() == 0)
@@ -200,6 +202,8 @@ void BM_RunInWindow(benchmark::State &state)
     QSize view;
     for (auto _ : state) {
         auto w = std::make_unique<TKivoFrm>(startup);
+        // No "What's new" page over the run (a first start shows it).
+        w->showinfo = false;
         w->SetDefaultBounds();
         w->show();
         while (!w->GLViewer || w->GLViewer->FramesDrawn() == 0)

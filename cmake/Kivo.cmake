@@ -1,6 +1,6 @@
 # The tests' own code (not the code under test) compiles fastest at -O1,
 # and only ever needs line tables for a backtrace.
-set(KIVO_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+set(KIVO_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>" "$<$<CONFIG:Debug>:-O0>")
 
 # kivo_add_test(<name> SOURCES <files...> LIBS <libs...> [GL] [TIMEOUT <s>])
 #
@@ -43,6 +43,17 @@ function(kivo_add_test name)
   file(CHMOD ${home}/.run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
+# kivo_test_does_heavy_work(<name>): a test whose own code compares or
+# builds many pixels or records (a reference model, a list of thousands of
+# mats) is optimised like the code under test in a Debug tree too. It does
+# without the shared test header, which is made unoptimised.
+function(kivo_test_does_heavy_work name)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O1)
+    set_target_properties(${name} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
 # kivo_add_bench(<name> <files...> LIBS <libs...>)
 function(kivo_add_bench name)
   cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
@@ -83,6 +94,16 @@ function(kivo_library name dir)
     endif()
   endforeach()
   set(srcs ${kept})
+  # Sources that read the X11 or GLX headers, whose macros (None, Bool,
+  # Status) would leak into the next source of a unity batch, compile alone.
+  foreach(f ${srcs})
+    if(f MATCHES "\\.cpp$")
+      file(STRINGS ${f} x11 REGEX "^#include <(X11/|GL/glx\\.h)")
+      if(x11)
+        set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})

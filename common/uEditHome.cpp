@@ -4,7 +4,7 @@
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_resample.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uKVCommands_Pictures.h"
+#include "common/model/uKVCommands_Pictures.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -8,7 +8,7 @@
 // in ApplyBtnClick.
 
 #include "platform/bitmap/kivo_imageview.h"
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 #include "common/uPictureDlg.h"
 #include "common/uSquarePicture.h"
 

@@ -10,7 +10,7 @@
 // edit dialog into the activity, BuildActivity of the new dialog as a new
 // activity of the mat).
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 #include "common/uPictureDlg.h"
 #include "common/uSquarePicture.h"
 

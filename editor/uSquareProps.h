@@ -4,7 +4,7 @@
 // for in a sum activity. The dialog works on its own copy of the square; the
 // caller copies Square back over its entry after OK (1).
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include <QDialog>
 

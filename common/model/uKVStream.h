@@ -5,7 +5,7 @@
 // every count or string length is checked against the bytes left before
 // anything is allocated. Any shortfall throws EReadError with a clear message.
 
-#include "common/uKVTypes.h"
+#include "common/model/uKVTypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include "common/kv_StrConstants.h"
 

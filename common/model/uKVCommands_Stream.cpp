@@ -6,7 +6,7 @@
 // count is checked against the bytes left with the smallest size of its
 // records before anything is allocated.
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include "common/kv_StrConstants.h"
 

@@ -121,12 +121,6 @@ TEditHomeFrm::TEditHomeFrm(QWidget *owner, TKVMat *mat, int activityIndex, const
     m_usable = true;
 }
 
-std::unique_ptr<TEditHomeFrm> TEditHomeFrm::CreateForMat(QWidget *owner, TKVMat *mat, int activityIndex,
-                                                         const QImage &robotPicture, TBuild build)
-{
-    return std::make_unique<TEditHomeFrm>(owner, mat, activityIndex, robotPicture, build);
-}
-
 TEditHomeFrm::~TEditHomeFrm() = default;
 
 int TEditHomeFrm::Run()

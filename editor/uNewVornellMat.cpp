@@ -88,13 +88,6 @@ int TNewVornellMatFrm::MatType() const
     return MatTypeButtons->checkedId();
 }
 
-void TNewVornellMatFrm::SetMatType(int type)
-{
-    if (QAbstractButton *b = MatTypeButtons->button(type))
-        b->setChecked(true);
-    UpdateOK();
-}
-
 void TNewVornellMatFrm::UpdateOK()
 {
     OKBtn->setEnabled(!MatEdit->text().isEmpty() && !FileEdit->text().isEmpty() && MatType() >= 0);

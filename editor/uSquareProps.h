@@ -20,10 +20,6 @@ class TSquarePropsFrm : public QDialog {
     Q_OBJECT
 public:
     TSquarePropsFrm(QWidget *owner, const TSquareInfo &square);
-    static std::unique_ptr<TSquarePropsFrm> CreateForSquare(QWidget *owner, const TSquareInfo &square)
-    {
-        return std::make_unique<TSquarePropsFrm>(owner, square);
-    }
 
     QGroupBox *SquareGB = nullptr, *ValueGB = nullptr, *MarkerGB = nullptr;
     // Button ids: the action 0..2 and the marker shape 0..4.

@@ -153,41 +153,11 @@ int32_t TStreamReader::ReadInt32()
     return qFromLittleEndian<int32_t>(b);
 }
 
-float TStreamReader::ReadSingle()
-{
-    char b[4];
-    ReadExact(b, 4, "a number");
-    const uint32_t bits = qFromLittleEndian<uint32_t>(b);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
 uint8_t TStreamReader::ReadByte()
 {
     char b;
     ReadExact(&b, 1, "a byte field");
     return uint8_t(b);
-}
-
-TVector TStreamReader::ReadVector()
-{
-    TVector v;
-    v.X = ReadSingle();
-    v.Y = ReadSingle();
-    v.Z = ReadSingle();
-    v.W = ReadSingle();
-    return v;
-}
-
-TRectI TStreamReader::ReadRect()
-{
-    TRectI r;
-    r.Left = ReadInt32();
-    r.Top = ReadInt32();
-    r.Right = ReadInt32();
-    r.Bottom = ReadInt32();
-    return r;
 }
 
 QByteArray TStreamReader::ReadBytes(qint64 count)
@@ -249,39 +219,10 @@ void TStreamWriter::WriteInt32(int32_t value)
     WriteExact(b, 4);
 }
 
-void TStreamWriter::WriteSingle(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    char b[4];
-    qToLittleEndian<uint32_t>(bits, b);
-    WriteExact(b, 4);
-}
-
 void TStreamWriter::WriteByte(uint8_t value)
 {
     const char b = char(value);
     WriteExact(&b, 1);
-}
-
-void TStreamWriter::WriteVector(const TVector &v)
-{
-    char b[16];
-    const float f[4] = {v.X, v.Y, v.Z, v.W};
-    for (int i = 0; i < 4; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &f[i], 4);
-        qToLittleEndian<uint32_t>(bits, b + 4 * i);
-    }
-    WriteExact(b, 16);
-}
-
-void TStreamWriter::WriteRect(const TRectI &r)
-{
-    WriteInt32(r.Left);
-    WriteInt32(r.Top);
-    WriteInt32(r.Right);
-    WriteInt32(r.Bottom);
 }
 
 void TStreamWriter::WriteString(const QString &s)

@@ -89,11 +89,8 @@ public:
     TStreamReader &operator=(const TStreamReader &) = delete;
 
     int32_t ReadInt32();
-    float ReadSingle();
     uint8_t ReadByte();
     bool ReadBool() { return ReadByte() != 0; }
-    TVector ReadVector();
-    TRectI ReadRect();
     // A string: a 32-bit count, then that many UTF-16LE code units, or, when
     // ansi is set, that many Windows-1252 bytes.
     QString ReadString(bool ansi = false);
@@ -103,9 +100,6 @@ public:
     int32_t ReadCount(qint64 minItemBytes);
 
     qint64 BytesLeft() const;
-    // The device read; only for a reader made on a device.
-    QIODevice &Device() { return *m_device; }
-    bool InMemory() const { return m_device == nullptr; }
     // True when Take may be used: a reader on memory or a buffered one.
     bool Windowed() const { return m_device == nullptr || m_buffer != nullptr; }
     // A Windowed() reader: the bytes that Take hands out without reading.
@@ -159,11 +153,8 @@ public:
     explicit TStreamWriter(QIODevice &device);
 
     void WriteInt32(int32_t value);
-    void WriteSingle(float value);
     void WriteByte(uint8_t value);
     void WriteBool(bool value) { WriteByte(value ? 1 : 0); }
-    void WriteVector(const TVector &v);
-    void WriteRect(const TRectI &r);
     // Writes the count and the UTF-16LE code units.
     void WriteString(const QString &s);
     void WriteBytes(const QByteArray &bytes);

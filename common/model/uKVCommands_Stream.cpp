@@ -12,7 +12,6 @@
 #include "common/kv_StrConstants.h"
 
 #include <QIODevice>
-#include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
@@ -107,36 +106,16 @@ void ReadFixed(TStreamReader &stream, int size, const char *what, Decode decode)
     }
 }
 
-// A string: its length, then UTF-16LE code units, or Windows-1252 bytes in
-// version 27900. The length is checked against the bytes left first.
+// A string, read or walked over (in Windows-1252 bytes in version 27900).
 template <typename Mode = TDecode>
 QString ReadText(TStreamReader &stream, bool ansi)
 {
-    const int32_t n = stream.ReadInt32();
-    if (n < 0)
-        throw EReadError(rsFileDamaged, QStringLiteral("a text of negative length %1").arg(n));
-    if (n == 0)
-        return QString();
-    const qint64 bytes = ansi ? qint64(n) : qint64(n) * 2;
-    if (bytes > stream.BytesLeft())
-        throw EReadError(rsFileDamaged, QStringLiteral("a text of %1 bytes is longer than the %2 bytes left")
-                             .arg(bytes).arg(stream.BytesLeft()));
     if constexpr (Mode::Walk) {
-        stream.Take(bytes, "a text");
+        stream.SkipString(ansi);
         return QString();
+    } else {
+        return stream.ReadString(ansi);
     }
-    if (ansi) {
-        QByteArray raw(n, Qt::Uninitialized);
-        stream.ReadExact(raw.data(), bytes, "a text");
-        return DecodeWindows1252(raw);
-    }
-    QString s(n, Qt::Uninitialized);
-    char16_t *units = reinterpret_cast<char16_t *>(s.data());
-    stream.ReadExact(reinterpret_cast<char *>(units), bytes, "a text");
-    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
-        for (int32_t i = 0; i < n; ++i)
-            units[i] = qFromLittleEndian(units[i]);
-    return s;
 }
 
 bool AnsiStrings(int32_t version) { return version == MatFileVersion[0]; }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QIODevice>
+#include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -172,7 +173,7 @@ QByteArray TStreamReader::ReadBytes(qint64 count)
     return bytes;
 }
 
-QString TStreamReader::ReadString(bool ansi)
+qint64 TStreamReader::ReadStringBytes(bool ansi)
 {
     const int32_t n = ReadInt32();
     if (n < 0)
@@ -181,14 +182,35 @@ QString TStreamReader::ReadString(bool ansi)
     if (bytes > BytesLeft())
         throw EReadError(rsFileDamaged, QStringLiteral("a text of %1 bytes is longer than the %2 bytes left")
                              .arg(bytes).arg(BytesLeft()));
-    QByteArray raw(int(bytes), Qt::Uninitialized);
-    ReadExact(raw.data(), bytes, "a text");
-    if (ansi)
+    return bytes;
+}
+
+QString TStreamReader::ReadString(bool ansi)
+{
+    const qint64 bytes = ReadStringBytes(ansi);
+    if (bytes == 0)
+        return QString();
+    if (ansi) {
+        QByteArray raw(int(bytes), Qt::Uninitialized);
+        ReadExact(raw.data(), bytes, "a text");
         return DecodeWindows1252(raw);
+    }
+    // The code units are read straight into the string.
+    const qsizetype n = qsizetype(bytes / 2);
     QString s(n, Qt::Uninitialized);
-    for (int32_t i = 0; i < n; ++i)
-        s[i] = QChar(qFromLittleEndian<uint16_t>(raw.constData() + 2 * i));
+    char16_t *units = reinterpret_cast<char16_t *>(s.data());
+    ReadExact(reinterpret_cast<char *>(units), bytes, "a text");
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        for (qsizetype i = 0; i < n; ++i)
+            units[i] = qFromLittleEndian(units[i]);
     return s;
+}
+
+void TStreamReader::SkipString(bool ansi)
+{
+    const qint64 bytes = ReadStringBytes(ansi);
+    if (bytes > 0)
+        Take(bytes, "a text");
 }
 
 int32_t TStreamReader::ReadCount(qint64 minItemBytes)

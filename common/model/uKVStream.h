@@ -92,8 +92,12 @@ public:
     uint8_t ReadByte();
     bool ReadBool() { return ReadByte() != 0; }
     // A string: a 32-bit count, then that many UTF-16LE code units, or, when
-    // ansi is set, that many Windows-1252 bytes.
+    // ansi is set, that many Windows-1252 bytes. The count is checked against
+    // the bytes left before anything is allocated; 0 gives a null string.
     QString ReadString(bool ansi = false);
+    // A reader on memory only: moves past a string, checked exactly as
+    // ReadString checks it, decoding nothing.
+    void SkipString(bool ansi = false);
     QByteArray ReadBytes(qint64 count);
     // A list count, checked so that count items of at least minItemBytes each
     // fit in what is left.
@@ -137,6 +141,8 @@ public:
     }
 
 private:
+    // A string's count, checked: the bytes of its text.
+    qint64 ReadStringBytes(bool ansi);
     void ReadFromDevice(char *data, qint64 size, const char *what);
     void ReadPast(char *data, qint64 size, const char *what);
     void Refill(qint64 size, const char *what);

@@ -243,3 +243,24 @@ function(kivo_apply_pch dir)
     kivo_apply_pch(${sub})
   endforeach()
 endfunction()
+
+# kivo_widget_free(<target> <dir>): the library and everything it links are
+# kept free of Qt Widgets. Whether it links them is checked once every
+# target of the build is known (a configure error otherwise); whether a
+# source below dir includes a Qt Widgets header (which a spelling like
+# <QtWidgets/QWidget> would let through the compiler, the Gui include path
+# reaching it) is a test.
+function(kivo_check_widget_free target)
+  kivo_links(${target} Qt6::Widgets widgets)
+  if(widgets)
+    message(FATAL_ERROR "${target} links Qt Widgets, which it must build without")
+  endif()
+endfunction()
+function(kivo_widget_free target dir)
+  # A deferred call reads its arguments when it runs: the name goes in now.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL kivo_check_widget_free ${target})")
+  get_target_property(widget_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  add_test(NAME ${target}_widget_free COMMAND ${CMAKE_COMMAND}
+    "-DKIVO_DIR=${dir}" "-DKIVO_WIDGET_DIRS=${widget_dirs}"
+    -P ${PROJECT_SOURCE_DIR}/cmake/KivoWidgetFree.cmake)
+endfunction()

@@ -3,8 +3,8 @@
 // that draw an entry as a list item.
 
 #include <QColor>
-#include "common/uKVCommands.h"
-#include "common/uKVTypes.h"
+#include "common/model/uKVCommands.h"
+#include "common/model/uKVTypes.h"
 #include "platform/scene/kivo_scene.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "platform/ui/kivo_ui.h"
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -4,8 +4,8 @@
 // mouse state and the hooks for help and appearance. The scene routines are
 // in uBoardFrm_Scene.cpp.
 
-#include "common/uKVCommands.h"
-#include "common/uKVTypes.h"
+#include "common/model/uKVCommands.h"
+#include "common/model/uKVTypes.h"
 
 #include <QByteArray>
 #include <QCursor>

@@ -11,7 +11,7 @@
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/system/kivo_tablist.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "common/uObjectLibrary.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "common/uBoardFrm.h"
 
-#include "common/uFileUtils.h"
-#include "common/uKVStream.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uKVStream.h"
 
 #include <QBuffer>
 #include <QDir>

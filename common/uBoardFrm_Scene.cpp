@@ -5,7 +5,7 @@
 
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_files.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "common/uRobotModel.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@
 #include "common/KV_Library.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
-#include "common/GL_BezierUtils.h"
+#include "common/model/GL_BezierUtils.h"
 
 #include <QFont>
 #include <cmath>

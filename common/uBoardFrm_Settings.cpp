@@ -7,7 +7,7 @@
 #include "platform/help/kivo_help.h"
 #include "common/kv_StrConstants.h"
 #include "common/uAbout.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "common/uGLInfo.h"
 #include "platform/ui/kivo_ui.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/system/kivo_files.h"
 
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include "platform/system/kivo_tablist.h"
 

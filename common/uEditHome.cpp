@@ -4,7 +4,7 @@
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_resample.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uKVCommands_Pictures.h"
+#include "common/model/uKVCommands_Pictures.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -119,12 +119,6 @@ TEditHomeFrm::TEditHomeFrm(QWidget *owner, TKVMat *mat, int activityIndex, const
     BuildSquareRects();
     MarkTargetSquares();
     m_usable = true;
-}
-
-std::unique_ptr<TEditHomeFrm> TEditHomeFrm::CreateForMat(QWidget *owner, TKVMat *mat, int activityIndex,
-                                                         const QImage &robotPicture, TBuild build)
-{
-    return std::make_unique<TEditHomeFrm>(owner, mat, activityIndex, robotPicture, build);
 }
 
 TEditHomeFrm::~TEditHomeFrm() = default;

@@ -8,7 +8,7 @@
 // in ApplyBtnClick.
 
 #include "platform/bitmap/kivo_imageview.h"
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 #include "common/uPictureDlg.h"
 #include "common/uSquarePicture.h"
 
@@ -28,8 +28,6 @@ public:
     // facing up (item 0 of the data module's bitmap list); it is copied.
     TEditHomeFrm(QWidget *owner, TKVMat *mat, int activityIndex, const QImage &robotPicture,
                  TBuild build = TBuild::Simulator);
-    static std::unique_ptr<TEditHomeFrm> CreateForMat(QWidget *owner, TKVMat *mat, int activityIndex,
-                                                      const QImage &robotPicture, TBuild build = TBuild::Simulator);
     ~TEditHomeFrm() override;
 
     // Shows the dialog modally (through the scriptable layer) and returns 1

@@ -5,9 +5,9 @@
 #include "common/GL_Walls.h"
 #include "common/KV_Markers.h"
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
-#include "common/uKVStream.h"
-#include "common/uLandmark.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uKVStream.h"
+#include "common/model/uLandmark.h"
 
 #include <QFile>
 #include <QFileInfo>

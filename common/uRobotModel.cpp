@@ -1,6 +1,6 @@
 #include "common/uRobotModel.h"
 
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include "platform/scene/kivo_scene.h"
 #include "platform/system/kivo_pool.h"

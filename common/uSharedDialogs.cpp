@@ -1,9 +1,9 @@
 #include "common/uSharedDialogs.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QColorDialog>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "common/uSquarePicture.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/bitmap/kivo_resample.h"
-#include "common/uKVCommands_Pictures.h"
+#include "common/model/uKVCommands_Pictures.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -5,7 +5,7 @@
 // grid with the target frames and markers, the robot on its square, the two
 // rulers and the rotate pictures.
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "designers/kvDesignerObj.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "platform/system/kivo_files.h"
 
 #include <QBuffer>

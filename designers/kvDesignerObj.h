@@ -3,8 +3,8 @@
 // stored forms (the scheme record, the gallery file ".ksg" and the older
 // single-shell file ".kvx", which is only read).
 
-#include "common/uKVStream.h"
-#include "common/uKVTypes.h"
+#include "common/model/uKVStream.h"
+#include "common/model/uKVTypes.h"
 
 #include <QImage>
 #include <QString>

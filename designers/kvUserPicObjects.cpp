@@ -1,7 +1,7 @@
 #include "designers/kvUserPicObjects.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <QBuffer>
 #include <QDir>

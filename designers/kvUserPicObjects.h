@@ -12,7 +12,7 @@
 // file could not be read is held read-only, so the next Add never writes an
 // empty list over the user's pictures.
 
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QImage>
 #include <QString>

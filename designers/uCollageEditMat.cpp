@@ -3,8 +3,8 @@
 
 #include "common/uBoardFrm.h"
 #include "designers/uCollageMain.h"
-#include "common/uFileUtils.h"
-#include "common/uKVCommands.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uKVCommands.h"
 #include "platform/ui/kivo_ui.h"
 
 QImage EditMatPictureInMaker(QWidget *owner, const QString &programFolder, collage::TBuild build, const TKVMat &mat,

@@ -1,5 +1,5 @@
 #include "designers/uCollageMain.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_bitmap.h"

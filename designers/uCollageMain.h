@@ -10,7 +10,7 @@
 
 #include "designers/Collage.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QDialog>
 

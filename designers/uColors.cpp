@@ -2,7 +2,7 @@
 
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "common/uSharedDialogs.h"
 #include "designers/kvDesignerObj.h"
 #include "platform/ui/kivo_colorpalette.h"

@@ -3,7 +3,7 @@
 // robot's body, stripes and head, each with a drop-down of a palette, the
 // default colour and the program's colour dialog.
 
-#include "common/uKVTypes.h"
+#include "common/model/uKVTypes.h"
 
 #include <QDialog>
 

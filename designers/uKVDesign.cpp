@@ -8,7 +8,7 @@
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
 #include "common/uCameraMoves.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "common/uSharedDialogs.h"
 #include "designers/uBezierPatterns.h"
 #include "designers/uColors.h"

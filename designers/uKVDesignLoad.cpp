@@ -2,7 +2,7 @@
 
 #include "common/uRobotModel.h"
 
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "platform/bitmap/kivo_resample.h"
 #include "platform/scene/kivo_scene.h"
 

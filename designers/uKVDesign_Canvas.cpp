@@ -3,11 +3,11 @@
 // dialogs, and the built-in picture grid.
 
 #include "designers/uKVDesign.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uBoardFrm.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "common/uSharedDialogs.h"
 #include "designers/uBezierPatterns.h"
 #include "designers/uKVCanvasView.h"

@@ -1,9 +1,9 @@
 #include "designers/uLoadPicture.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_resample.h"
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QStyle>
 #include <QToolButton>

@@ -1,5 +1,5 @@
 #include "designers/uNewMat.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "common/uSharedDialogs.h"
 
 #include "common/kv_StrConstants.h"
@@ -7,7 +7,7 @@
 #include "platform/bitmap/kivo_resample.h"
 #include "platform/ui/kivo_ui.h"
 #include "common/uButtonImages.h"
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "common/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
-#include "common/uFileUtils.h"
-#include "common/uKVStream.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uKVStream.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QDir>

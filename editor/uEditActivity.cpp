@@ -8,7 +8,7 @@
 #include "platform/ui/kivo_ui.h"
 #include "editor/uActivityAudio.h"
 #include "editor/uDialogIcons.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "editor/uNumberInput.h"
 #include "editor/uSoundRecord.h"
 #include "editor/uSquareProps.h"

@@ -10,7 +10,7 @@
 // edit dialog into the activity, BuildActivity of the new dialog as a new
 // activity of the mat).
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 #include "common/uPictureDlg.h"
 #include "common/uSquarePicture.h"
 
@@ -154,11 +154,6 @@ public:
     // For the mat's activity of that index. robotPicture: the robot seen
     // from above, facing up.
     TEditActivityFrm(QWidget *owner, int activityIndex, TKVMat *mat, const QImage &robotPicture);
-    static std::unique_ptr<TEditActivityFrm> CreateForActivity(QWidget *owner, int activityIndex, TKVMat *mat,
-                                                               const QImage &robotPicture)
-    {
-        return std::make_unique<TEditActivityFrm>(owner, activityIndex, mat, robotPicture);
-    }
 
     // Writes the dialog's activity into the mat's: text, axes, type, target
     // squares, start square and heading, audio and sum answer.

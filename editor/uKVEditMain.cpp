@@ -9,7 +9,7 @@
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_inifile.h"
 #include "common/uButtonImages.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "editor/uIntro.h"
 #include "platform/ui/kivo_ui.h"
 

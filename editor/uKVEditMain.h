@@ -12,8 +12,8 @@
 // views and the grid), uKVEditMain_Mouse.cpp (the 3D view's mouse).
 
 #include "common/uBoardFrm.h"
-#include "common/uFileUtils.h"
-#include "common/uKVCommands.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uKVCommands.h"
 #include "platform/media/kivo_media.h"
 
 #include <QString>

@@ -16,7 +16,7 @@
 #include "editor/uDialogIcons.h"
 #include "editor/uEditActivity.h"
 #include "common/uEditHome.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "editor/uSoundRecord.h"
 
 #include <QAction>

@@ -6,9 +6,9 @@
 #include "common/kv_StrConstants.h"
 #include "editor/uListMats.h"
 #include "common/uSharedDialogs.h"
-#include "common/uMatListFile.h"
+#include "common/model/uMatListFile.h"
 #include "common/uSharedDialogs.h"
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 #include "platform/ui/kivo_ui.h"
 
 #include "platform/scene/kivo_scene.h"

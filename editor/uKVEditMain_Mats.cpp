@@ -7,7 +7,7 @@
 #include "common/kv_StrConstants.h"
 #include "designers/uCollageMain.h"
 #include "common/uEditHome.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "editor/uNewImage.h"
 #include "designers/uNewMat.h"
 #include "editor/uNewVornellMat.h"

@@ -3,7 +3,7 @@
 #include "editor/uNewImage.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "common/uSharedDialogs.h"
 
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include "editor/uNewVornellMat.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "common/uSharedDialogs.h"
 
 #include <QButtonGroup>
@@ -86,13 +86,6 @@ TNewVornellMatFrm::TNewVornellMatFrm(QWidget *owner) : QDialog(owner)
 int TNewVornellMatFrm::MatType() const
 {
     return MatTypeButtons->checkedId();
-}
-
-void TNewVornellMatFrm::SetMatType(int type)
-{
-    if (QAbstractButton *b = MatTypeButtons->button(type))
-        b->setChecked(true);
-    UpdateOK();
 }
 
 void TNewVornellMatFrm::UpdateOK()

@@ -26,7 +26,6 @@ public:
 
     // The chosen mat type: 0 basic, 1 photo, 2 map; -1 before a choice.
     int MatType() const;
-    void SetMatType(int type);
     // OK is enabled exactly when both edits hold text and a type is chosen.
     void UpdateOK();
     // The picture dialog; the file-name part of the chosen file goes into

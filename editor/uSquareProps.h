@@ -4,7 +4,7 @@
 // for in a sum activity. The dialog works on its own copy of the square; the
 // caller copies Square back over its entry after OK (1).
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include <QDialog>
 
@@ -20,10 +20,6 @@ class TSquarePropsFrm : public QDialog {
     Q_OBJECT
 public:
     TSquarePropsFrm(QWidget *owner, const TSquareInfo &square);
-    static std::unique_ptr<TSquarePropsFrm> CreateForSquare(QWidget *owner, const TSquareInfo &square)
-    {
-        return std::make_unique<TSquarePropsFrm>(owner, square);
-    }
 
     QGroupBox *SquareGB = nullptr, *ValueGB = nullptr, *MarkerGB = nullptr;
     // Button ids: the action 0..2 and the marker shape 0..4.

@@ -4,7 +4,7 @@
 // record as the mat read; the editor's save of the list, with the imported
 // copies after it, reads back to the same bytes.
 
-#include "common/uMatListFile.h"
+#include "common/model/uMatListFile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,7 +2,7 @@
 // survive the writer and read back to the same bytes, and the model's
 // queries must cope with any stored value.
 
-#include "common/uMatListFile.h"
+#include "common/model/uMatListFile.h"
 
 #include <QBuffer>
 #include <cstdlib>

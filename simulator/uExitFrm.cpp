@@ -4,7 +4,7 @@
 #include "designers/uKVDesignerHost.h"
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "simulator/uKVMain.h"
 #include "platform/ui/kivo_ui.h"
 

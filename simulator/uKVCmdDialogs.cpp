@@ -1,7 +1,7 @@
 #include "simulator/uKVCmdDialogs.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QButtonGroup>

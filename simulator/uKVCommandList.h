@@ -5,7 +5,7 @@
 // bytes a line instead of an object each.
 
 #include "common/NFListbox.h"
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include <QAbstractListModel>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "platform/system/kivo_files.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <QFile>
 #include <QPainter>

@@ -14,7 +14,7 @@
 #include "platform/scene/kivo_viewer.h"
 #include "platform/system/kivo_inifile.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "simulator/uKVShell.h"
 #include "common/UserNameUtils.h"
 

@@ -11,8 +11,8 @@
 #include "simulator/uKVCommandList.h"
 #include "common/uBoardFrm.h"
 #include "designers/uKVDesignerHost.h"
-#include "common/uKVCommands.h"
-#include "common/uFileUtils.h"
+#include "common/model/uKVCommands.h"
+#include "common/model/uFileUtils.h"
 #include "simulator/uMatThumbnails.h"
 
 #include <QDialog>
@@ -48,7 +48,7 @@ class TSplashFrm;
 class TButtonImages;
 
 
-#include "simulator/uKVRunPose.h"
+#include "simulator/run/uKVRunPose.h"
 
 // Where the window finds its files.
 struct TKivoStartup {

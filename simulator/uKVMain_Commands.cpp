@@ -7,7 +7,7 @@
 #include "simulator/uKVCmdDialogs.h"
 #include "simulator/uKVListPics.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <QLabel>
 #include <QPainter>

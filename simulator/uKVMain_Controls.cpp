@@ -11,7 +11,7 @@
 #include "platform/html/kivo_htmlview.h"
 #include "platform/ui/kivo_wrapbar.h"
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <QAction>
 #include <QActionGroup>

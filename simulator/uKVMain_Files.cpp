@@ -7,9 +7,9 @@
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "simulator/uKVShell.h"
-#include "common/uMatListFile.h"
+#include "common/model/uMatListFile.h"
 #include "common/uSharedDialogs.h"
 #include "simulator/uWorkFile.h"
 

@@ -8,7 +8,7 @@
 #include "common/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "common/uAbout.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
 
 #include "platform/scene/kivo_viewer.h"

@@ -6,7 +6,7 @@
 #include "platform/html/kivo_htmlview.h"
 #include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "simulator/uWhatsNew.h"
 
 #include <QAction>

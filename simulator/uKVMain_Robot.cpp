@@ -3,7 +3,7 @@
 #include "simulator/uKVMain.h"
 
 #include "platform/bitmap/kivo_bitmap.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "simulator/uKVShell.h"
 #include "designers/uKVRobotDress.h"
 

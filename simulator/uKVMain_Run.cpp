@@ -6,11 +6,11 @@
 
 #include "common/kv_StrConstants.h"
 #include "common/uEditHome.h"
-#include "common/uFileUtils.h"
-#include "simulator/uKVActivityCheck.h"
+#include "common/model/uFileUtils.h"
+#include "simulator/run/uKVActivityCheck.h"
 #include "simulator/uKVCmdDialogs.h"
 #include "simulator/uKVListPics.h"
-#include "simulator/uKVRunTick.h"
+#include "simulator/run/uKVRunTick.h"
 #include "platform/media/kivo_media.h"
 #include "platform/ui/kivo_ui.h"
 

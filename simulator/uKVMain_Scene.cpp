@@ -7,7 +7,7 @@
 
 #include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <QAction>
 #include <QColorDialog>

@@ -8,7 +8,7 @@
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "simulator/uExitFrm.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QAction>

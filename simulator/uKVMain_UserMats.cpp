@@ -11,8 +11,8 @@
 #include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
 #include "platform/ui/kivo_wrapbar.h"
-#include "common/uFileUtils.h"
-#include "common/uKVStream.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uKVStream.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "simulator/uMatThumbnails.h"
 
-#include "common/uKVCommands.h"
-#include "common/uKVCommands_Pictures.h"
+#include "common/model/uKVCommands.h"
+#include "common/model/uKVCommands_Pictures.h"
 
 #include <QImage>
 #include <QThread>

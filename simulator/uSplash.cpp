@@ -1,6 +1,6 @@
 #include "simulator/uSplash.h"
 
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

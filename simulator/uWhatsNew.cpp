@@ -3,7 +3,7 @@
 #include "platform/html/kivo_htmlview.h"
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_inifile.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 #include "simulator/uWorkFile.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
-#include "common/uMatListFile.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uMatListFile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -7,7 +7,7 @@
 //   int32 current mat
 //   byte  default shell 1 = default colours; 0 = one shell record follows
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include <functional>
 

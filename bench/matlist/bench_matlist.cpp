@@ -4,7 +4,7 @@
 // in alternating blocks in one run, with the ratio.
 
 #include "bench/kivo_paired.h"
-#include "common/uMatListFile.h"
+#include "common/model/uMatListFile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "platform/media/kivo_media.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
-#include "common/uMatListFile.h"
+#include "common/model/uMatListFile.h"
 #include "platform/scene/kivo_viewer.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // picture, as a button draws them.
 
 #include "common/uButtonImages.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
 #include "common/uEditHome.h"
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include <QFont>
 #include <QFontMetrics>

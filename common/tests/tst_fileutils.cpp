@@ -1,7 +1,7 @@
 #include "common/html_FileUtils.h"
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
-#include "common/uKVStream.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uKVStream.h"
 #include "common/UserNameUtils.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "common/GL_Walls.h"
 #include "common/KV_Markers.h"
 #include "common/uGLInfo.h"
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 #include "common/uObjectLibrary.h"
 #include "platform/scene/kivo_viewer.h"
 

@@ -3,7 +3,7 @@
 
 #include "common/uBoardFrm.h"
 
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QFile>
 #include <QTemporaryDir>

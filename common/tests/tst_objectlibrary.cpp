@@ -6,8 +6,8 @@
 #include "common/GL_Walls.h"
 #include "common/KV_Library.h"
 #include "common/KV_Markers.h"
-#include "common/uKVStream.h"
-#include "common/uLandmark.h"
+#include "common/model/uKVStream.h"
+#include "common/model/uLandmark.h"
 #include "common/uObjectLibrary.h"
 
 #include <QBuffer>

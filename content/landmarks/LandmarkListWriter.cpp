@@ -1,6 +1,6 @@
 #include "content/landmarks/LandmarkListWriter.h"
 
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QSaveFile>
 

@@ -9,7 +9,7 @@
 #include "content/landmarks/LandmarkListWriter.h"
 #include "content/landmarks/LandmarkTable.h"
 
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QDir>
 #include <QGuiApplication>

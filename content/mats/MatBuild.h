@@ -3,7 +3,7 @@
 
 #include "content/mats/MatTable.h"
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 // The viewer size the stored views are framed for; the simulator scales them
 // to its own viewer.

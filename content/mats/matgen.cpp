@@ -8,7 +8,7 @@
 #include "content/mats/MatPictures.h"
 #include "content/mats/MatTable.h"
 
-#include "common/uMatListFile.h"
+#include "common/model/uMatListFile.h"
 
 #include <QDir>
 #include <QGuiApplication>

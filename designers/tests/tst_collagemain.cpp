@@ -10,7 +10,7 @@
 #include "designers/uLoadPicture.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 #include "common/uSharedDialogs.h"
 #include "platform/ui/kivo_ui.h"
 

@@ -3,7 +3,7 @@
 
 #include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 #include "designers/uLoadPicture.h"
 
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "designers/uNewMat.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/ui/kivo_ui.h"
 

@@ -3,7 +3,7 @@
 // the activity dialogs and the activity list.
 
 #include "common/kv_StrConstants.h"
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "designers/uCollageMain.h"
 #include "common/uEditHome.h"
 #include "editor/uKVEditMain.h"
-#include "common/uMatListFile.h"
+#include "common/model/uMatListFile.h"
 #include "editor/uNewImage.h"
 #include "designers/uNewMat.h"
 #include "editor/uNewVornellMat.h"

@@ -3,8 +3,8 @@
 // lists with their pictures, the editor's help pages, a common data folder
 // of its own and optionally "Kivo.ini".
 
-#include "common/uKVCommands.h"
-#include "common/uMatListFile.h"
+#include "common/model/uKVCommands.h"
+#include "common/model/uMatListFile.h"
 
 #include <QColor>
 #include <QDir>

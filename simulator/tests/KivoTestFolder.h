@@ -3,8 +3,8 @@
 // pages, and optionally "Kivo.ini"; the content the build generates can be
 // linked in instead (KIVO_PROGRAM_DIR).
 
-#include "common/uKVCommands.h"
-#include "common/uMatListFile.h"
+#include "common/model/uKVCommands.h"
+#include "common/model/uMatListFile.h"
 
 #include <QColor>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "simulator/uKVMain.h"
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -9,7 +9,7 @@
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_ui.h"
-#include "simulator/uKVActivityCheck.h"
+#include "simulator/run/uKVActivityCheck.h"
 #include "simulator/uKVMain.h"
 
 #include <QAction>

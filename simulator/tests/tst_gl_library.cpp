@@ -13,7 +13,7 @@
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -3,7 +3,7 @@
 // the picture is made; a mat forgotten, asked for again or renamed meanwhile
 // gets only what it would get made on the spot.
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 #include "simulator/uMatThumbnails.h"
 #include "common/kv_StrConstants.h"
 

@@ -5,7 +5,7 @@
 #include "content/landmarks/LandmarkListWriter.h"
 #include "content/landmarks/LandmarkTable.h"
 
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <QSet>
 #include <QtTest>
 
-#include "common/uLandmark.h"
+#include "common/model/uLandmark.h"
 #include "common/uObjectLibrary.h"
 #include "platform/scene/kivo_scene.h"
 

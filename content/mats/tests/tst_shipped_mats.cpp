@@ -4,11 +4,11 @@
 
 #include "content/mats/MatBuild.h"
 #include "content/mats/MatTable.h"
-#include "simulator/uKVActivityCheck.h"
+#include "simulator/run/uKVActivityCheck.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
-#include "common/uMatListFile.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uMatListFile.h"
 
 #include <QFile>
 #include <QImage>

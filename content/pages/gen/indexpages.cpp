@@ -1,7 +1,7 @@
 #include "content/pages/gen/indexpages.h"
 
-#include "common/uFileUtils.h"
-#include "common/uMatListFile.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uMatListFile.h"
 
 #include <QDir>
 #include <QFile>

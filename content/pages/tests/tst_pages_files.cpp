@@ -1,7 +1,7 @@
 // The shipped pictures, button images and cursors: present under the names
 // the programs look for, at the sizes they rely on.
 
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <QDir>
 #include <QFile>

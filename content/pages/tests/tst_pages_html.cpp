@@ -2,8 +2,8 @@
 // picture names a shipped file, "!" links name shipped mats, and the pages
 // the programs look for by name exist with what the programs expect in them.
 
-#include "common/uFileUtils.h"
-#include "common/uMatListFile.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uMatListFile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,7 +2,7 @@
 // pages of the two index tabs.
 
 #include "content/pages/gen/indexpages.h"
-#include "common/uMatListFile.h"
+#include "common/model/uMatListFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

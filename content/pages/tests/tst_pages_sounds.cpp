@@ -1,8 +1,8 @@
 // The shipped sounds: every sound a window plays is there, is a real MP3
 // stream of sensible length, and is not silent.
 
-#include "common/uFileUtils.h"
-#include "common/uMatListFile.h"
+#include "common/model/uFileUtils.h"
+#include "common/model/uMatListFile.h"
 
 #include <QFile>
 #include <QFileInfo>

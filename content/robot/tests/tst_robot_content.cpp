@@ -2,7 +2,7 @@
 // the shell gallery, the 3DS model through lib3ds and the pictures.
 
 #include "content/robot/RobotModel.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 #include "designers/kvDesignerObj.h"
 
 #include <lib3ds/file.h>

@@ -3,7 +3,7 @@
 // and in the 3D scene (as points of three floats).
 
 #include "platform/bitmap/kivo_bitmap.h"
-#include "common/uKVTypes.h"
+#include "common/model/uKVTypes.h"
 
 #include <vector>
 

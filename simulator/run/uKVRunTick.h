@@ -2,7 +2,7 @@
 // One tick of a run: how far the running command has come after DeltaTime
 // seconds, and where the robot stands and faces for it.
 
-#include "simulator/uKVRunPose.h"
+#include "simulator/run/uKVRunPose.h"
 
 // Limits of one command: a move is one square, a turn a quarter turn.
 inline constexpr float RunMoveLimit = 7.0f;

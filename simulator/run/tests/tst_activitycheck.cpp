@@ -1,7 +1,7 @@
 // The activity checks: each of the five judged on small runs that show one
 // rule at a time, plus the square arithmetic they share.
 
-#include "simulator/uKVActivityCheck.h"
+#include "simulator/run/uKVActivityCheck.h"
 
 #include <QtTest>
 

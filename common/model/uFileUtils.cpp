@@ -1,9 +1,9 @@
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include "common/kv_StrConstants.h"
 
 #include "platform/system/kivo_shippedfiles.h"
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 #include "platform/system/kivo_files.h"
 #include "platform/bitmap/kivo_resample.h"
 

@@ -5,7 +5,7 @@
 // every count or string length is checked against the bytes left before
 // anything is allocated. Any shortfall throws EReadError with a clear message.
 
-#include "common/uKVTypes.h"
+#include "common/model/uKVTypes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -89,23 +89,21 @@ public:
     TStreamReader &operator=(const TStreamReader &) = delete;
 
     int32_t ReadInt32();
-    float ReadSingle();
     uint8_t ReadByte();
     bool ReadBool() { return ReadByte() != 0; }
-    TVector ReadVector();
-    TRectI ReadRect();
     // A string: a 32-bit count, then that many UTF-16LE code units, or, when
-    // ansi is set, that many Windows-1252 bytes.
+    // ansi is set, that many Windows-1252 bytes. The count is checked against
+    // the bytes left before anything is allocated; 0 gives a null string.
     QString ReadString(bool ansi = false);
+    // A reader on memory only: moves past a string, checked exactly as
+    // ReadString checks it, decoding nothing.
+    void SkipString(bool ansi = false);
     QByteArray ReadBytes(qint64 count);
     // A list count, checked so that count items of at least minItemBytes each
     // fit in what is left.
     int32_t ReadCount(qint64 minItemBytes);
 
     qint64 BytesLeft() const;
-    // The device read; only for a reader made on a device.
-    QIODevice &Device() { return *m_device; }
-    bool InMemory() const { return m_device == nullptr; }
     // True when Take may be used: a reader on memory or a buffered one.
     bool Windowed() const { return m_device == nullptr || m_buffer != nullptr; }
     // A Windowed() reader: the bytes that Take hands out without reading.
@@ -143,6 +141,8 @@ public:
     }
 
 private:
+    // A string's count, checked: the bytes of its text.
+    qint64 ReadStringBytes(bool ansi);
     void ReadFromDevice(char *data, qint64 size, const char *what);
     void ReadPast(char *data, qint64 size, const char *what);
     void Refill(qint64 size, const char *what);
@@ -159,11 +159,8 @@ public:
     explicit TStreamWriter(QIODevice &device);
 
     void WriteInt32(int32_t value);
-    void WriteSingle(float value);
     void WriteByte(uint8_t value);
     void WriteBool(bool value) { WriteByte(value ? 1 : 0); }
-    void WriteVector(const TVector &v);
-    void WriteRect(const TRectI &r);
     // Writes the count and the UTF-16LE code units.
     void WriteString(const QString &s);
     void WriteBytes(const QByteArray &bytes);

@@ -6,7 +6,7 @@
 // The checks only judge; the main window shows the reward, sets the
 // activity's Done flag (ApplyCheckOutcome) and refreshes the score.
 
-#include "simulator/uKVRunPose.h"
+#include "simulator/run/uKVRunPose.h"
 
 enum class TCheckOutcome {
     NotJudged, // no mat, no current activity, or an activity without target squares

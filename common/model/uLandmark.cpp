@@ -1,4 +1,4 @@
-#include "common/uLandmark.h"
+#include "common/model/uLandmark.h"
 
 void TLandMark::LoadFromStream(TStreamReader &reader)
 {

@@ -5,7 +5,7 @@
 #include "common/tests/fixtures/mat_fixtures.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uMatListFile.h"
+#include "common/model/uMatListFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

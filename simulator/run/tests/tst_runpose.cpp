@@ -1,6 +1,6 @@
 // The pose arithmetic of a run: whole steps and the pose before a command.
 
-#include "simulator/uKVRunPose.h"
+#include "simulator/run/uKVRunPose.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "simulator/uKVActivityCheck.h"
+#include "simulator/run/uKVActivityCheck.h"
 
 #include "common/kv_StrConstants.h"
 

@@ -7,9 +7,9 @@
 // An item handed to an Add or Insert operation is moved into the list's own
 // storage: use the pointer the operation returns, not the one handed over.
 
-#include "common/uItemList.h"
-#include "common/uKVStream.h"
-#include "common/uKVTypes.h"
+#include "common/model/uItemList.h"
+#include "common/model/uKVStream.h"
+#include "common/model/uKVTypes.h"
 
 #include <QImage>
 #include <QString>

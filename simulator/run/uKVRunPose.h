@@ -3,7 +3,7 @@
 // the current command list, walking the list in whole steps from the start
 // square of the current activity (or of the mat itself).
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 // A pose of the robot with the code of the command that starts from it.
 struct TRunPose {

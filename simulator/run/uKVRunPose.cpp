@@ -1,4 +1,4 @@
-#include "simulator/uKVRunPose.h"
+#include "simulator/run/uKVRunPose.h"
 
 #include "common/kv_StrConstants.h"
 

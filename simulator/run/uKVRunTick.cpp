@@ -1,4 +1,4 @@
-#include "simulator/uKVRunTick.h"
+#include "simulator/run/uKVRunTick.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // One record of the landmark list "landmarks/landmarks.ldmk".
 
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "common/GL_BezierUtils.h"
+#include "common/model/GL_BezierUtils.h"
 
 #include <cmath>
 

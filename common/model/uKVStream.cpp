@@ -1,9 +1,10 @@
-#include "common/uKVStream.h"
+#include "common/model/uKVStream.h"
 
 #include "common/kv_StrConstants.h"
 
 #include <QDir>
 #include <QIODevice>
+#include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -153,41 +154,11 @@ int32_t TStreamReader::ReadInt32()
     return qFromLittleEndian<int32_t>(b);
 }
 
-float TStreamReader::ReadSingle()
-{
-    char b[4];
-    ReadExact(b, 4, "a number");
-    const uint32_t bits = qFromLittleEndian<uint32_t>(b);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
 uint8_t TStreamReader::ReadByte()
 {
     char b;
     ReadExact(&b, 1, "a byte field");
     return uint8_t(b);
-}
-
-TVector TStreamReader::ReadVector()
-{
-    TVector v;
-    v.X = ReadSingle();
-    v.Y = ReadSingle();
-    v.Z = ReadSingle();
-    v.W = ReadSingle();
-    return v;
-}
-
-TRectI TStreamReader::ReadRect()
-{
-    TRectI r;
-    r.Left = ReadInt32();
-    r.Top = ReadInt32();
-    r.Right = ReadInt32();
-    r.Bottom = ReadInt32();
-    return r;
 }
 
 QByteArray TStreamReader::ReadBytes(qint64 count)
@@ -202,7 +173,7 @@ QByteArray TStreamReader::ReadBytes(qint64 count)
     return bytes;
 }
 
-QString TStreamReader::ReadString(bool ansi)
+qint64 TStreamReader::ReadStringBytes(bool ansi)
 {
     const int32_t n = ReadInt32();
     if (n < 0)
@@ -211,14 +182,35 @@ QString TStreamReader::ReadString(bool ansi)
     if (bytes > BytesLeft())
         throw EReadError(rsFileDamaged, QStringLiteral("a text of %1 bytes is longer than the %2 bytes left")
                              .arg(bytes).arg(BytesLeft()));
-    QByteArray raw(int(bytes), Qt::Uninitialized);
-    ReadExact(raw.data(), bytes, "a text");
-    if (ansi)
+    return bytes;
+}
+
+QString TStreamReader::ReadString(bool ansi)
+{
+    const qint64 bytes = ReadStringBytes(ansi);
+    if (bytes == 0)
+        return QString();
+    if (ansi) {
+        QByteArray raw(int(bytes), Qt::Uninitialized);
+        ReadExact(raw.data(), bytes, "a text");
         return DecodeWindows1252(raw);
+    }
+    // The code units are read straight into the string.
+    const qsizetype n = qsizetype(bytes / 2);
     QString s(n, Qt::Uninitialized);
-    for (int32_t i = 0; i < n; ++i)
-        s[i] = QChar(qFromLittleEndian<uint16_t>(raw.constData() + 2 * i));
+    char16_t *units = reinterpret_cast<char16_t *>(s.data());
+    ReadExact(reinterpret_cast<char *>(units), bytes, "a text");
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        for (qsizetype i = 0; i < n; ++i)
+            units[i] = qFromLittleEndian(units[i]);
     return s;
+}
+
+void TStreamReader::SkipString(bool ansi)
+{
+    const qint64 bytes = ReadStringBytes(ansi);
+    if (bytes > 0)
+        Take(bytes, "a text");
 }
 
 int32_t TStreamReader::ReadCount(qint64 minItemBytes)
@@ -249,39 +241,10 @@ void TStreamWriter::WriteInt32(int32_t value)
     WriteExact(b, 4);
 }
 
-void TStreamWriter::WriteSingle(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    char b[4];
-    qToLittleEndian<uint32_t>(bits, b);
-    WriteExact(b, 4);
-}
-
 void TStreamWriter::WriteByte(uint8_t value)
 {
     const char b = char(value);
     WriteExact(&b, 1);
-}
-
-void TStreamWriter::WriteVector(const TVector &v)
-{
-    char b[16];
-    const float f[4] = {v.X, v.Y, v.Z, v.W};
-    for (int i = 0; i < 4; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &f[i], 4);
-        qToLittleEndian<uint32_t>(bits, b + 4 * i);
-    }
-    WriteExact(b, 16);
-}
-
-void TStreamWriter::WriteRect(const TRectI &r)
-{
-    WriteInt32(r.Left);
-    WriteInt32(r.Top);
-    WriteInt32(r.Right);
-    WriteInt32(r.Bottom);
 }
 
 void TStreamWriter::WriteString(const QString &s)

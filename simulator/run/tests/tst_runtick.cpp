@@ -1,7 +1,7 @@
 // One tick of a run with fixed time steps: how far a command has come, where
 // it leaves the robot and when it ends.
 
-#include "simulator/uKVRunTick.h"
+#include "simulator/run/uKVRunTick.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,10 +1,10 @@
 // The mat model: defaults, deep copies, the routed command and placed-object
 // lists, activities and the file paths by mat kind.
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include "common/kv_StrConstants.h"
-#include "common/uFileUtils.h"
+#include "common/model/uFileUtils.h"
 
 #include <algorithm>
 

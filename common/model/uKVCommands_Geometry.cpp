@@ -1,7 +1,7 @@
 // Square geometry of a mat, the target queries of an activity and the
 // scaling of a mat's stored camera views to the viewer.
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include "common/kv_StrConstants.h"
 

@@ -3,7 +3,7 @@
 // Written in version 27903 with every ActivityIndex stored as -1; read in
 // versions 27900 to 27903.
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 class QIODevice;
 

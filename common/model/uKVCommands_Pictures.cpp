@@ -1,8 +1,8 @@
 // Mat pictures, markers, thumbnails and the command-list HTML.
 
-#include "common/uKVCommands_Pictures.h"
+#include "common/model/uKVCommands_Pictures.h"
 
-#include "common/GL_BezierUtils.h"
+#include "common/model/GL_BezierUtils.h"
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_resample.h"
 

@@ -3,7 +3,7 @@
 // and the command pictures of the command-list HTML. The thumbnail and HTML
 // members of TKVMat and TActivity are declared with the model.
 
-#include "common/uKVCommands.h"
+#include "common/model/uKVCommands.h"
 
 #include <QImage>
 #include <QString>

@@ -1,10 +1,10 @@
 // Mat pictures: Bezier sampling, square markers, thumbnails and the HTML of a
 // mat with its activity and command list.
 
-#include "common/GL_BezierUtils.h"
+#include "common/model/GL_BezierUtils.h"
 #include "common/kv_StrConstants.h"
-#include "common/uKVCommands.h"
-#include "common/uKVCommands_Pictures.h"
+#include "common/model/uKVCommands.h"
+#include "common/model/uKVCommands_Pictures.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -784,7 +784,6 @@ void Cadencer::Progress(double deltaTime)
     m_time += deltaTime;
     if (OnProgress)
         OnProgress(deltaTime, m_time);
-    emit Progressed(deltaTime, m_time);
 }
 
 } // namespace kscene

@@ -248,9 +248,6 @@ public:
     // One tick now with the given delta (tests and manual stepping).
     void Progress(double deltaTime);
 
-signals:
-    void Progressed(double deltaTime, double newTime);
-
 private:
     void Tick();
     QTimer m_timer;

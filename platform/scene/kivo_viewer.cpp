@@ -112,7 +112,7 @@ protected:
     {
         // A smaller window gets no expose: its picture is drawn again.
         if (m_viewer)
-            m_viewer->update();
+            m_viewer->RequestFrame();
     }
     bool event(QEvent *e) override
     {
@@ -312,14 +312,14 @@ QSize SceneViewer::FramePixels() const
     return size() * devicePixelRatio();
 }
 
-void SceneViewer::update()
+void SceneViewer::RequestFrame()
 {
     // Requests made before the frame is drawn are one request.
     m_drawPending = true;
     m_surface->ScheduleDraw();
 }
 
-void SceneViewer::repaint()
+void SceneViewer::RenderNow()
 {
     m_drawPending = true;
     if (m_surface->isExposed())
@@ -411,12 +411,20 @@ void SceneViewer::showEvent(QShowEvent *e)
         EnsureContext();
 }
 
+void SceneViewer::paintEvent(QPaintEvent *)
+{
+    // Nothing of the widget shows under its GL window: a paint asked of the
+    // widget (QWidget::update() or repaint() through any pointer, or Qt's
+    // own) is a new picture for the window.
+    RequestFrame();
+}
+
 void SceneViewer::SetAntiAliasing(int samples)
 {
     // The samples are the viewer's own framebuffer's (kivo_multisample.h);
     // the widget's stays single-sampled.
     m_samples = samples;
-    update();
+    RequestFrame();
 }
 
 void SceneViewer::SetScene(Scene *scene)
@@ -428,30 +436,30 @@ void SceneViewer::SetScene(Scene *scene)
     m_scene = scene;
     if (m_scene)
         m_scene->AddViewer(this);
-    update();
+    RequestFrame();
 }
 
 void SceneViewer::SetCamera(Camera *camera)
 {
     m_camera = camera;
-    update();
+    RequestFrame();
 }
 
 void SceneViewer::SetBackgroundColor(const QColor &c)
 {
     m_background = c;
-    update();
+    RequestFrame();
 }
 
 void SceneViewer::SetLighting(bool on)
 {
     m_lighting = on;
-    update();
+    RequestFrame();
 }
 
 void SceneViewer::SceneChanged()
 {
-    update();
+    RequestFrame();
 }
 
 QMatrix4x4 SceneViewer::ProjectionMatrix() const
@@ -534,7 +542,7 @@ void SceneViewer::SetFieldOfView(float degrees)
     if (!m_camera)
         return;
     m_camera->FocalLength = FocalLengthFor(degrees, std::max(width(), height()));
-    update();
+    RequestFrame();
 }
 
 static void FindSkies(Node *n, std::vector<Node *> &out)

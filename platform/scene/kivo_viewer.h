@@ -49,10 +49,12 @@ public:
 
     // Asks for a new picture, drawn from the event loop (when the viewer is
     // next shown, if it is hidden); requests before it is drawn are one.
-    // Hides QWidget::update(), which would not reach the GL window.
-    void update();
-    // Draws the picture now when the window is on screen (else as update()).
-    void repaint();
+    // QWidget::update() and repaint() ask for one too: the widget's paint
+    // event is the GL window's request.
+    void RequestFrame();
+    // Draws the picture now when the window is on screen (else as
+    // RequestFrame()).
+    void RenderNow();
 
     // The viewer's context (nullptr until the viewer was first shown or a
     // picture asked of it), made current on its window, or on an offscreen
@@ -158,6 +160,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;

@@ -131,6 +131,8 @@ private slots:
     void storedViewScaling();
     void geometryCompiledOnce();
     void redrawOnlyOnChange();
+    void widgetPaintReachesTheWindow_data();
+    void widgetPaintReachesTheWindow();
     void renderToImageAndMesh();
     void renderToImageIsUpright();
     void indexedMeshDrawsAsImmediate_data();
@@ -581,6 +583,34 @@ void TestGLScene::redrawOnlyOnChange()
     QCOMPARE(after, 1);
 }
 
+void TestGLScene::widgetPaintReachesTheWindow_data()
+{
+    QTest::addColumn<bool>("now");
+    QTest::newRow("QWidget::update()") << false;
+    QTest::newRow("QWidget::repaint()") << true;
+}
+
+void TestGLScene::widgetPaintReachesTheWindow()
+{
+    // A paint asked of the viewer as of any widget (by a caller holding a
+    // QWidget *, or by Qt) gives the GL window a new frame.
+    QFETCH(bool, now);
+    Rig rig;
+    rig.scene.Root()->AddNew<Plane>();
+    QVERIFY(rig.Ready());
+    QTRY_VERIFY(rig.viewer.FramesDrawn() >= 1);
+    QTest::qWait(100);
+    const int idle = rig.viewer.FramesDrawn();
+    QSignalSpy swapped(&rig.viewer, &SceneViewer::frameSwapped);
+    QWidget *widget = &rig.viewer;
+    if (now)
+        widget->repaint();
+    else
+        widget->update();
+    QTRY_VERIFY(swapped.count() >= 1);
+    QCOMPARE(rig.viewer.FramesDrawn(), idle + swapped.count());
+}
+
 // A picture drawn offscreen has the top of the view in its first row, as the
 // viewer's own frame has: a plane above the middle shows in the upper half.
 void TestGLScene::renderToImageIsUpright()
@@ -987,7 +1017,7 @@ protected:
     {
         QWidget::showEvent(e);
         if (UpdateWhenShown && Viewer)
-            Viewer->update();
+            Viewer->RequestFrame();
     }
 };
 

@@ -14,7 +14,10 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include <GL/gl.h>
 
@@ -1139,16 +1142,24 @@ void TestGLScene::contextMadeAheadDrawsAlike()
 void TestGLScene::viewerGoneWhileItsContextIsMade()
 {
     // The viewer waits for its helper before it goes; what the helper made
-    // goes with it.
+    // goes with it. The viewer lives in memory of the test's own, which is
+    // overwritten as soon as the viewer is gone: a helper still at work
+    // would write into it afterwards.
     for (int i = 0; i < 4; ++i) {
-        auto viewer = std::make_unique<SceneViewer>();
+        alignas(SceneViewer) unsigned char memory[sizeof(SceneViewer)];
+        auto *viewer = new (memory) SceneViewer;
         viewer->SetAntiAliasing(i % 2 ? 0 : 4);
         viewer->MakeContextAhead();
         if (i >= 2)
             viewer->show();
-        viewer.reset();
+        viewer->~SceneViewer();
+        std::memset(memory, 0xA5, sizeof memory);
+        QThreadPool::globalInstance()->waitForDone();
+        const auto written = std::find_if(std::begin(memory), std::end(memory),
+                                          [](unsigned char b) { return b != 0xA5; });
+        QVERIFY2(written == std::end(memory),
+                 qPrintable(QStringLiteral("byte %1 written after the viewer went").arg(written - memory)));
     }
-    QThreadPool::globalInstance()->waitForDone();
 }
 
 void TestGLScene::noContextBeforeFirstUse()

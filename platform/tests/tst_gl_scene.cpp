@@ -1,6 +1,7 @@
 // The viewer on a real X server with Mesa: pictures, texture modes,
 // transparency, picking, ray-plane intersection, projection and redraws.
 
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 

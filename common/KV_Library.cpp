@@ -10,19 +10,6 @@
 
 #include <algorithm>
 
-bool TKVLibObject::LoadThumbnail(const QString &fileName)
-{
-    QFile file;
-    if (!OpenRegularFile(fileName, file).isEmpty())
-        return false;
-    QImageReader reader(&file);
-    QImage img = reader.read();
-    if (img.isNull())
-        return false;
-    Thumbnail = img.convertToFormat(QImage::Format_ARGB32);
-    return true;
-}
-
 void TKVLibObject::SetThumbnailFile(const QString &fileName)
 {
     m_thumbnailFile = fileName;

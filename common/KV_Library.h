@@ -30,8 +30,6 @@ public:
     int32_t Flat = 0;       // 1: the robot drives over it
     bool Stretch = false;   // thumbnail holds front and back side by side
 
-    // Loads the picture file; the thumbnail stays as it was when it cannot be read.
-    bool LoadThumbnail(const QString &fileName);
     // The picture file of the thumbnail, decoded when first shown.
     void SetThumbnailFile(const QString &fileName);
     // The thumbnail: the picture file decoded at its own size, or with a

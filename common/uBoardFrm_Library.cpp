@@ -323,7 +323,7 @@ void TBoardFrm::LibListboxMouseDown(Qt::MouseButton, const QPoint &pos)
     // A frame after the drag ends brings the 3D view's mouse back, even when
     // the drag was cancelled and nothing changed in the scene.
     if (GLViewer)
-        GLViewer->update();
+        GLViewer->RequestFrame();
 }
 
 void TBoardFrm::ConnectLibraryPanel()

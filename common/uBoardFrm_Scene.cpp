@@ -15,6 +15,7 @@
 
 #include "common/GLKivoText.h"
 #include "common/KV_Library.h"
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "common/model/GL_BezierUtils.h"

@@ -67,7 +67,26 @@ void TActivityDlg::CreateControls()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // The toolbar along the top.
+    CreateToolBar(form);
+    outer->addWidget(ToolBar);
+
+    // The picture on the left, the instructions and the targets on the right.
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 6, 6);
+    body->setSpacing(6);
+    CreatePicturePanel();
+    body->addWidget(Panel, 0, Qt::AlignTop);
+    CreateInstructionsAndTargets(form);
+    body->addWidget(Splitter, 1);
+    outer->addLayout(body, 1);
+
+    ConnectControls();
+}
+
+// The toolbar along the top: Apply and Cancel, the activity type, the sum,
+// turning the robot, the home and axes boxes, the sound and help.
+void TActivityDlg::CreateToolBar(const QString &form)
+{
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setIconSize(QSize(20, 20));
@@ -78,30 +97,7 @@ void TActivityDlg::CreateControls()
     ToolBar->addWidget(ApplyBtn);
     ToolBar->addWidget(CancelBtn);
 
-    Task1Menu = new QMenu(this);
-    Task1Menu->setObjectName(QStringLiteral("Task1Menu"));
-    TypeGroup = new QActionGroup(this);
-    TypeGroup->setExclusive(true);
-    auto typeItem = [&](const char *name) {
-        auto *a = new QAction(this);
-        a->setObjectName(QLatin1String(name));
-        a->setCheckable(true);
-        TypeGroup->addAction(a);
-        Task1Menu->addAction(a);
-        connect(a, &QAction::triggered, this, &TActivityDlg::TypeItemClick);
-        return a;
-    };
-    Random1 = typeItem("Random1");
-    Sequence1 = typeItem("Sequence1");
-    NumberSum1 = typeItem("NumberSum1");
-    Spelling1 = typeItem("Spelling1");
-    Random1->setChecked(true);
-    Task1 = new QToolButton(ToolBar);
-    Task1->setObjectName(QStringLiteral("Task1"));
-    Task1->setMenu(Task1Menu);
-    Task1->setPopupMode(QToolButton::InstantPopup);
-    Task1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar->addWidget(Task1);
+    CreateTypeMenu();
 
     auto action = [&](const char *name, const QIcon &icon) {
         auto *a = new QAction(icon, QString(), this);
@@ -128,6 +124,45 @@ void TActivityDlg::CreateControls()
     AxesChk->setObjectName(QStringLiteral("AxesChk"));
     ToolBar->addWidget(AxesChk);
 
+    CreateSoundMenu(form);
+    ToolBar->addSeparator();
+    HelpBtn = action("HelpBtn", DialogIcon(form + QStringLiteral("HelpBtn")));
+    if (auto *b = qobject_cast<QToolButton *>(ToolBar->widgetForAction(HelpBtn)))
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+// The activity type's menu and its button on the toolbar.
+void TActivityDlg::CreateTypeMenu()
+{
+    Task1Menu = new QMenu(this);
+    Task1Menu->setObjectName(QStringLiteral("Task1Menu"));
+    TypeGroup = new QActionGroup(this);
+    TypeGroup->setExclusive(true);
+    auto typeItem = [&](const char *name) {
+        auto *a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(true);
+        TypeGroup->addAction(a);
+        Task1Menu->addAction(a);
+        connect(a, &QAction::triggered, this, &TActivityDlg::TypeItemClick);
+        return a;
+    };
+    Random1 = typeItem("Random1");
+    Sequence1 = typeItem("Sequence1");
+    NumberSum1 = typeItem("NumberSum1");
+    Spelling1 = typeItem("Spelling1");
+    Random1->setChecked(true);
+    Task1 = new QToolButton(ToolBar);
+    Task1->setObjectName(QStringLiteral("Task1"));
+    Task1->setMenu(Task1Menu);
+    Task1->setPopupMode(QToolButton::InstantPopup);
+    Task1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar->addWidget(Task1);
+}
+
+// The sound menu and its button on the toolbar.
+void TActivityDlg::CreateSoundMenu(const QString &form)
+{
     Sound1Menu = new QMenu(this);
     Sound1Menu->setObjectName(QStringLiteral("Sound1Menu"));
     auto soundItem = [&](const char *name) {
@@ -147,16 +182,11 @@ void TActivityDlg::CreateControls()
     Sound1->setMenu(Sound1Menu);
     Sound1->setPopupMode(QToolButton::InstantPopup);
     ToolBar->addWidget(Sound1);
-    ToolBar->addSeparator();
-    HelpBtn = action("HelpBtn", DialogIcon(form + QStringLiteral("HelpBtn")));
-    if (auto *b = qobject_cast<QToolButton *>(ToolBar->widgetForAction(HelpBtn)))
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    outer->addWidget(ToolBar);
+}
 
-    // The picture on the left, the instructions and the targets on the right.
-    auto *body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 6, 6);
-    body->setSpacing(6);
+// The picture of the mat with the grid and the robot, and its rulers.
+void TActivityDlg::CreatePicturePanel()
+{
     Panel = new QFrame(this);
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setFixedSize(PanelSize);
@@ -172,8 +202,11 @@ void TActivityDlg::CreateControls()
     XPic->setObjectName(QStringLiteral("XPic"));
     YPic = new TPaintBox(Panel);
     YPic->setObjectName(QStringLiteral("YPic"));
-    body->addWidget(Panel, 0, Qt::AlignTop);
+}
 
+// The instructions above, the list of targets and its toolbar below.
+void TActivityDlg::CreateInstructionsAndTargets(const QString &form)
+{
     Splitter = new QSplitter(Qt::Vertical, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
     auto *top = new QWidget(Splitter);
@@ -217,10 +250,11 @@ void TActivityDlg::CreateControls()
     Splitter->addWidget(bottom);
     Splitter->setStretchFactor(0, 1);
     Splitter->setStretchFactor(1, 1);
-    body->addWidget(Splitter, 1);
-    outer->addLayout(body, 1);
+}
 
-    // What the controls call.
+// What the controls call.
+void TActivityDlg::ConnectControls()
+{
     Pic->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { PicMouseDown(b, s, x, y); };
     Pic->OnMouseMove = [this](Qt::MouseButtons, int x, int y) {
         Pic->setCursor(SquareAt(x, y) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -126,7 +126,16 @@ protected:
     QString m_loadError;
 
 private:
+    // The controls, made by concern: the toolbar (with the type and sound
+    // menus), the picture panel, the instructions and targets, then what
+    // they call.
     void CreateControls();
+    void CreateToolBar(const QString &form);
+    void CreateTypeMenu();
+    void CreateSoundMenu(const QString &form);
+    void CreatePicturePanel();
+    void CreateInstructionsAndTargets(const QString &form);
+    void ConnectControls();
     void SetTexts();
     void PaintGridLayer(QImage &buffer);
     void PaintRobotLayer(QImage &buffer);

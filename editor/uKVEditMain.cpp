@@ -457,7 +457,7 @@ void TKVEditFrm::ShowMat(TKVMat *mat)
         AxisLabels->SetVisible(mat->ShowAxes);
     TopicGridVisible->setChecked(mat->GridVisible);
     ShowAxes->setChecked(mat->ShowAxes);
-    GLViewer->update();
+    GLViewer->RequestFrame();
 }
 
 void TKVEditFrm::ShowEmptyBoard(int32_t cols, int32_t rows, bool gridVisible)

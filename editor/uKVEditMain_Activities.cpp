@@ -176,7 +176,7 @@ void TKVEditFrm::ShowActivity(TKVMat *mat, int index)
         SoundLabel->clear();
     }
     if (GLViewer)
-        GLViewer->update();
+        GLViewer->RequestFrame();
 }
 
 void TKVEditFrm::ActivityLBClick()

@@ -375,7 +375,7 @@ void TKVEditFrm::btn3dClick(QAction *sender)
     GLCamera->SetPosition(Q3(view.CameraPosition));
     SceneBase->SetPosition(Q3(view.SceneBasePosition));
     SceneBase->EndUpdate();
-    GLViewer->update();
+    GLViewer->RequestFrame();
 }
 
 void TKVEditFrm::Perspective1Click(QAction *sender)
@@ -455,7 +455,7 @@ void TKVEditFrm::TopicGridVisibleClick(QAction *sender)
             mat->ShowAxes = shown;
     }
     SceneBase->EndUpdate();
-    GLViewer->update();
+    GLViewer->RequestFrame();
     MarkModified();
 }
 
@@ -471,7 +471,7 @@ void TKVEditFrm::GridPaletteChange(uint32_t colour)
     Grid->LineColor = QVector4D(c.X, c.Y, c.Z, c.W);
     Grid->StructureChanged();
     SceneBase->EndUpdate();
-    GLViewer->update();
+    GLViewer->RequestFrame();
     MarkModified();
 }
 

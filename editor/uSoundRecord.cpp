@@ -124,143 +124,168 @@ TSoundFrm::TSoundFrm(QWidget *owner, const QString &folder) : QDialog(owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // Page 0: the output file.
-    pnlOutputFile = new QWidget(this);
-    pnlOutputFile->setObjectName(QStringLiteral("pnlOutputFile"));
-    {
-        auto *v = new QVBoxLayout(pnlOutputFile);
-        v->setContentsMargins(24, 24, 24, 24);
-        v->addStretch(1);
-        btnFileName = GlyphButton(pnlOutputFile, QStringLiteral("btnFileName"), rsSetOutputFilename, TGlyph::File);
-        btnFileName->setMinimumWidth(200);
-        v->addWidget(btnFileName, 0, Qt::AlignHCenter);
-        v->addSpacing(16);
-        lbFilename = new QLabel(rsOutputFilename, pnlOutputFile);
-        lbFilename->setObjectName(QStringLiteral("lbFilename"));
-        lbFilename->setAlignment(Qt::AlignCenter);
-        lbFilename->setWordWrap(true);
-        QFont bold = lbFilename->font();
-        bold.setPointSizeF(bold.pointSizeF() * 1.1);
-        bold.setBold(true);
-        lbFilename->setFont(bold);
-        v->addWidget(lbFilename);
-        v->addStretch(2);
-        connect(btnFileName, &QPushButton::clicked, this, &TSoundFrm::btnFileNameClick);
-    }
-
-    // Page 1: recording.
-    pnlRecord = new QWidget(this);
-    pnlRecord->setObjectName(QStringLiteral("pnlRecord"));
-    {
-        auto *h = new QHBoxLayout(pnlRecord);
-        h->setContentsMargins(16, 14, 16, 14);
-        auto *grid = new QGridLayout;
-        grid->setHorizontalSpacing(12);
-        grid->setVerticalSpacing(10);
-        lbVolume = new QLabel(rsMicrophoneVolume, pnlRecord);
-        lbVolume->setObjectName(QStringLiteral("lbVolume"));
-        tbVolume = new QSlider(Qt::Horizontal, pnlRecord);
-        tbVolume->setObjectName(QStringLiteral("tbVolume"));
-        tbVolume->setRange(0, 100);
-        tbVolume->setValue(50);
-        tbVolume->setTickPosition(QSlider::NoTicks);
-        lbSource = new QLabel(rsSource, pnlRecord);
-        lbSource->setObjectName(QStringLiteral("lbSource"));
-        DeviceCB = new QComboBox(pnlRecord);
-        DeviceCB->setObjectName(QStringLiteral("DeviceCB"));
-        lbMixer = new QLabel(rsMixer, pnlRecord);
-        lbMixer->setObjectName(QStringLiteral("lbMixer"));
-        MixerCB = new QComboBox(pnlRecord);
-        MixerCB->setObjectName(QStringLiteral("MixerCB"));
-        for (QComboBox *cb : {DeviceCB, MixerCB}) {
-            cb->setMinimumWidth(220);
-            cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        }
-        grid->addWidget(lbVolume, 0, 0);
-        grid->addWidget(tbVolume, 0, 1);
-        grid->addWidget(lbSource, 1, 0);
-        grid->addWidget(DeviceCB, 1, 1);
-        grid->addWidget(lbMixer, 2, 0);
-        grid->addWidget(MixerCB, 2, 1);
-        grid->setColumnStretch(1, 1);
-        grid->setRowMinimumHeight(3, 18);
-        grid->setRowStretch(5, 1);
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        btnRecord = GlyphButton(pnlRecord, QStringLiteral("btnRecord"), rsRecord, TGlyph::Record);
-        btnPause = GlyphButton(pnlRecord, QStringLiteral("btnPause"), rsPause, TGlyph::Pause);
-        btnStop = GlyphButton(pnlRecord, QStringLiteral("btnStop"), rsStop, TGlyph::Stop);
-        for (QPushButton *b : {btnRecord, btnPause, btnStop}) {
-            b->setMinimumWidth(100);
-            buttons->addWidget(b);
-        }
-        buttons->addStretch(1);
-        grid->addLayout(buttons, 4, 0, 1, 2);
-        h->addLayout(grid, 1);
-        h->addSpacing(12);
-        LevelsGB = new QGroupBox(rsRecordingLevels, pnlRecord);
-        LevelsGB->setObjectName(QStringLiteral("LevelsGB"));
-        auto *bars = new QHBoxLayout(LevelsGB);
-        bars->setContentsMargins(18, 12, 18, 12);
-        bars->setSpacing(14);
-        pbLeft = LevelBar(LevelsGB, QStringLiteral("pbLeft"));
-        pbRight = LevelBar(LevelsGB, QStringLiteral("pbRight"));
-        bars->addWidget(pbLeft);
-        bars->addWidget(pbRight);
-        h->addWidget(LevelsGB);
-
-        connect(tbVolume, &QSlider::valueChanged, this, [this](int v) {
-            try {
-                m_recorder->SetVolume(v);
-            } catch (const std::exception &e) {
-                RecorderFailed(e);
-            }
-        });
-        connect(DeviceCB, &QComboBox::activated, this, [this](int row) {
-            try {
-                m_recorder->SelectDevice(row);
-                FillLines();
-            } catch (const std::exception &e) {
-                RecorderFailed(e);
-            }
-        });
-        connect(MixerCB, &QComboBox::activated, this, [this](int row) {
-            try {
-                m_recorder->SelectLine(row);
-            } catch (const std::exception &e) {
-                RecorderFailed(e);
-            }
-        });
-        connect(btnRecord, &QPushButton::clicked, this, &TSoundFrm::btnRecordClick);
-        connect(btnPause, &QPushButton::clicked, this, &TSoundFrm::btnPauseClick);
-        connect(btnStop, &QPushButton::clicked, this, &TSoundFrm::btnStopClick);
-    }
-
-    // Page 2: playback.
-    pnlPlayback = new QWidget(this);
-    pnlPlayback->setObjectName(QStringLiteral("pnlPlayback"));
-    {
-        auto *v = new QVBoxLayout(pnlPlayback);
-        auto *h = new QHBoxLayout;
-        h->setSpacing(10);
-        btnPlayBack = GlyphButton(pnlPlayback, QStringLiteral("btnPlayBack"), rsPlayBack, TGlyph::Play);
-        btnPlayPause = GlyphButton(pnlPlayback, QStringLiteral("btnPlayPause"), rsPause, TGlyph::Pause);
-        btnPlayStop = GlyphButton(pnlPlayback, QStringLiteral("btnPlayStop"), rsStop, TGlyph::Stop);
-        h->addStretch(1);
-        for (QPushButton *b : {btnPlayBack, btnPlayPause, btnPlayStop})
-            h->addWidget(b);
-        h->addStretch(1);
-        v->addStretch(1);
-        v->addLayout(h);
-        v->addStretch(1);
-        connect(btnPlayBack, &QPushButton::clicked, this, &TSoundFrm::btnPlayBackClick);
-        connect(btnPlayPause, &QPushButton::clicked, this, &TSoundFrm::btnPlayPauseClick);
-        connect(btnPlayStop, &QPushButton::clicked, this, &TSoundFrm::btnPlayStopClick);
-    }
+    CreateOutputFilePage();
+    CreateRecordPage();
+    CreatePlaybackPage();
     for (QWidget *page : {pnlOutputFile, pnlRecord, pnlPlayback})
         layout->addWidget(page, 1);
 
-    // The bottom toolbar: the three pages, then Apply and Cancel.
+    CreateToolBar();
+    layout->addWidget(ToolBar);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &TSoundFrm::Timer1Timer);
+
+    resize(540, 340);
+    ShowPage(0);
+
+    // Its errors reach the caller, and no dialog opens.
+    OpenRecorder();
+}
+
+// Page 0: the output file.
+void TSoundFrm::CreateOutputFilePage()
+{
+    pnlOutputFile = new QWidget(this);
+    pnlOutputFile->setObjectName(QStringLiteral("pnlOutputFile"));
+    auto *v = new QVBoxLayout(pnlOutputFile);
+    v->setContentsMargins(24, 24, 24, 24);
+    v->addStretch(1);
+    btnFileName = GlyphButton(pnlOutputFile, QStringLiteral("btnFileName"), rsSetOutputFilename, TGlyph::File);
+    btnFileName->setMinimumWidth(200);
+    v->addWidget(btnFileName, 0, Qt::AlignHCenter);
+    v->addSpacing(16);
+    lbFilename = new QLabel(rsOutputFilename, pnlOutputFile);
+    lbFilename->setObjectName(QStringLiteral("lbFilename"));
+    lbFilename->setAlignment(Qt::AlignCenter);
+    lbFilename->setWordWrap(true);
+    QFont bold = lbFilename->font();
+    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    bold.setBold(true);
+    lbFilename->setFont(bold);
+    v->addWidget(lbFilename);
+    v->addStretch(2);
+    connect(btnFileName, &QPushButton::clicked, this, &TSoundFrm::btnFileNameClick);
+}
+
+// Page 1: recording: the volume, the source and its line, the record
+// buttons and the level meters.
+void TSoundFrm::CreateRecordPage()
+{
+    pnlRecord = new QWidget(this);
+    pnlRecord->setObjectName(QStringLiteral("pnlRecord"));
+    auto *h = new QHBoxLayout(pnlRecord);
+    h->setContentsMargins(16, 14, 16, 14);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    lbVolume = new QLabel(rsMicrophoneVolume, pnlRecord);
+    lbVolume->setObjectName(QStringLiteral("lbVolume"));
+    tbVolume = new QSlider(Qt::Horizontal, pnlRecord);
+    tbVolume->setObjectName(QStringLiteral("tbVolume"));
+    tbVolume->setRange(0, 100);
+    tbVolume->setValue(50);
+    tbVolume->setTickPosition(QSlider::NoTicks);
+    lbSource = new QLabel(rsSource, pnlRecord);
+    lbSource->setObjectName(QStringLiteral("lbSource"));
+    DeviceCB = new QComboBox(pnlRecord);
+    DeviceCB->setObjectName(QStringLiteral("DeviceCB"));
+    lbMixer = new QLabel(rsMixer, pnlRecord);
+    lbMixer->setObjectName(QStringLiteral("lbMixer"));
+    MixerCB = new QComboBox(pnlRecord);
+    MixerCB->setObjectName(QStringLiteral("MixerCB"));
+    for (QComboBox *cb : {DeviceCB, MixerCB}) {
+        cb->setMinimumWidth(220);
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
+    grid->addWidget(lbVolume, 0, 0);
+    grid->addWidget(tbVolume, 0, 1);
+    grid->addWidget(lbSource, 1, 0);
+    grid->addWidget(DeviceCB, 1, 1);
+    grid->addWidget(lbMixer, 2, 0);
+    grid->addWidget(MixerCB, 2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowMinimumHeight(3, 18);
+    grid->setRowStretch(5, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    btnRecord = GlyphButton(pnlRecord, QStringLiteral("btnRecord"), rsRecord, TGlyph::Record);
+    btnPause = GlyphButton(pnlRecord, QStringLiteral("btnPause"), rsPause, TGlyph::Pause);
+    btnStop = GlyphButton(pnlRecord, QStringLiteral("btnStop"), rsStop, TGlyph::Stop);
+    for (QPushButton *b : {btnRecord, btnPause, btnStop}) {
+        b->setMinimumWidth(100);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 4, 0, 1, 2);
+    h->addLayout(grid, 1);
+    h->addSpacing(12);
+    LevelsGB = new QGroupBox(rsRecordingLevels, pnlRecord);
+    LevelsGB->setObjectName(QStringLiteral("LevelsGB"));
+    auto *bars = new QHBoxLayout(LevelsGB);
+    bars->setContentsMargins(18, 12, 18, 12);
+    bars->setSpacing(14);
+    pbLeft = LevelBar(LevelsGB, QStringLiteral("pbLeft"));
+    pbRight = LevelBar(LevelsGB, QStringLiteral("pbRight"));
+    bars->addWidget(pbLeft);
+    bars->addWidget(pbRight);
+    h->addWidget(LevelsGB);
+
+    connect(tbVolume, &QSlider::valueChanged, this, [this](int v) {
+        try {
+            m_recorder->SetVolume(v);
+        } catch (const std::exception &e) {
+            RecorderFailed(e);
+        }
+    });
+    connect(DeviceCB, &QComboBox::activated, this, [this](int row) {
+        try {
+            m_recorder->SelectDevice(row);
+            FillLines();
+        } catch (const std::exception &e) {
+            RecorderFailed(e);
+        }
+    });
+    connect(MixerCB, &QComboBox::activated, this, [this](int row) {
+        try {
+            m_recorder->SelectLine(row);
+        } catch (const std::exception &e) {
+            RecorderFailed(e);
+        }
+    });
+    connect(btnRecord, &QPushButton::clicked, this, &TSoundFrm::btnRecordClick);
+    connect(btnPause, &QPushButton::clicked, this, &TSoundFrm::btnPauseClick);
+    connect(btnStop, &QPushButton::clicked, this, &TSoundFrm::btnStopClick);
+}
+
+// Page 2: playback.
+void TSoundFrm::CreatePlaybackPage()
+{
+    pnlPlayback = new QWidget(this);
+    pnlPlayback->setObjectName(QStringLiteral("pnlPlayback"));
+    auto *v = new QVBoxLayout(pnlPlayback);
+    auto *h = new QHBoxLayout;
+    h->setSpacing(10);
+    btnPlayBack = GlyphButton(pnlPlayback, QStringLiteral("btnPlayBack"), rsPlayBack, TGlyph::Play);
+    btnPlayPause = GlyphButton(pnlPlayback, QStringLiteral("btnPlayPause"), rsPause, TGlyph::Pause);
+    btnPlayStop = GlyphButton(pnlPlayback, QStringLiteral("btnPlayStop"), rsStop, TGlyph::Stop);
+    h->addStretch(1);
+    for (QPushButton *b : {btnPlayBack, btnPlayPause, btnPlayStop})
+        h->addWidget(b);
+    h->addStretch(1);
+    v->addStretch(1);
+    v->addLayout(h);
+    v->addStretch(1);
+    connect(btnPlayBack, &QPushButton::clicked, this, &TSoundFrm::btnPlayBackClick);
+    connect(btnPlayPause, &QPushButton::clicked, this, &TSoundFrm::btnPlayPauseClick);
+    connect(btnPlayStop, &QPushButton::clicked, this, &TSoundFrm::btnPlayStopClick);
+}
+
+// The bottom toolbar: the three pages, then Apply and Cancel.
+void TSoundFrm::CreateToolBar()
+{
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setIconSize(QSize(20, 20));
@@ -298,17 +323,12 @@ TSoundFrm::TSoundFrm(QWidget *owner, const QString &folder) : QDialog(owner)
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(btnApply, &QToolButton::clicked, this, [this] { done(mrOk); });
     connect(btnCancel, &QToolButton::clicked, this, [this] { done(mrCancel); });
-    layout->addWidget(ToolBar);
+}
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &TSoundFrm::Timer1Timer);
-
-    resize(540, 340);
-    ShowPage(0);
-
-    // The recorder; its errors here reach the caller, and no dialog opens.
+// The recorder, its devices and the controls that depend on them; its
+// errors here reach the caller, and no dialog opens.
+void TSoundFrm::OpenRecorder()
+{
     m_recorder = CreateAudioRecorder();
     const int devices = m_recorder->DeviceCount();
     if (devices == 0) {

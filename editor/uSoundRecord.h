@@ -96,6 +96,13 @@ protected:
     void done(int result) override;
 
 private:
+    // The constructor's parts: the three pages, the toolbar under them, and
+    // the recorder with its devices.
+    void CreateOutputFilePage();
+    void CreateRecordPage();
+    void CreatePlaybackPage();
+    void CreateToolBar();
+    void OpenRecorder();
     void FillLines();
     void SetPlayButtons(bool playing);
     // Reports a failed recorder call; the recording is ended and the

@@ -63,7 +63,7 @@ void TKivoFrm::SelectMat(int32_t id)
     if (!mat) {
         // Nothing is rebuilt: one more frame lets the mouse in again.
         if (GLViewer)
-            GLViewer->update();
+            GLViewer->RequestFrame();
         return;
     }
     // 4.

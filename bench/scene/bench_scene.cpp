@@ -80,8 +80,8 @@ struct View {
     }
     void Frame()
     {
-        viewer.update();
-        viewer.repaint();
+        viewer.RequestFrame();
+        viewer.RenderNow();
         viewer.makeCurrent();
         glFinish();
         viewer.doneCurrent();

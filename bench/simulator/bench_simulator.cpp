@@ -169,7 +169,7 @@ void BM_SelectMatBesideDecode(benchmark::State &state)
             w.SelectMat(id);
             if (frame) {
                 const int before = w.GLViewer->FramesDrawn();
-                w.GLViewer->repaint();
+                w.GLViewer->RenderNow();
                 if (w.GLViewer->FramesDrawn() == before)
                     w.GLViewer->grabFramebuffer(); // draws now when the window would wait
                 w.GLViewer->makeCurrent();

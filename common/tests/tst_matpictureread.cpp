@@ -6,9 +6,15 @@
 #include "common/model/uKVStream.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -103,15 +109,33 @@ private slots:
         QCOMPARE(Looks(board.TakeMatPicture(a)), QStringLiteral("8x8 #0000ff"));
     }
 
-    // A window that never takes its read is closed while the read runs.
+    // A window that never takes its read is closed while the read runs: the
+    // read goes on to its end and leaves the closed window alone. The window
+    // lives in memory of the test's own, overwritten as soon as it is gone.
     void closedBeforeTaking()
     {
-        {
-            TBoardFrm board;
-            const QString a = File("a.png");
-            board.BeginMatPictureRead([a] { return a; });
-        }
+        alignas(TBoardFrm) unsigned char memory[sizeof(TBoardFrm)];
+        auto *board = new (memory) TBoardFrm;
+        const QString a = File("a.png");
+        QSemaphore reading, closed;
+        std::atomic<bool> closedWhileReading = false;
+        board->BeginMatPictureRead([&, a] {
+            reading.release();
+            // (Bounded only so that a window that waits for its read cannot
+            // hold the test for ever.)
+            closedWhileReading = closed.tryAcquire(1, 60000);
+            return a;
+        });
+        reading.acquire();
+        board->~TBoardFrm();
+        std::memset(memory, 0xA5, sizeof memory);
+        closed.release();
         QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(closedWhileReading);
+        const auto written = std::find_if(std::begin(memory), std::end(memory),
+                                          [](unsigned char b) { return b != 0xA5; });
+        QVERIFY2(written == std::end(memory),
+                 qPrintable(QStringLiteral("byte %1 written after the window closed").arg(written - memory)));
     }
 };
 

@@ -285,7 +285,7 @@ private slots:
         // The robot moved up in the view, so that upside down is far off.
         w->GLViewerMouseDown(150, 200);
         w->GLViewerMouseMove(Qt::RightButton, 150, 110);
-        w->GLViewer->update();
+        w->GLViewer->RequestFrame();
         QTest::qWait(100);
         QApplication::sync();
         const QPoint at = w->GLViewer->mapToGlobal(QPoint(0, 0));

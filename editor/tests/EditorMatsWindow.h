@@ -162,7 +162,7 @@ inline bool ShowAndDraw(TKVEditFrm &w)
 
 inline bool Drawn(TKVEditFrm &w)
 {
-    w.GLViewer->update();
+    w.GLViewer->RequestFrame();
     return QTest::qWaitFor([&] { return w.MouseMode == 0; });
 }
 
@@ -171,7 +171,7 @@ inline void FixCamera(TKVEditFrm &w, const QVector3D &camera = QVector3D(0, 50, 
 {
     w.GLCamera->SetPosition(camera);
     w.SceneBase->SetPosition(0, 0, 0);
-    w.GLViewer->update();
+    w.GLViewer->RequestFrame();
 }
 
 inline QPoint ScreenOf(TKVEditFrm &w, const QVector3D &board)

@@ -8,6 +8,7 @@
 #include "platform/html/kivo_htmlview.h"
 #include "common/kv_StrConstants.h"
 #include "platform/bitmap/kivo_imageview.h"
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_ui.h"

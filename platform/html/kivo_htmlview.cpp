@@ -102,11 +102,6 @@ void THtmlView::SetAllowedLocations(const QStringList &paths)
     Allowed() = canonical;
 }
 
-QStringList THtmlView::AllowedLocations()
-{
-    return Allowed();
-}
-
 void THtmlView::AllowFolder(const QString &folder)
 {
     const QString c = QFileInfo(folder).canonicalFilePath();

@@ -59,7 +59,6 @@ public:
     // The folders (with all below them) and single files that pages and
     // their resources may be read from, for every page view of the program.
     static void SetAllowedLocations(const QStringList &paths);
-    static QStringList AllowedLocations();
     // The local file an address names when it may be read (a regular file
     // in an allowed location), else empty. Relative addresses are taken
     // against the page shown.

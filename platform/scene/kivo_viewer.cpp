@@ -1,5 +1,4 @@
 #include "platform/scene/kivo_viewer.h"
-#include "platform/scene/kivo_driverload.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -13,7 +12,6 @@
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 #include <QThread>
-#include <QThreadPool>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -112,7 +110,7 @@ protected:
     {
         // A smaller window gets no expose: its picture is drawn again.
         if (m_viewer)
-            m_viewer->update();
+            m_viewer->RequestFrame();
     }
     bool event(QEvent *e) override
     {
@@ -198,72 +196,6 @@ bool SceneViewer::EnsureContext()
     return true;
 }
 
-// Whether this process may use GL on threads other than the GUI thread, as
-// far as that is known before a context is made: on xcb, unless turned off.
-// MayFinishAside adds the renderer's part of Qt's rule.
-static bool MayShareGLBetweenThreads()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb") && !std::getenv("KIVO_GL_ONE_THREAD");
-}
-
-void SceneViewer::MakeContextAhead()
-{
-    if (m_context || m_making.valid() || !MayShareGLBetweenThreads())
-        return;
-    // The surface is made here, on the GUI thread, and its native part on
-    // the helper, which waits there for the driver while it loads.
-    if (!m_offscreen) {
-        m_offscreen = std::make_unique<QOffscreenSurface>();
-        m_offscreen->setFormat(DefaultFormat(0));
-    }
-    QThread *home = thread();
-    QOffscreenSurface *surface = m_offscreen.get();
-    const int samples = m_samples;
-    // On a thread of the pool kept for it: the pool's threads are started
-    // before the driver loads (kivo_driverload.h), and a thread that starts
-    // while it loads would wait for it.
-    auto made = std::make_shared<std::promise<void>>();
-    m_making = made->get_future();
-    QThreadPool *pool = QThreadPool::globalInstance();
-    pool->reserveThread();
-    pool->startOnReservedThread([this, home, surface, samples, made] {
-        MakeContextOnThisThread(home, surface, samples);
-        made->set_value();
-    });
-}
-
-void SceneViewer::MakeContextOnThisThread(QThread *home, QOffscreenSurface *surface, int samples)
-{
-    if (!GLXMakesPbuffers())
-        return;
-    surface->create();
-    auto context = std::make_unique<QOpenGLContext>();
-    context->setFormat(DefaultFormat(0));
-    if (!surface->isValid() || !context->create() || !context->makeCurrent(surface))
-        return; // the first use makes one itself, and fails the same way
-    CacheStrings(context.get());
-    if (samples > 1)
-        m_multisampled.Prepare(context.get(), samples);
-    context->doneCurrent();
-    // Everything made here goes to the viewer's thread.
-    m_multisampled.MoveToThread(home);
-    context->shareGroup()->moveToThread(home);
-    context->moveToThread(home);
-    m_madeAhead = std::move(context);
-}
-
-void SceneViewer::TakeContextMadeAhead()
-{
-    if (!m_making.valid())
-        return;
-    m_making.get();
-    // No context is made while one is made ahead.
-    if (m_madeAhead) {
-        m_context = std::move(m_madeAhead);
-        m_contextMadeAhead = true;
-    }
-}
-
 QOpenGLContext *SceneViewer::context() const
 {
     const_cast<SceneViewer *>(this)->FinishFrame();
@@ -312,14 +244,14 @@ QSize SceneViewer::FramePixels() const
     return size() * devicePixelRatio();
 }
 
-void SceneViewer::update()
+void SceneViewer::RequestFrame()
 {
     // Requests made before the frame is drawn are one request.
     m_drawPending = true;
     m_surface->ScheduleDraw();
 }
 
-void SceneViewer::repaint()
+void SceneViewer::RenderNow()
 {
     m_drawPending = true;
     if (m_surface->isExposed())
@@ -411,12 +343,20 @@ void SceneViewer::showEvent(QShowEvent *e)
         EnsureContext();
 }
 
+void SceneViewer::paintEvent(QPaintEvent *)
+{
+    // Nothing of the widget shows under its GL window: a paint asked of the
+    // widget (QWidget::update() or repaint() through any pointer, or Qt's
+    // own) is a new picture for the window.
+    RequestFrame();
+}
+
 void SceneViewer::SetAntiAliasing(int samples)
 {
     // The samples are the viewer's own framebuffer's (kivo_multisample.h);
     // the widget's stays single-sampled.
     m_samples = samples;
-    update();
+    RequestFrame();
 }
 
 void SceneViewer::SetScene(Scene *scene)
@@ -428,30 +368,30 @@ void SceneViewer::SetScene(Scene *scene)
     m_scene = scene;
     if (m_scene)
         m_scene->AddViewer(this);
-    update();
+    RequestFrame();
 }
 
 void SceneViewer::SetCamera(Camera *camera)
 {
     m_camera = camera;
-    update();
+    RequestFrame();
 }
 
 void SceneViewer::SetBackgroundColor(const QColor &c)
 {
     m_background = c;
-    update();
+    RequestFrame();
 }
 
 void SceneViewer::SetLighting(bool on)
 {
     m_lighting = on;
-    update();
+    RequestFrame();
 }
 
 void SceneViewer::SceneChanged()
 {
-    update();
+    RequestFrame();
 }
 
 QMatrix4x4 SceneViewer::ProjectionMatrix() const
@@ -534,7 +474,7 @@ void SceneViewer::SetFieldOfView(float degrees)
     if (!m_camera)
         return;
     m_camera->FocalLength = FocalLengthFor(degrees, std::max(width(), height()));
-    update();
+    RequestFrame();
 }
 
 static void FindSkies(Node *n, std::vector<Node *> &out)
@@ -745,46 +685,6 @@ void SceneViewer::dragMoveEvent(QDragMoveEvent *e)
 void SceneViewer::dropEvent(QDropEvent *e)
 {
     emit Drop(e);
-}
-
-// ============================================================= cadencer
-
-Cadencer::Cadencer(QObject *parent) : QObject(parent)
-{
-    m_timer.setInterval(10);
-    connect(&m_timer, &QTimer::timeout, this, &Cadencer::Tick);
-}
-
-void Cadencer::SetEnabled(bool on)
-{
-    if (on == m_enabled)
-        return;
-    m_enabled = on;
-    if (on) {
-        m_clock.start();
-        m_lastNs = 0;
-        m_timer.start();
-    } else {
-        m_timer.stop();
-    }
-}
-
-void Cadencer::Tick()
-{
-    if (!m_enabled)
-        return;
-    const qint64 now = m_clock.nsecsElapsed();
-    const double delta = double(now - m_lastNs) / 1e9;
-    m_lastNs = now;
-    Progress(delta);
-}
-
-void Cadencer::Progress(double deltaTime)
-{
-    m_time += deltaTime;
-    if (OnProgress)
-        OnProgress(deltaTime, m_time);
-    emit Progressed(deltaTime, m_time);
 }
 
 } // namespace kscene

@@ -1,16 +1,17 @@
 #pragma once
-// The viewer widget that draws a kscene::Scene through a camera, and the
-// cadencer that drives animations.
+// The viewer widget that draws a kscene::Scene through a camera (the
+// cadencer that drives its animations is in kivo_cadencer.h).
+//
+// kivo_viewer.cpp draws the frames; kivo_viewer_ahead.cpp makes the
+// context ahead on a helper thread.
 
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_multisample.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QSurfaceFormat>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <future>
@@ -49,10 +50,12 @@ public:
 
     // Asks for a new picture, drawn from the event loop (when the viewer is
     // next shown, if it is hidden); requests before it is drawn are one.
-    // Hides QWidget::update(), which would not reach the GL window.
-    void update();
-    // Draws the picture now when the window is on screen (else as update()).
-    void repaint();
+    // QWidget::update() and repaint() ask for one too: the widget's paint
+    // event is the GL window's request.
+    void RequestFrame();
+    // Draws the picture now when the window is on screen (else as
+    // RequestFrame()).
+    void RenderNow();
 
     // The viewer's context (nullptr until the viewer was first shown or a
     // picture asked of it), made current on its window, or on an offscreen
@@ -158,6 +161,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -192,6 +196,9 @@ private:
     bool FinishFrameAside(unsigned target, bool multisampled);
     void FinishFrame();
     bool MayFinishAside() const;
+    // Whether this process may use GL on threads other than the GUI thread
+    // (kivo_viewer_ahead.cpp).
+    static bool MayShareGLBetweenThreads();
     // Waits for the context being made ahead, and takes it.
     void TakeContextMadeAhead();
     // MakeContextAhead's helper: makes the context current on surface, and
@@ -230,34 +237,6 @@ private:
     std::unique_ptr<QOpenGLContext> m_madeAhead;
     bool m_contextMadeAhead = false;
 
-};
-
-// Calls OnProgress with the seconds since its previous call (a double)
-// while enabled, from the event loop.
-class Cadencer : public QObject {
-    Q_OBJECT
-public:
-    explicit Cadencer(QObject *parent = nullptr);
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool on);
-    // Milliseconds between ticks (default 10).
-    void SetInterval(int ms) { m_timer.setInterval(ms); }
-    // Seconds since the cadencer was first enabled, as of the last tick.
-    double CurrentTime() const { return m_time; }
-    std::function<void(double deltaTime, double newTime)> OnProgress;
-    // One tick now with the given delta (tests and manual stepping).
-    void Progress(double deltaTime);
-
-signals:
-    void Progressed(double deltaTime, double newTime);
-
-private:
-    void Tick();
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    bool m_enabled = false;
-    double m_time = 0.0;
-    qint64 m_lastNs = 0;
 };
 
 // Driver kind of an OpenGL implementation, from its renderer string:

@@ -1,6 +1,7 @@
 // The viewer on a real X server with Mesa: pictures, texture modes,
 // transparency, picking, ray-plane intersection, projection and redraws.
 
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 
@@ -14,7 +15,10 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include <GL/gl.h>
 
@@ -131,6 +135,8 @@ private slots:
     void storedViewScaling();
     void geometryCompiledOnce();
     void redrawOnlyOnChange();
+    void widgetPaintReachesTheWindow_data();
+    void widgetPaintReachesTheWindow();
     void renderToImageAndMesh();
     void renderToImageIsUpright();
     void indexedMeshDrawsAsImmediate_data();
@@ -581,6 +587,34 @@ void TestGLScene::redrawOnlyOnChange()
     QCOMPARE(after, 1);
 }
 
+void TestGLScene::widgetPaintReachesTheWindow_data()
+{
+    QTest::addColumn<bool>("now");
+    QTest::newRow("QWidget::update()") << false;
+    QTest::newRow("QWidget::repaint()") << true;
+}
+
+void TestGLScene::widgetPaintReachesTheWindow()
+{
+    // A paint asked of the viewer as of any widget (by a caller holding a
+    // QWidget *, or by Qt) gives the GL window a new frame.
+    QFETCH(bool, now);
+    Rig rig;
+    rig.scene.Root()->AddNew<Plane>();
+    QVERIFY(rig.Ready());
+    QTRY_VERIFY(rig.viewer.FramesDrawn() >= 1);
+    QTest::qWait(100);
+    const int idle = rig.viewer.FramesDrawn();
+    QSignalSpy swapped(&rig.viewer, &SceneViewer::frameSwapped);
+    QWidget *widget = &rig.viewer;
+    if (now)
+        widget->repaint();
+    else
+        widget->update();
+    QTRY_VERIFY(swapped.count() >= 1);
+    QCOMPARE(rig.viewer.FramesDrawn(), idle + swapped.count());
+}
+
 // A picture drawn offscreen has the top of the view in its first row, as the
 // viewer's own frame has: a plane above the middle shows in the upper half.
 void TestGLScene::renderToImageIsUpright()
@@ -987,7 +1021,7 @@ protected:
     {
         QWidget::showEvent(e);
         if (UpdateWhenShown && Viewer)
-            Viewer->update();
+            Viewer->RequestFrame();
     }
 };
 
@@ -1109,16 +1143,24 @@ void TestGLScene::contextMadeAheadDrawsAlike()
 void TestGLScene::viewerGoneWhileItsContextIsMade()
 {
     // The viewer waits for its helper before it goes; what the helper made
-    // goes with it.
+    // goes with it. The viewer lives in memory of the test's own, which is
+    // overwritten as soon as the viewer is gone: a helper still at work
+    // would write into it afterwards.
     for (int i = 0; i < 4; ++i) {
-        auto viewer = std::make_unique<SceneViewer>();
+        alignas(SceneViewer) unsigned char memory[sizeof(SceneViewer)];
+        auto *viewer = new (memory) SceneViewer;
         viewer->SetAntiAliasing(i % 2 ? 0 : 4);
         viewer->MakeContextAhead();
         if (i >= 2)
             viewer->show();
-        viewer.reset();
+        viewer->~SceneViewer();
+        std::memset(memory, 0xA5, sizeof memory);
+        QThreadPool::globalInstance()->waitForDone();
+        const auto written = std::find_if(std::begin(memory), std::end(memory),
+                                          [](unsigned char b) { return b != 0xA5; });
+        QVERIFY2(written == std::end(memory),
+                 qPrintable(QStringLiteral("byte %1 written after the viewer went").arg(written - memory)));
     }
-    QThreadPool::globalInstance()->waitForDone();
 }
 
 void TestGLScene::noContextBeforeFirstUse()

@@ -402,7 +402,7 @@ void TestViewerHost::usedWhileItsFirstFrameIsFinished()
         } else if (what == QLatin1String("pick")) {
             picked = viewer->PickedObject(viewer->width() / 2, viewer->height() / 2);
         } else if (what == QLatin1String("update")) {
-            viewer->update();
+            viewer->RequestFrame();
         } else if (what == QLatin1String("resize")) {
             viewer->setFixedSize(231, 173);
         } else if (what == QLatin1String("hide and show")) {

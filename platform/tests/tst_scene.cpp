@@ -1,6 +1,7 @@
 // The scene graph without GL: conventions, boxes, the octree test, cameras,
 // change notification and 3DS reading.
 
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 

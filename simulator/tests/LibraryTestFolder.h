@@ -7,6 +7,7 @@
 #include "simulator/tests/KivoTestWindow.h"
 
 #include "common/KV_Library.h"
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "simulator/uKVMain.h"

@@ -8,6 +8,7 @@
 
 #include "common/KV_Library.h"
 
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "simulator/uKVMain.h"

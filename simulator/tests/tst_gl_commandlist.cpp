@@ -7,6 +7,7 @@
 #include "simulator/tests/KivoTestWindow.h"
 
 #include "common/kv_StrConstants.h"
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVCmdDialogs.h"

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(d->SchemeUnsaved());
         QVERIFY(d->DrawingChanged());
         // The 3D view shows the robot in the shell's picture.
-        w->GLViewer->update();
+        w->GLViewer->RequestFrame();
         const QImage shot = w->GLViewer->grabFramebuffer();
         int blue = 0;
         for (int y = 0; y < shot.height(); y += 2)

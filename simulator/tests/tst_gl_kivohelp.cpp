@@ -19,6 +19,7 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QToolBar>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kt;

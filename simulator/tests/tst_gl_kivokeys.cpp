@@ -7,6 +7,7 @@
 #include "simulator/tests/KivoTestFolder.h"
 
 #include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/system/kivo_settings.h"

@@ -487,7 +487,7 @@ private slots:
             scheme.Stripe = colour;
             scheme.Head = colour;
             w->ApplyColorScheme(scheme);
-            w->GLViewer->update();
+            w->GLViewer->RequestFrame();
             if (!QTest::qWaitFor([&] { return w->MouseMode == 0; })) // drawn once
                 return QImage();
             return w->GLViewer->Snapshot();
@@ -535,7 +535,7 @@ private slots:
         else
             w->ViewBtn->trigger();
         QVERIFY(w->ViewBtn->isChecked());
-        w->GLViewer->update();
+        w->GLViewer->RequestFrame();
         QTest::qWait(50);
         const QImage shot = w->GLViewer->Snapshot().convertToFormat(QImage::Format_RGB32);
         QVERIFY(!shot.isNull());

@@ -8,6 +8,7 @@
 #include "common/KV_Library.h"
 #include "common/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_ui.h"

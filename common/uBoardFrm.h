@@ -399,7 +399,9 @@ protected:
     // Hints (status tips) go to AppHint; a close the window accepted also
     // closes the help window.
     bool event(QEvent *event) override;
-    // Builds the fixed scene, with the viewer as the central widget.
+    // Builds the fixed scene, with the viewer as the central widget: the
+    // mat pictures' textures from MatsFolder, four samples where OpenGL
+    // offers them, its context made ahead, no sky and no ground.
     void CreateBoardScene();
     void DestroyBoardScene();
     // The marker button of the window; BuildMarkers enables and disables it.

@@ -73,13 +73,6 @@ void TKVEditFrm::FormCreate()
     // 4. The viewer fills the space between the docks (the central widget);
     // the status bar shows the hints (AppHint).
     CreateBoardScene();
-    MatLib->TexturePath = MatsFolder;
-    // Four samples where OpenGL offers multisampling. The context is made
-    // from here on, on a helper thread, while the window is built.
-    GLViewer->SetAntiAliasing(4);
-    GLViewer->MakeContextAhead();
-    SkyDome->SetVisible(false);
-    Ground->SetVisible(false);
     GLViewer->setToolTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
     GLViewer->setStatusTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
     connect(GLViewer, &kscene::SceneViewer::Clicked, this, &TKVEditFrm::GLViewerClick);

@@ -151,6 +151,13 @@ public:
     // dialogs and menus. True when the help pages are there.
     static bool SetUpHelp(const QString &helpFile);
 
+    // ---- Closing. The question a close asks first: true when the window
+    // may close (the work saved or given up). Asked once: a close after an
+    // accepted one goes through at once.
+    virtual bool FormCloseQuery() { return true; }
+    // What the window does once its close is accepted.
+    virtual void FormClose() {}
+
     // The status bar's hint on the window's hint label (an empty hint
     // shows a single blank).
     void AppHint(const QString &hint);
@@ -399,6 +406,10 @@ protected:
     // Hints (status tips) go to AppHint; a close the window accepted also
     // closes the help window.
     bool event(QEvent *event) override;
+    // Asks FormCloseQuery, then FormClose; a refused close is ignored.
+    void closeEvent(QCloseEvent *event) override;
+    // Set once a close was accepted.
+    bool m_closing = false;
     // Builds the fixed scene, with the viewer as the central widget: the
     // mat pictures' textures from MatsFolder, four samples where OpenGL
     // offers them, its context made ahead, no sky and no ground.

@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -240,21 +239,6 @@ bool TKVEditFrm::FormCloseQuery()
         return r == mrNo;
     }
     return MessageDlg(rsCloseProgram, TMsgDlgType::mtConfirmation, mbYesNo, this) == mrYes;
-}
-
-void TKVEditFrm::closeEvent(QCloseEvent *event)
-{
-    if (m_closing) {
-        event->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    FormClose();
-    event->accept();
 }
 
 void TKVEditFrm::FormClose()

@@ -157,7 +157,7 @@ void TKVEditFrm::NewPictureMat()
     try {
         const QImage picture = wizard.GetMatBitmap();
         if (picture.isNull())
-            throw EReadError(QStringLiteral("There is no picture for the new mat."));
+            throw EReadError(rsNoPictureForNewMat);
         auto mat = std::make_unique<TKVMat>();
         mat->ViewRect = ViewerRect();
         mat->ShowAxes = true;
@@ -177,7 +177,7 @@ void TKVEditFrm::NewPictureMat()
     } catch (const EKivoError &e) {
         MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
     } catch (const std::bad_alloc &) {
-        MessageDlg(QStringLiteral("There is not enough memory to make the mat picture."), TMsgDlgType::mtError, mbOK,
+        MessageDlg(rsNotEnoughMemoryForMatPicture, TMsgDlgType::mtError, mbOK,
                    this);
     }
 }
@@ -239,7 +239,7 @@ void TKVEditFrm::AddCollageMat(const QImage &picture, int32_t cols, const QStrin
     try {
         const QImage copy = picture.copy();
         if (copy.isNull())
-            throw EReadError(QStringLiteral("There is no picture for the new mat."));
+            throw EReadError(rsNoPictureForNewMat);
         auto mat = std::make_unique<TKVMat>();
         mat->Name = name;
         mat->Kind = mkCommon;
@@ -257,7 +257,7 @@ void TKVEditFrm::AddCollageMat(const QImage &picture, int32_t cols, const QStrin
     } catch (const EKivoError &e) {
         ShowMessage(e.Message(), this);
     } catch (const std::bad_alloc &) {
-        ShowMessage(QStringLiteral("There is not enough memory to make the mat picture."), this);
+        ShowMessage(rsNotEnoughMemoryForMatPicture, this);
     }
 }
 

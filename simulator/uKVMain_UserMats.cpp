@@ -150,7 +150,7 @@ void TKivoFrm::AddPictureMat()
     } catch (const EKivoError &e) {
         ShowMessage(e.Message(), this);
     } catch (const std::bad_alloc &) {
-        ShowMessage(QStringLiteral("There is not enough memory to make the mat picture."), this);
+        ShowMessage(rsNotEnoughMemoryForMatPicture, this);
     }
 }
 
@@ -183,7 +183,7 @@ void TKivoFrm::AddCollageMat(const QImage &picture, int32_t cols, const QString 
     } catch (const EKivoError &e) {
         ShowMessage(e.Message(), this);
     } catch (const std::bad_alloc &) {
-        ShowMessage(QStringLiteral("There is not enough memory to make the mat picture."), this);
+        ShowMessage(rsNotEnoughMemoryForMatPicture, this);
     }
 }
 
@@ -192,7 +192,7 @@ void TKivoFrm::AddUserMat(const QImage &picture, int32_t cols, const QString &na
     if (!MatList)
         return;
     if (picture.isNull())
-        throw EReadError(QStringLiteral("There is no picture for the new mat."));
+        throw EReadError(rsNoPictureForNewMat);
     const int32_t id = NextUserMatId();
     if (id < 0)
         throw EKivoError(rsNoRoomForAnotherOwnMat);

@@ -12,7 +12,6 @@
 #include "designers/uNewMat.h"
 #include "editor/uNewVornellMat.h"
 #include "editor/uRenameMat.h"
-#include "designers/uSizeDlg.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
 
@@ -215,23 +214,10 @@ void TKVEditFrm::NewMakerMat()
 
 void TKVEditFrm::actNewCollageExecute()
 {
-    int cols = 0, rows = 0;
-    QString name;
-    uint32_t colour = 0xFFFFFF;
-    {
-        TSizeDlg size(this, ProgramFolder, collage::TBuild::Editor);
-        size.ColorPalette->SetColor(0xFFFFFF);
-        if (ShowModal(&size) != mrOk)
-            return;
-        size.GetGridSize(cols, rows);
-        name = size.MatName();
-        colour = size.BackgroundColour();
-    }
-    TCollageMainFrm maker(this, ProgramFolder, collage::TBuild::Editor);
-    maker.SetupNew(cols, rows, colour);
-    if (ShowModal(&maker) != mrOk)
-        return;
-    AddCollageMat(maker.Bitmap(), cols, name, rows);
+    NewCollageMatInMaker(this, ProgramFolder, collage::TBuild::Editor,
+                         [this](const QImage &picture, int32_t cols, const QString &name, int32_t rows) {
+                             AddCollageMat(picture, cols, name, rows);
+                         });
 }
 
 void TKVEditFrm::AddCollageMat(const QImage &picture, int32_t cols, const QString &name, int32_t rows)

@@ -110,6 +110,11 @@ public:
     // usable position is stored (not 16 bytes, empty, inverted or off every
     // screen).
     bool RestoreWindowPlacement(const QSettings &settings);
+    // A flag of the open settings group: stored as a number, set when not 0.
+    static bool StoredFlag(const QSettings &settings, const QString &name);
+    // The skin the open settings group names ("Skin"), the first one when
+    // it names none.
+    void RestoreSkin(const QSettings &settings);
 
     // ---- Folders both programs share.
     // The common application-data folder (no trailing "/"): the folder

@@ -171,29 +171,23 @@ void TKivoFrm::CreateControls()
 void TKivoFrm::CreateMenus()
 {
     QMenuBar *bar = menuBar();
-    auto menu = [&](QMenu *parentMenu, const QString &name) {
-        auto *m = parentMenu ? parentMenu->addMenu(QString()) : bar->addMenu(QString());
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(name + QStringLiteral("Item"));
-        return m;
-    };
     auto item = [&](QMenu *m, const QString &name, bool checkable = false) {
         QAction *a = NamedAction(this, name, checkable);
         m->addAction(a);
         return a;
     };
 
-    File1 = menu(nullptr, QStringLiteral("File1"));
+    File1 = AddNamedMenu(bar, QStringLiteral("File1"));
     FileNew1 = item(File1, QStringLiteral("FileNew1"));
     FileNew1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    ReOpen1 = menu(File1, QStringLiteral("MRUList"));
+    ReOpen1 = AddNamedMenu(File1, QStringLiteral("MRUList"));
     Open1 = item(File1, QStringLiteral("Open1"));
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     SaveAs1 = item(File1, QStringLiteral("SaveAs1"));
     Save1 = item(File1, QStringLiteral("Save1"));
     Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     File1->addSeparator();
-    Print1 = menu(File1, QStringLiteral("Print1"));
+    Print1 = AddNamedMenu(File1, QStringLiteral("Print1"));
     PrintMat1 = item(Print1, QStringLiteral("PrintMat1"));
     PrintCmdAct1 = item(Print1, QStringLiteral("PrintCmdAct1"));
     PrintCmdMat1 = item(Print1, QStringLiteral("PrintCmdMat1"));
@@ -202,24 +196,24 @@ void TKivoFrm::CreateMenus()
     File1->addSeparator();
     Exit1 = item(File1, QStringLiteral("Exit1"));
 
-    Edit1 = menu(nullptr, QStringLiteral("Edit1"));
+    Edit1 = AddNamedMenu(bar, QStringLiteral("Edit1"));
     CopyKivo1 = item(Edit1, QStringLiteral("CopyKivo1"));
     CopyKivo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
 
-    Options1 = menu(nullptr, QStringLiteral("Options1"));
-    Theme1 = menu(Options1, QStringLiteral("Theme1"));
+    Options1 = AddNamedMenu(bar, QStringLiteral("Options1"));
+    Theme1 = AddNamedMenu(Options1, QStringLiteral("Theme1"));
     Steps1 = item(Options1, QStringLiteral("Steps1"), true);
     SetHome1 = item(Options1, QStringLiteral("SetHome1"));
     SetSpeed1 = item(Options1, QStringLiteral("SetSpeed1"));
     SetPause1 = item(Options1, QStringLiteral("SetPause1"));
-    Background3D = menu(Options1, QStringLiteral("Background3D"));
+    Background3D = AddNamedMenu(Options1, QStringLiteral("Background3D"));
     Black3D = item(Background3D, QStringLiteral("Black3D"), true);
     Blue3D = item(Background3D, QStringLiteral("Blue3D"), true);
     BackColor = item(Background3D, QStringLiteral("BackColor"), true);
-    Grid1 = menu(Options1, QStringLiteral("Grid1"));
+    Grid1 = AddNamedMenu(Options1, QStringLiteral("Grid1"));
     Grid2 = item(Grid1, QStringLiteral("Grid2"), true);
     Grid2->setChecked(true);
-    GridColour1 = menu(Grid1, QStringLiteral("GridColour1"));
+    GridColour1 = AddNamedMenu(Grid1, QStringLiteral("GridColour1"));
     {
         // The grid colour palette: sixteen colours.
         auto *palette = new QWidget(GridColour1);
@@ -257,7 +251,7 @@ void TKivoFrm::CreateMenus()
     ShowIndexPics->setChecked(true);
     ShowIndexPics->setText(QStringLiteral("Show index pictures"));
 
-    Toolbars1 = menu(nullptr, QStringLiteral("Toolbars1"));
+    Toolbars1 = AddNamedMenu(bar, QStringLiteral("Toolbars1"));
     auto *tbGroup = new QActionGroup(this);
     TBTop1 = item(Toolbars1, QStringLiteral("TBTop1"), true);
     TBBottom1 = item(Toolbars1, QStringLiteral("TBBottom1"), true);
@@ -265,7 +259,7 @@ void TKivoFrm::CreateMenus()
     tbGroup->addAction(TBBottom1);
     TBTop1->setChecked(true);
 
-    Mat1 = menu(nullptr, QStringLiteral("Mat1"));
+    Mat1 = AddNamedMenu(bar, QStringLiteral("Mat1"));
     NewPicMat1 = item(Mat1, QStringLiteral("NewPicMat1"));
     NewCollageMat1 = item(Mat1, QStringLiteral("NewCollageMat1"));
     EditMatPic1 = item(Mat1, QStringLiteral("EditMatPic1"));
@@ -278,7 +272,7 @@ void TKivoFrm::CreateMenus()
     for (QAction *a : {NewPicMat1, NewCollageMat1, EditMatPic1, DeleteMat1})
         a->setIcon(ButtonIcon(a->property("control").toString()));
 
-    Help1 = menu(nullptr, QStringLiteral("Help1"));
+    Help1 = AddNamedMenu(bar, QStringLiteral("Help1"));
     Contents1 = item(Help1, QStringLiteral("Contents1"));
     Search1 = item(Help1, QStringLiteral("Search"));
     ShellDesigner1 = item(Help1, QStringLiteral("ShellDesigner"));

@@ -2,9 +2,9 @@
 // and caption, the stored settings, the close question, the start-up
 // prompt, the keys and help, the appearance menu and the window's look.
 
-#include "platform/tests/TextContrast.h"
-#include "platform/tests/WindowFocus.h"
-#include "editor/tests/EditorTestFolder.h"
+#include "tests/support/TextContrast.h"
+#include "tests/support/WindowFocus.h"
+#include "tests/support/EditorTestFolder.h"
 
 #include "platform/help/kivo_help.h"
 #include "common/kv_StrConstants.h"

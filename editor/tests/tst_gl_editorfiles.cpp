@@ -1,7 +1,7 @@
 // The editor's file commands: Open, Save, Save As and Import, and what a
 // file that cannot be read leaves behind.
 
-#include "editor/tests/EditorTestFolder.h"
+#include "tests/support/EditorTestFolder.h"
 #include "editor/tests/RawMatList.h"
 
 #include "common/kv_StrConstants.h"
@@ -9,7 +9,7 @@
 #include "editor/uKVEditMain.h"
 #include "editor/uListMats.h"
 #include "platform/ui/kivo_ui.h"
-#include "platform/tests/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 // editor saved since this window read or saved the file asks first, and
 // keeps the file when the answer is No.
 
-#include "editor/tests/EditorTestFolder.h"
+#include "tests/support/EditorTestFolder.h"
 
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"

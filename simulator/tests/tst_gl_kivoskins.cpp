@@ -2,14 +2,14 @@
 // tab of the index panel and every button of the activity panel in sight at
 // the panels' first sizes, the tab shown marked, and every piece of writing
 // of the main window, its Options menu, its lists and its dialogs legible on
-// its face (see platform/tests/TextContrast.h).
+// its face (see tests/support/TextContrast.h).
 
 #include "simulator/tests/LibraryTestFolder.h"
 
 #include "designers/uAddText.h"
 #include "designers/Collage.h"
 #include "common/kv_StrConstants.h"
-#include "platform/tests/TextContrast.h"
+#include "tests/support/TextContrast.h"
 #include "common/uAbout.h"
 #include "simulator/uKVCmdDialogs.h"
 #include "platform/ui/kivo_wrapbar.h"

@@ -1,8 +1,8 @@
 // A work file that another window saved since this one read or saved it:
 // Save asks before overwriting it, and No keeps the file as the other left it.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"

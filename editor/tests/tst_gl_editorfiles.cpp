@@ -4,6 +4,7 @@
 #include "tests/support/EditorTestFolder.h"
 #include "editor/tests/RawMatList.h"
 
+#include "tests/support/ScriptedWindowTest.h"
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "editor/uKVEditMain.h"
@@ -42,16 +43,9 @@ const QStringList kDefault{QStringLiteral("Farm"), QStringLiteral("Shapes"), QSt
 
 } // namespace
 
-class TestEditorFiles : public QObject {
+class TestEditorFiles : public TScriptedWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { UiScript::Enable(); }
-    void init()
-    {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
-    }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
 
     void saveAsName_data()
     {

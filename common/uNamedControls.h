@@ -16,6 +16,15 @@ inline QAction *NamedAction(QObject *parent, const QString &name, bool checkable
     return a;
 }
 
+// An action named name (see NamedAction), owned by owner, at the end of the
+// items of menu.
+inline QAction *AddNamedAction(QWidget *menu, QObject *owner, const QString &name, bool checkable = false)
+{
+    QAction *a = NamedAction(owner, name, checkable);
+    menu->addAction(a);
+    return a;
+}
+
 inline void SetHint(QAction *a, const QString &hint)
 {
     a->setToolTip(hint);

@@ -1,5 +1,6 @@
 // What both main windows leave to the board window: the close question
-// asked once, the stored flags and skin read back, and the named menus.
+// asked once, the stored flags and skin read back, and the named menus and
+// their items.
 
 #include "common/uBoardFrm.h"
 #include "common/uNamedControls.h"
@@ -150,6 +151,17 @@ private slots:
         QCOMPARE(print->parent(), file);
         QCOMPARE(loose->parent(), &window);
         QCOMPARE(window.findChild<QMenu *>(QStringLiteral("Print1")), print);
+
+        // Their items: named, at the end of the menu, owned by the window.
+        QAction *open = AddNamedAction(file, &window, QStringLiteral("Open1"));
+        QAction *steps = AddNamedAction(print, &window, QStringLiteral("Steps1"), true);
+        QCOMPARE(file->actions().last(), open);
+        QCOMPARE(print->actions().last(), steps);
+        QCOMPARE(open->objectName(), QStringLiteral("Open1"));
+        QVERIFY(!open->isCheckable());
+        QVERIFY(steps->isCheckable());
+        QCOMPARE(open->parent(), &window);
+        QCOMPARE(steps->parent(), &window);
     }
 };
 

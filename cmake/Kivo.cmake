@@ -79,17 +79,25 @@ function(kivo_add_tests_in dir)
   endforeach()
 endfunction()
 
-# kivo_library(<name> <dir> LIBS <libs...>): a static library of every .cpp
-# below dir (tests/ excluded).
+# kivo_library(<name> <dir> LIBS <libs...> [EXCLUDE <folders...>]): a static
+# library of every .cpp below dir (tests/ excluded, and the folders of dir
+# EXCLUDE names, such as a program's main/).
 function(kivo_library name dir)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  # Leave out tests/ below dir (matched on the path inside dir, so the
-  # checkout's own location never matters).
+  # Leave out tests/ below dir and the excluded folders (matched on the path
+  # inside dir, so the checkout's own location never matters).
   set(kept)
   foreach(f ${srcs})
     file(RELATIVE_PATH rel ${dir} ${f})
-    if(NOT rel MATCHES "(^|/)tests/")
+    set(excluded FALSE)
+    foreach(x ${A_EXCLUDE})
+      string(FIND "${rel}" "${x}/" at)
+      if(at EQUAL 0)
+        set(excluded TRUE)
+      endif()
+    endforeach()
+    if(NOT excluded AND NOT rel MATCHES "(^|/)tests/")
       list(APPEND kept ${f})
     endif()
   endforeach()

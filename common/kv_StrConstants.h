@@ -189,6 +189,9 @@ inline const QString rs_2ChooseAPictureForTheNewMat = QStringLiteral("2. Choose 
 inline const QString rsCreateANewMat = QStringLiteral("Create a new mat");
 inline const QString rsThisNameWillAppearInTheListOfAdditionalMats =
     QStringLiteral("This name will appear in the list of additional mats in the main program.");
+inline const QString rsNotEnoughMemoryForMatPicture =
+    QStringLiteral("There is not enough memory to make the mat picture.");
+inline const QString rsNoPictureForNewMat = QStringLiteral("There is no picture for the new mat.");
 inline const QString rsNoRoomForAnotherOwnMat =
     QStringLiteral("There is no room for another mat of your own. Delete one of your mats first.");
 inline const QString rsTurnRight = QStringLiteral("Turn right");

@@ -27,6 +27,21 @@ bool TBoardFrm::event(QEvent *event)
 
 TBoardFrm::~TBoardFrm() = default;
 
+void TBoardFrm::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    FormClose();
+    event->accept();
+}
+
 TRectI TBoardFrm::DefaultWindowRect(int screenWidth, int screenHeight, const std::optional<TRectI> &workArea)
 {
     const double ratio = screenHeight > 0 ? double(screenWidth) / double(screenHeight) : 0.0;

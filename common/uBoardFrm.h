@@ -110,6 +110,11 @@ public:
     // usable position is stored (not 16 bytes, empty, inverted or off every
     // screen).
     bool RestoreWindowPlacement(const QSettings &settings);
+    // A flag of the open settings group: stored as a number, set when not 0.
+    static bool StoredFlag(const QSettings &settings, const QString &name);
+    // The skin the open settings group names ("Skin"), the first one when
+    // it names none.
+    void RestoreSkin(const QSettings &settings);
 
     // ---- Folders both programs share.
     // The common application-data folder (no trailing "/"): the folder
@@ -150,6 +155,13 @@ public:
     // ---- Help: the help file of the program (P + "Help/<name>.chm"), F1 in
     // dialogs and menus. True when the help pages are there.
     static bool SetUpHelp(const QString &helpFile);
+
+    // ---- Closing. The question a close asks first: true when the window
+    // may close (the work saved or given up). Asked once: a close after an
+    // accepted one goes through at once.
+    virtual bool FormCloseQuery() { return true; }
+    // What the window does once its close is accepted.
+    virtual void FormClose() {}
 
     // The status bar's hint on the window's hint label (an empty hint
     // shows a single blank).
@@ -399,7 +411,13 @@ protected:
     // Hints (status tips) go to AppHint; a close the window accepted also
     // closes the help window.
     bool event(QEvent *event) override;
-    // Builds the fixed scene, with the viewer as the central widget.
+    // Asks FormCloseQuery, then FormClose; a refused close is ignored.
+    void closeEvent(QCloseEvent *event) override;
+    // Set once a close was accepted.
+    bool m_closing = false;
+    // Builds the fixed scene, with the viewer as the central widget: the
+    // mat pictures' textures from MatsFolder, four samples where OpenGL
+    // offers them, its context made ahead, no sky and no ground.
     void CreateBoardScene();
     void DestroyBoardScene();
     // The marker button of the window; BuildMarkers enables and disables it.

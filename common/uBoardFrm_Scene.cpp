@@ -161,6 +161,15 @@ void TBoardFrm::CreateBoardScene()
             MouseMode = 0;
     });
     Cadencer = new kscene::Cadencer(this);
+
+    MatLib->TexturePath = MatsFolder;
+    // Smooth edges where OpenGL offers multisampling: four samples (a
+    // context without multisampled framebuffers draws without). The context
+    // is made from here on, on a helper thread, while the window is built.
+    GLViewer->SetAntiAliasing(4);
+    GLViewer->MakeContextAhead();
+    SkyDome->SetVisible(false);
+    Ground->SetVisible(false);
 }
 
 void TBoardFrm::DestroyBoardScene()

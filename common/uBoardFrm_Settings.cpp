@@ -243,6 +243,16 @@ void TBoardFrm::StoreWindowPlacement(QSettings &settings) const
     settings.setValue(kPosition, RectBytes(bounds));
 }
 
+bool TBoardFrm::StoredFlag(const QSettings &settings, const QString &name)
+{
+    return settings.value(name).toInt() != 0;
+}
+
+void TBoardFrm::RestoreSkin(const QSettings &settings)
+{
+    SetSkin(settings.contains(kSkin) ? settings.value(kSkin).toString() : kSkinBlue);
+}
+
 bool TBoardFrm::RestoreWindowPlacement(const QSettings &settings)
 {
     if (!settings.contains(kPosition))

@@ -147,3 +147,13 @@ class TKVMat;
 // the picture cannot be read or written (the file is then unchanged).
 QImage EditMatPictureInMaker(QWidget *owner, const QString &programFolder, collage::TBuild build, const TKVMat &mat,
                              std::function<void(const QString &)> playHelpSound = {});
+
+// A new collage mat: asks for its grid, name and background colour (white
+// at first), then lets the user make the picture in the collage maker, and
+// hands the picture (the maker's own, valid during the call) with the grid
+// and the name to add while the maker is still open. Nothing when the user
+// cancels either window.
+void NewCollageMatInMaker(
+    QWidget *owner, const QString &programFolder, collage::TBuild build,
+    const std::function<void(const QImage &picture, int32_t cols, const QString &name, int32_t rows)> &add,
+    std::function<void(const QString &)> playHelpSound = {});

@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -73,13 +72,6 @@ void TKVEditFrm::FormCreate()
     // 4. The viewer fills the space between the docks (the central widget);
     // the status bar shows the hints (AppHint).
     CreateBoardScene();
-    MatLib->TexturePath = MatsFolder;
-    // Four samples where OpenGL offers multisampling. The context is made
-    // from here on, on a helper thread, while the window is built.
-    GLViewer->SetAntiAliasing(4);
-    GLViewer->MakeContextAhead();
-    SkyDome->SetVisible(false);
-    Ground->SetVisible(false);
     GLViewer->setToolTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
     GLViewer->setStatusTip(rsLeftMouseButtonToRotateRightMouseButtonToPanMo);
     connect(GLViewer, &kscene::SceneViewer::Clicked, this, &TKVEditFrm::GLViewerClick);
@@ -247,21 +239,6 @@ bool TKVEditFrm::FormCloseQuery()
         return r == mrNo;
     }
     return MessageDlg(rsCloseProgram, TMsgDlgType::mtConfirmation, mbYesNo, this) == mrYes;
-}
-
-void TKVEditFrm::closeEvent(QCloseEvent *event)
-{
-    if (m_closing) {
-        event->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    FormClose();
-    event->accept();
 }
 
 void TKVEditFrm::FormClose()

@@ -72,8 +72,8 @@ public:
     void FormShow();
     void Timer1Timer();
     // The close question; True when the window may close.
-    bool FormCloseQuery();
-    void FormClose();
+    bool FormCloseQuery() override;
+    void FormClose() override;
     void Exit1Click();
     void GLViewerClick();
     QLabel *HintLabel() const override { return StatusLabel; }
@@ -284,7 +284,6 @@ public:
     int LeftDockWanted = LeftDockWidth;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -311,7 +310,6 @@ private:
     void FillTopicListbox();
     bool m_shown = false;
     bool m_cameraPlaced = false;
-    bool m_closing = false;
     std::unique_ptr<TButtonImages> m_buttonImages;
     // Activities.
     void CreateActivityControls();

@@ -62,50 +62,45 @@ void TKVEditFrm::CreateMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("SpTBXToolbar1"));
-    auto item = [&](QMenu *m, const QString &name, bool checkable = false) {
-        QAction *a = NamedAction(this, name, checkable);
-        m->addAction(a);
-        return a;
-    };
 
     Filemenu = NamedMenu(this, QStringLiteral("Filemenu"));
     bar->addMenu(Filemenu);
-    Openfile1 = item(Filemenu, QStringLiteral("Openfile1"));
+    Openfile1 = AddNamedAction(Filemenu, this, QStringLiteral("Openfile1"));
     Openfile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     sep1 = Filemenu->addSeparator();
     sep1->setObjectName(QStringLiteral("sep1"));
-    Save1 = item(Filemenu, QStringLiteral("Save1"));
+    Save1 = AddNamedAction(Filemenu, this, QStringLiteral("Save1"));
     Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Saveas1 = item(Filemenu, QStringLiteral("Saveas1"));
-    ImportMat = item(Filemenu, QStringLiteral("ImportMat"));
-    btnCopyViewSettings = item(Filemenu, QStringLiteral("btnCopyViewSettings"));
-    btnApplyToCurrent = item(Filemenu, QStringLiteral("btnApplyToCurrent"));
-    btnApplyToAll = item(Filemenu, QStringLiteral("btnApplyToAll"));
+    Saveas1 = AddNamedAction(Filemenu, this, QStringLiteral("Saveas1"));
+    ImportMat = AddNamedAction(Filemenu, this, QStringLiteral("ImportMat"));
+    btnCopyViewSettings = AddNamedAction(Filemenu, this, QStringLiteral("btnCopyViewSettings"));
+    btnApplyToCurrent = AddNamedAction(Filemenu, this, QStringLiteral("btnApplyToCurrent"));
+    btnApplyToAll = AddNamedAction(Filemenu, this, QStringLiteral("btnApplyToAll"));
     Filemenu->addSeparator();
-    Exit1 = item(Filemenu, QStringLiteral("Exit1"));
+    Exit1 = AddNamedAction(Filemenu, this, QStringLiteral("Exit1"));
 
     Edit1 = NamedMenu(this, QStringLiteral("Edit1"));
     bar->addMenu(Edit1);
-    NewVornellMat = item(Edit1, QStringLiteral("NewVornellMat"));
-    NewMat1 = item(Edit1, QStringLiteral("NewMat1"));
+    NewVornellMat = AddNamedAction(Edit1, this, QStringLiteral("NewVornellMat"));
+    NewMat1 = AddNamedAction(Edit1, this, QStringLiteral("NewMat1"));
     NewMat1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    NewCollageMat1 = item(Edit1, QStringLiteral("NewCollageMat1"));
-    NewAct1 = item(Edit1, QStringLiteral("NewAct1"));
+    NewCollageMat1 = AddNamedAction(Edit1, this, QStringLiteral("NewCollageMat1"));
+    NewAct1 = AddNamedAction(Edit1, this, QStringLiteral("NewAct1"));
     NewAct1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     Edit1->addSeparator();
-    DeleteMat2 = item(Edit1, QStringLiteral("DeleteMat2"));
-    EditMatImage = item(Edit1, QStringLiteral("EditMatImage"));
+    DeleteMat2 = AddNamedAction(Edit1, this, QStringLiteral("DeleteMat2"));
+    EditMatImage = AddNamedAction(Edit1, this, QStringLiteral("EditMatImage"));
 
     Theme1 = NamedMenu(this, QStringLiteral("Theme1"));
     bar->addMenu(Theme1);
 
     SpTBXSubmenuItem3 = NamedMenu(this, QStringLiteral("SpTBXSubmenuItem3"));
     bar->addMenu(SpTBXSubmenuItem3);
-    Index1 = item(SpTBXSubmenuItem3, QStringLiteral("Index1"));
-    Contents1 = item(SpTBXSubmenuItem3, QStringLiteral("Contents1"));
+    Index1 = AddNamedAction(SpTBXSubmenuItem3, this, QStringLiteral("Index1"));
+    Contents1 = AddNamedAction(SpTBXSubmenuItem3, this, QStringLiteral("Contents1"));
     SpTBXSubmenuItem3->addSeparator();
-    About1 = item(SpTBXSubmenuItem3, QStringLiteral("About1"));
-    OpenGL1 = item(SpTBXSubmenuItem3, QStringLiteral("OpenGL1"));
+    About1 = AddNamedAction(SpTBXSubmenuItem3, this, QStringLiteral("About1"));
+    OpenGL1 = AddNamedAction(SpTBXSubmenuItem3, this, QStringLiteral("OpenGL1"));
 }
 
 void TKVEditFrm::CreateToolbars()

@@ -12,7 +12,6 @@
 #include "designers/uNewMat.h"
 #include "editor/uNewVornellMat.h"
 #include "editor/uRenameMat.h"
-#include "designers/uSizeDlg.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
 
@@ -157,7 +156,7 @@ void TKVEditFrm::NewPictureMat()
     try {
         const QImage picture = wizard.GetMatBitmap();
         if (picture.isNull())
-            throw EReadError(QStringLiteral("There is no picture for the new mat."));
+            throw EReadError(rsNoPictureForNewMat);
         auto mat = std::make_unique<TKVMat>();
         mat->ViewRect = ViewerRect();
         mat->ShowAxes = true;
@@ -177,7 +176,7 @@ void TKVEditFrm::NewPictureMat()
     } catch (const EKivoError &e) {
         MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
     } catch (const std::bad_alloc &) {
-        MessageDlg(QStringLiteral("There is not enough memory to make the mat picture."), TMsgDlgType::mtError, mbOK,
+        MessageDlg(rsNotEnoughMemoryForMatPicture, TMsgDlgType::mtError, mbOK,
                    this);
     }
 }
@@ -215,23 +214,10 @@ void TKVEditFrm::NewMakerMat()
 
 void TKVEditFrm::actNewCollageExecute()
 {
-    int cols = 0, rows = 0;
-    QString name;
-    uint32_t colour = 0xFFFFFF;
-    {
-        TSizeDlg size(this, ProgramFolder, collage::TBuild::Editor);
-        size.ColorPalette->SetColor(0xFFFFFF);
-        if (ShowModal(&size) != mrOk)
-            return;
-        size.GetGridSize(cols, rows);
-        name = size.MatName();
-        colour = size.BackgroundColour();
-    }
-    TCollageMainFrm maker(this, ProgramFolder, collage::TBuild::Editor);
-    maker.SetupNew(cols, rows, colour);
-    if (ShowModal(&maker) != mrOk)
-        return;
-    AddCollageMat(maker.Bitmap(), cols, name, rows);
+    NewCollageMatInMaker(this, ProgramFolder, collage::TBuild::Editor,
+                         [this](const QImage &picture, int32_t cols, const QString &name, int32_t rows) {
+                             AddCollageMat(picture, cols, name, rows);
+                         });
 }
 
 void TKVEditFrm::AddCollageMat(const QImage &picture, int32_t cols, const QString &name, int32_t rows)
@@ -239,7 +225,7 @@ void TKVEditFrm::AddCollageMat(const QImage &picture, int32_t cols, const QStrin
     try {
         const QImage copy = picture.copy();
         if (copy.isNull())
-            throw EReadError(QStringLiteral("There is no picture for the new mat."));
+            throw EReadError(rsNoPictureForNewMat);
         auto mat = std::make_unique<TKVMat>();
         mat->Name = name;
         mat->Kind = mkCommon;
@@ -257,7 +243,7 @@ void TKVEditFrm::AddCollageMat(const QImage &picture, int32_t cols, const QStrin
     } catch (const EKivoError &e) {
         ShowMessage(e.Message(), this);
     } catch (const std::bad_alloc &) {
-        ShowMessage(QStringLiteral("There is not enough memory to make the mat picture."), this);
+        ShowMessage(rsNotEnoughMemoryForMatPicture, this);
     }
 }
 

@@ -25,11 +25,9 @@ bool TKVEditFrm::LoadSettings()
         SetSkin(kSkinBlue);
         return false;
     }
-    auto has = [&](const QString &name) { return settings->contains(name); };
-    auto flag = [&](const QString &name) { return settings->value(name).toInt() != 0; };
-    SetSkin(has(kSkin) ? settings->value(kSkin).toString() : kSkinBlue);
-    if (has(kShowInfo))
-        ShowInfo = flag(kShowInfo);
+    RestoreSkin(*settings);
+    if (settings->contains(kShowInfo))
+        ShowInfo = StoredFlag(*settings, kShowInfo);
     const bool placed = RestoreWindowPlacement(*settings);
     settings->endGroup();
     return placed;

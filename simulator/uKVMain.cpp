@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -250,7 +249,7 @@ void TKivoFrm::ReadIni()
     DockWidth = ini.ReadInteger(QStringLiteral("defsize"), QStringLiteral("width"), 225);
 }
 
-bool TKivoFrm::ConfirmExit()
+bool TKivoFrm::FormCloseQuery()
 {
     bool close = false;
     if (Designer && Designer->HasUnsavedWork()) {
@@ -277,21 +276,6 @@ bool TKivoFrm::ConfirmExit()
         MediaState = 0;
     }
     return close;
-}
-
-void TKivoFrm::closeEvent(QCloseEvent *event)
-{
-    if (m_closing) {
-        event->accept();
-        return;
-    }
-    if (!ConfirmExit()) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    FormClose();
-    event->accept();
 }
 
 void TKivoFrm::FormClose()

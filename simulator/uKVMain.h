@@ -109,8 +109,9 @@ public:
     // ---- Start-up and shutdown.
     void FormCreate();
     void InitFolders();
-    bool ConfirmExit();
-    void FormClose();
+    // The close question; True when the window may close.
+    bool FormCloseQuery() override;
+    void FormClose() override;
     QLabel *HintLabel() const override { return StatusLabel; }
     void Exit1Click();
     void FreeBtnClick(QAction *sender);
@@ -325,7 +326,6 @@ public:
     virtual int ShowExitDialog(bool workChanged, bool &saveFile);
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -489,7 +489,6 @@ private:
     void ReadIni();
     QStringList m_mru;
     bool m_shown = false;
-    bool m_closing = false;
     std::unique_ptr<TMediaPlayer> m_player;
     std::unique_ptr<TButtonImages> m_buttonImages;
 };

@@ -171,55 +171,44 @@ void TKivoFrm::CreateControls()
 void TKivoFrm::CreateMenus()
 {
     QMenuBar *bar = menuBar();
-    auto menu = [&](QMenu *parentMenu, const QString &name) {
-        auto *m = parentMenu ? parentMenu->addMenu(QString()) : bar->addMenu(QString());
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(name + QStringLiteral("Item"));
-        return m;
-    };
-    auto item = [&](QMenu *m, const QString &name, bool checkable = false) {
-        QAction *a = NamedAction(this, name, checkable);
-        m->addAction(a);
-        return a;
-    };
 
-    File1 = menu(nullptr, QStringLiteral("File1"));
-    FileNew1 = item(File1, QStringLiteral("FileNew1"));
+    File1 = AddNamedMenu(bar, QStringLiteral("File1"));
+    FileNew1 = AddNamedAction(File1, this, QStringLiteral("FileNew1"));
     FileNew1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    ReOpen1 = menu(File1, QStringLiteral("MRUList"));
-    Open1 = item(File1, QStringLiteral("Open1"));
+    ReOpen1 = AddNamedMenu(File1, QStringLiteral("MRUList"));
+    Open1 = AddNamedAction(File1, this, QStringLiteral("Open1"));
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    SaveAs1 = item(File1, QStringLiteral("SaveAs1"));
-    Save1 = item(File1, QStringLiteral("Save1"));
+    SaveAs1 = AddNamedAction(File1, this, QStringLiteral("SaveAs1"));
+    Save1 = AddNamedAction(File1, this, QStringLiteral("Save1"));
     Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     File1->addSeparator();
-    Print1 = menu(File1, QStringLiteral("Print1"));
-    PrintMat1 = item(Print1, QStringLiteral("PrintMat1"));
-    PrintCmdAct1 = item(Print1, QStringLiteral("PrintCmdAct1"));
-    PrintCmdMat1 = item(Print1, QStringLiteral("PrintCmdMat1"));
-    PrintKivo1 = item(Print1, QStringLiteral("PrintKivo1"));
-    PrinterSetup1 = item(File1, QStringLiteral("PrinterSetup1"));
+    Print1 = AddNamedMenu(File1, QStringLiteral("Print1"));
+    PrintMat1 = AddNamedAction(Print1, this, QStringLiteral("PrintMat1"));
+    PrintCmdAct1 = AddNamedAction(Print1, this, QStringLiteral("PrintCmdAct1"));
+    PrintCmdMat1 = AddNamedAction(Print1, this, QStringLiteral("PrintCmdMat1"));
+    PrintKivo1 = AddNamedAction(Print1, this, QStringLiteral("PrintKivo1"));
+    PrinterSetup1 = AddNamedAction(File1, this, QStringLiteral("PrinterSetup1"));
     File1->addSeparator();
-    Exit1 = item(File1, QStringLiteral("Exit1"));
+    Exit1 = AddNamedAction(File1, this, QStringLiteral("Exit1"));
 
-    Edit1 = menu(nullptr, QStringLiteral("Edit1"));
-    CopyKivo1 = item(Edit1, QStringLiteral("CopyKivo1"));
+    Edit1 = AddNamedMenu(bar, QStringLiteral("Edit1"));
+    CopyKivo1 = AddNamedAction(Edit1, this, QStringLiteral("CopyKivo1"));
     CopyKivo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
 
-    Options1 = menu(nullptr, QStringLiteral("Options1"));
-    Theme1 = menu(Options1, QStringLiteral("Theme1"));
-    Steps1 = item(Options1, QStringLiteral("Steps1"), true);
-    SetHome1 = item(Options1, QStringLiteral("SetHome1"));
-    SetSpeed1 = item(Options1, QStringLiteral("SetSpeed1"));
-    SetPause1 = item(Options1, QStringLiteral("SetPause1"));
-    Background3D = menu(Options1, QStringLiteral("Background3D"));
-    Black3D = item(Background3D, QStringLiteral("Black3D"), true);
-    Blue3D = item(Background3D, QStringLiteral("Blue3D"), true);
-    BackColor = item(Background3D, QStringLiteral("BackColor"), true);
-    Grid1 = menu(Options1, QStringLiteral("Grid1"));
-    Grid2 = item(Grid1, QStringLiteral("Grid2"), true);
+    Options1 = AddNamedMenu(bar, QStringLiteral("Options1"));
+    Theme1 = AddNamedMenu(Options1, QStringLiteral("Theme1"));
+    Steps1 = AddNamedAction(Options1, this, QStringLiteral("Steps1"), true);
+    SetHome1 = AddNamedAction(Options1, this, QStringLiteral("SetHome1"));
+    SetSpeed1 = AddNamedAction(Options1, this, QStringLiteral("SetSpeed1"));
+    SetPause1 = AddNamedAction(Options1, this, QStringLiteral("SetPause1"));
+    Background3D = AddNamedMenu(Options1, QStringLiteral("Background3D"));
+    Black3D = AddNamedAction(Background3D, this, QStringLiteral("Black3D"), true);
+    Blue3D = AddNamedAction(Background3D, this, QStringLiteral("Blue3D"), true);
+    BackColor = AddNamedAction(Background3D, this, QStringLiteral("BackColor"), true);
+    Grid1 = AddNamedMenu(Options1, QStringLiteral("Grid1"));
+    Grid2 = AddNamedAction(Grid1, this, QStringLiteral("Grid2"), true);
     Grid2->setChecked(true);
-    GridColour1 = menu(Grid1, QStringLiteral("GridColour1"));
+    GridColour1 = AddNamedMenu(Grid1, QStringLiteral("GridColour1"));
     {
         // The grid colour palette: sixteen colours.
         auto *palette = new QWidget(GridColour1);
@@ -250,26 +239,26 @@ void TKivoFrm::CreateMenus()
         GridColorPalette = palette;
         GridColorPalette->setProperty("colour", uint(0));
     }
-    ShowAxes1 = item(Options1, QStringLiteral("ShowAxes1"), true);
-    sndWelldone = item(Options1, QStringLiteral("sndWelldone"), true);
+    ShowAxes1 = AddNamedAction(Options1, this, QStringLiteral("ShowAxes1"), true);
+    sndWelldone = AddNamedAction(Options1, this, QStringLiteral("sndWelldone"), true);
     sndWelldone->setChecked(true);
-    ShowIndexPics = item(Options1, QStringLiteral("ShowIndexPics"), true);
+    ShowIndexPics = AddNamedAction(Options1, this, QStringLiteral("ShowIndexPics"), true);
     ShowIndexPics->setChecked(true);
     ShowIndexPics->setText(QStringLiteral("Show index pictures"));
 
-    Toolbars1 = menu(nullptr, QStringLiteral("Toolbars1"));
+    Toolbars1 = AddNamedMenu(bar, QStringLiteral("Toolbars1"));
     auto *tbGroup = new QActionGroup(this);
-    TBTop1 = item(Toolbars1, QStringLiteral("TBTop1"), true);
-    TBBottom1 = item(Toolbars1, QStringLiteral("TBBottom1"), true);
+    TBTop1 = AddNamedAction(Toolbars1, this, QStringLiteral("TBTop1"), true);
+    TBBottom1 = AddNamedAction(Toolbars1, this, QStringLiteral("TBBottom1"), true);
     tbGroup->addAction(TBTop1);
     tbGroup->addAction(TBBottom1);
     TBTop1->setChecked(true);
 
-    Mat1 = menu(nullptr, QStringLiteral("Mat1"));
-    NewPicMat1 = item(Mat1, QStringLiteral("NewPicMat1"));
-    NewCollageMat1 = item(Mat1, QStringLiteral("NewCollageMat1"));
-    EditMatPic1 = item(Mat1, QStringLiteral("EditMatPic1"));
-    DeleteMat1 = item(Mat1, QStringLiteral("DeleteMat1"));
+    Mat1 = AddNamedMenu(bar, QStringLiteral("Mat1"));
+    NewPicMat1 = AddNamedAction(Mat1, this, QStringLiteral("NewPicMat1"));
+    NewCollageMat1 = AddNamedAction(Mat1, this, QStringLiteral("NewCollageMat1"));
+    EditMatPic1 = AddNamedAction(Mat1, this, QStringLiteral("EditMatPic1"));
+    DeleteMat1 = AddNamedAction(Mat1, this, QStringLiteral("DeleteMat1"));
     // The pictures of the four mat actions.
     NewPicMat1->setProperty("control", QStringLiteral("actNewMat"));
     NewCollageMat1->setProperty("control", QStringLiteral("actNewCollage"));
@@ -278,14 +267,14 @@ void TKivoFrm::CreateMenus()
     for (QAction *a : {NewPicMat1, NewCollageMat1, EditMatPic1, DeleteMat1})
         a->setIcon(ButtonIcon(a->property("control").toString()));
 
-    Help1 = menu(nullptr, QStringLiteral("Help1"));
-    Contents1 = item(Help1, QStringLiteral("Contents1"));
-    Search1 = item(Help1, QStringLiteral("Search"));
-    ShellDesigner1 = item(Help1, QStringLiteral("ShellDesigner"));
-    VideoTutorial1 = item(Help1, QStringLiteral("VideoTutorial"));
+    Help1 = AddNamedMenu(bar, QStringLiteral("Help1"));
+    Contents1 = AddNamedAction(Help1, this, QStringLiteral("Contents1"));
+    Search1 = AddNamedAction(Help1, this, QStringLiteral("Search"));
+    ShellDesigner1 = AddNamedAction(Help1, this, QStringLiteral("ShellDesigner"));
+    VideoTutorial1 = AddNamedAction(Help1, this, QStringLiteral("VideoTutorial"));
     Help1->addSeparator();
-    About1 = item(Help1, QStringLiteral("About1"));
-    Opengl1 = item(Help1, QStringLiteral("Opengl1"));
+    About1 = AddNamedAction(Help1, this, QStringLiteral("About1"));
+    Opengl1 = AddNamedAction(Help1, this, QStringLiteral("Opengl1"));
 
     connect(File1, &QMenu::aboutToShow, this, &TKivoFrm::File1Click);
     connect(Options1, &QMenu::aboutToShow, this, &TKivoFrm::Options1Click);

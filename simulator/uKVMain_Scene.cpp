@@ -23,14 +23,6 @@
 void TKivoFrm::CreateScene()
 {
     CreateBoardScene();
-    MatLib->TexturePath = MatsFolder;
-    // Smooth edges where OpenGL offers multisampling: four samples (a
-    // context without multisampled framebuffers draws without). The context
-    // is made from here on, on a helper thread, while the window is built.
-    GLViewer->SetAntiAliasing(4);
-    GLViewer->MakeContextAhead();
-    SkyDome->SetVisible(false);
-    Ground->SetVisible(false);
     connect(GLViewer, &kscene::SceneViewer::Clicked, this, [this] { GLViewer->setFocus(); });
 }
 

@@ -74,22 +74,20 @@ bool TKivoFrm::LoadSettings()
         SetSkin(kSkinBlue);
         return false;
     }
-    auto has = [&](const QString &name) { return settings->contains(name); };
-    auto flag = [&](const QString &name) { return settings->value(name).toInt() != 0; };
 
-    if (has(kTBTop) && !flag(kTBTop)) {
+    if (settings->contains(kTBTop) && !StoredFlag(*settings, kTBTop)) {
         TBBottom1->setChecked(true);
         TBTop1Click(TBBottom1);
     }
-    SetSkin(has(kSkin) ? settings->value(kSkin).toString() : kSkinBlue);
+    RestoreSkin(*settings);
     double speed = Speed, pause = PauseTime;
-    if (has(kSpeed))
+    if (settings->contains(kSpeed))
         speed = BytesDouble(settings->value(kSpeed)).value_or(std::nan(""));
-    if (has(kPause))
+    if (settings->contains(kPause))
         pause = BytesDouble(settings->value(kPause)).value_or(std::nan(""));
-    if (has(kSpeed) || has(kPause))
+    if (settings->contains(kSpeed) || settings->contains(kPause))
         ApplyStoredRunSettings(speed, pause);
-    if (has(kGLColor)) {
+    if (settings->contains(kGLColor)) {
         bool ok = false;
         const uint colour = settings->value(kGLColor).toUInt(&ok);
         if (ok) {
@@ -99,14 +97,14 @@ bool TKivoFrm::LoadSettings()
                     QColor(ColorRed(ViewBackground), ColorGreen(ViewBackground), ColorBlue(ViewBackground)));
         }
     }
-    if (has(kNoWarning))
-        cmdNoWarning = flag(kNoWarning);
+    if (settings->contains(kNoWarning))
+        cmdNoWarning = StoredFlag(*settings, kNoWarning);
     const bool placed = RestoreWindowPlacement(*settings);
-    if (has(kIndexImages))
-        ShowIndexPics->setChecked(flag(kIndexImages));
-    if (has(kWellDone))
-        sndWelldone->setChecked(flag(kWellDone));
-    showinfo = has(kShowInfo) ? flag(kShowInfo) : true;
+    if (settings->contains(kIndexImages))
+        ShowIndexPics->setChecked(StoredFlag(*settings, kIndexImages));
+    if (settings->contains(kWellDone))
+        sndWelldone->setChecked(StoredFlag(*settings, kWellDone));
+    showinfo = settings->contains(kShowInfo) ? StoredFlag(*settings, kShowInfo) : true;
     settings->endGroup();
     return placed;
 }

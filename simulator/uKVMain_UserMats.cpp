@@ -6,7 +6,6 @@
 
 #include "designers/uCollageMain.h"
 #include "designers/uNewMat.h"
-#include "designers/uSizeDlg.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
@@ -150,29 +149,18 @@ void TKivoFrm::AddPictureMat()
     } catch (const EKivoError &e) {
         ShowMessage(e.Message(), this);
     } catch (const std::bad_alloc &) {
-        ShowMessage(QStringLiteral("There is not enough memory to make the mat picture."), this);
+        ShowMessage(rsNotEnoughMemoryForMatPicture, this);
     }
 }
 
 void TKivoFrm::actNewCollageExecute()
 {
-    int cols = 0, rows = 0;
-    QString name;
-    uint32_t colour = 0xFFFFFF;
-    {
-        TSizeDlg size(this, ProgramFolder, collage::TBuild::Simulator, HelpSoundPlayer());
-        size.ColorPalette->SetColor(0xFFFFFF);
-        if (ShowModal(&size) != mrOk)
-            return;
-        size.GetGridSize(cols, rows);
-        name = size.MatName();
-        colour = size.BackgroundColour();
-    }
-    TCollageMainFrm maker(this, ProgramFolder, collage::TBuild::Simulator, HelpSoundPlayer());
-    maker.SetupNew(cols, rows, colour);
-    if (ShowModal(&maker) != mrOk)
-        return;
-    AddCollageMat(maker.Bitmap(), cols, name, rows);
+    NewCollageMatInMaker(
+        this, ProgramFolder, collage::TBuild::Simulator,
+        [this](const QImage &picture, int32_t cols, const QString &name, int32_t rows) {
+            AddCollageMat(picture, cols, name, rows);
+        },
+        HelpSoundPlayer());
 }
 
 void TKivoFrm::AddCollageMat(const QImage &picture, int32_t cols, const QString &name, int32_t rows)
@@ -183,7 +171,7 @@ void TKivoFrm::AddCollageMat(const QImage &picture, int32_t cols, const QString 
     } catch (const EKivoError &e) {
         ShowMessage(e.Message(), this);
     } catch (const std::bad_alloc &) {
-        ShowMessage(QStringLiteral("There is not enough memory to make the mat picture."), this);
+        ShowMessage(rsNotEnoughMemoryForMatPicture, this);
     }
 }
 
@@ -192,7 +180,7 @@ void TKivoFrm::AddUserMat(const QImage &picture, int32_t cols, const QString &na
     if (!MatList)
         return;
     if (picture.isNull())
-        throw EReadError(QStringLiteral("There is no picture for the new mat."));
+        throw EReadError(rsNoPictureForNewMat);
     const int32_t id = NextUserMatId();
     if (id < 0)
         throw EKivoError(rsNoRoomForAnotherOwnMat);

@@ -1,28 +1,18 @@
 #include "simulator/uKivoApp.h"
 
+#include "common/uProgramStart.h"
 #include "simulator/uKVMain.h"
 #include "simulator/uSplash.h"
 #include "platform/scene/kivo_driverload.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_firstframe.h"
-#include "platform/ui/kivo_fontlist.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 
 int KivoMain(int argc, char **argv)
 {
-    // Qt Multimedia's ffmpeg back end of this Qt release crashes without a
-    // sound device: always the GStreamer one.
-    qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    QApplication app(argc, argv);
-    QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
-    // Read while the windows are made; the first text laid out takes it.
-    const std::future<void> fontList = BeginFontListRead();
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    TProgramStart start(argc, argv);
 
     TKivoStartup startup;
     startup.ProgramFolder = QCoreApplication::applicationDirPath();
@@ -48,7 +38,7 @@ int KivoMain(int argc, char **argv)
     };
     ReportFirstFrame(window.GLViewer);
     window.show();
-    const int result = app.exec();
+    const int result = start.Exec();
     delete SplashFrm;
     SplashFrm = nullptr;
     return result;

@@ -17,7 +17,7 @@
 #include "platform/ui/kivo_ui.h"
 
 #include "platform/ui/kivo_colorpalette.h"
-#include "platform/tests/GrabWithViewers.h"
+#include "tests/support/GrabWithViewers.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // drop-downs, the 3D preview's drags and wheel, Help, the keys and the
 // ways the window closes.
 
-#include "platform/tests/WindowFocus.h"
+#include "tests/support/WindowFocus.h"
 #include "designers/tests/KVDesignTest.h"
 
 #include "designers/uColors.h"

@@ -2,7 +2,7 @@
 // through the X server (xdotool), as a mouse delivers them, over the canvas
 // and the 3D preview. It moves the pointer, so it runs alone on the server.
 
-#include "platform/tests/RealPointer.h"
+#include "tests/support/RealPointer.h"
 #include "common/kv_StrConstants.h"
 #include "designers/uKVCanvasView.h"
 #include "designers/uKVDesign.h"

@@ -1,7 +1,7 @@
 // The shell gallery and its file, and that a gallery file that could not be
 // read is never overwritten.
 
-#include "platform/tests/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "designers/kvDesignerObj.h"
 
 #include <QFile>

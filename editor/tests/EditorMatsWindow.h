@@ -4,7 +4,7 @@
 // the camera fixed, points of the board on screen, drops from the library
 // and drags with real mouse events.
 
-#include "editor/tests/EditorTestFolder.h"
+#include "tests/support/EditorTestFolder.h"
 
 #include "common/KV_Library.h"
 #include "common/kv_StrConstants.h"
@@ -21,7 +21,7 @@
 #include "editor/uRenameMat.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
-#include "platform/tests/GrabWithViewers.h"
+#include "tests/support/GrabWithViewers.h"
 
 #include <QAction>
 #include <QClipboard>

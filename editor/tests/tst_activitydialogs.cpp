@@ -9,6 +9,7 @@
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
+#include "tests/support/TextContrast.h"
 #include "editor/uActivityAudio.h"
 #include "editor/uDialogIcons.h"
 #include "editor/uEditActivity.h"
@@ -924,10 +925,7 @@ void TestActivityDialogs::lookFinished()
 // The column letters and row numbers stand out from their face in every skin.
 void TestActivityDialogs::rulersReadable_data()
 {
-    QTest::addColumn<int>("skin");
-    QTest::newRow("Blue") << 0;
-    QTest::newRow("Black") << 1;
-    QTest::newRow("Silver") << 2;
+    textcontrast::SkinRows();
 }
 
 void TestActivityDialogs::rulersReadable()

@@ -4,14 +4,14 @@
 // spoken instructions of activities and mats (the folder by the mat's kind,
 // recording, playing).
 
-#include "editor/tests/EditorTestFolder.h"
+#include "tests/support/EditorTestFolder.h"
 
 #include "platform/help/kivo_help.h"
 #include "common/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/media/kivo_recorder.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "platform/tests/GrabWithViewers.h"
+#include "tests/support/GrabWithViewers.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/ui/kivo_ui.h"
 #include "editor/uActivityAudio.h"

@@ -2,8 +2,8 @@
 // saved, then the saved list opened in the simulator's window, where a run
 // of its solution passes the activity check and a wrong one does not.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "platform/html/kivo_htmlview.h"
 #include "common/kv_StrConstants.h"

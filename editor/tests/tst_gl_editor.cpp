@@ -2,9 +2,9 @@
 // and caption, the stored settings, the close question, the start-up
 // prompt, the keys and help, the appearance menu and the window's look.
 
-#include "platform/tests/TextContrast.h"
-#include "platform/tests/WindowFocus.h"
-#include "editor/tests/EditorTestFolder.h"
+#include "tests/support/TextContrast.h"
+#include "tests/support/WindowFocus.h"
+#include "tests/support/EditorTestFolder.h"
 
 #include "platform/help/kivo_help.h"
 #include "common/kv_StrConstants.h"
@@ -478,10 +478,7 @@ private slots:
     // screen shows it.
     void mainWindowLegible_data()
     {
-        QTest::addColumn<int>("skin");
-        QTest::newRow("Blue") << 0;
-        QTest::newRow("Black") << 1;
-        QTest::newRow("Silver") << 2;
+        textcontrast::SkinRows();
     }
     void mainWindowLegible()
     {
@@ -496,17 +493,7 @@ private slots:
                 a->trigger();
         QTest::qWait(150);
         QStringList bad = textcontrast::IllegibleTexts(w.get(), textcontrast::ScreenShot());
-        for (QAction *top : w->menuBar()->actions()) {
-            QMenu *menu = top->menu();
-            if (!menu || !top->isVisible() || !top->isEnabled())
-                continue;
-            QTest::mouseClick(w->menuBar(), Qt::LeftButton, {}, w->menuBar()->actionGeometry(top).center());
-            QTRY_VERIFY(menu->isVisible());
-            QTest::qWait(100);
-            bad += textcontrast::IllegibleMenu(menu, textcontrast::ScreenShot());
-            menu->close();
-            QTest::qWait(50);
-        }
+        bad += textcontrast::IllegibleMenus(w->menuBar());
         ApplySkin(0);
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
     }
@@ -514,10 +501,7 @@ private slots:
     // The white start-up prompt shows dark writing in every skin.
     void startupPromptReadable_data()
     {
-        QTest::addColumn<int>("skin");
-        QTest::newRow("Blue") << 0;
-        QTest::newRow("Black") << 1;
-        QTest::newRow("Silver") << 2;
+        textcontrast::SkinRows();
     }
     void startupPromptReadable()
     {

@@ -3,7 +3,7 @@
 // drag, the release over the board drops the object onto the selected mat.
 // It moves the server's pointer, so it runs alone on the server.
 
-#include "platform/tests/WindowFocus.h"
+#include "tests/support/WindowFocus.h"
 #include "editor/tests/EditorMatsWindow.h"
 #include "editor/tests/RawMatList.h"
 

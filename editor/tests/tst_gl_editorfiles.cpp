@@ -1,15 +1,16 @@
 // The editor's file commands: Open, Save, Save As and Import, and what a
 // file that cannot be read leaves behind.
 
-#include "editor/tests/EditorTestFolder.h"
+#include "tests/support/EditorTestFolder.h"
 #include "editor/tests/RawMatList.h"
 
+#include "tests/support/ScriptedWindowTest.h"
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "editor/uKVEditMain.h"
 #include "editor/uListMats.h"
 #include "platform/ui/kivo_ui.h"
-#include "platform/tests/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -42,16 +43,9 @@ const QStringList kDefault{QStringLiteral("Farm"), QStringLiteral("Shapes"), QSt
 
 } // namespace
 
-class TestEditorFiles : public QObject {
+class TestEditorFiles : public TScriptedWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { UiScript::Enable(); }
-    void init()
-    {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
-    }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
 
     void saveAsName_data()
     {

@@ -2,8 +2,9 @@
 // editor saved since this window read or saved the file asks first, and
 // keeps the file when the answer is No.
 
-#include "editor/tests/EditorTestFolder.h"
+#include "tests/support/EditorTestFolder.h"
 
+#include "tests/support/ScriptedWindowTest.h"
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "editor/uKVEditMain.h"
@@ -16,16 +17,9 @@
 
 using namespace et;
 
-class TestEditorSharedFile : public QObject {
+class TestEditorSharedFile : public TScriptedWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { UiScript::Enable(); }
-    void init()
-    {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
-    }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
 
     void laterSaveAsksBeforeOverwriting_data()
     {

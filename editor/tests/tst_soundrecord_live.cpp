@@ -5,7 +5,7 @@
 
 #include "platform/media/kivo_media.h"
 #include "platform/media/kivo_recorder.h"
-#include "platform/tests/TestSoundServer.h"
+#include "tests/support/TestSoundServer.h"
 #include "platform/ui/kivo_ui.h"
 #include "editor/uSoundRecord.h"
 

@@ -1,6 +1,6 @@
 #include "platform/system/kivo_files.h"
 #include "platform/bitmap/kivo_resample.h"
-#include "platform/tests/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>

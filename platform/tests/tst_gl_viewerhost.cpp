@@ -8,12 +8,12 @@
 // X server.
 
 #include "platform/tests/ImageCompare.h"
-#include "platform/tests/RealPointer.h"
+#include "tests/support/RealPointer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 
 #include "platform/tests/TiltedSquareScene.h"
-#include "platform/tests/WindowFocus.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QApplication>
 #include <QGuiApplication>

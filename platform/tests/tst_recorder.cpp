@@ -6,7 +6,7 @@
 #include "platform/media/kivo_media.h"
 #include "platform/media/kivo_recorder.h"
 
-#include "platform/tests/TestSoundServer.h"
+#include "tests/support/TestSoundServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

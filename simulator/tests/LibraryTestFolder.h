@@ -3,8 +3,8 @@
 // own landmarks and arrow thumbnails, the shipped cursors and robot, a shown
 // window with a list entry selected, and board points on the viewer.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/KV_Library.h"
 #include "platform/scene/kivo_cadencer.h"
@@ -17,7 +17,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QtTest>
-#include "platform/tests/WindowFocus.h"
+#include "tests/support/WindowFocus.h"
 
 namespace kt {
 using namespace kscene;

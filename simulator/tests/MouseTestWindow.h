@@ -3,8 +3,8 @@
 // with its help hook recorded, the content it needs, a fixed camera, the
 // pixel showing a board point, placing a library object and dragging it.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/KV_Library.h"
 
@@ -17,7 +17,7 @@
 #include <QtTest>
 #include <cmath>
 #include <optional>
-#include "platform/tests/WindowFocus.h"
+#include "tests/support/WindowFocus.h"
 
 namespace mt {
 

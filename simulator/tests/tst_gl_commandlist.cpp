@@ -3,8 +3,8 @@
 // the keys that move the selection, the running command kept in view, and a
 // very long list shown and driven without an object a line.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/kv_StrConstants.h"
 #include "platform/scene/kivo_cadencer.h"

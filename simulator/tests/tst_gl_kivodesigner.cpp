@@ -3,7 +3,7 @@
 // 3D view; closing with unsaved work stores the shell in the gallery and the
 // drawing in the user's pictures.
 
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "designers/kvUserPicObjects.h"
 #include "designers/uColors.h"

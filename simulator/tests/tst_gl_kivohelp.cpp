@@ -1,8 +1,8 @@
 // The simulator window's help menu and help contexts, the information boxes,
 // copying the 3D view, the help sounds and the activity audio buttons.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "platform/help/kivo_help.h"
 #include "common/kv_StrConstants.h"

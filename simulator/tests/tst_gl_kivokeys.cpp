@@ -3,8 +3,8 @@
 // whichever control of the window has the keyboard. The last case sends real
 // key presses through the X server (xdotool), so it runs alone on it.
 
-#include "platform/tests/RealPointer.h"
-#include "simulator/tests/KivoTestFolder.h"
+#include "tests/support/RealPointer.h"
+#include "tests/support/KivoTestFolder.h"
 
 #include "platform/media/kivo_media.h"
 #include "platform/scene/kivo_cadencer.h"

@@ -2,9 +2,9 @@
 // the start-up, the close question, mat lists, work files, the File menu,
 // the caption, the index and activity pages and the what's-new dialog.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
-#include "platform/tests/FileSizeLimit.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "platform/html/kivo_htmlview.h"
 #include "common/kv_StrConstants.h"

@@ -3,8 +3,8 @@
 // is neither shown nor opened, a named pipe never holds the window up, and
 // the page itself shows at once.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "platform/html/kivo_htmlview.h"
 #include "simulator/uKVMain.h"

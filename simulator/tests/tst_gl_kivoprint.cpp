@@ -4,9 +4,9 @@
 // file), the abort dialog, the failures, and the two command-list prints
 // through the print page and its preview.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
-#include "platform/tests/FileSizeLimit.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/html/kivo_htmlview.h"

@@ -3,8 +3,8 @@
 // Go, Stop and Home, the command caption, the controls around a run, the
 // activity check with the score and the reward, and the speed dialogs.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"

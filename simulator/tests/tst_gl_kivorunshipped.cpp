@@ -2,7 +2,7 @@
 // navigation buttons, Go, the robot reaching its square, the reward and the
 // score.
 
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"

@@ -1,8 +1,8 @@
 // The simulator window's stored settings (read at start-up, written at the
 // close), its skins, the toolbar placement and the Options menu's states.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"

@@ -1,9 +1,9 @@
 // The robot's shell from the designer and the gallery, the one-time import
 // of older shell files and the exit dialog.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
-#include "platform/tests/FileSizeLimit.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "designers/uKVGallery.h"
 #include "common/kv_StrConstants.h"

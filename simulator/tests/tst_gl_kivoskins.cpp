@@ -2,14 +2,14 @@
 // tab of the index panel and every button of the activity panel in sight at
 // the panels' first sizes, the tab shown marked, and every piece of writing
 // of the main window, its Options menu, its lists and its dialogs legible on
-// its face (see platform/tests/TextContrast.h).
+// its face (see tests/support/TextContrast.h).
 
 #include "simulator/tests/LibraryTestFolder.h"
 
 #include "designers/uAddText.h"
 #include "designers/Collage.h"
 #include "common/kv_StrConstants.h"
-#include "platform/tests/TextContrast.h"
+#include "tests/support/TextContrast.h"
 #include "common/uAbout.h"
 #include "simulator/uKVCmdDialogs.h"
 #include "platform/ui/kivo_wrapbar.h"
@@ -63,14 +63,6 @@ int Distance(QRgb a, QRgb b)
 class TestKivoSkins : public QObject {
     Q_OBJECT
 
-    void skins()
-    {
-        QTest::addColumn<int>("skin");
-        QTest::newRow("Blue") << 0;
-        QTest::newRow("Black") << 1;
-        QTest::newRow("Silver") << 2;
-    }
-
     std::unique_ptr<TKivoFrm> ShownWindow(const TProgramFolder &folder, int skin)
     {
         auto w = MakeKivoWindow(folder.Path());
@@ -94,7 +86,7 @@ private slots:
     // Every tab of the index panel and every tool of the activity panel is
     // a button in sight, inside its panel, at the panels' first width; after
     // a new own mat its tab is in sight and marked as the one shown.
-    void panelsShowEveryButton_data() { skins(); }
+    void panelsShowEveryButton_data() { SkinRows(); }
     void panelsShowEveryButton()
     {
         QFETCH(int, skin);
@@ -165,7 +157,7 @@ private slots:
     // The writing of the main window (menu bar, tool bars, panels, labels)
     // and of the open Options menu, the boxes of its unticked items
     // included.
-    void mainWindowLegible_data() { skins(); }
+    void mainWindowLegible_data() { SkinRows(); }
     void mainWindowLegible()
     {
         QFETCH(int, skin);
@@ -177,23 +169,13 @@ private slots:
         // Every menu, Options with ticked and unticked items among them.
         w->sndWelldone->setChecked(false);
         QVERIFY(w->Options1->menuAction()->isVisible());
-        for (QAction *top : w->menuBar()->actions()) {
-            QMenu *menu = top->menu();
-            if (!menu || !top->isVisible() || !top->isEnabled())
-                continue;
-            QTest::mouseClick(w->menuBar(), Qt::LeftButton, {}, w->menuBar()->actionGeometry(top).center());
-            QTRY_VERIFY(menu->isVisible());
-            Settle(100);
-            bad += IllegibleMenu(menu, ScreenShot());
-            menu->close();
-            Settle(50);
-        }
+        bad += IllegibleMenus(w->menuBar());
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
     }
 
     // The extra-mats list writes each name in black on its white line; the
     // 3D-object list takes the skin's face and writing.
-    void listsLegible_data() { skins(); }
+    void listsLegible_data() { SkinRows(); }
     void listsLegible()
     {
         QFETCH(int, skin);
@@ -239,7 +221,7 @@ private slots:
     }
 
     // Set speed, Set pause time and About, opened from their menus.
-    void dialogsLegible_data() { skins(); }
+    void dialogsLegible_data() { SkinRows(); }
     void dialogsLegible()
     {
         QFETCH(int, skin);
@@ -265,7 +247,7 @@ private slots:
 
     // The collage maker's text dialog: its B and I stand out from their
     // buttons, and its other writing is legible.
-    void addTextLegible_data() { skins(); }
+    void addTextLegible_data() { SkinRows(); }
     void addTextLegible()
     {
         QFETCH(int, skin);

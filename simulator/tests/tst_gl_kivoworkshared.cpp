@@ -1,9 +1,10 @@
 // A work file that another window saved since this one read or saved it:
 // Save asks before overwriting it, and No keeps the file as the other left it.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
+#include "tests/support/ScriptedWindowTest.h"
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"
@@ -33,16 +34,9 @@ QByteArray Bytes(const QString &path)
 
 } // namespace
 
-class TestKivoWorkShared : public QObject {
+class TestKivoWorkShared : public TScriptedWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { UiScript::Enable(); }
-    void init()
-    {
-        UiScript::Reset();
-        OpenUserSettings()->clear();
-    }
-    void cleanup() { QCOMPARE(UiScript::Pending(), 0); }
 
     void saveAsksWhenTheFileChangedOnDisk_data()
     {

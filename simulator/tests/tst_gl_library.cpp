@@ -2,9 +2,9 @@
 // its item heights, the drawn items, the cursors, which drags are accepted,
 // and dropping an object on the 3D view (by the handlers and by a real drag).
 
-#include "platform/tests/WindowFocus.h"
+#include "tests/support/WindowFocus.h"
 #include "simulator/tests/LibraryTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/KV_Library.h"
 #include "common/kv_StrConstants.h"

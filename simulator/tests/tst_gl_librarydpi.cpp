@@ -3,7 +3,7 @@
 // pixels, so an object lands under the pointer whatever the screen's scale.
 
 #include "simulator/tests/LibraryTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "platform/media/kivo_media.h"
 #include "platform/ui/kivo_ui.h"

@@ -2,8 +2,8 @@
 // tiles, grid, labels, markers, placed objects, odd grid sizes, the robot's
 // shell and a picture of the started window.
 
-#include "simulator/tests/KivoTestFolder.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestFolder.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"

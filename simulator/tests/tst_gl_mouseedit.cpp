@@ -3,7 +3,7 @@
 // whole round on a shipped mat.
 
 #include "simulator/tests/MouseTestWindow.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/KV_Library.h"
 #include "common/kv_StrConstants.h"

@@ -3,7 +3,7 @@
 // pointer crossed on the board.
 
 #include "simulator/tests/MouseTestWindow.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "platform/media/kivo_media.h"
 #include "platform/ui/kivo_ui.h"

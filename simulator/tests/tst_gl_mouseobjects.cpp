@@ -3,7 +3,7 @@
 // events.
 
 #include "simulator/tests/MouseTestWindow.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/KV_Library.h"
 #include "common/kv_StrConstants.h"

@@ -3,7 +3,7 @@
 // three views and the help key. One window serves every test.
 
 #include "simulator/tests/MouseTestWindow.h"
-#include "simulator/tests/KivoTestWindow.h"
+#include "tests/support/KivoTestWindow.h"
 
 #include "common/KV_Library.h"
 #include "common/kv_StrConstants.h"

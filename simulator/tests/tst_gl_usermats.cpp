@@ -6,7 +6,7 @@
 // button, and the failures: pictures that cannot be stored, names from
 // files that point elsewhere, a full identity range.
 
-#include "simulator/tests/KivoTestFolder.h"
+#include "tests/support/KivoTestFolder.h"
 
 #include "designers/uCollageMain.h"
 #include "designers/uNewMat.h"

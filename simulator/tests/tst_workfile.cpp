@@ -1,8 +1,8 @@
 // The work file: golden bytes, the version matrix, round trips with and
 // without a shell, damaged files and commands a run could not finish.
 
-#include "platform/tests/FileSizeLimit.h"
-#include "common/tests/fixtures/mat_fixtures.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/MatFixtures.h"
 
 #include "designers/kvDesignerObj.h"
 #include "common/kv_StrConstants.h"

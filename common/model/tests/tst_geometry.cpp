@@ -1,6 +1,6 @@
 // Square centres, start squares, target queries and the scaled camera views.
 
-#include "common/tests/fixtures/mat_fixtures.h"
+#include "tests/support/MatFixtures.h"
 
 #include <QtTest>
 #include <cmath>

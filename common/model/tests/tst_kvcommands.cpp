@@ -1,7 +1,7 @@
 // The mat model: defaults, routing of the command and placed-object lists by
 // the current activity, activities, paths by kind and deep copies.
 
-#include "common/tests/fixtures/mat_fixtures.h"
+#include "tests/support/MatFixtures.h"
 
 #include "common/kv_StrConstants.h"
 

@@ -1,8 +1,8 @@
 // Mat-list files: the container, the version check, the atomic writer and
 // reads that fail without touching what the caller holds.
 
-#include "platform/tests/FileSizeLimit.h"
-#include "common/tests/fixtures/mat_fixtures.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/MatFixtures.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/model/uMatListFile.h"

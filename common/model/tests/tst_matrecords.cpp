@@ -1,7 +1,7 @@
 // The stored records of mats, activities, squares, placed objects and
 // commands, compared byte for byte with hand-written golden bytes.
 
-#include "common/tests/fixtures/mat_fixtures.h"
+#include "tests/support/MatFixtures.h"
 
 #include <QtTest>
 

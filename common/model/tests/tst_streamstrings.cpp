@@ -4,7 +4,7 @@
 
 #include "common/model/uKVCommands.h"
 #include "common/model/uKVCommands_Records.h"
-#include "common/tests/fixtures/mat_fixtures.h"
+#include "tests/support/MatFixtures.h"
 
 #include <QBuffer>
 #include <QtTest>

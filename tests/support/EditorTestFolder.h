@@ -5,6 +5,7 @@
 
 #include "common/model/uKVCommands.h"
 #include "common/model/uMatListFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <QColor>
 #include <QDir>
@@ -15,31 +16,13 @@
 
 namespace et {
 
-inline void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
-inline QByteArray ReadBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
+// A mat of the shipped lists.
 inline std::unique_ptr<TKVMat> Mat(int32_t id, int32_t cols, int32_t rows, const QString &name)
 {
-    auto m = std::make_unique<TKVMat>();
-    m->Id = id;
-    m->Kind = mkBuiltIn;
-    m->Cols = cols;
-    m->Rows = rows;
-    m->Name = name;
-    m->Picture = QStringLiteral("mat%1.png").arg(id);
-    m->HomePos = SquareToWorld(cols, rows, 0, 0);
-    return m;
+    return testsupport::Mat(id, mkBuiltIn, cols, rows, name);
 }
 
 inline TMatList List(std::initializer_list<std::pair<int32_t, const char *>> mats)

@@ -11,11 +11,15 @@
 //   const QImage screen = ScreenShot();
 //   QStringList bad = IllegibleTexts(window, screen);
 //   bad += IllegibleMenu(menu, screen);
+//   bad += IllegibleMenus(window->menuBar());
 //   QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+//
+// SkinRows() gives a test one row for each of the three skins.
 
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -32,6 +36,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolButton>
+#include <QtTest>
 
 #include <algorithm>
 #include <cmath>
@@ -227,6 +232,41 @@ inline QStringList IllegibleMenu(QMenu *menu, const QImage &screen, double minim
         }
     }
     return bad;
+}
+
+// Every visible, enabled menu of bar, opened by a click on its title as the
+// user opens it, judged by IllegibleMenu once it has been drawn, then
+// closed. A menu that does not open is reported too.
+inline QStringList IllegibleMenus(QMenuBar *bar, double minimum = TextMinimum)
+{
+    QStringList bad;
+    for (QAction *top : bar->actions()) {
+        QMenu *menu = top->menu();
+        if (!menu || !top->isVisible() || !top->isEnabled())
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) {
+            bad << QStringLiteral("menu \"%1\" did not open").arg(top->text());
+            continue;
+        }
+        QApplication::processEvents();
+        QTest::qWait(100);
+        bad += IllegibleMenu(menu, ScreenShot(), minimum);
+        menu->close();
+        QApplication::processEvents();
+        QTest::qWait(50);
+    }
+    return bad;
+}
+
+// The data of a test run in each skin: the column "skin", 0 for "Office
+// 2007 Blue", 1 for "Leopard" and 2 for "Dream".
+inline void SkinRows()
+{
+    QTest::addColumn<int>("skin");
+    QTest::newRow("Blue") << 0;
+    QTest::newRow("Black") << 1;
+    QTest::newRow("Silver") << 2;
 }
 
 } // namespace textcontrast

@@ -5,6 +5,7 @@
 
 #include "common/model/uKVCommands.h"
 #include "common/model/uMatListFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <QColor>
 #include <QDir>
@@ -15,13 +16,8 @@
 
 namespace kt {
 
-inline void WriteText(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(text.toUtf8());
-}
+using testsupport::Mat;
+using testsupport::WriteText;
 
 // A picture of cols x rows squares, each its own colour (red = column * 40,
 // green = row-from-top * 40), so a tile shows which square it came from.
@@ -33,19 +29,6 @@ inline QImage GridPicture(int cols, int rows, int square)
         for (int c = 0; c < cols; ++c)
             p.fillRect(c * square, r * square, square, square, QColor(c * 40, r * 40, 200));
     return img;
-}
-
-inline std::unique_ptr<TKVMat> Mat(int32_t id, TMatKind kind, int32_t cols, int32_t rows, const QString &name)
-{
-    auto m = std::make_unique<TKVMat>();
-    m->Id = id;
-    m->Kind = kind;
-    m->Cols = cols;
-    m->Rows = rows;
-    m->Name = name;
-    m->Picture = QStringLiteral("mat%1.png").arg(id);
-    m->HomePos = SquareToWorld(cols, rows, 0, 0);
-    return m;
 }
 
 // An activity with a text and two marked squares.

@@ -111,6 +111,7 @@ void TBoardFrm::CreateBoardScene()
     Ground->OwnMaterial().Ambient = QVector4D(0.4196f, 0.5569f, 0.1373f, 1);
     Ground->OwnMaterial().Diffuse = QVector4D(0.4196f, 0.5569f, 0.1373f, 1);
     Ground->Pickable = false;
+    Ground->Backdrop = true;
 
     RootDC = root->AddNew<DummyCube>();
     RootDC->Name = QStringLiteral("RootDC");
@@ -122,6 +123,8 @@ void TBoardFrm::CreateBoardScene()
     BoardBase = SceneBase->AddNew<Cube>();
     BoardBase->Name = QStringLiteral("BoardBase");
     BoardBase->SetLibMaterial(GenLib, QStringLiteral("boardbase"));
+    // Its open top is the mat's.
+    BoardBase->SetInsideHidden(true);
     Grid = SceneBase->AddNew<LineGrid>();
     Grid->Name = QStringLiteral("Grid");
     ExtraDC = SceneBase->AddNew<DummyCube>();

@@ -309,6 +309,8 @@ bool Node::BeginRender(RenderContext &ctx)
         return false;
     if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && !Pickable)
         return false;
+    if (Backdrop && ctx.RenderMode == RenderContext::Draw && !ctx.BackdropPass)
+        return false;
     glPushMatrix();
     glMultMatrixf(LocalMatrix().constData());
     if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && ctx.Names) {

@@ -291,6 +291,12 @@ public:
     void SetVisible(bool v);
     // Objects that are not pickable are skipped by picking (their children too).
     bool Pickable = true;
+    // An opaque node that most of the scene stands in front of (a ground
+    // under the board): the viewer draws it after the other nodes, so that
+    // the depth test keeps it from shading what they cover. Nothing that
+    // blends with what is under it may be seen over it. Picking takes it in
+    // tree order.
+    bool Backdrop = false;
 
     // ---- material: the library material when one is named and found, else the own one
     Material &OwnMaterial() { return m_material; }
@@ -401,12 +407,19 @@ public:
     void SetCubeSize(float width, float height, float depth);
     int Parts() const { return m_parts; }
     void SetParts(int parts);
+    // Nothing shows the cube's inside: its missing top is covered by what is
+    // drawn with it (the board's by the mat). Its bottom is then drawn only
+    // when the eye is below it.
+    bool InsideHidden() const { return m_insideHidden; }
+    void SetInsideHidden(bool hidden);
     QVector3D AxisAlignedDimensions() const override;
     void BuildList(RenderContext &ctx) override;
+    void Render(RenderContext &ctx) override;
 
 protected:
     float m_width = 1.0f, m_height = 1.0f, m_depth = 1.0f;
     int m_parts = AllParts;
+    bool m_insideHidden = false;
 };
 
 // Unit tiles in the local x-y plane: tile (x, y) covers [x, x+1] x [y, y+1]
@@ -712,6 +725,7 @@ struct RenderContext {
     quint64 Serial = 0;         // GLResources serial of Context
     bool Lighting = true;
     bool SkyPass = false;       // drawing the sky domes before the scene
+    bool BackdropPass = false;  // drawing the backdrops after the scene
     // Selection: the name stack entries (index = GL name).
     std::vector<Node *> *Names = nullptr;
     int ProxyDepth = 0;         // inside a proxy: no names of its own

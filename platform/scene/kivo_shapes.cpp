@@ -139,6 +139,8 @@ QVector3D Cube::AxisAlignedDimensions() const
     return QVector3D(m_width * 0.5f, m_height * 0.5f, m_depth * 0.5f);
 }
 
+static void CubeBottom(float x, float y, float z);
+
 void Cube::BuildList(RenderContext &)
 {
     const float x = m_width * 0.5f, y = m_height * 0.5f, z = m_depth * 0.5f;
@@ -164,13 +166,8 @@ void Cube::BuildList(RenderContext &)
         glTexCoord2f(1, 1); glVertex3f(x, y, -z);
         glTexCoord2f(0, 1); glVertex3f(-x, y, -z);
     }
-    if (m_parts & Bottom) {
-        glNormal3f(0, -1, 0);
-        glTexCoord2f(0, 0); glVertex3f(-x, -y, -z);
-        glTexCoord2f(1, 0); glVertex3f(x, -y, -z);
-        glTexCoord2f(1, 1); glVertex3f(x, -y, z);
-        glTexCoord2f(0, 1); glVertex3f(-x, -y, z);
-    }
+    if ((m_parts & Bottom) && !m_insideHidden)
+        CubeBottom(x, y, z);
     if (m_parts & Left) {
         glNormal3f(-1, 0, 0);
         glTexCoord2f(0, 0); glVertex3f(-x, -y, -z);
@@ -186,6 +183,46 @@ void Cube::BuildList(RenderContext &)
         glTexCoord2f(0, 1); glVertex3f(x, y, z);
     }
     glEnd();
+}
+
+void Cube::SetInsideHidden(bool hidden)
+{
+    m_insideHidden = hidden;
+    StructureChanged();
+}
+
+static void CubeBottom(float x, float y, float z)
+{
+    glNormal3f(0, -1, 0);
+    glTexCoord2f(0, 0); glVertex3f(-x, -y, -z);
+    glTexCoord2f(1, 0); glVertex3f(x, -y, -z);
+    glTexCoord2f(1, 1); glVertex3f(x, -y, z);
+    glTexCoord2f(0, 1); glVertex3f(-x, -y, z);
+}
+
+void Cube::Render(RenderContext &ctx)
+{
+    if (!m_insideHidden || !(m_parts & Bottom)) {
+        Node::Render(ctx);
+        return;
+    }
+    if (!BeginRender(ctx))
+        return;
+    if (ctx.RenderMode == RenderContext::Draw)
+        ApplyMaterial(ctx);
+    DrawOwn(ctx);
+    // The bottom, left out of the list, only where it can be seen: from
+    // below it. Picking takes it always.
+    const float x = m_width * 0.5f, y = m_height * 0.5f, z = m_depth * 0.5f;
+    if (ctx.RenderMode != RenderContext::Draw || InvAbsoluteMatrix().map(ctx.EyePosition).y() < -y) {
+        glBegin(GL_QUADS);
+        CubeBottom(x, y, z);
+        glEnd();
+    }
+    for (int i = 0; i < Count(); ++i)
+        Child(i)->Render(ctx);
+    glPopMatrix();
+    ctx.FlushWhenDue();
 }
 
 // ----------------------------------------------------------- tile plane

@@ -487,6 +487,18 @@ static void FindSkies(Node *n, std::vector<Node *> &out)
         FindSkies(n->Child(i), out);
 }
 
+static void FindBackdrops(Node *n, std::vector<Node *> &out)
+{
+    if (!n->Visible())
+        return;
+    if (n->Backdrop) {
+        out.push_back(n);
+        return;
+    }
+    for (int i = 0; i < n->Count(); ++i)
+        FindBackdrops(n->Child(i), out);
+}
+
 void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<Node *> *names,
                             int pickX, int pickY)
 {
@@ -506,7 +518,11 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
         glViewport(0, 0, GLsizei(w * dpr), GLsizei(h * dpr));
         glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()), 1.0f);
         glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // The stencil goes with the depth (the scene uses none): a packed
+        // depth and stencil buffer is then cleared whole, not kept in part.
+        glStencilMask(~0u);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     if (!m_camera || !m_scene)
         return;
@@ -574,6 +590,18 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
         }
     }
     m_scene->Root()->Render(ctx);
+    if (mode == RenderContext::Draw) {
+        std::vector<Node *> backdrops;
+        FindBackdrops(m_scene->Root(), backdrops);
+        ctx.BackdropPass = true;
+        for (Node *b : backdrops) {
+            const QMatrix4x4 parent = b->Parent() ? b->Parent()->AbsoluteMatrix() : QMatrix4x4();
+            glLoadMatrixf((ctx.View * parent).constData());
+            b->Render(ctx);
+        }
+        ctx.BackdropPass = false;
+        glLoadMatrixf(ctx.View.constData());
+    }
     Material::Unapply(ctx);
     glDisable(GL_LIGHTING);
     m_lastPolygons = ctx.Polygons;

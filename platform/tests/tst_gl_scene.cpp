@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
@@ -68,6 +69,32 @@ public:
     {
         ImmediateTriangles::ApplyMaterial(ctx);
         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(OwnMaterial().Shininess, 0.0f, 128.0f));
+    }
+};
+
+// Counts the samples of its own drawing that pass the depth test, frame by
+// frame: what is drawn of it where nothing nearer was drawn before.
+template <class Shape>
+class SampleCounting : public Shape {
+public:
+    using Shape::Shape;
+    unsigned Samples = 0;
+    void Render(RenderContext &ctx) override
+    {
+        if (ctx.RenderMode != RenderContext::Draw) {
+            Shape::Render(ctx);
+            return;
+        }
+        QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
+        GLuint query = 0;
+        f->glGenQueries(1, &query);
+        f->glBeginQuery(GL_SAMPLES_PASSED, query);
+        Shape::Render(ctx);
+        f->glEndQuery(GL_SAMPLES_PASSED);
+        GLuint n = 0;
+        f->glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+        f->glDeleteQueries(1, &query);
+        Samples = n;
     }
 };
 
@@ -141,6 +168,10 @@ private slots:
     void renderToImageIsUpright();
     void indexedMeshDrawsAsImmediate_data();
     void indexedMeshDrawsAsImmediate();
+    void backdropDrawnLastDrawsAlike_data();
+    void backdropDrawnLastDrawsAlike();
+    void boardSidesTurnedAwayLeftOut_data();
+    void boardSidesTurnedAwayLeftOut();
     void hiddenFacesLeftOutDrawAlike_data();
     void hiddenFacesLeftOutDrawAlike();
     void dullMaterialPixelsWhateverTheShininess_data();
@@ -748,6 +779,136 @@ void TestGLScene::hiddenFacesLeftOutDrawAlike()
             covered += expected.pixel(x, y) != qRgb(0, 0, 0);
     QVERIFY2(covered > 1000, qPrintable(QString::number(covered)));
     QCOMPARE(drawn, expected);
+}
+
+// A small textured board standing on a wide lit ground, seen from the side
+// of the board, with four samples, as the robot's eyes see the floor.
+struct BoardOnGround {
+    Rig rig{200, 150};
+    MaterialLibrary lib;
+    SampleCounting<Disk> *ground = nullptr;
+    SampleCounting<Cube> *base = nullptr;
+    TilePlane *tiles = nullptr;
+    BoardOnGround(bool baseFirst, QVector3D eye, bool mirrored)
+    {
+        rig.viewer.SetAntiAliasing(4);
+        rig.viewer.SetLighting(true);
+        rig.viewer.SetBackgroundColor(Qt::white);
+        auto *light = rig.camera->AddNew<Light>();
+        light->Diffuse = QVector4D(0.9f, 0.9f, 0.9f, 1);
+        rig.camera->SetPosition(eye);
+        ground = rig.scene.Root()->AddNew<SampleCounting<Disk>>();
+        ground->OuterRadius = 100;
+        ground->SetPitchAngle(90);
+        ground->SetPosition(0, -0.05f, 0);
+        ground->OwnMaterial().Ambient = ground->OwnMaterial().Diffuse = QVector4D(0.42f, 0.56f, 0.14f, 1);
+        lib.Add(QStringLiteral("blank"));
+        LibMaterial *m = lib.Add(QStringLiteral("t"));
+        QImage t(8, 8, QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                t.setPixel(x, y, (x + y) % 2 ? qRgb(200, 40, 40) : qRgb(40, 40, 200));
+        m->SetTextureImage(t);
+        m->TextureEnabled = true;
+        auto *board = rig.scene.Root()->AddNew<DummyCube>();
+        if (mirrored)
+            board->SetScale(QVector3D(-1, 1, 1));
+        auto addBase = [&] {
+            base = board->AddNew<SampleCounting<Cube>>();
+            base->SetCubeSize(4, 0.2f, 4);
+            base->SetParts(Cube::AllParts & ~Cube::Top);
+            base->SetPosition(0, -0.1f, 0);
+            base->OwnMaterial().Diffuse = QVector4D(0.85f, 0.85f, 0.75f, 1);
+        };
+        if (baseFirst)
+            addBase();
+        tiles = board->AddNew<TilePlane>();
+        tiles->SetMaterialLibrary(&lib);
+        tiles->SetPitchAngle(90);
+        tiles->SetScale(QVector3D(2, 2, 1));
+        tiles->SetPosition(-2, 0, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                tiles->SetTile(x, y, 1);
+        if (!baseFirst)
+            addBase();
+    }
+};
+
+bool NearlyAlike(const QImage &a, const QImage &b, int tolerance, int *differing)
+{
+    *differing = 0;
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            *differing += !Close(a.pixel(x, y), qRed(b.pixel(x, y)), qGreen(b.pixel(x, y)), qBlue(b.pixel(x, y)),
+                                 tolerance);
+    return *differing == 0;
+}
+
+void TestGLScene::backdropDrawnLastDrawsAlike_data()
+{
+    QTest::addColumn<QVector3D>("eye");
+    QTest::newRow("robot's eye on the board") << QVector3D(0.3f, 0.6f, 1.8f);
+    QTest::newRow("from above, beside the board") << QVector3D(5, 6, 7);
+}
+
+// A ground drawn after the board (the scene's backdrop) is the same picture
+// as drawn before it, and none of it is drawn where the board covers it.
+void TestGLScene::backdropDrawnLastDrawsAlike()
+{
+    QFETCH(QVector3D, eye);
+    BoardOnGround s(false, eye, false);
+    QVERIFY(s.rig.Ready());
+    const QImage before = s.rig.Grab();
+    const unsigned allOfIt = s.ground->Samples;
+    s.ground->Backdrop = true;
+    s.ground->NotifyChange();
+    const QImage after = s.rig.Grab();
+    const unsigned seen = s.ground->Samples;
+    // The ground shows, and the board covers a good part of it.
+    QVERIFY2(seen > 200 * 150 / 8, qPrintable(QString::number(seen)));
+    QVERIFY2(seen < allOfIt * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(seen).arg(allOfIt)));
+    int differing = 0;
+    QVERIFY2(NearlyAlike(after, before, 4, &differing), qPrintable(QString::number(differing)));
+}
+
+void TestGLScene::boardSidesTurnedAwayLeftOut_data()
+{
+    QTest::addColumn<QVector3D>("eye");
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("fewer");
+    QTest::newRow("from above") << QVector3D(3, 5, 6) << false << true;
+    QTest::newRow("from above, mirrored") << QVector3D(3, 5, 6) << true << true;
+    QTest::newRow("from below") << QVector3D(3, -5, 6) << false << false;
+    QTest::newRow("from below, mirrored") << QVector3D(3, -5, 6) << true << false;
+}
+
+// A board base whose open top the mat covers is the same picture without
+// its bottom where the eye is above it; the bottom, which the mat hides
+// then, is not drawn (here the base is drawn before the mat, so that what
+// it draws there shows in the count). Seen from below, the bottom is drawn.
+void TestGLScene::boardSidesTurnedAwayLeftOut()
+{
+    QFETCH(QVector3D, eye);
+    QFETCH(bool, mirrored);
+    QFETCH(bool, fewer);
+    BoardOnGround s(true, eye, mirrored);
+    s.ground->SetVisible(false);
+    QVERIFY(s.rig.Ready());
+    const QImage before = s.rig.Grab();
+    const unsigned allOfIt = s.base->Samples;
+    s.base->SetInsideHidden(true);
+    const QImage after = s.rig.Grab();
+    const unsigned drawn = s.base->Samples;
+    QVERIFY2(drawn > 0, qPrintable(QString::number(drawn)));
+    if (fewer)
+        QVERIFY2(drawn < allOfIt / 2, qPrintable(QStringLiteral("%1 of %2").arg(drawn).arg(allOfIt)));
+    else
+        QVERIFY2(drawn * 10 > allOfIt * 9, qPrintable(QStringLiteral("%1 of %2").arg(drawn).arg(allOfIt)));
+    int differing = 0;
+    QVERIFY2(NearlyAlike(after, before, 4, &differing), qPrintable(QString::number(differing)));
 }
 
 void TestGLScene::indexedMeshDrawsAsImmediate_data()

@@ -5,14 +5,14 @@
 #include "editor/uKVEditMain.h"
 
 #include "common/kv_StrConstants.h"
-#include "designers/uCollageMain.h"
+#include "designers/collage/uCollageMain.h"
 #include "common/uEditHome.h"
 #include "common/uFileUtils.h"
 #include "editor/uNewImage.h"
-#include "designers/uNewMat.h"
+#include "designers/newmat/uNewMat.h"
 #include "editor/uNewVornellMat.h"
 #include "editor/uRenameMat.h"
-#include "designers/uSizeDlg.h"
+#include "designers/collage/uSizeDlg.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
 
@@ -151,7 +151,7 @@ void TKVEditFrm::NewVornellMatClick()
 
 void TKVEditFrm::NewPictureMat()
 {
-    TNewMatFrm wizard(this, ProgramFolder, collage::TBuild::Editor);
+    TNewMatFrm wizard(this, ProgramFolder, TBuild::Editor);
     if (ShowModal(&wizard) != mrOk)
         return;
     try {
@@ -219,7 +219,7 @@ void TKVEditFrm::actNewCollageExecute()
     QString name;
     uint32_t colour = 0xFFFFFF;
     {
-        TSizeDlg size(this, ProgramFolder, collage::TBuild::Editor);
+        TSizeDlg size(this, ProgramFolder, TBuild::Editor);
         size.ColorPalette->SetColor(0xFFFFFF);
         if (ShowModal(&size) != mrOk)
             return;
@@ -227,7 +227,7 @@ void TKVEditFrm::actNewCollageExecute()
         name = size.MatName();
         colour = size.BackgroundColour();
     }
-    TCollageMainFrm maker(this, ProgramFolder, collage::TBuild::Editor);
+    TCollageMainFrm maker(this, ProgramFolder, TBuild::Editor);
     maker.SetupNew(cols, rows, colour);
     if (ShowModal(&maker) != mrOk)
         return;
@@ -275,7 +275,7 @@ void TKVEditFrm::EditMatImageClick()
     try {
         // The picture is always the one of the common mats folder, whatever
         // name the list file holds.
-        if (EditMatPictureInMaker(this, ProgramFolder, collage::TBuild::Editor, *mat).isNull())
+        if (EditMatPictureInMaker(this, ProgramFolder, TBuild::Editor, *mat).isNull())
             return;
         MouseMode = -1;
         ShowMat(mat);
@@ -348,7 +348,7 @@ void TKVEditFrm::SetMatHome(TKVMat *mat)
     if (!mat || !QFileInfo(mat->PicturePath()).isFile())
         return;
     const QImage robot(FindShippedFile(ProgramFolder, QStringLiteral("bitmaps/kivotop.png")));
-    TEditHomeFrm dlg(this, mat, -1, robot, TPictureDlg::TBuild::Editor);
+    TEditHomeFrm dlg(this, mat, -1, robot, TBuild::Editor);
     dlg.setWindowTitle(rsClickOnThePictureToSetTheStartSquare);
     if (dlg.Run() != mrOk)
         return;

@@ -10,7 +10,7 @@
 #include "common/NFListbox.h"
 #include "simulator/uKVCommandList.h"
 #include "common/uBoardFrm.h"
-#include "designers/uKVDesignerHost.h"
+#include "designers/shelldesigner/uKVDesignerHost.h"
 #include "common/uKVCommands.h"
 #include "common/uFileUtils.h"
 #include "simulator/uMatThumbnails.h"

@@ -4,9 +4,9 @@
 
 #include "simulator/uKVMain.h"
 
-#include "designers/uCollageMain.h"
-#include "designers/uNewMat.h"
-#include "designers/uSizeDlg.h"
+#include "designers/collage/uCollageMain.h"
+#include "designers/newmat/uNewMat.h"
+#include "designers/collage/uSizeDlg.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
@@ -139,7 +139,7 @@ void TKivoFrm::actNewMatExecute()
 
 void TKivoFrm::AddPictureMat()
 {
-    TNewMatFrm wizard(nullptr, ProgramFolder, collage::TBuild::Simulator, HelpSoundPlayer());
+    TNewMatFrm wizard(nullptr, ProgramFolder, TBuild::Simulator, HelpSoundPlayer());
     wizard.setWindowTitle(rsAddANewMat);
     if (ShowModal(&wizard) != mrOk)
         return;
@@ -160,7 +160,7 @@ void TKivoFrm::actNewCollageExecute()
     QString name;
     uint32_t colour = 0xFFFFFF;
     {
-        TSizeDlg size(this, ProgramFolder, collage::TBuild::Simulator, HelpSoundPlayer());
+        TSizeDlg size(this, ProgramFolder, TBuild::Simulator, HelpSoundPlayer());
         size.ColorPalette->SetColor(0xFFFFFF);
         if (ShowModal(&size) != mrOk)
             return;
@@ -168,7 +168,7 @@ void TKivoFrm::actNewCollageExecute()
         name = size.MatName();
         colour = size.BackgroundColour();
     }
-    TCollageMainFrm maker(this, ProgramFolder, collage::TBuild::Simulator, HelpSoundPlayer());
+    TCollageMainFrm maker(this, ProgramFolder, TBuild::Simulator, HelpSoundPlayer());
     maker.SetupNew(cols, rows, colour);
     if (ShowModal(&maker) != mrOk)
         return;
@@ -237,7 +237,7 @@ void TKivoFrm::actEditMatExecute()
         // A picture name from a work file is used as a bare name: the
         // picture is always the one in the user's mat folder.
         const QImage picture =
-            EditMatPictureInMaker(this, ProgramFolder, collage::TBuild::Simulator, *mat, HelpSoundPlayer());
+            EditMatPictureInMaker(this, ProgramFolder, TBuild::Simulator, *mat, HelpSoundPlayer());
         if (picture.isNull())
             return;
         MatThumbnails->Forget(mat);

@@ -4,7 +4,7 @@
 #include "platform/tests/FileSizeLimit.h"
 #include "common/tests/fixtures/mat_fixtures.h"
 
-#include "designers/kvDesignerObj.h"
+#include "designers/shells/kvDesignerObj.h"
 #include "common/kv_StrConstants.h"
 #include "simulator/uWorkFile.h"
 

@@ -76,9 +76,7 @@ TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, T
     : QDialog(owner), m_programFolder(programFolder), m_build(build), m_playHelpSound(std::move(playHelpSound)),
       m_dialogs(dialogs ? dialogs : &TSharedDialogs::Program())
 {
-    const bool editor = build == TBuild::Editor;
     const TButtonImages images(programFolder);
-    const int iconSize = editor ? 24 : 48;
     setWindowFlag(Qt::Tool, true);
     setSizeGripEnabled(true);
     setMinimumSize(500, 500);
@@ -86,31 +84,54 @@ TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, T
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    CreateTopToolbar(images, layout);
+    CreatePicturePanel(layout);
+    CreateBottomToolbar(images, layout);
+    CreatePicturePopup();
+    SetTexts();
+    ConnectSignals();
 
+    UpdatePasteButton();
+    PlaceOnScreen();
+}
+
+int TCollageMainFrm::IconSize() const
+{
+    return m_build == TBuild::Editor ? 24 : 48;
+}
+
+QToolButton *TCollageMainFrm::AddToolButton(QToolBar *bar, const TButtonImages &images, const char *name)
+{
+    const int iconSize = IconSize();
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(images.Icon(QStringLiteral("TCollageMainFrm.") + QLatin1String(name)));
+    b->setIconSize(QSize(iconSize, iconSize));
+    bar->addWidget(b);
+    return b;
+}
+
+// The square tools, with the square colour's drop-down (and the help sound
+// in the simulator's build).
+void TCollageMainFrm::CreateTopToolbar(const TButtonImages &images, QVBoxLayout *layout)
+{
+    const bool editor = m_build == TBuild::Editor;
+    const int iconSize = IconSize();
     TopToolbar = new QToolBar(this);
     TopToolbar->setObjectName(QStringLiteral("TopToolbar"));
     TopToolbar->setIconSize(QSize(iconSize, iconSize));
     if (editor)
         TopToolbar->setFixedHeight(34);
-    auto tool = [&](QToolBar *bar, const char *name) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setIcon(images.Icon(QStringLiteral("TCollageMainFrm.") + QLatin1String(name)));
-        b->setIconSize(QSize(iconSize, iconSize));
-        bar->addWidget(b);
-        return b;
-    };
-    btnAddImage = tool(TopToolbar, "btnAddImage");
-    btnAddText = tool(TopToolbar, "btnAddText");
-    btnFillColor = tool(TopToolbar, "btnFillColor");
+    btnAddImage = AddToolButton(TopToolbar, images, "btnAddImage");
+    btnAddText = AddToolButton(TopToolbar, images, "btnAddText");
+    btnFillColor = AddToolButton(TopToolbar, images, "btnFillColor");
     TopToolbar->addSeparator();
-    btnCopy = tool(TopToolbar, "btnCopy");
-    btnPaste = tool(TopToolbar, "btnPaste");
-    btnClear = tool(TopToolbar, "btnClear");
+    btnCopy = AddToolButton(TopToolbar, images, "btnCopy");
+    btnPaste = AddToolButton(TopToolbar, images, "btnPaste");
+    btnClear = AddToolButton(TopToolbar, images, "btnClear");
     if (!editor) {
         TopToolbar->addSeparator();
-        btnSound = tool(TopToolbar, "btnSound");
-        connect(btnSound, &QToolButton::clicked, this, &TCollageMainFrm::btnSoundClick);
+        btnSound = AddToolButton(TopToolbar, images, "btnSound");
     }
     ColorPalette2 = NewStandardPalette(this);
     ColorPalette2->setObjectName(QStringLiteral("ColorPalette2"));
@@ -120,7 +141,11 @@ TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, T
     btnFillColor->setMenu(fillDrop);
     btnFillColor->setPopupMode(QToolButton::InstantPopup);
     layout->addWidget(TopToolbar);
+}
 
+// The grey panel round the white picture panel, which holds the collage.
+void TCollageMainFrm::CreatePicturePanel(QVBoxLayout *layout)
+{
     Panel = new QWidget(this);
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setAutoFillBackground(true);
@@ -141,16 +166,15 @@ TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, T
     CollagePic->setObjectName(QStringLiteral("CollagePic"));
     CollagePic->SetScaleMode(TImageView::TScaleMode::Stretch);
     CollagePic->setFocusPolicy(Qt::ClickFocus);
-    CollagePic->OnPress = [this](QMouseEvent *e) { CollagePicMouseDown(e->button(), e->modifiers(), e->position()); };
-    CollagePic->OnRelease = [this](QMouseEvent *e) { CollagePicMouseUp(e->button(), e->modifiers(), e->position()); };
-    CollagePic->OnKeyDown = [this](QKeyEvent *e) { CollagePicKeyDown(e); };
-    CollagePic->OnPopup = [this](const QPoint &at) {
-        PicPopupPopup();
-        PicPopup->popup(at);
-    };
     Panel->installEventFilter(this);
     layout->addWidget(Panel, 1);
+}
 
+// OK and Cancel, right-aligned, their captions beside their pictures.
+void TCollageMainFrm::CreateBottomToolbar(const TButtonImages &images, QVBoxLayout *layout)
+{
+    const bool editor = m_build == TBuild::Editor;
+    const int iconSize = IconSize();
     BottomToolbar = new QToolBar(this);
     BottomToolbar->setObjectName(QStringLiteral("BottomToolbar"));
     BottomToolbar->setIconSize(QSize(iconSize, iconSize));
@@ -165,12 +189,16 @@ TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, T
     auto *spacer = new QWidget(BottomToolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     BottomToolbar->addWidget(spacer);
-    btnOK = tool(BottomToolbar, "btnOK");
-    btnCancel = tool(BottomToolbar, "btnCancel");
+    btnOK = AddToolButton(BottomToolbar, images, "btnOK");
+    btnCancel = AddToolButton(BottomToolbar, images, "btnCancel");
     btnOK->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnCancel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(BottomToolbar);
+}
 
+// The square's context menu, with its own square colour palette.
+void TCollageMainFrm::CreatePicturePopup()
+{
     PicPopup = new QMenu(this);
     PicPopup->setObjectName(QStringLiteral("PicPopup"));
     AddImage = PicPopup->addAction(QString());
@@ -191,8 +219,11 @@ TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, T
     PicPopup->addSeparator();
     ClearSquare = PicPopup->addAction(QString());
     ClearSquare->setObjectName(QStringLiteral("ClearSquare"));
+}
 
-    // Captions and hints.
+// Captions and hints.
+void TCollageMainFrm::SetTexts()
+{
     setWindowTitle(rsCollageMatMaker);
     AddImage->setText(rsChooseAPictureForThisSquare);
     btnAddImage->setToolTip(rsChooseAPictureForTheSelectedSquare);
@@ -211,7 +242,19 @@ TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, T
     CollagePic->setToolTip(rsClickToSelectASquareControlClickToDragASquare);
     btnOK->setText(rsApply);
     btnCancel->setText(rsCancel);
+}
 
+void TCollageMainFrm::ConnectSignals()
+{
+    if (btnSound)
+        connect(btnSound, &QToolButton::clicked, this, &TCollageMainFrm::btnSoundClick);
+    CollagePic->OnPress = [this](QMouseEvent *e) { CollagePicMouseDown(e->button(), e->modifiers(), e->position()); };
+    CollagePic->OnRelease = [this](QMouseEvent *e) { CollagePicMouseUp(e->button(), e->modifiers(), e->position()); };
+    CollagePic->OnKeyDown = [this](QKeyEvent *e) { CollagePicKeyDown(e); };
+    CollagePic->OnPopup = [this](const QPoint &at) {
+        PicPopupPopup();
+        PicPopup->popup(at);
+    };
     connect(btnAddImage, &QToolButton::clicked, this, &TCollageMainFrm::AddImageClick);
     connect(AddImage, &QAction::triggered, this, &TCollageMainFrm::AddImageClick);
     connect(ColorPalette2, &TColorPalette::Change, this, &TCollageMainFrm::FillSquare);
@@ -229,9 +272,11 @@ TCollageMainFrm::TCollageMainFrm(QWidget *owner, const QString &programFolder, T
     connect(PicPopup, &QMenu::aboutToShow, this, &TCollageMainFrm::PicPopupPopup);
     connect(btnOK, &QToolButton::clicked, this, [this] { btnOKClick(true); });
     connect(btnCancel, &QToolButton::clicked, this, [this] { btnOKClick(false); });
+}
 
-    UpdatePasteButton();
-
+// 800 x 800 where the screen has room, in the middle of it.
+void TCollageMainFrm::PlaceOnScreen()
+{
     QSize start(800, 800);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();

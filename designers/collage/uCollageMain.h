@@ -22,6 +22,8 @@ class QAction;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
+class TButtonImages;
 class TColorPalette;
 class TSharedDialogs;
 
@@ -130,6 +132,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's parts, in their order.
+    void CreateTopToolbar(const TButtonImages &images, QVBoxLayout *layout);
+    void CreatePicturePanel(QVBoxLayout *layout);
+    void CreateBottomToolbar(const TButtonImages &images, QVBoxLayout *layout);
+    void CreatePicturePopup();
+    void SetTexts();
+    void ConnectSignals();
+    void PlaceOnScreen();
+    // The size of the toolbars' pictures in this build.
+    int IconSize() const;
+    // A button named name at the end of bar, with its shipped picture.
+    QToolButton *AddToolButton(QToolBar *bar, const TButtonImages &images, const char *name);
+
     void SetupGrid();
     void Repaint();
     QRect SelRect() const;

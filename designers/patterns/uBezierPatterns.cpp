@@ -31,6 +31,10 @@ constexpr QRgb FrameColour = 0xFF3F3F3Fu;
 constexpr int ClientWidth = 790;
 constexpr int ClientHeight = 544;
 constexpr int RowHeight = 64;
+constexpr int BottomHeight = 40;
+constexpr int BodyHeight = ClientHeight - BottomHeight;
+// The left edge of the tools right of the preview.
+constexpr int ToolsLeft = 118 + TbzPatternFrm::PreviewSize + 6;
 
 // Windows colour names of the palette.
 constexpr uint32_t clBlack = 0x000000, clGray = 0x808080, clSilver = 0xC0C0C0, clWhite = 0xFFFFFF,
@@ -93,13 +97,25 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDi
 {
     const TButtonImages images(programFolder);
     setFixedSize(ClientWidth, ClientHeight);
-    constexpr int bottomHeight = 40;
-    const int bodyHeight = ClientHeight - bottomHeight;
+    CreateShapeList(images);
+    CreatePreview();
+    CreateTools(images);
+    CreateResultButtons(images);
+    StartPattern();
+    SetTexts();
+    PlaceResultButtons();
+    ConnectSignals();
 
-    // Left: the list with its small toolbar.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+// Left: the list with its small toolbar.
+void TbzPatternFrm::CreateShapeList(const TButtonImages &images)
+{
     LeftPanel = new QWidget(this);
     LeftPanel->setObjectName("LeftPanel");
-    LeftPanel->setGeometry(0, 0, 112, bodyHeight);
+    LeftPanel->setGeometry(0, 0, 112, BodyHeight);
     ListToolbar = new QWidget(LeftPanel);
     ListToolbar->setObjectName("ListToolbar");
     ListToolbar->setGeometry(0, 0, 112, 32);
@@ -116,12 +132,15 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDi
     }
     Listbox = new QListWidget(LeftPanel);
     Listbox->setObjectName("Listbox");
-    Listbox->setGeometry(0, 32, 112, bodyHeight - 32);
+    Listbox->setGeometry(0, 32, 112, BodyHeight - 32);
     Listbox->setSelectionMode(QAbstractItemView::SingleSelection);
     Listbox->setUniformItemSizes(true);
     Listbox->setItemDelegate(new TShapeRowDelegate(this, Listbox));
+}
 
-    // Middle: the preview.
+// Middle: the preview.
+void TbzPatternFrm::CreatePreview()
+{
     SpTBXLabel2 = new QLabel(this);
     SpTBXLabel2->setObjectName("SpTBXLabel2");
     SpTBXLabel2->setGeometry(118, 6, PreviewSize, 20);
@@ -129,22 +148,24 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDi
     pic = new TPictureBox(this);
     pic->setObjectName("pic");
     pic->setGeometry(118, 28, PreviewSize, PreviewSize);
+}
 
-    // Right: palette, toolbar, line width and symmetry.
-    const int rx = 118 + PreviewSize + 6;
+// Right: palette, toolbar, line width and symmetry.
+void TbzPatternFrm::CreateTools(const TButtonImages &images)
+{
     ColorPalette = new TColorPalette(this);
     ColorPalette->setObjectName("ColorPalette");
     ColorPalette->SetColors(PaletteColors());
     RightToolbar = new QWidget(this);
     RightToolbar->setObjectName("RightToolbar");
-    RightToolbar->setGeometry(rx, 212, 210, 60);
+    RightToolbar->setGeometry(ToolsLeft, 212, 210, 60);
     NewBtn = new QToolButton(RightToolbar);
     PlaceButton(images, NewBtn, "NewBtn", QStyle::SP_FileIcon, 48);
     BgndBtn = new QToolButton(RightToolbar);
     PlaceButton(images, BgndBtn, "BgndBtn", QStyle::SP_DesktopIcon, 48);
     ClearBtn = new QToolButton(RightToolbar);
     PlaceButton(images, ClearBtn, "ClearBtn", QStyle::SP_TrashIcon, 48);
-    x = 4;
+    int x = 4;
     for (QToolButton *b : {NewBtn, BgndBtn, ClearBtn}) {
         b->setGeometry(x, 2, 56, 56);
         x += 66;
@@ -164,7 +185,7 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDi
 
     LineGroup = new QGroupBox(this);
     LineGroup->setObjectName("LineGroup");
-    LineGroup->setGeometry(rx, 278, 210, 100);
+    LineGroup->setGeometry(ToolsLeft, 278, 210, 100);
     LinePic = new TPictureBox(LineGroup);
     LinePic->setObjectName("LinePic");
     LinePic->setGeometry(57, 16, 96, 23);
@@ -179,7 +200,7 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDi
 
     SymGroup = new QGroupBox(this);
     SymGroup->setObjectName("SymGroup");
-    SymGroup->setGeometry(rx, 384, 210, 112);
+    SymGroup->setGeometry(ToolsLeft, 384, 210, 112);
     SymPic = new TPictureBox(SymGroup);
     SymPic->setObjectName("SymPic");
     SymPic->setGeometry(85, 14, 40, 40);
@@ -191,11 +212,14 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDi
     bzTB->setValue(6);
     bzTB->setPageStep(1);
     bzTB->setTickPosition(QSlider::TicksBelow);
+}
 
-    // Bottom: the three results.
+// Bottom: the three results.
+void TbzPatternFrm::CreateResultButtons(const TButtonImages &images)
+{
     BottomToolbar = new QWidget(this);
     BottomToolbar->setObjectName("BottomToolbar");
-    BottomToolbar->setGeometry(0, bodyHeight, ClientWidth, bottomHeight);
+    BottomToolbar->setGeometry(0, BodyHeight, ClientWidth, BottomHeight);
     QFont comic(QStringLiteral("Comic Sans MS"));
     comic.setPixelSize(16);
     CancelBtn = new QPushButton(BottomToolbar);
@@ -213,7 +237,11 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDi
     OKBtn->setIcon(ButtonIcon(images, OKBtn, QStyle::SP_DialogOkButton));
     OKBgndBtn->setIcon(ButtonIcon(images, OKBgndBtn, QStyle::SP_DialogApplyButton));
     m_bgndImage = BgndBtn->icon();
+}
 
+// The first pattern: one shape, the colours, and the preview drawn.
+void TbzPatternFrm::StartPattern()
+{
     // 1. No drag.
     m_dragKind = -1;
     // 2. The preview picture.
@@ -226,13 +254,17 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDi
     // 4. Colours; the palette is 200 wide in 20-pixel cells.
     m_currentLineColor = 0xFF000000u;
     m_backgroundColor = 0xFFFFFFFFu;
-    ColorPalette->setGeometry(rx + 5, 6, 200, 200);
+    ColorPalette->setGeometry(ToolsLeft + 5, 6, 200, 200);
     ColorPalette->SetCellSize(20);
     UpdateBgndBtn();
     // 5.
     Redraw(true);
     UpdateButtons();
-    // 6. Caption, hints and the two small previews.
+}
+
+// Caption, hints and the two small previews.
+void TbzPatternFrm::SetTexts()
+{
     setWindowTitle(rsPatternGenerator);
     SpTBXLabel2->setText(rsDragTheSmallBlueBoxesToCreateThePattern);
     MoveUp->setToolTip(rsMoveUpInTheList);
@@ -250,18 +282,26 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDi
     OKBgndBtn->setText(rsPatternBackground);
     DrawLinePreview();
     DrawSymmetryPreview();
-    // 7. Three result buttons of equal width.
+}
+
+// Three result buttons of equal width.
+void TbzPatternFrm::PlaceResultButtons()
+{
     const int bw = BottomToolbar->contentsRect().width() / 3;
-    x = 0;
+    int x = 0;
     for (QPushButton *b : {CancelBtn, OKBtn, OKBgndBtn}) {
-        b->setGeometry(x, 4, bw, bottomHeight - 8);
+        b->setGeometry(x, 4, bw, BottomHeight - 8);
         x += bw;
     }
+}
 
+void TbzPatternFrm::ConnectSignals()
+{
     pic->OnMouseDown = [this](Qt::MouseButton b, int px, int py) { picMouseDown(b, px, py); };
     pic->OnMouseMove = [this](Qt::MouseButtons b, int px, int py) { picMouseMove(b, px, py); };
     pic->OnMouseUp = [this](Qt::MouseButton b, int px, int py) { picMouseUp(b, px, py); };
     connect(ColorPalette, &TColorPalette::CellPressed, this, &TbzPatternFrm::ColorPaletteMouseDown);
+    QMenu *bgndMenu = BgndBtn->menu();
     connect(BgndPalette, &TColorPalette::CellPressed, this, [this, bgndMenu](uint32_t c, Qt::MouseButton) {
         bgndMenu->close();
         BgndPaletteChange(c);
@@ -276,9 +316,6 @@ TbzPatternFrm::TbzPatternFrm(QWidget *owner, const QString &programFolder) : QDi
     connect(bzPenTB, &QSlider::valueChanged, this, &TbzPatternFrm::bzPenTBChange);
     for (QPushButton *b : {CancelBtn, OKBtn, OKBgndBtn})
         connect(b, &QPushButton::clicked, this, &TbzPatternFrm::CancelBtnClick);
-
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 TbzPatternFrm::~TbzPatternFrm()

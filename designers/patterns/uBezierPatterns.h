@@ -25,6 +25,7 @@ class QPainter;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class TButtonImages;
 class TColorPalette;
 class TPictureBox;
 
@@ -106,6 +107,16 @@ public:
     QPushButton *OKBgndBtn = nullptr;
 
 private:
+    // The constructor's parts, in their order.
+    void CreateShapeList(const TButtonImages &images);
+    void CreatePreview();
+    void CreateTools(const TButtonImages &images);
+    void CreateResultButtons(const TButtonImages &images);
+    void StartPattern();
+    void SetTexts();
+    void PlaceResultButtons();
+    void ConnectSignals();
+
     void AddListItem();
     void Highlight(int row);
     int Highlighted() const;

@@ -1,15 +1,13 @@
 #include "designers/shelldesigner/GR32_SeedFill.h"
 
+#include "designers/shelldesigner/SeedFillWide.h"
+
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -257,16 +255,7 @@ void TSeedFill::FloodSpans(TMeasure &distance, TGradient)
         std::memcpy(&flags4, f + i, 4);
         if (flags4 != 0)
             return false;
-#ifdef __SSE2__
-        const __m128i c = _mm_set1_epi32(int(distance.Last));
-        const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bits + i)),
-                                        _mm_set1_epi32(0x00FFFFFF));
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(p, c)) == 0xFFFF;
-#else
-        const uint32_t c = distance.Last;
-        return ((bits[i] ^ c) & 0x00FFFFFFu) == 0 && ((bits[i + 1] ^ c) & 0x00FFFFFFu) == 0 &&
-               ((bits[i + 2] ^ c) & 0x00FFFFFFu) == 0 && ((bits[i + 3] ^ c) & 0x00FFFFFFu) == 0;
-#endif
+        return seedfill_wide::SameColour4(bits + i, distance.Last);
     };
     auto join4 = [&](size_t i) {
         std::memset(f + i, InArea, 4);
@@ -425,34 +414,7 @@ void TSeedFill::FillMasked(QRgb colour)
 {
     if (!Usable())
         return;
-    uint32_t *bits = Bits();
-    const uint8_t *m = m_mask.data();
-    const size_t n = m_mask.size();
-    size_t i = 0;
-#ifdef __SSE2__
-    // Sixteen pixels at a time where their mask bytes are all above 127 or
-    // all at most 127 (the high bit of each byte tells).
-    const __m128i fill = _mm_set1_epi32(int(colour));
-    for (; i + 16 <= n; i += 16) {
-        const int above = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m + i)));
-        if (above == 0)
-            continue;
-        if (above == 0xFFFF) {
-            __m128i *out = reinterpret_cast<__m128i *>(bits + i);
-            _mm_storeu_si128(out, fill);
-            _mm_storeu_si128(out + 1, fill);
-            _mm_storeu_si128(out + 2, fill);
-            _mm_storeu_si128(out + 3, fill);
-            continue;
-        }
-        for (size_t j = 0; j < 16; ++j)
-            if (above & (1 << j))
-                bits[i + j] = colour;
-    }
-#endif
-    for (; i < n; ++i)
-        if (m[i] > 127)
-            bits[i] = colour;
+    seedfill_wide::FillMasked(Bits(), m_mask.data(), m_mask.size(), colour);
 }
 
 void TSeedFill::AntsTimerTimer()

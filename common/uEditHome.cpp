@@ -25,9 +25,9 @@ struct TFormLayout {
     QSize Button;
 };
 
-TFormLayout LayoutFor(TEditHomeFrm::TBuild build)
+TFormLayout LayoutFor(TBuild build)
 {
-    if (build == TEditHomeFrm::TBuild::Editor)
+    if (build == TBuild::Editor)
         return {QSize(504, 495), QColor(0xF0, 0xF0, 0xF0), QSize(87, 42)};
     return {QSize(497, 491), Qt::white, QSize(125, 52)};
 }

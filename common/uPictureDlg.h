@@ -5,6 +5,8 @@
 // pictures and captions, centring on the screen, and Cancel (2) when the
 // window is closed or Escape is pressed.
 
+#include "common/uBuild.h"
+
 #include <QDialog>
 
 class QIcon;
@@ -13,9 +15,6 @@ class QToolButton;
 class TPictureDlg : public QDialog {
     Q_OBJECT
 public:
-    // The simulator's and the editor's builds of the form.
-    enum class TBuild { Simulator, Editor };
-
     TBuild Build() const { return m_build; }
 
     QToolButton *CancelBtn = nullptr;

@@ -276,7 +276,7 @@ void TKVEditFrm::SetActivityHome(TKVMat *mat)
     const int a = ActivityLB->currentRow() - 1;
     if (!mat || a < 0 || !QFileInfo(mat->PicturePath()).isFile())
         return;
-    TEditHomeFrm dlg(this, mat, a, RobotPicture(), TEditHomeFrm::TBuild::Editor);
+    TEditHomeFrm dlg(this, mat, a, RobotPicture(), TBuild::Editor);
     dlg.setWindowTitle(rsClickOnThePictureToSetTheStartSquare);
     if (dlg.Run() != mrOk)
         return;

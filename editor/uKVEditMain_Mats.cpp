@@ -5,13 +5,14 @@
 #include "editor/uKVEditMain.h"
 
 #include "common/kv_StrConstants.h"
-#include "designers/uCollageMain.h"
+#include "designers/collage/uCollageMain.h"
 #include "common/uEditHome.h"
 #include "common/model/uFileUtils.h"
 #include "editor/uNewImage.h"
-#include "designers/uNewMat.h"
+#include "designers/newmat/uNewMat.h"
 #include "editor/uNewVornellMat.h"
 #include "editor/uRenameMat.h"
+#include "designers/collage/uSizeDlg.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
 
@@ -150,7 +151,7 @@ void TKVEditFrm::NewVornellMatClick()
 
 void TKVEditFrm::NewPictureMat()
 {
-    TNewMatFrm wizard(this, ProgramFolder, collage::TBuild::Editor);
+    TNewMatFrm wizard(this, ProgramFolder, TBuild::Editor);
     if (ShowModal(&wizard) != mrOk)
         return;
     try {
@@ -214,7 +215,7 @@ void TKVEditFrm::NewMakerMat()
 
 void TKVEditFrm::actNewCollageExecute()
 {
-    NewCollageMatInMaker(this, ProgramFolder, collage::TBuild::Editor,
+    NewCollageMatInMaker(this, ProgramFolder, TBuild::Editor,
                          [this](const QImage &picture, int32_t cols, const QString &name, int32_t rows) {
                              AddCollageMat(picture, cols, name, rows);
                          });
@@ -261,7 +262,7 @@ void TKVEditFrm::EditMatImageClick()
     try {
         // The picture is always the one of the common mats folder, whatever
         // name the list file holds.
-        if (EditMatPictureInMaker(this, ProgramFolder, collage::TBuild::Editor, *mat).isNull())
+        if (EditMatPictureInMaker(this, ProgramFolder, TBuild::Editor, *mat).isNull())
             return;
         MouseMode = -1;
         ShowMat(mat);
@@ -334,7 +335,7 @@ void TKVEditFrm::SetMatHome(TKVMat *mat)
     if (!mat || !QFileInfo(mat->PicturePath()).isFile())
         return;
     const QImage robot(FindShippedFile(ProgramFolder, QStringLiteral("bitmaps/kivotop.png")));
-    TEditHomeFrm dlg(this, mat, -1, robot, TPictureDlg::TBuild::Editor);
+    TEditHomeFrm dlg(this, mat, -1, robot, TBuild::Editor);
     dlg.setWindowTitle(rsClickOnThePictureToSetTheStartSquare);
     if (dlg.Run() != mrOk)
         return;

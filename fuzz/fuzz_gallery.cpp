@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the shell-gallery reader. A gallery it accepts is
 // written again and must read back to the same bytes.
 
-#include "designers/kvDesignerObj.h"
+#include "designers/shells/kvDesignerObj.h"
 
 #include <QBuffer>
 #include <cstdlib>

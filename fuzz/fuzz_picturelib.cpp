@@ -4,7 +4,7 @@
 // and reads back to the same pictures. A refused file leaves the library as
 // it was.
 
-#include "designers/kvUserPicObjects.h"
+#include "designers/shells/kvUserPicObjects.h"
 
 #include <QBuffer>
 #include <QDir>

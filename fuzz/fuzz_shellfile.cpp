@@ -2,7 +2,7 @@
 // file. A shell it accepts keeps pictures of shell sizes and survives its
 // record being written and read again.
 
-#include "designers/kvDesignerObj.h"
+#include "designers/shells/kvDesignerObj.h"
 
 #include <QBuffer>
 #include <QDir>

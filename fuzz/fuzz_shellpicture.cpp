@@ -3,7 +3,7 @@
 // within shell sizes, never holds more pixels than the bytes carry when
 // stored uncompressed, and its stored form decodes to the same pixels.
 
-#include "designers/kvDesignerObj.h"
+#include "designers/shells/kvDesignerObj.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // as the simulator reads it. Whatever it accepts is written again and must
 // read back to the same bytes.
 
-#include "designers/kvDesignerObj.h"
+#include "designers/shells/kvDesignerObj.h"
 #include "simulator/uWorkFile.h"
 
 #include <QBuffer>

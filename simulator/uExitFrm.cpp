@@ -1,7 +1,7 @@
 #include "simulator/uExitFrm.h"
 
 #include "platform/bitmap/kivo_resample.h"
-#include "designers/uKVDesignerHost.h"
+#include "designers/shelldesigner/uKVDesignerHost.h"
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
 #include "common/model/uFileUtils.h"

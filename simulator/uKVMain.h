@@ -10,7 +10,7 @@
 #include "common/NFListbox.h"
 #include "simulator/uKVCommandList.h"
 #include "common/uBoardFrm.h"
-#include "designers/uKVDesignerHost.h"
+#include "designers/shelldesigner/uKVDesignerHost.h"
 #include "common/model/uKVCommands.h"
 #include "common/model/uFileUtils.h"
 #include "simulator/uMatThumbnails.h"

@@ -5,7 +5,7 @@
 #include "platform/bitmap/kivo_bitmap.h"
 #include "common/model/uFileUtils.h"
 #include "simulator/uKVShell.h"
-#include "designers/uKVRobotDress.h"
+#include "designers/shells/uKVRobotDress.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 
 #include "simulator/uKVMain.h"
 
-#include "designers/uKVDesign.h"
-#include "designers/uKVGallery.h"
+#include "designers/shelldesigner/uKVDesign.h"
+#include "designers/shells/uKVGallery.h"
 #include "common/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "simulator/uExitFrm.h"

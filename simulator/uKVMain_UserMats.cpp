@@ -4,8 +4,9 @@
 
 #include "simulator/uKVMain.h"
 
-#include "designers/uCollageMain.h"
-#include "designers/uNewMat.h"
+#include "designers/collage/uCollageMain.h"
+#include "designers/newmat/uNewMat.h"
+#include "designers/collage/uSizeDlg.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "common/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
@@ -138,7 +139,7 @@ void TKivoFrm::actNewMatExecute()
 
 void TKivoFrm::AddPictureMat()
 {
-    TNewMatFrm wizard(nullptr, ProgramFolder, collage::TBuild::Simulator, HelpSoundPlayer());
+    TNewMatFrm wizard(nullptr, ProgramFolder, TBuild::Simulator, HelpSoundPlayer());
     wizard.setWindowTitle(rsAddANewMat);
     if (ShowModal(&wizard) != mrOk)
         return;
@@ -156,7 +157,7 @@ void TKivoFrm::AddPictureMat()
 void TKivoFrm::actNewCollageExecute()
 {
     NewCollageMatInMaker(
-        this, ProgramFolder, collage::TBuild::Simulator,
+        this, ProgramFolder, TBuild::Simulator,
         [this](const QImage &picture, int32_t cols, const QString &name, int32_t rows) {
             AddCollageMat(picture, cols, name, rows);
         },
@@ -225,7 +226,7 @@ void TKivoFrm::actEditMatExecute()
         // A picture name from a work file is used as a bare name: the
         // picture is always the one in the user's mat folder.
         const QImage picture =
-            EditMatPictureInMaker(this, ProgramFolder, collage::TBuild::Simulator, *mat, HelpSoundPlayer());
+            EditMatPictureInMaker(this, ProgramFolder, TBuild::Simulator, *mat, HelpSoundPlayer());
         if (picture.isNull())
             return;
         MatThumbnails->Forget(mat);

@@ -1,3 +1,3 @@
 #pragma once
 // The robot's shell as the main window keeps it.
-#include "designers/kvDesignerObj.h"
+#include "designers/shells/kvDesignerObj.h"

@@ -13,8 +13,8 @@
 // Before those, the side-by-side figures: ours and OpenCV's on the same work
 // in alternating blocks (side_by_side.cpp).
 
-#include "designers/GR32_SeedFill.h"
-#include "designers/uWarp.h"
+#include "designers/shelldesigner/GR32_SeedFill.h"
+#include "designers/warp/uWarp.h"
 #include "bench/seedwarp/pictures.h"
 
 #include <QApplication>

@@ -18,8 +18,8 @@
 
 #include "bench/seedwarp/pictures.h"
 
-#include "designers/GR32_SeedFill.h"
-#include "designers/uWarp_Model.h"
+#include "designers/shelldesigner/GR32_SeedFill.h"
+#include "designers/warp/uWarp_Model.h"
 
 #include <algorithm>
 #include <chrono>

@@ -19,7 +19,7 @@
 // (the goal: time and peak memory each at most 1.5 x and 2 x the peer's).
 
 #include "platform/media/kivo_media.h"
-#include "designers/uKVDesign.h"
+#include "designers/shelldesigner/uKVDesign.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_firstframe.h"
 #include "simulator/uKVMain.h"

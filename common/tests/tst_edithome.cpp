@@ -635,7 +635,7 @@ void TestEditHome::rulersPainted()
 void TestEditHome::editorBuild()
 {
     auto mat = Mat("farm.png", 4, 3);
-    TEditHomeFrm dlg(nullptr, mat.get(), -1, FixtureRobot(), TEditHomeFrm::TBuild::Editor);
+    TEditHomeFrm dlg(nullptr, mat.get(), -1, FixtureRobot(), TBuild::Editor);
     QVERIFY(dlg.IsUsable());
     QCOMPARE(dlg.windowTitle(), QString());
     QCOMPARE(dlg.Pic->toolTip(), rsLeftClickOnThePictureToSelectOrDeSelectASquare);

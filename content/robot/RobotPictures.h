@@ -3,7 +3,7 @@
 // picture gallery, the robot seen from above and the shipped shells.
 
 #include "content/robot/RobotModel.h"
-#include "designers/kvDesignerObj.h"
+#include "designers/shells/kvDesignerObj.h"
 
 #include <QImage>
 #include <QString>

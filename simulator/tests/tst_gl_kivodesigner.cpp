@@ -5,11 +5,11 @@
 
 #include "tests/support/KivoTestWindow.h"
 
-#include "designers/kvUserPicObjects.h"
-#include "designers/uColors.h"
-#include "designers/uKVCanvasView.h"
-#include "designers/uKVDesign.h"
-#include "designers/uKVGallery.h"
+#include "designers/shells/kvUserPicObjects.h"
+#include "designers/shelldesigner/uColors.h"
+#include "designers/shelldesigner/uKVCanvasView.h"
+#include "designers/shelldesigner/uKVDesign.h"
+#include "designers/shells/uKVGallery.h"
 #include "common/kv_StrConstants.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"

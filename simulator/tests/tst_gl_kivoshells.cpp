@@ -5,7 +5,7 @@
 #include "tests/support/KivoTestWindow.h"
 #include "tests/support/FileSizeLimit.h"
 
-#include "designers/uKVGallery.h"
+#include "designers/shells/uKVGallery.h"
 #include "common/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/system/kivo_settings.h"
@@ -51,7 +51,7 @@ QString UserGalleryFile()
 // its first colour changed.
 void WriteOldShell(const QString &name, TColor body)
 {
-    QFile in(QStringLiteral(KIVO_SOURCE_DIR "/designers/tests/data/shell_pictures.kvx"));
+    QFile in(QStringLiteral(KIVO_SOURCE_DIR "/designers/shells/tests/data/shell_pictures.kvx"));
     QVERIFY(in.open(QIODevice::ReadOnly));
     QByteArray bytes = in.readAll();
     for (int i = 0; i < 4; ++i)

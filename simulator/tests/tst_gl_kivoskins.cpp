@@ -6,8 +6,8 @@
 
 #include "simulator/tests/LibraryTestFolder.h"
 
-#include "designers/uAddText.h"
-#include "designers/Collage.h"
+#include "designers/collage/uAddText.h"
+#include "designers/collage/Collage.h"
 #include "common/kv_StrConstants.h"
 #include "tests/support/TextContrast.h"
 #include "common/uAbout.h"

@@ -7,7 +7,7 @@
 
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
-#include "designers/kvDesignerObj.h"
+#include "designers/shells/kvDesignerObj.h"
 #include "platform/media/kivo_media.h"
 #include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"

@@ -8,9 +8,9 @@
 
 #include "tests/support/KivoTestFolder.h"
 
-#include "designers/uCollageMain.h"
-#include "designers/uNewMat.h"
-#include "designers/uSizeDlg.h"
+#include "designers/collage/uCollageMain.h"
+#include "designers/newmat/uNewMat.h"
+#include "designers/collage/uSizeDlg.h"
 #include "common/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/bitmap/kivo_imageview.h"

@@ -4,7 +4,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MatFixtures.h"
 
-#include "designers/kvDesignerObj.h"
+#include "designers/shells/kvDesignerObj.h"
 #include "common/kv_StrConstants.h"
 #include "simulator/uWorkFile.h"
 

@@ -3,7 +3,7 @@
 
 #include "content/robot/RobotModel.h"
 #include "common/model/uFileUtils.h"
-#include "designers/kvDesignerObj.h"
+#include "designers/shells/kvDesignerObj.h"
 
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>

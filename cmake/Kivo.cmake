@@ -79,6 +79,8 @@ function(kivo_add_tests_in dir)
   endforeach()
 endfunction()
 
+option(KIVO_UNITY "Compile the libraries in unity batches" ON)
+
 # kivo_library(<name> <dir> LIBS <libs...> [EXCLUDE <folders...>]): a static
 # library of every .cpp below dir (tests/ excluded, and the folders of dir
 # EXCLUDE names, such as a program's main/).
@@ -102,17 +104,20 @@ function(kivo_library name dir)
     endif()
   endforeach()
   set(srcs ${kept})
-  # Sources that read the X11 or GLX headers, whose macros (None, Bool,
-  # Status) would leak into the next source of a unity batch, compile alone.
+  # In a unity build, sources that read the X11 or GLX headers (whose
+  # macros None, Bool and Status would leak into the next source of the
+  # batch) or open a namespace for the whole file compile alone.
   foreach(f ${srcs})
     if(f MATCHES "\\.cpp$")
-      file(STRINGS ${f} x11 REGEX "^#include <(X11/|GL/glx\\.h)")
-      if(x11)
+      file(STRINGS ${f} alone REGEX "^(#include <(X11/|GL/glx\\.h)|using namespace )")
+      if(alone)
         set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endif()
   endforeach()
   add_library(${name} STATIC ${srcs})
+  # Compiled in batches of eight sources: each batch reads the headers once.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KIVO_UNITY})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int PreviewSide = 250;
+constexpr int MatPreviewSide = 250;
 constexpr int ViewWidth = 640, ViewHeight = 460;
 constexpr int CheckerCell = 13;
 constexpr QRgb CheckerGrey = 0xFFB0B0B0u, CheckerWhite = 0xFFFFFFFFu, GridLineColour = 0xFF3F3F3Fu;
@@ -125,7 +125,7 @@ TNewMatFrm::TNewMatFrm(QWidget *owner, const QString &programFolder, TBuild buil
     ChoosePicBtn->setMinimumSize(editor ? QSize(140, 32) : QSize(180, 48));
     Pic = new TImageView(page1);
     Pic->setObjectName(QStringLiteral("Pic"));
-    Pic->setFixedSize(PreviewSide, PreviewSide);
+    Pic->setFixedSize(MatPreviewSide, MatPreviewSide);
     Pic->SetScaleMode(TImageView::TScaleMode::Normal);
     Pic->SetBackground(QColor(0xF4, 0xF4, 0xF4));
     row1->addWidget(ChoosePicBtn, 0, Qt::AlignTop);
@@ -352,7 +352,7 @@ void TNewMatFrm::LoadPreview(const QString &fileName)
     const QImage &full = ImgView->Bitmap();
     if (full.isNull())
         return;
-    const double s = std::min(double(PreviewSide) / full.width(), double(PreviewSide) / full.height());
+    const double s = std::min(double(MatPreviewSide) / full.width(), double(MatPreviewSide) / full.height());
     const QSize size(std::max(1, Nearest(full.width() * s)), std::max(1, Nearest(full.height() * s)));
     QImage preview = LoadPictureScaled(fileName, size);
     if (preview.isNull())

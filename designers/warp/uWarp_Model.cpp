@@ -1,19 +1,17 @@
 #include "designers/warp/uWarp_Model.h"
+#include "designers/warp/VectorMapPixels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+
+using vectormap_detail::ClampVector;
 
 namespace {
 
 inline int32_t Nearest(double v)
 {
     return int32_t(std::nearbyint(v));
-}
-
-inline int32_t ClampVector(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, -TVectorMap::MaxVector, TVectorMap::MaxVector));
 }
 
 // Clears the alpha of the picture's outermost rows and columns, so that

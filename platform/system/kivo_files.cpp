@@ -31,11 +31,6 @@ QString DeviceReason(const QFileDevice &file, int err)
     return SystemReason(err ? err : EIO);
 }
 
-QString WriteFailure(const QString &fileName, const QString &reason)
-{
-    return QStringLiteral("Cannot write the file %1: %2").arg(ShownFileName(fileName), reason);
-}
-
 } // namespace
 
 QString ShownFileName(const QString &path)

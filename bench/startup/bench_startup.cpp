@@ -653,10 +653,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-58s %22s %22s %13s\n", "min-median of the rounds", "ours", "bare GL window", "ratio (med)");
+    bool bareHeader = false;
     for (const auto &[name, s] : g_series) {
         if (s.OursMs.empty() || name.rfind(ManyMatsSeries, 0) == 0)
             continue;
+        if (!bareHeader)
+            std::printf("\n%-58s %22s %22s %13s\n", "min-median of the rounds", "ours", "bare GL window",
+                        "ratio (med)");
+        bareHeader = true;
         std::printf("%-58s %9.0f-%6.0f ms     %9.0f-%6.0f ms     %9.2f x\n", name.c_str(), Min(s.OursMs),
                     Median(s.OursMs), Min(s.PeerMs), Median(s.PeerMs), Median(s.OursMs) / Median(s.PeerMs));
         std::printf("%-58s %9.0f-%6.0f MiB    %9.0f-%6.0f MiB    %9.2f x\n", "  peak memory", Min(s.OursMiB),

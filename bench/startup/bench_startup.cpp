@@ -8,7 +8,10 @@
 //   and swap cost scales with, and beside a bare top-level QOpenGLWindow
 //   (bench/bare_gl_qwindow, no widgets) as a second peer;
 // - the shell designer from the button press in a shown simulator window to
-//   its first frame, beside a bare OpenGL window made in the same place.
+//   its first frame, beside a bare OpenGL window made in the same place;
+// - Kivo3 from exec to its first frame with a school's own mats (each with a
+//   picture of its own) listed in the common extra-mats list, beside the
+//   same start with that list empty (the goal: at most 1.2 x).
 // Each runs with an empty OpenGL shader cache (the driver compiles every
 // shader, as on a machine's very first OpenGL start) and with one kept over
 // the rounds (as at any later start); the first-run steps of the programs
@@ -18,33 +21,43 @@
 // Run under an X server: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup
 // (the goal: time and peak memory each at most 1.5 x and 2 x the peer's).
 
+#include "common/kv_StrConstants.h"
+#include "common/model/uMatListFile.h"
+#include "common/uBoardFrm.h"
 #include "platform/media/kivo_media.h"
 #include "designers/shelldesigner/uKVDesign.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_firstframe.h"
 #include "simulator/uKVMain.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -176,13 +189,17 @@ bool WaitForLine(const QString &file, pid_t pid, QByteArray &line)
     return false;
 }
 
-// Runs a program with fresh user folders until its first frame, lets it
-// settle (the first-run steps after the window shows), reads its peak
-// memory and ends it.
-TRun RunProgram(const std::vector<std::string> &argv)
+// Runs a program with fresh user folders (given files by seed, when there
+// is one, before the clock starts) until its first frame, lets it settle
+// (the first-run steps after the window shows), reads its peak memory and
+// ends it.
+TRun RunProgram(const std::vector<std::string> &argv,
+                const std::function<bool(const QString &home)> &seed = nullptr)
 {
     TRun run;
     THome home;
+    if (seed && !seed(home.Path()))
+        return run;
     const QString frameFile = home.Path() + QStringLiteral("/first-frame");
     const auto env = ChildEnvironment(home.Path(), frameFile);
     const double t0 = NowNs();
@@ -309,6 +326,160 @@ TRun RunDesignerChild(const char *mode)
     return run;
 }
 
+// ---- Kivo3 with many own mats in the common extra-mats list
+
+// The folders the programs take in a home of the children's environment,
+// found as the programs find them.
+struct TUserFolders {
+    QString Common;     // the common data folder, ending with "/"
+    QString OwnPictures; // the user's own mats' pictures, ending with "/"
+};
+
+TUserFolders UserFoldersOf(const QString &home)
+{
+    const char *names[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+    const QString values[] = {home, home + QStringLiteral("/.local/share"), home + QStringLiteral("/.config")};
+    QByteArray kept[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        had[i] = qEnvironmentVariableIsSet(names[i]);
+        kept[i] = qgetenv(names[i]);
+        qputenv(names[i], values[i].toLocal8Bit());
+    }
+    TUserFolders f;
+    f.Common = TBoardFrm::CommonDataFolder(QString()) + QLatin1Char('/');
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = home;
+    f.OwnPictures = QDir::cleanPath(documents) + QLatin1Char('/') + rsUserSubFolder + QStringLiteral("/mats/");
+    for (int i = 0; i < 3; ++i) {
+        if (had[i])
+            qputenv(names[i], kept[i]);
+        else
+            qunsetenv(names[i]);
+    }
+    return f;
+}
+
+// A 512 x 512 picture of its own for every mat: bands, rings and a grain,
+// each of them set by the number, so that no two pictures are alike and
+// each is about the size of a photographed or scanned mat.
+QImage SchoolMatPicture(int n)
+{
+    QImage image(512, 512, QImage::Format_RGB32);
+    uint32_t h = 2166136261u ^ uint32_t(n) * 16777619u;
+    auto next = [&h] {
+        h ^= h << 13;
+        h ^= h >> 17;
+        h ^= h << 5;
+        return h;
+    };
+    const int r0 = int(next() % 200) + 40, g0 = int(next() % 200) + 40, b0 = int(next() % 200) + 40;
+    const int band = int(next() % 48) + 16, cx = int(next() % 512), cy = int(next() % 512);
+    const int ring = int(next() % 40) + 12;
+    for (int y = 0; y < 512; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < 512; ++x) {
+            const int dx = x - cx, dy = y - cy;
+            const int d = int(std::sqrt(double(dx * dx + dy * dy)));
+            const int grain = int(next() & 31) - 16;
+            const int stripe = ((x + y) / band) % 2 ? 40 : -40;
+            const int circle = (d / ring) % 2 ? 50 : 0;
+            line[x] = qRgb(std::clamp(r0 + stripe + grain, 0, 255), std::clamp(g0 + circle + grain, 0, 255),
+                           std::clamp(b0 - stripe + circle + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+// A common extra-mats list and its mats' pictures, made once for a number
+// of mats and given to each fresh home as links to the same files. The own
+// mats (ids 2000 to 2999) come first; a list of more holds the common mats
+// a school adds in the editor (ids 1000 to 1999, pictures in the common
+// folder) too.
+class TSchoolMats {
+public:
+    explicit TSchoolMats(int count)
+    {
+        TMatList mats;
+        std::vector<std::pair<QString, int>> pictures; // file in Dir, number
+        for (int i = 0; i < count; ++i) {
+            const bool own = i < 1000;
+            const int32_t id = own ? 2000 + i : 1000 + (i - 1000);
+            auto m = testsupport::Mat(id, own ? mkUser : mkCommon, 8, 6,
+                                      QStringLiteral("School mat %1").arg(i + 1));
+            m->Picture = QStringLiteral("mat%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'));
+            m->GridVisible = true;
+            pictures.emplace_back((own ? QStringLiteral("own/") : QStringLiteral("common/")) + m->Picture, i);
+            mats.push_back(std::move(m));
+        }
+        QDir().mkpath(m_dir.path() + QStringLiteral("/own"));
+        QDir().mkpath(m_dir.path() + QStringLiteral("/common"));
+        // The pictures on a few threads: a couple of thousand take a while.
+        std::vector<std::thread> workers;
+        const int threads = 4;
+        std::vector<char> saved(pictures.size(), 0);
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                for (size_t i = size_t(t); i < pictures.size(); i += threads)
+                    saved[i] = SchoolMatPicture(pictures[i].second)
+                                   .save(m_dir.path() + QLatin1Char('/') + pictures[i].first, "JPG", 85);
+            });
+        for (auto &w : workers)
+            w.join();
+        m_ok = std::all_of(saved.begin(), saved.end(), [](char c) { return c != 0; });
+        for (const auto &p : pictures)
+            m_files.push_back(p.first);
+        try {
+            WriteMatListFile(m_dir.path() + QLatin1Char('/') + rsExtraMatsKvm, mats);
+        } catch (const std::exception &) {
+            m_ok = false;
+        }
+    }
+
+    bool Ok() const { return m_ok; }
+
+    // Puts the list in the home's common data folder and the pictures where
+    // the programs look for them: the own mats' in the user's documents, the
+    // common mats' in the common folder.
+    bool Seed(const QString &home) const
+    {
+        const TUserFolders f = UserFoldersOf(home);
+        QDir().mkpath(f.Common + QStringLiteral("mats"));
+        QDir().mkpath(f.OwnPictures);
+        if (!Place(rsExtraMatsKvm, f.Common + rsExtraMatsKvm))
+            return false;
+        for (const QString &file : m_files) {
+            const bool own = file.startsWith(QStringLiteral("own/"));
+            const QString bare = file.mid(file.indexOf(QLatin1Char('/')) + 1);
+            if (!Place(file, (own ? f.OwnPictures : f.Common + QStringLiteral("mats/")) + bare))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool Place(const QString &file, const QString &to) const
+    {
+        const QString from = m_dir.path() + QLatin1Char('/') + file;
+        return link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ||
+               QFile::copy(from, to);
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<QString> m_files;
+    bool m_ok = false;
+};
+
+const TSchoolMats &SchoolMats(int count)
+{
+    static std::map<int, std::unique_ptr<TSchoolMats>> made;
+    auto &m = made[count];
+    if (!m)
+        m = std::make_unique<TSchoolMats>(count);
+    return *m;
+}
+
 // ---- rounds and the summary
 
 struct TSeries {
@@ -331,11 +502,11 @@ double Min(const std::vector<double> &v)
 }
 
 template <class Ours, class Peer>
-void Rounds(benchmark::State &state, std::string name, Ours ours, Peer peer)
+void Rounds(benchmark::State &state, std::string name, Ours ours, Peer peer, int warmArgument = 0)
 {
-    // Argument 1: the driver's shader cache kept over the rounds, filled by
-    // one run of each before them.
-    const bool warm = state.range(0) == 1;
+    // The argument warmArgument is 1: the driver's shader cache kept over
+    // the rounds, filled by one run of each before them.
+    const bool warm = state.range(warmArgument) == 1;
     name += warm ? ", warm driver cache" : ", cold";
     QTemporaryDir cache;
     g_driverCache = warm ? cache.path() : QString();
@@ -420,6 +591,28 @@ void BM_ShellDesignerFirstUse(benchmark::State &state)
            [] { return RunDesignerChild("bare"); });
 }
 
+// The series of these rounds; the summary gives them a line of their own.
+const std::string ManyMatsSeries = "Kivo3 (beside the same with no mats listed), ";
+
+// Argument 0: the mats listed; argument 1 as the others' argument 0. The
+// peer is the same start with the common list there and empty.
+void BM_Kivo3ManyListedMats(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const TSchoolMats &listed = SchoolMats(count);
+    const TSchoolMats &none = SchoolMats(0);
+    if (!listed.Ok() || !none.Ok()) {
+        state.SkipWithError("the mats' list or pictures could not be written");
+        return;
+    }
+    Rounds(
+        state, ManyMatsSeries + std::to_string(count) + " mats listed",
+        [&] { return RunProgram({KIVO_SIMULATOR_PROGRAM}, [&](const QString &h) { return listed.Seed(h); }); },
+        [&] { return RunProgram({KIVO_SIMULATOR_PROGRAM}, [&](const QString &h) { return none.Seed(h); }); }, 1);
+    // peer_ms and time_ratio: beside the start with none listed.
+    state.counters["mats"] = count;
+}
+
 int Rounds()
 {
     const int n = qEnvironmentVariableIntValue("KIVO_BENCH_ROUNDS");
@@ -454,14 +647,35 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_ShellDesignerFirstUse", BM_ShellDesignerFirstUse)
         ->ArgName("warm_driver_cache")->Arg(0)->Arg(1)
         ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Kivo3ManyListedMats", BM_Kivo3ManyListedMats)
+        ->ArgNames({"mats", "warm_driver_cache"})->Args({1000, 1})->Args({2000, 1})
+        ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-58s %22s %22s %13s\n", "min-median of the rounds", "ours", "bare GL window", "ratio (med)");
+    bool bareHeader = false;
     for (const auto &[name, s] : g_series) {
-        if (s.OursMs.empty())
+        if (s.OursMs.empty() || name.rfind(ManyMatsSeries, 0) == 0)
             continue;
+        if (!bareHeader)
+            std::printf("\n%-58s %22s %22s %13s\n", "min-median of the rounds", "ours", "bare GL window",
+                        "ratio (med)");
+        bareHeader = true;
         std::printf("%-58s %9.0f-%6.0f ms     %9.0f-%6.0f ms     %9.2f x\n", name.c_str(), Min(s.OursMs),
+                    Median(s.OursMs), Min(s.PeerMs), Median(s.PeerMs), Median(s.OursMs) / Median(s.PeerMs));
+        std::printf("%-58s %9.0f-%6.0f MiB    %9.0f-%6.0f MiB    %9.2f x\n", "  peak memory", Min(s.OursMiB),
+                    Median(s.OursMiB), Min(s.PeerMiB), Median(s.PeerMiB), Median(s.OursMiB) / Median(s.PeerMiB));
+    }
+    bool header = false;
+    for (const auto &[name, s] : g_series) {
+        if (s.OursMs.empty() || name.rfind(ManyMatsSeries, 0) != 0)
+            continue;
+        if (!header)
+            std::printf("\n%-58s %22s %22s %13s\n", "min-median of the rounds", "mats listed", "none listed",
+                        "ratio (med)");
+        header = true;
+        const std::string what = "Kivo3 (exec to first frame), " + name.substr(ManyMatsSeries.size());
+        std::printf("%-58s %9.0f-%6.0f ms     %9.0f-%6.0f ms     %9.2f x\n", what.c_str(), Min(s.OursMs),
                     Median(s.OursMs), Min(s.PeerMs), Median(s.PeerMs), Median(s.OursMs) / Median(s.PeerMs));
         std::printf("%-58s %9.0f-%6.0f MiB    %9.0f-%6.0f MiB    %9.2f x\n", "  peak memory", Min(s.OursMiB),
                     Median(s.OursMiB), Min(s.PeerMiB), Median(s.PeerMiB), Median(s.OursMiB) / Median(s.PeerMiB));

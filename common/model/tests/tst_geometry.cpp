@@ -20,9 +20,9 @@ bool NearVector(const TVector &a, const TVector &b)
 }
 
 // "col,row,action;..." to target squares.
-void AddSquares(TActivity &a, const QString &spec)
+void AddSquares(TActivity &a, const QString &layout)
 {
-    for (const QString &part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &part : layout.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList f = part.split(QLatin1Char(','));
         auto s = std::make_unique<TSquare>();
         s->Col = f[0].toInt();

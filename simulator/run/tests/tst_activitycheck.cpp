@@ -25,17 +25,17 @@ std::unique_ptr<TKVMat> MakeRun(int cols, int rows, int type, const QString &sta
     const int startRow = start.mid(1).toInt() - 1;
     a->SetHomeSquare(startRow * cols + startCol);
     a->SetHeading(heading);
-    for (const QString &spec : squares.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &code : squares.split(u' ', Qt::SkipEmptyParts)) {
         auto sq = std::make_unique<TSquare>();
-        sq->Col = spec.at(0).toLatin1() - 'A';
+        sq->Col = code.at(0).toLatin1() - 'A';
         int i = 1;
         QString digits;
-        while (i < spec.size() && spec.at(i).isDigit())
-            digits += spec.at(i++);
+        while (i < code.size() && code.at(i).isDigit())
+            digits += code.at(i++);
         sq->Row = digits.toInt() - 1;
-        const QChar action = spec.at(i++);
+        const QChar action = code.at(i++);
         sq->Action = action == u'v' ? saVisit : action == u'a' ? saAvoid : saPauseOn;
-        sq->Value = spec.mid(i).toInt();
+        sq->Value = code.mid(i).toInt();
         a->AddSquare(std::move(sq));
     }
     mat->ActivityIndex = 0;

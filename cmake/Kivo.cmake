@@ -46,11 +46,26 @@ endfunction()
 # kivo_test_does_heavy_work(<name>): a test whose own code compares or
 # builds many pixels or records (a reference model, a list of thousands of
 # mats) is optimised like the code under test in a Debug tree too. It does
-# without the shared test header, which is made unoptimised.
+# without the shared test header, which is made unoptimised. No fuzz target
+# runs its code, so it goes without the fuzzer's coverage counters.
 function(kivo_test_does_heavy_work name)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${name} PRIVATE -O1)
     set_target_properties(${name} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+  endif()
+  if(KIVO_FUZZ)
+    target_compile_options(${name} PRIVATE ${KIVO_NO_COVERAGE})
+  endif()
+endfunction()
+
+# The fuzzer's coverage counters, off again for code no fuzz target reads
+# files with (pixel kernels that the tests run for minutes).
+set(KIVO_NO_COVERAGE -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+# kivo_without_coverage(<sources...>): those sources, compiled alone.
+function(kivo_without_coverage)
+  if(KIVO_FUZZ)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${KIVO_NO_COVERAGE}"
+      SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()
 

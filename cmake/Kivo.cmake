@@ -272,6 +272,36 @@ function(kivo_apply_pch dir)
   endforeach()
 endfunction()
 
+# Every target's automatic moc step runs moc through cmake/moc.sh.in, which
+# leaves out the compiler's implicit include folders.
+function(kivo_quick_moc dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${KIVO_MOC})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    kivo_quick_moc(${sub})
+  endforeach()
+endfunction()
+
+function(kivo_make_quick_moc)
+  get_target_property(real Qt6::moc IMPORTED_LOCATION)
+  set(dropped "")
+  foreach(d ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    string(APPEND dropped "|-I${d}")
+  endforeach()
+  string(SUBSTRING "${dropped}" 1 -1 dropped)
+  set(KIVO_MOC_REAL ${real})
+  set(KIVO_MOC_DROPPED ${dropped})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.sh.in ${CMAKE_BINARY_DIR}/kivo-moc.sh @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(KIVO_MOC ${CMAKE_BINARY_DIR}/kivo-moc.sh PARENT_SCOPE)
+endfunction()
+
 # kivo_widget_free(<target> <dir>): the library and everything it links are
 # kept free of Qt Widgets. Whether it links them is checked once every
 # target of the build is known (a configure error otherwise); whether a

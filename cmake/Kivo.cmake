@@ -275,6 +275,9 @@ endfunction()
 # Every target's automatic moc step runs moc through cmake/moc.sh.in, which
 # leaves out the compiler's implicit include folders.
 function(kivo_quick_moc dir)
+  if(NOT KIVO_MOC)
+    return()
+  endif()
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
     get_target_property(automoc ${t} AUTOMOC)
@@ -289,7 +292,10 @@ function(kivo_quick_moc dir)
 endfunction()
 
 function(kivo_make_quick_moc)
-  get_target_property(real Qt6::moc IMPORTED_LOCATION)
+  get_target_property(real Qt6::moc LOCATION)
+  if(NOT real)
+    return() # CMake's own search finds moc then
+  endif()
   set(dropped "")
   foreach(d ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
     string(APPEND dropped "|-I${d}")

@@ -1,6 +1,11 @@
 # The tests' own code (not the code under test) compiles fastest at -O1,
 # and only ever needs line tables for a backtrace.
-set(KIVO_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>" "$<$<CONFIG:Debug>:-O0>")
+# In a Debug tree they are unoptimised, unless the test does heavy work
+# (kivo_test_does_heavy_work). One list decides, because CMake keeps only
+# the first of two equal options: an -O1 added after the -O0 would vanish
+# where the folder's options already hold an -O1.
+set(KIVO_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>"
+  "$<$<CONFIG:Debug>:$<IF:$<BOOL:$<TARGET_PROPERTY:KIVO_HEAVY_TEST>>,-O1,-O0>>")
 
 # kivo_add_test(<name> SOURCES <files...> LIBS <libs...> [GL] [TIMEOUT <s>])
 #
@@ -49,8 +54,8 @@ endfunction()
 # without the shared test header, which is made unoptimised. No fuzz target
 # runs its code, so it goes without the fuzzer's coverage counters.
 function(kivo_test_does_heavy_work name)
+  set_target_properties(${name} PROPERTIES KIVO_HEAVY_TEST ON)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${name} PRIVATE -O1)
     set_target_properties(${name} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
   endif()
   if(KIVO_FUZZ)

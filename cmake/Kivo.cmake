@@ -84,6 +84,17 @@ function(kivo_add_bench name)
   target_compile_definitions(${name} PRIVATE KIVO_PROGRAM_DIR="${KIVO_PROGRAM_DIR}")
 endfunction()
 
+# kivo_threads_tests(<names...>): tests that drive the program's helper
+# threads (the pool's work, a context made on a helper thread, the mat
+# readers, the designer's load, the first frame finished aside), to run in
+# a ThreadSanitizer tree (KIVO_THREADS). They carry the label "threads";
+# threads-tests.txt in the build tree names them, for a tree that builds
+# only those.
+function(kivo_threads_tests)
+  set_tests_properties(${ARGN} PROPERTIES LABELS threads)
+  set_property(GLOBAL APPEND PROPERTY KIVO_THREADS_TESTS ${ARGN})
+endfunction()
+
 # kivo_add_tests_in(<dir> LIBS <libs...>)
 # Every <dir>/tst_*.cpp is one test; tst_gl_*.cpp run on the X server.
 function(kivo_add_tests_in dir)

@@ -2,6 +2,7 @@
 
 #include "common/model/uKVCommands.h"
 #include "common/model/uKVCommands_Pictures.h"
+#include "platform/system/kivo_pool.h"
 
 #include <QImage>
 #include <QThread>
@@ -116,7 +117,7 @@ void TMatThumbnails::Pump()
 
 void TMatThumbnails::Begin(const TJob &job)
 {
-    QThreadPool::globalInstance()->start(
+    StartOnPool(
         [shared = m_shared, job] {
             QImage picture = ThumbnailFromFile(job.Path, job.Height);
             std::lock_guard lock(shared->Lock);

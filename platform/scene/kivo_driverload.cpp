@@ -1,4 +1,5 @@
 #include "platform/scene/kivo_driverload.h"
+#include "platform/system/kivo_pool.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -15,11 +16,11 @@
 // never queues, so no task waits for one that has no thread.
 static void StartPoolThreads()
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
+    const QThreadPool *pool = QThreadPool::globalInstance();
     auto go = std::make_shared<std::promise<void>>();
     const std::shared_future<void> started = go->get_future().share();
     for (int i = pool->activeThreadCount(); i < pool->maxThreadCount(); ++i)
-        if (!pool->tryStart([started] { started.wait(); }))
+        if (!TryStartOnPool([started] { started.wait(); }))
             break;
     go->set_value();
 }

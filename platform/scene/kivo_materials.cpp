@@ -3,6 +3,7 @@
 #include "platform/scene/kivo_scene.h"
 
 #include "platform/system/kivo_files.h"
+#include "platform/system/kivo_pool.h"
 #include "platform/system/kivo_shippedfiles.h"
 
 #include <QFile>
@@ -239,7 +240,7 @@ void Material::PrepareTexture() const
     m_prepared = prepared;
     // The helper keeps its own reference to the picture: changing the
     // material's picture from now on copies it first.
-    QThreadPool::globalInstance()->start([prepared, image = m_image] {
+    StartOnPool([prepared, image = m_image] {
         if (prepared->Taken.exchange(true))
             return;
         prepared->Result = MakeTextureLevels(image, prepared->Filter, prepared->Alpha,

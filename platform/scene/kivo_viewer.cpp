@@ -1,4 +1,5 @@
 #include "platform/scene/kivo_viewer.h"
+#include "platform/system/kivo_pool.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -307,6 +308,7 @@ bool SceneViewer::FinishFrameAside(unsigned target, bool multisampled)
         // Waited for from the event loop, unless the context is asked
         // for before.
         QMetaObject::invokeMethod(this, &SceneViewer::FinishFrame, Qt::QueuedConnection);
+        HandOver(&m_finishing);
     });
     m_context->moveToThread(finishing);
     m_finishing = finishing;
@@ -319,6 +321,7 @@ void SceneViewer::FinishFrame()
     if (!m_finishing)
         return;
     m_finishing->wait();
+    TakeOver(&m_finishing);
     delete m_finishing;
     m_finishing = nullptr;
     ++m_frames;

@@ -3,6 +3,7 @@
 
 #include "platform/scene/kivo_viewer.h"
 #include "platform/scene/kivo_driverload.h"
+#include "platform/system/kivo_pool.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -42,9 +43,8 @@ void SceneViewer::MakeContextAhead()
     // while it loads would wait for it.
     auto made = std::make_shared<std::promise<void>>();
     m_making = made->get_future();
-    QThreadPool *pool = QThreadPool::globalInstance();
-    pool->reserveThread();
-    pool->startOnReservedThread([this, home, surface, samples, made] {
+    QThreadPool::globalInstance()->reserveThread();
+    StartOnReservedThread([this, home, surface, samples, made] {
         MakeContextOnThisThread(home, surface, samples);
         made->set_value();
     });

@@ -1,20 +1,95 @@
 #pragma once
-// Work for later, done on Qt's global thread pool: the future gives its
-// result when it is done, or throws what it threw. Destroying the future
-// does not wait for the work; what the work uses must outlive it or be
-// owned by it.
+// Work for later, done on Qt's global thread pool.
+//
+// Every start goes through StartOnPool (or its reserved-thread and
+// try-start forms): a ThreadSanitizer build cannot see the locks inside
+// Qt, which is not built with it, so the order the pool's queue gives
+// (everything the starting thread did before the start, before the work)
+// is told to it here. In other builds the calls are empty.
 
+#include <QRunnable>
 #include <QThreadPool>
 
 #include <future>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KIVO_POOL_TSAN 1
+#endif
+#endif
+#if defined(KIVO_POOL_TSAN)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+// A hand-over through Qt's own locks (a queued call, a thread waited for
+// with QThread::wait) told to a ThreadSanitizer build: everything the
+// thread did before HandOver(tag) comes before what another thread does
+// after TakeOver(tag) with the same tag.
+inline void HandOver([[maybe_unused]] const void *tag)
+{
+#if defined(KIVO_POOL_TSAN)
+    __tsan_release(const_cast<void *>(tag));
+#endif
+}
+inline void TakeOver([[maybe_unused]] const void *tag)
+{
+#if defined(KIVO_POOL_TSAN)
+    __tsan_acquire(const_cast<void *>(tag));
+#endif
+}
+
+namespace kivo_pool_detail {
+// The work, handed over once it is made; the pool deletes it after it ran.
+template <class Work> class THandedOver final : public QRunnable {
+public:
+    explicit THandedOver(Work work) : m_work(std::move(work))
+    {
+        setAutoDelete(true);
+        HandOver(this);
+    }
+    void run() override
+    {
+        TakeOver(this);
+        m_work();
+    }
+
+private:
+    Work m_work;
+};
+} // namespace kivo_pool_detail
+
+template <class Work> void StartOnPool(Work work, int priority = 0)
+{
+    QThreadPool::globalInstance()->start(new kivo_pool_detail::THandedOver<Work>(std::move(work)), priority);
+}
+
+// On a thread reserved with reserveThread() before.
+template <class Work> void StartOnReservedThread(Work work)
+{
+    QThreadPool::globalInstance()->startOnReservedThread(new kivo_pool_detail::THandedOver<Work>(std::move(work)));
+}
+
+// Only when a thread is free now; false (nothing started) otherwise.
+template <class Work> bool TryStartOnPool(Work work)
+{
+    auto *task = new kivo_pool_detail::THandedOver<Work>(std::move(work));
+    if (QThreadPool::globalInstance()->tryStart(task))
+        return true;
+    delete task;
+    return false;
+}
+
+// The future gives the work's result when it is done, or throws what it
+// threw. Destroying the future does not wait for the work; what the work
+// uses must outlive it or be owned by it.
 template <class Work> std::future<std::invoke_result_t<Work>> RunOnPool(Work work)
 {
     using Result = std::invoke_result_t<Work>;
     auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
     std::future<Result> result = task->get_future();
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    StartOnPool([task] { (*task)(); });
     return result;
 }

@@ -48,6 +48,16 @@ void Store(const QString &name, const QVariant &value)
     s->sync();
 }
 
+// Shows the window without the what's-new page, which settings stored
+// without "showinfo" open a moment after the window shows: on a slow
+// machine it opened while the test still waited for the window.
+void ShowWindow(TKivoFrm &w)
+{
+    w.showinfo = false;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+}
+
 void CloseWindow(TKivoFrm &w)
 {
     UiScript::QueueAnswer(mrYes); // "Exit program"
@@ -131,8 +141,7 @@ private slots:
         TProgramFolder folder;
         {
             auto w = MakeWindow(folder);
-            w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            ShowWindow(*w);
             w->Speed = 16.0f;
             w->PauseTime = 2.5f;
             w->ViewBackground = 0x843D00;
@@ -211,8 +220,7 @@ private slots:
         TProgramFolder folder;
         {
             auto w = MakeWindow(folder);
-            w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            ShowWindow(*w);
             w->setWindowState(Qt::WindowMaximized);
             QVERIFY(w->isMaximized());
             CloseWindow(*w);
@@ -252,8 +260,7 @@ private slots:
             QVERIFY(work.contains(placed));
             QCOMPARE(placed.size(), QSize(std::min(stored.width(), work.width()), std::min(stored.height(), work.height())));
         }
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        ShowWindow(*w);
         QVERIFY(work.contains(w->frameGeometry()) || work.contains(w->geometry()));
         CloseWindow(*w);
     }
@@ -335,8 +342,7 @@ private slots:
         TProgramFolder folder;
         QFile::link(QStringLiteral(KIVO_PROGRAM_DIR "/Help"), folder.Path() + QStringLiteral("Help"));
         auto w = MakeWindow(folder);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        ShowWindow(*w);
         auto lightness = [](const QImage &image) {
             qint64 sum = 0, n = 0;
             for (int y = 0; y < image.height(); y += 2)
@@ -382,8 +388,7 @@ private slots:
     {
         TProgramFolder folder;
         auto w = MakeWindow(folder);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        ShowWindow(*w);
         auto *box = qobject_cast<QBoxLayout *>(w->CommandTB->parentWidget()->layout());
         QVERIFY(box);
         QCOMPARE(box->indexOf(w->CommandTB), 0);

@@ -105,6 +105,10 @@ build() { # dir [targets...]
 # The tests read the shipped content the normal tree generated: generating
 # it again with instrumented generators only costs.
 check_args=(-DKIVO_SANITIZE=ON -DKIVO_FUZZ=ON -DKIVO_BENCH=OFF -DKIVO_CONTENT_FROM="$top/build/bin" -DCMAKE_BUILD_TYPE=Debug)
+# A third clang tree runs the tests labelled threads (the helper threads'
+# hand-overs, see kivo_threads_tests) under ThreadSanitizer; it builds only
+# those tests and the libraries they link. A race it reports fails the run.
+threads_args=(-DKIVO_THREADS=ON -DKIVO_BENCH=OFF -DKIVO_CONTENT_FROM="$top/build/bin" -DCMAKE_BUILD_TYPE=Debug)
 # Every fuzz target runs, as many at once as there are cores, for a time
 # that keeps the whole phase near four minutes (FUZZ_SECONDS overrides).
 # Any target that finds a crash, leak or hang fails the run.
@@ -220,6 +224,18 @@ case "${1:-}" in
     phase_begin "tests"
     echo "== tests"
     run_ctest build
+    phase_end
+    phase_begin "thread tests"
+    echo "== tests of the helper threads under ThreadSanitizer"
+    configure build-threads "${threads_args[@]}"
+    build build-threads $(cat build-threads/threads-tests.txt)
+    # Without address randomisation where the system lets a program ask
+    # for it: on kernels that randomise more address bits than this
+    # sanitizer's runtime knows, it stops at start-up.
+    norandom=()
+    if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
+    TSAN_OPTIONS=suppressions=$top/scripts/tsan.supp "${norandom[@]}" \
+      xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-threads -L threads -j "$jobs" --output-on-failure --timeout 600
     phase_end
     ;;
   *)

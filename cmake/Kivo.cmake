@@ -85,11 +85,11 @@ function(kivo_add_bench name)
 endfunction()
 
 # kivo_threads_tests(<names...>): tests that drive the program's helper
-# threads (the pool's work, a context made on a helper thread, the mat
-# readers, the designer's load, the first frame finished aside), to run in
-# a ThreadSanitizer tree (KIVO_THREADS). They carry the label "threads";
-# threads-tests.txt in the build tree names them, for a tree that builds
-# only those.
+# threads (the pool's work, the mat readers, the designer's load, the
+# resampler's bands) and run again in the ThreadSanitizer tree
+# (KIVO_THREADS), where any report fails them. They carry the label
+# "threads"; threads-tests.txt in the build tree names them, for a tree
+# that builds only those.
 function(kivo_threads_tests)
   set_tests_properties(${ARGN} PROPERTIES LABELS threads)
   set_property(GLOBAL APPEND PROPERTY KIVO_THREADS_TESTS ${ARGN})

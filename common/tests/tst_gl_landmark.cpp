@@ -8,6 +8,7 @@
 #include "common/model/uKVStream.h"
 #include "common/uObjectLibrary.h"
 #include "platform/scene/kivo_viewer.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -132,7 +133,7 @@ void TestGLLandmark::landmarkShowsItsHalves()
     rig.scene.Root()->AddNew<Proxy>(items[0]->Template.get());
     rig.target->SetPosition(0, 3.5f, 0);
     rig.camera->SetPosition(0, 3.5f, cameraZ);
-    QVERIFY(QTest::qWaitForWindowExposed(&rig.viewer));
+    QVERIFY(kt::WaitExposed(&rig.viewer));
     const QImage img = rig.Grab();
     // The 7 x 7 board spans about +-44 pixels around the centre at 30 units.
     const QString seen = QString(QChar(Hue(img.pixel(120 - 40, 120)))) + QChar(Hue(img.pixel(120, 95))) +
@@ -162,7 +163,7 @@ void TestGLLandmark::labelPlaneReadsUprightFromAbove()
     m->Minification = MinFilter::Nearest;
     rig.scene.Root()->AddChild(CreateLabelPlane(&lib, QStringLiteral("A"), 8.0f));
     rig.camera->SetPosition(0, 30, 0.01f);  // above, -z at the top of the screen
-    QVERIFY(QTest::qWaitForWindowExposed(&rig.viewer));
+    QVERIFY(kt::WaitExposed(&rig.viewer));
     const QImage img = rig.Grab();
     QCOMPARE(Hue(img.pixel(120, 100)), 'r');  // picture top at the top
     QCOMPARE(Hue(img.pixel(130, 140)), 'b');
@@ -180,7 +181,7 @@ void TestGLLandmark::arrowLiesFlatPointingLeft()
     auto arrow = MakeArrow(&lib, QStringLiteral("red"), 10.5f);
     rig.scene.Root()->AddNew<Proxy>(arrow.get());
     rig.camera->SetPosition(0, 30, 0.01f);
-    QVERIFY(QTest::qWaitForWindowExposed(&rig.viewer));
+    QVERIFY(kt::WaitExposed(&rig.viewer));
     const QImage img = rig.Grab();
     // 10.5 long at 30 units: about +-66 pixels; the head is 2.4 wide towards -x,
     // the shaft 0.4 wide.
@@ -196,7 +197,7 @@ void TestGLLandmark::arrowLiesFlatPointingLeft()
 void TestGLLandmark::glInfoFromViewer()
 {
     Rig rig;
-    QVERIFY(QTest::qWaitForWindowExposed(&rig.viewer));
+    QVERIFY(kt::WaitExposed(&rig.viewer));
     rig.Grab();
     TGLInfoFrm frm;
     TGLInfoFrm::ShowRendererInfo(&frm, &rig.viewer);

@@ -22,6 +22,7 @@
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
 #include "tests/support/GrabWithViewers.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -155,9 +156,9 @@ inline bool ShowAndDraw(TKVEditFrm &w)
 {
     w.show();
     w.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&w))
+    if (!kt::WaitExposed(&w))
         return false;
-    return QTest::qWaitFor([&] { return w.MouseMode == 0; });
+    return QTest::qWaitFor([&] { return w.MouseMode == 0; }, kt::LoadedMachineWaitMs);
 }
 
 inline bool Drawn(TKVEditFrm &w)

@@ -19,6 +19,7 @@
 #include "common/uEditHome.h"
 #include "editor/uKVEditMain.h"
 #include "editor/uSoundRecord.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QLabel>
@@ -77,7 +78,7 @@ struct TWindow {
         for (int i = 0; i < activities; ++i)
             farm->AddActivity(Activity(QStringLiteral("Task %1").arg(i + 1), i, i, i + 1));
         W->show();
-        if (!QTest::qWaitForWindowExposed(W.get()))
+        if (!kt::WaitExposed(W.get()))
             qFatal("the editor window was not shown");
         W->SelectMatRow(0);
     }
@@ -139,7 +140,7 @@ private slots:
         QRect box, editor;
         QString text;
         UiScript::QueueBox([&](QMessageBox *b) {
-            if (QTest::qWaitForWindowExposed(b)) {
+            if (kt::WaitExposed(b)) {
                 box = b->frameGeometry();
                 text = b->text();
             }

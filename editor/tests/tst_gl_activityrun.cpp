@@ -17,6 +17,7 @@
 #include "editor/uKVEditMain.h"
 #include "simulator/uKVMain.h"
 #include "editor/uSquareProps.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -65,7 +66,7 @@ private slots:
             // The shipped button pictures, for a look at the dialog.
             SetDialogIconFolder(QStringLiteral(KIVO_PROGRAM_DIR "/"));
             ed.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&ed));
+            QVERIFY(kt::WaitExposed(&ed));
             QCOMPARE(ed.MatFileName, list);
             ed.SelectMatRow(0);
             QCOMPARE(ed.SelectedMat()->Name, QStringLiteral("Farm"));

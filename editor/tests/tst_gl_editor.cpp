@@ -133,7 +133,7 @@ private slots:
         // The toolbar's Save stays in every mode.
         QVERIFY(w->SaveBtn->isVisible());
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QCOMPARE(w->MatDP->width() >= dock, true);
         if (dock == 250)
             QVERIFY(w->MatDP->width() < 320);
@@ -254,7 +254,7 @@ private slots:
             QCOMPARE(w->SkinName, QStringLiteral("Office 2007 Blue"));
             QVERIFY(!w->ShowInfo);
             w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QVERIFY(kt::WaitExposed(w.get()));
             w->SetSkin(QStringLiteral("Leopard"));
             w->ShowInfo = true;
             w->setGeometry(60, 70, 900, 650);
@@ -274,7 +274,7 @@ private slots:
             QVERIFY(w->ShowInfo);
             QCOMPARE(w->geometry(), placed);
             w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QVERIFY(kt::WaitExposed(w.get()));
             w->setWindowState(Qt::WindowMaximized);
             QTRY_VERIFY(w->isMaximized());
         }
@@ -348,7 +348,7 @@ private slots:
         }
         // Shown, the status bar and the library panel are on the screen.
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         for (QWidget *part : std::initializer_list<QWidget *>{w->statusBar(), w->ThreeDP, w->TaskDP})
             QVERIFY2(work.contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())),
                      qPrintable(part->objectName()));
@@ -391,7 +391,7 @@ private slots:
         const QByteArray before = ReadBytes(file);
         QVERIFY(!before.isEmpty());
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         if (modified) {
             w->TopicListbox->setCurrentRow(0);
             w->matMoveDnBtn->trigger();
@@ -459,7 +459,7 @@ private slots:
                     return -1;
                 });
             w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QVERIFY(kt::WaitExposed(w.get()));
             QTest::qWait(300);
             QCOMPARE(shown, prompted);
             if (prompted) {
@@ -487,7 +487,7 @@ private slots:
         TEditorFolder folder;
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         for (QAction *a : w->Theme1->actions())
             if (a->data().toInt() == skin && !a->isChecked())
                 a->trigger();
@@ -510,7 +510,7 @@ private slots:
         TEditorFolder folder;
         TIntroFrm dlg(nullptr, folder.Path());
         dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(kt::WaitExposed(&dlg));
         const QImage shot = dlg.grab().toImage();
         auto darkest = [&](QWidget *w) {
             const QRect r(w->mapTo(&dlg, QPoint(0, 0)), w->size());
@@ -552,7 +552,7 @@ private slots:
             QCOMPARE(w->MatLib->Count(), 1); // "blank" only: a plain board
             UiScript::QueueAnswer(mrOk);
             w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QVERIFY(kt::WaitExposed(w.get()));
             QTRY_COMPARE(UiScript::Messages().size(), 1);
             QCOMPARE(UiScript::Messages().first().Type, TMsgDlgType::mtError);
             QVERIFY(UiScript::Messages().first().Text.contains(QStringLiteral("ExtraMats.kvm")));
@@ -595,7 +595,7 @@ private slots:
         QStringList pages;
         THelpRouter::Instance().OnShow = [&](const QString &page) { pages << QFileInfo(page).fileName(); };
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QVERIFY(w->Index1->isEnabled());
         QVERIFY(w->Contents1->isEnabled());
         QCOMPARE(THelpRouter::Instance().HelpFile(), folder.Path() + QStringLiteral("Help/KVEditor.chm"));
@@ -674,7 +674,7 @@ private slots:
         TEditorFolder folder(QStringLiteral("1"));
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         UiScript::QueueDialog([](QDialog *) { return mrOk; });
         w->About1->trigger();
         UiScript::QueueDialog([](QDialog *) { return mrOk; });
@@ -706,7 +706,7 @@ private slots:
         QVERIFY(w->SnapBtn->isChecked());
         // A hint reaches the status bar, an empty one leaves a blank.
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QStatusTipEvent tip(rsSnapObjectsToTheGrid);
         QCoreApplication::sendEvent(w.get(), &tip);
         QCOMPARE(w->StatusLabel->text(), rsSnapObjectsToTheGrid);

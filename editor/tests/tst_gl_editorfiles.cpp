@@ -11,6 +11,7 @@
 #include "editor/uListMats.h"
 #include "platform/ui/kivo_ui.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -115,7 +116,7 @@ private slots:
         const QByteArray before = ReadBytes(dir + QStringLiteral("three.kvm"));
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         if (dialog) {
             UiScript::QueueDialog([&](QDialog *d) {
                 auto *fd = qobject_cast<QFileDialog *>(d);
@@ -210,7 +211,7 @@ private slots:
         }
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QCOMPARE(w->ActivityLB->count(), 4);
         const QRect second = w->ActivityLB->visualItemRect(w->ActivityLB->item(2));
         QTest::mouseClick(w->ActivityLB->viewport(), Qt::LeftButton, {}, second.center());
@@ -276,7 +277,7 @@ private slots:
         WriteBytes(bad, bytes);
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QStringList names = kDefault;
         if (modified) {
             w->TopicListbox->setCurrentRow(0);
@@ -332,7 +333,7 @@ private slots:
         TEditorFolder folder(QStringLiteral("1"));
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QString file = folder.Path() + QStringLiteral("ExtraMats.kvm");
         UiScript::QueueAnswer(mrOk); // the error
         if (save) {
@@ -378,7 +379,7 @@ private slots:
         TEditorFolder folder(QStringLiteral("1"));
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->GetOpenFileName = [&](const QString &) { return folder.ExtraList(); };
         w->Openfile1->trigger();
         QCOMPARE(Rows(w->TopicListbox), (QStringList{QStringLiteral("Town map"), QStringLiteral("Space")}));

@@ -9,6 +9,7 @@
 #include "platform/scene/kivo_viewer.h"
 
 #include "platform/tests/TiltedSquareScene.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -116,7 +117,7 @@ QImage Shown(QOpenGLWidget &w, QSize size)
 {
     w.resize(size);
     w.show();
-    if (!QTest::qWaitForWindowExposed(&w) || !QTest::qWaitFor([&] { return w.size() == size; }))
+    if (!kt::WaitExposed(&w) || !QTest::qWaitFor([&] { return w.size() == size; }))
         return {};
     return w.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }
@@ -191,7 +192,7 @@ void TestMultisample::viewerDrawsMultisampled()
         viewer.SetLighting(false);
         viewer.resize(100, 100);
         viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(kt::WaitExposed(&viewer));
         const QImage img = viewer.Snapshot().convertToFormat(QImage::Format_RGB32);
         QVERIFY(viewer.FramesDrawn() > 0);
         QCOMPARE(viewer.format().samples() > 1, false);

@@ -6,6 +6,7 @@
 #include "platform/scene/kivo_viewer.h"
 
 #include "platform/tests/TiltedSquareScene.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -117,7 +118,7 @@ struct Rig {
         viewer.resize(w, h);
         viewer.show();
     }
-    bool Ready() { return QTest::qWaitForWindowExposed(&viewer); }
+    bool Ready() { return kt::WaitExposed(&viewer); }
     QImage Grab() { return viewer.Snapshot().convertToFormat(QImage::Format_RGB32); }
     // A plane of width x height at the origin, facing the camera.
     Plane *AddPlane(float width, float height)
@@ -1253,7 +1254,7 @@ void TestGLScene::firstFrameOnScreenIsTheScene()
                        .convertToFormat(QImage::Format_RGB32);
     });
     shown->show();
-    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QVERIFY(kt::WaitExposed(shown));
     QTRY_VERIFY(drawnAtFirstFrame >= 0);
     QCOMPARE(drawnAtFirstFrame, 1);
     QCOMPARE(viewer->ContextMadeAhead(), ahead);

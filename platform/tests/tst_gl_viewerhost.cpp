@@ -70,7 +70,7 @@ struct Form {
     bool Show()
     {
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window) || !ActivateTestWindow(&window))
+        if (!kt::WaitExposed(&window) || !ActivateTestWindow(&window))
             return false;
         edit->setFocus();
         return QTest::qWaitFor([&] { return viewer->FramesDrawn() > 0 && edit->hasFocus(); });
@@ -337,7 +337,7 @@ void TestViewerHost::screenShowsTheScene()
     f.viewer->move(20, 30);
     f.viewer->show();
     other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QVERIFY(kt::WaitExposed(&other));
     QVERIFY2(ScreenShowsTheScene(f.viewer, why), qPrintable(QStringLiteral("other window: ") + why));
     // And freed with it, its context current for its resources.
     delete f.viewer;
@@ -360,7 +360,7 @@ void TestViewerHost::viewerInNoWindowYetDrawsOffscreen()
     QVERIFY(viewer.HasRenderingContext());
     // Shown afterwards, the same context draws its window.
     viewer.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(kt::WaitExposed(&viewer));
     QTRY_VERIFY(viewer.FramesDrawn() >= 2);
     QCOMPARE(DifferentPixels(OnScreen(&viewer), viewer.Snapshot()), 0);
 }
@@ -419,7 +419,7 @@ void TestViewerHost::usedWhileItsFirstFrameIsFinished()
         }
     });
     f.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(kt::WaitExposed(&f.window));
     QTRY_VERIFY(after.Done());
     // Not yet counted: the frame was still being finished then.
     QCOMPARE(after.FramesThen(), 0);
@@ -439,7 +439,7 @@ void TestViewerHost::usedWhileItsFirstFrameIsFinished()
     if (what == QLatin1String("pick"))
         QCOMPARE(picked, static_cast<Node *>(f.tilted.square));
     if (what == QLatin1String("another window"))
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(kt::WaitExposed(&other));
     QString why;
     QVERIFY2(ScreenShowsTheScene(viewer, why), qPrintable(why));
     // Each frame is announced once, in order.

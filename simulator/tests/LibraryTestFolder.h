@@ -151,7 +151,7 @@ inline std::unique_ptr<TKivoFrm> DropWindow(const TProgramFolder &folder, int ca
     auto w = MakeWindow(folder, size);
     w->show();
     w->ShowIndexTab(2);
-    if (!QTest::qWaitForWindowExposed(w.get()))
+    if (!kt::WaitExposed(w.get()))
         return nullptr;
     w->activateWindow();
     (void)ActivateTestWindow(w.get());

@@ -55,13 +55,13 @@ inline std::unique_ptr<TMouseFrm> MakeWindow(const QString &programFolder)
 inline bool ShowAndDraw(TKivoFrm &w, int32_t mat = 12)
 {
     w.show();
-    if (!QTest::qWaitForWindowExposed(&w))
+    if (!kt::WaitExposed(&w))
         return false;
     if (!ActivateTestWindow(&w))
         return false;
     if (mat >= 0)
         w.SelectMat(mat);
-    return QTest::qWaitFor([&] { return w.MouseMode == 0; }, 20000);
+    return QTest::qWaitFor([&] { return w.MouseMode == 0; }, kt::LoadedMachineWaitMs);
 }
 
 // Makes the window the one that takes the keys now (other test programs may

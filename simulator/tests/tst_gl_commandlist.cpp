@@ -13,6 +13,7 @@
 #include "simulator/uKVCmdDialogs.h"
 #include "simulator/uKVMain.h"
 #include "simulator/uWorkFile.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -174,7 +175,7 @@ private slots:
         QFETCH(int, selected);
         TProgramFolder folder;
         auto w = MakeShownWindow(folder);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QCOMPARE(w->ListPics.size(), size_t(5));
         Press(*w, QStringLiteral("FRBLP"));
         w->Listbox->setCurrentRow(1);
@@ -244,7 +245,7 @@ private slots:
         QFETCH(int, to);
         TProgramFolder folder;
         auto w = MakeShownWindow(folder);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         Press(*w, QStringLiteral("RLPRL").repeated(6));
         w->Listbox->setFocus();
         w->Listbox->setCurrentRow(from);
@@ -275,7 +276,7 @@ private slots:
     {
         TProgramFolder folder;
         auto w = MakeShownWindow(folder);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->cmdNoWarning = true;
         Press(*w, QStringLiteral("RLRLP").repeated(16));
         const int last = w->Listbox->count() - 1;
@@ -320,7 +321,7 @@ private slots:
             WriteWorkFileToFile(path, mats, 30, true, nullptr);
         }
         auto w = MakeShownWindow(folder);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QCoreApplication::processEvents();
         malloc_trim(0);
         const size_t before = mallinfo2().uordblks;

@@ -16,6 +16,7 @@
 #include "simulator/uExitFrm.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -82,7 +83,7 @@ private slots:
     {
         auto w = MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         UiScript::QueueDialog(DressTheRobot);
         w->KVColorBtn->trigger();
         QCOMPARE(UiScript::Dialogs(), (QStringList{"TKVDesignFrm", "TKVColorFrm"}));
@@ -154,7 +155,7 @@ private slots:
         QFETCH(bool, undo);
         auto w = MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         UiScript::QueueDialog([undo](QDialog *dialog) {
             auto *d = qobject_cast<TKVDesignFrm *>(dialog);
             if (!d)

@@ -12,6 +12,7 @@
 #include "common/uAbout.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -82,7 +83,7 @@ private slots:
         auto w = MakeWindow(folder.Path());
         THelpRouter::Instance().OnShow = nullptr;
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->Contents1->trigger();
         QPointer<QWidget> help = THelpRouter::Instance().Window();
         QVERIFY(help && help->isVisible());
@@ -165,13 +166,13 @@ private slots:
         THelpProgramFolder folder;
         auto w = MakeWindow(folder.Path());
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QDialog dlg(w.get());
         THelpRouter::SetContext(&dlg, 3000);
         auto *inner = new QWidget(&dlg);
         inner->setFocusPolicy(Qt::StrongFocus);
         dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(kt::WaitExposed(&dlg));
         QTest::keyClick(inner, Qt::Key_F1);
         QCOMPARE(m_shown, QStringList{"options.html"});
         // A dialog without a context of its own shows its window's.
@@ -183,7 +184,7 @@ private slots:
         auto *field = new QWidget(&lone);
         field->setFocusPolicy(Qt::StrongFocus);
         lone.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&lone));
+        QVERIFY(kt::WaitExposed(&lone));
         QTest::keyClick(field, Qt::Key_F1);
         QCOMPARE(m_shown.size(), 2);
     }
@@ -193,7 +194,7 @@ private slots:
         THelpProgramFolder folder;
         auto w = MakeWindow(folder.Path());
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         emit w->Help1->aboutToShow();
         QVERIFY(w->Opengl1->isVisible());
         w->GLViewer->hide();
@@ -227,7 +228,7 @@ private slots:
         THelpProgramFolder folder;
         auto w = MakeWindow(folder.Path());
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QApplication::clipboard()->clear();
         w->CopyKivo1->trigger();
         const QImage copied = QApplication::clipboard()->image();

@@ -13,6 +13,7 @@
 #include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -116,7 +117,7 @@ private slots:
         QFETCH(QString, codes);
         TProgramFolder folder;
         auto w = MakeShownWindow(folder);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QWidget *target = w.get();
         if (focus == QStringLiteral("list"))
             target = w->Listbox;
@@ -132,7 +133,7 @@ private slots:
     {
         TProgramFolder folder;
         auto w = MakeShownWindow(folder);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QTest::keyClick(w.get(), Qt::Key_8, Qt::KeypadModifier);
         QTest::keyClick(w.get(), Qt::Key_Up, Qt::KeypadModifier);
         w->ExecuteBtnClick();
@@ -150,7 +151,7 @@ private slots:
         auto w = MakeShownWindow(folder);
         QDialog dlg(w.get());
         dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(kt::WaitExposed(&dlg));
         QTest::keyClick(&dlg, Qt::Key_8, Qt::KeypadModifier);
         QCOMPARE(Codes(w->CurrentMat()), QString());
     }
@@ -165,7 +166,7 @@ private slots:
             QSKIP("xdotool is not installed");
         TProgramFolder folder;
         auto w = MakeShownWindow(folder);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         const QString id = QString::number(w->winId());
         QVERIFY(Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}));
         QTRY_VERIFY(w->isActiveWindow());

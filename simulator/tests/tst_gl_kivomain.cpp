@@ -16,6 +16,7 @@
 #include "simulator/uKVMain.h"
 #include "simulator/uWhatsNew.h"
 #include "simulator/uWorkFile.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -255,7 +256,7 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral(KIVO_PROGRAM_DIR "/buttons"), folder.Path() + QStringLiteral("buttons")));
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         if (dockWidth > 0)
             w->resizeDocks({w->CommandDP}, {dockWidth}, Qt::Horizontal);
         QToolBar *tb = w->CommandTB;
@@ -296,7 +297,7 @@ private slots:
         auto w = MakeWindow(folder);
         w->resize(1000, 700);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         TKVMat *farm = w->FindMat(12);
         QVERIFY(farm && farm->ActivityCount() == 2);
         farm->GetActivity(1)->Done = true;
@@ -570,7 +571,7 @@ private slots:
         TProgramFolder folder;
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         bool dialogShown = false;
         const QString target = folder.Path() + QStringLiteral("saved");
         w->GetSaveFileName = [&](const QString &) {
@@ -613,7 +614,7 @@ private slots:
         QVERIFY(!(w->NavDP->features() & QDockWidget::DockWidgetClosable));
         QVERIFY(!(w->CommandDP->features() & QDockWidget::DockWidgetClosable));
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         // Closing the activity and index panels shows their buttons.
         w->InfoDP->close();
         QVERIFY(w->ActInfoBtn->isVisible());

@@ -8,6 +8,7 @@
 
 #include "platform/html/kivo_htmlview.h"
 #include "simulator/uKVMain.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -175,7 +176,7 @@ private slots:
         const TPipeGuard guard(pipe);
         auto w = kt::MakeKivoWindow(folder.Path(), {work});
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         if (route == QLatin1String("next")) {
             QCOMPARE(w->CurrentMatId, 4028);
             w->NextAct->trigger();

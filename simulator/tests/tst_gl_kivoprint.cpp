@@ -22,6 +22,7 @@
 #include "simulator/uPrintName.h"
 #include "simulator/uPrintPreview.h"
 #include "common/UserNameUtils.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -345,7 +346,7 @@ private slots:
         WritePrintPage(folder);
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->PrintUserName = QStringLiteral("Old");
         w->SelectMat(12);
         w->CurrentMat()->ActivityIndex = 0;
@@ -588,7 +589,7 @@ private slots:
         WriteRobot(folder);
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         TKVMat *mat = AddMat(2008, 7, 5, 700, 500);
         mat->HomePos = SquareToWorld(7, 5, 2, 1);
         w->CurrentMatId = mat->Id;
@@ -644,7 +645,7 @@ private slots:
         TProgramFolder folder;
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QImage tall(500, 1000, QImage::Format_RGB32);
         tall.fill(qRgb(255, 255, 0));
         w->PrintBitmap(tall, QStringLiteral("Ann"));
@@ -695,7 +696,7 @@ private slots:
         TProgramFolder folder;
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         bool stillOpen = false;
         UiScript::QueueDialog([&](QDialog *d) {
             auto *preview = qobject_cast<TPrintPreviewFrm *>(d);
@@ -844,7 +845,7 @@ private slots:
         TProgramFolder folder;
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         TKivoPrinter &printer = TKivoPrinter::Instance();
         printer.SetPrinterOutput();
         const QString pdf = QDir(folder.Path()).filePath(QStringLiteral("mat.pdf"));
@@ -891,7 +892,7 @@ private slots:
         auto w = MakeWindow(folder);
         w->resize(800, 600);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         TKVMat *mat = AddMat(2008, 7, 5, 700, 500, qRgb(0, 0, 255));
         w->CurrentMatId = mat->Id;
         TKivoPrinter &printer = TKivoPrinter::Instance();
@@ -943,7 +944,7 @@ private slots:
         TProgramFolder folder;
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         TKVMat *mat = AddMat(2008, 7, 5, 700, 500, qRgb(0, 0, 255));
         w->CurrentMatId = mat->Id;
         TKivoPrinter &printer = TKivoPrinter::Instance();
@@ -979,7 +980,7 @@ private slots:
         auto w = MakeWindow(folder);
         w->resize(900, 700);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QTest::qWait(50);
         QSize shown;
         QueuePreviewThenPrint([&](QDialog *d) {
@@ -1011,7 +1012,7 @@ private slots:
         WritePrintPage(folder);
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->SelectMat(12);
         w->CurrentMat()->ActivityIndex = 0;
         Press(*w, QStringLiteral("FFRL"));
@@ -1061,7 +1062,7 @@ private slots:
         WritePrintPage(folder);
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         const QString never = QDir(folder.Path()).filePath(QStringLiteral("never.pdf"));
         HtmlPrinter().setOutputFileName(never);
         w->SelectMat(12);

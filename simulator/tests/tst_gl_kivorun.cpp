@@ -15,6 +15,7 @@
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVCmdDialogs.h"
 #include "simulator/uKVMain.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -624,7 +625,7 @@ private slots:
         TProgramFolder folder;
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         const int32_t id = w->CurrentMatId;
         Press(*w, QStringLiteral("FRB"));
         if (refill == QStringLiteral("mat")) {
@@ -664,7 +665,7 @@ private slots:
         TProgramFolder folder;
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         Press(*w, QStringLiteral("FF"));
         w->Listbox->setCurrentRow(-1);
         w->EnableControls(true);

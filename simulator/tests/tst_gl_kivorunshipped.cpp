@@ -12,6 +12,7 @@
 #include "platform/ui/kivo_ui.h"
 #include "simulator/run/uKVActivityCheck.h"
 #include "simulator/uKVMain.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,7 +61,7 @@ private slots:
         TKivoFrm w(s);
         w.Cadencer->SetInterval(1000000); // every tick comes from the test
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(kt::WaitExposed(&w));
         QVERIFY(!w.WhatsNewPending);
         QVERIFY(MatList && !MatList->empty());
         TKVMat *mat = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/help/kivo_help.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -55,7 +56,7 @@ void ShowWindow(TKivoFrm &w)
 {
     w.showinfo = false;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(kt::WaitExposed(&w));
 }
 
 void CloseWindow(TKivoFrm &w)
@@ -352,7 +353,7 @@ private slots:
         };
         auto optionsMenu = [&] {
             w->Options1->popup(w->mapToGlobal(QPoint(40, 40)));
-            if (!QTest::qWaitForWindowExposed(w->Options1))
+            if (!kt::WaitExposed(w->Options1))
                 return -1;
             const int l = lightness(w->Options1->grab().toImage());
             w->Options1->close();
@@ -370,7 +371,7 @@ private slots:
         w->Contents1->trigger();
         QWidget *help = THelpRouter::Instance().Window();
         QVERIFY(help);
-        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QVERIFY(kt::WaitExposed(help));
         QVERIFY(help->palette().color(QPalette::Window).lightness() < 100);
         const QImage helpShot = help->grab(QRect(0, 0, help->width(), 20)).toImage();
         QVERIFY2(lightness(helpShot) < 110, qPrintable(QString::number(lightness(helpShot))));

@@ -12,6 +12,7 @@
 #include "simulator/uExitFrm.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -601,7 +602,7 @@ private slots:
         int seen = 0;
         UiScript::QueueDialog([&](QDialog *d) {
             auto *dlg = static_cast<TExitFrm *>(d);
-            if (!QTest::qWaitForWindowExposed(dlg))
+            if (!kt::WaitExposed(dlg))
                 return int(mrCancel);
             const QRect bar = dlg->Toolbar->contentsRect();
             for (QToolButton *b : {dlg->btnYes, dlg->btnNo, dlg->btnCancel}) {

@@ -13,6 +13,7 @@
 #include "common/uAbout.h"
 #include "simulator/uKVCmdDialogs.h"
 #include "platform/ui/kivo_wrapbar.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -67,7 +68,7 @@ class TestKivoSkins : public QObject {
     {
         auto w = MakeKivoWindow(folder.Path());
         w->show();
-        if (!QTest::qWaitForWindowExposed(w.get()))
+        if (!kt::WaitExposed(w.get()))
             return nullptr;
         ChooseSkin(*w, skin);
         Settle();
@@ -230,7 +231,7 @@ private slots:
         QVERIFY(w);
         QStringList bad;
         auto judge = [&bad](QDialog *d) {
-            if (!QTest::qWaitForWindowExposed(d))
+            if (!kt::WaitExposed(d))
                 bad << QStringLiteral("%1 not shown").arg(QLatin1String(d->metaObject()->className()));
             Settle();
             bad += IllegibleTexts(d, ScreenShot());
@@ -255,7 +256,7 @@ private slots:
         const collage::TSquare square;
         auto dlg = TAddTextFrm::CreateWithSquare(nullptr, &square, QStringLiteral(KIVO_PROGRAM_DIR));
         dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        QVERIFY(kt::WaitExposed(dlg.get()));
         Settle();
         const QImage screen = ScreenShot();
         QStringList bad = IllegibleTexts(dlg.get(), screen);

@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(w->LibItemHeight(), 30);
         w->show();
         w->ShowIndexTab(2);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         for (int i = 0; i < w->LibListBox->count(); ++i) {
             QCOMPARE(w->LibListBox->item(i)->text(), QString());
             QCOMPARE(w->LibListBox->visualItemRect(w->LibListBox->item(i)).height(), 30);
@@ -126,7 +126,7 @@ private slots:
         auto w = MakeWindow(folder);
         w->show();
         w->ShowIndexTab(2);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->activateWindow();
         QVERIFY(ActivateTestWindow(w.get()));
         w->GLViewer->setFocus();
@@ -164,7 +164,7 @@ private slots:
         auto w = MakeWindow(folder);
         w->show();
         w->ShowIndexTab(2);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         ChooseCategory(*w, 3);
         QListWidget *list = w->LibListBox;
         list->clearSelection();
@@ -283,7 +283,7 @@ private slots:
         // The viewer's drag events: the library's data is accepted as a copy,
         // anything else refused.
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
         QCoreApplication::sendEvent(w->GLViewer, &refused);
         QVERIFY(!refused.isAccepted());

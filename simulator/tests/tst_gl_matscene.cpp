@@ -13,6 +13,7 @@
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
 #include "simulator/uWorkFile.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -187,7 +188,7 @@ private slots:
         sq.Marker = msSquare;
         w->MakeTargetMarker(cols, rows, &sq);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QVERIFY(!w->GLViewer->Snapshot().isNull());
         UiScript::QueueAnswer(mrYes);
         w->close();
@@ -331,7 +332,7 @@ private slots:
         }
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->SelectMat(79);
         QVERIFY(w->CurrentMat()->GridVisible);
         QTRY_COMPARE(w->MouseMode, 0); // drawn once
@@ -386,7 +387,7 @@ private slots:
         TProgramFolder folder;
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QAction *chosen = choice == QStringLiteral("Black3D") ? w->Black3D : w->Blue3D;
         chosen->trigger();
         auto ticks = [&] {
@@ -480,7 +481,7 @@ private slots:
         if (w->KivoFF->MeshObjectCount() == 0)
             QSKIP("The robot model is not in the build's content");
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         auto wear = [&](TColor colour) -> QImage {
             TKVColorScheme scheme;
             scheme.Body = colour;
@@ -524,7 +525,7 @@ private slots:
         if (w->KivoFF->MeshObjectCount() == 0)
             QSKIP("The robot model is not in the build's content");
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QTRY_COMPARE(w->MouseMode, 0);
         QWidget *button = w->MainToolbar->widgetForAction(w->ViewBtn);
         QVERIFY(button);
@@ -602,7 +603,7 @@ private slots:
         LinkRobot(folder);
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QTRY_COMPARE(w->MouseMode, 0); // drawn once
         const QImage shot = w->GLViewer->Snapshot();
         QVERIFY(!shot.isNull());
@@ -638,7 +639,7 @@ private slots:
         auto w = MakeWindow(folder);
         QVERIFY(w->MatLib->Count() > 1);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QTRY_COMPARE(w->MouseMode, 0);
         const QImage first = w->GLViewer->Snapshot();
         for (MaterialLibrary *lib : {w->MatLib, w->AxisLib})

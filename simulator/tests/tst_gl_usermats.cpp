@@ -18,6 +18,7 @@
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
 #include "simulator/uWorkFile.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -256,7 +257,7 @@ private slots:
         QVERIFY(Stripes(1000, 800).save(picture));
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QVERIFY(!w->btnExtraMats->isVisible());
         const int before = int(MatList->size());
         const int32_t id = w->NextUserMatId();
@@ -374,7 +375,7 @@ private slots:
         TProgramFolder folder;
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QMenu *menu = w->NewMatBtn->menu();
         QVERIFY(menu);
         QCOMPARE(menu->actions(), (QList<QAction *>{w->NewPicMat1, w->NewCollageMat1}));
@@ -684,7 +685,7 @@ private slots:
         NoListedExtraMats(folder);
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->AddCollageMat(Stripes(256, 256), 2, QStringLiteral("Keep"), 2);
         w->AddCollageMat(Stripes(256, 256), 2, QStringLiteral("Drop"), 2);
         w->UserListbox->setFocus();
@@ -759,7 +760,7 @@ private slots:
         }
         QVERIFY(w->btnExtraMats->isVisible());
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QTRY_COMPARE_WITH_TIMEOUT(w->MatThumbnails->Waiting(), 0, 120000);
         for (int i = 0; i < count; ++i) {
             const TKVMat *m = w->UserListMat(i);
@@ -792,7 +793,7 @@ private slots:
         NoListedExtraMats(folder);
         auto w = MakeWindow(folder);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->AddCollageMat(Stripes(256, 256), 2, QStringLiteral("One"), 2);
         w->AddCollageMat(Stripes(256, 256), 2, QStringLiteral("Two"), 2);
         QCOMPARE(w->CurrentMat()->Name, QStringLiteral("Two"));
@@ -800,12 +801,12 @@ private slots:
         const QRect first = w->UserListbox->visualItemRect(w->UserListbox->item(0));
         QTest::mouseClick(vp, Qt::LeftButton, {}, first.center());
         QCOMPARE(w->CurrentMat()->Name, QStringLiteral("One"));
+        // A move without a button moves the X server's pointer: the list
+        // hears of it when the server's motion event comes in.
         QTest::mouseMove(vp, first.center());
-        QApplication::processEvents();
-        QCOMPARE(vp->cursor().shape(), Qt::PointingHandCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(vp->cursor().shape(), Qt::PointingHandCursor, kt::LoadedMachineWaitMs);
         QTest::mouseMove(vp, QPoint(5, 2 * 130 + 40));
-        QApplication::processEvents();
-        QCOMPARE(vp->cursor().shape(), Qt::ArrowCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(vp->cursor().shape(), Qt::ArrowCursor, kt::LoadedMachineWaitMs);
         // Index pictures off: plain names, 20 pixels high.
         w->ShowIndexPics->trigger();
         QCOMPARE(w->UserListbox->visualItemRect(w->UserListbox->item(1)).height(), 20);

@@ -1,16 +1,38 @@
 #pragma once
-// Making a test window the active one. Test programs share the X server, so
-// another program's window may take the focus just after ours asked for it:
-// ask again a few times rather than give up at the first refusal.
+// Waiting for a test window to show and to become the active one. The GL
+// tests run many programs at once, several under the sanitizers, each with
+// its own software renderer: on a loaded machine a window's first exposure
+// and its focus come seconds late. The waits here allow for that; they end
+// as soon as the window is there, so they cost nothing when it comes in time.
+// Test programs may also share an X server, where another program's window
+// may take the focus just after ours asked for it: ask again a few times
+// rather than give up at the first refusal.
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
+
+namespace kt {
+
+// How long a window may take to be exposed or activated on a loaded machine.
+inline constexpr int LoadedMachineWaitMs = 30000;
+
+inline bool WaitExposed(QWidget *w)
+{
+    return QTest::qWaitForWindowExposed(w, LoadedMachineWaitMs);
+}
+inline bool WaitExposed(QWindow *w)
+{
+    return QTest::qWaitForWindowExposed(w, LoadedMachineWaitMs);
+}
+
+} // namespace kt
 
 inline bool ActivateTestWindow(QWidget *w)
 {
     w->activateWindow();
-    for (int attempt = 0; !QTest::qWaitForWindowActive(w, 2000); ++attempt) {
+    for (int attempt = 0; !QTest::qWaitForWindowActive(w, kt::LoadedMachineWaitMs / 4); ++attempt) {
         if (attempt == 3)
             return false;
         w->raise();

@@ -18,6 +18,7 @@
 
 #include "platform/ui/kivo_colorpalette.h"
 #include "tests/support/GrabWithViewers.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -119,7 +120,7 @@ private slots:
         QFETCH(bool, drawingChanged);
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         for (QChar c : steps) {
             switch (c.toLatin1()) {
             case 'p': Stroke(*w, QPoint(150, 60), QPoint(200, 90)); break;
@@ -144,7 +145,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->SDPenSizeTB->setValue(6);
         Stroke(*w, QPoint(188, 128), QPoint(218, 128));
         for (int i = 0; i < 6; ++i) {
@@ -165,7 +166,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         const QRect cell = w->mbColorPalette->CellRect(13); // yellow
         QTest::mousePress(w->mbColorPalette, Qt::LeftButton, {}, cell.center());
         QCOMPARE(w->PenColor32, 0xFFFFFF00u);
@@ -182,7 +183,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         for (int i = 0; i < 40; ++i)
             w->picWheel(120);
         QCOMPARE(w->Zoom(), 5.0);
@@ -201,7 +202,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         UiScript::QueueDialog([](QDialog *d) {
             auto *c = qobject_cast<TKVColorFrm *>(d);
             c->Part = 0;
@@ -235,7 +236,7 @@ private slots:
         WriteAll(GalleryFile(), junk);
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->SetRobotColours(0x0000FF, 0, KivoYellow);
         UiScript::QueueAnswer(mrOk);
         Click(w->SaveBtn, QPoint(5, 5));
@@ -262,7 +263,7 @@ private slots:
         QCOMPARE(t.pixel(32, 45), 0xFFFF0000u);
         // Shown once, then hidden: the view drawn offscreen.
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->hide();
         t = w->MakeThumbnail();
         QCOMPARE(t.size(), QSize(64, 64));
@@ -278,7 +279,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->SetRobotColours(0x0000FF, 0x00FF00, KivoYellow);
         // The robot moved up in the view, so that upside down is far off.
         w->GLViewerMouseDown(150, 200);
@@ -323,7 +324,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->GalleryPC->setCurrentWidget(w->MyTexuresTab);
         for (int i = 0; i < 5; ++i) {
             Stroke(*w, QPoint(150, 60 + 10 * i), QPoint(200, 90 + 10 * i));
@@ -402,7 +403,7 @@ private slots:
         QCOMPARE(w->UserLib.Count(), 0);
         UiScript::QueueAnswer(mrOk);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QTRY_COMPARE(UiScript::Messages().size(), 1);
         QVERIFY(UiScript::Messages().first().Text.contains(QStringLiteral("could not be read")));
         w->GalleryPC->setCurrentWidget(w->MyTexuresTab);
@@ -452,7 +453,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         Stroke(*w, QPoint(150, 60), QPoint(200, 90));
         w->pic->setFocus();
         QTest::keyClick(w->pic, Qt::Key_Space);
@@ -466,7 +467,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         // The head of a 20000 x 20000 PNG: the picture is never decoded.
         const auto chunk = [](const char *type, const QByteArray &data) {
             QByteArray typed = QByteArray(type, 4) + data;
@@ -510,7 +511,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         Stroke(*w, QPoint(150, 60), QPoint(200, 90));
         const QImage drawn = w->Pic.Bitmap.copy();
         // A cropped picture: drawn over the canvas, no snapshot of its own.
@@ -578,7 +579,7 @@ private slots:
         QVERIFY(!w->HasDrawing());
         // Double click on a cell loads it into the canvas.
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         const QRect cell = w->grid->visualItemRect(w->grid->item(0, 1));
         QVERIFY(cell.isValid());
         QTest::mouseClick(w->grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -591,7 +592,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QVERIFY(PickFromDropDown(w->OptionsBtn, [](QMenu *menu) { ClickAction(menu, QStringLiteral("ShowButtons")); }));
         QVERIFY(!w->ShowButtons->isChecked());
         for (int i = 0; i < w->KivoFF->MeshObjectCount(); ++i)
@@ -609,7 +610,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         Stroke(*w, QPoint(150, 60), QPoint(200, 90));
         Click(w->ApplyTextureBtn, QPoint(5, 5));
         w->SetRobotColours(0x0000FF, 0x00FF00, KivoYellow);
@@ -629,7 +630,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QCOMPARE(w->GalleryPC->currentIndex(), 0);
         QVERIFY(!w->tnAddFromPic->isEnabled());
         Stroke(*w, QPoint(150, 60), QPoint(200, 90));
@@ -647,7 +648,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->SetRobotColours(0x3050FF, 0x802000, 0x20C0FF);
         Stroke(*w, QPoint(150, 60), QPoint(210, 100));
         Click(w->sdFillBtn, QPoint(10, 10));
@@ -676,7 +677,7 @@ private slots:
                 menu->grab().save(out + QStringLiteral("/designer-menu-%1.png").arg(b->objectName()));
             }));
         UiScript::QueueDialog([&](QDialog *d) {
-            if (!QTest::qWaitForWindowExposed(d))
+            if (!kt::WaitExposed(d))
                 return mrCancel;
             d->grab().save(out + QStringLiteral("/designer-colours.png"));
             auto *c = static_cast<TKVColorFrm *>(d);

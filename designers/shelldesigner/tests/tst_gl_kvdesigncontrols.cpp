@@ -53,7 +53,7 @@ private slots:
         QFETCH(int, cell);
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QToolButton *b = fill ? w->sdFillBtn : w->sdPenBtn;
         Click(b, QPoint(10, 10));
         QVERIFY(b->isChecked());
@@ -103,7 +103,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         Stroke(*w, QPoint(150, 60), QPoint(200, 90));
         const QImage drawn = w->Pic.Bitmap.copy();
         const size_t undo = w->Pic.UndoList.size();
@@ -154,7 +154,7 @@ private slots:
         QFETCH(int, n);
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->LoadGridPicture(false, 0, 0);
         QVERIFY(w->TileBtn->isEnabled());
         QVERIFY(!w->DrawingChanged());
@@ -194,7 +194,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QWidget *v = w->GLViewer;
         const QVector3D c0 = w->GLCamera->Position();
         QTest::mousePress(v, Qt::LeftButton, {}, QPoint(100, 100));
@@ -230,7 +230,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QWidget *v = w->GLViewer;
         const QVector3D c = w->GLCamera->Position();
         // The camera's focal length is the one the view's field of view gives.
@@ -267,7 +267,7 @@ private slots:
         QFETCH(int, delta);
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         const float before = w->GLCamera->DistanceToTarget();
         SendWheel(w->GLViewer, delta);
         const double factor = std::pow(1.05, delta / 120.0);
@@ -303,7 +303,7 @@ private slots:
         router.OnShow = [&](const QString &page) { pages << QFileInfo(page).fileName(); };
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         QCOMPARE(w->HelpBtn->toolTip(), QStringLiteral("Help"));
         Click(w->HelpBtn, QPoint(5, 5));
         QCOMPARE(pages, QStringList{QStringLiteral("shell-designer.html")});
@@ -331,7 +331,7 @@ private slots:
         w->SetRobotColours(0x0000FF, 0, KivoYellow);
         UiScript::QueueDialog([&](QDialog *d) {
             auto *f = static_cast<TKVDesignFrm *>(d);
-            if (!QTest::qWaitForWindowExposed(f))
+            if (!kt::WaitExposed(f))
                 return 99;
             if (how == QLatin1String("apply"))
                 Click(f->ApplyBtn, QPoint(5, 5));
@@ -357,7 +357,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->activateWindow();
         QVERIFY(ActivateTestWindow(w.get()));
         const QImage blank = w->Pic.Bitmap.copy();
@@ -382,7 +382,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         w->SetRobotColours(KivoYellow, 0x00FF00, KivoYellow);
         QVERIFY(w->SaveBtn->isEnabled());
         int failedStep = 0;
@@ -390,7 +390,7 @@ private slots:
         UiScript::QueueDialog([&](QDialog *d) {
             const int r = [&]() -> int {
             auto *c = static_cast<TKVColorFrm *>(d);
-            if (!QTest::qWaitForWindowExposed(c) || c->windowTitle() != QStringLiteral("Change Kivo's colours"))
+            if (!kt::WaitExposed(c) || c->windowTitle() != QStringLiteral("Change Kivo's colours"))
                 return 99;
             const std::vector<uint32_t> &colours = c->ColorPalette->Colors();
             const int red = c->ColorPalette->IndexOf(0x0000FF);
@@ -438,7 +438,7 @@ private slots:
         // Defaults chosen again: nothing left to store.
         UiScript::QueueDialog([&](QDialog *d) {
             auto *c = static_cast<TKVColorFrm *>(d);
-            if (!QTest::qWaitForWindowExposed(c))
+            if (!kt::WaitExposed(c))
                 return mrCancel;
             for (QToolButton *b : {c->BodyBtn, c->HeadBtn})
                 PickFromDropDown(b, [&](QMenu *menu) {
@@ -473,7 +473,7 @@ private slots:
     {
         auto w = Make();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(kt::WaitExposed(w.get()));
         Stroke(*w, QPoint(150, 60), QPoint(200, 90));
         QVERIFY(w->ApplyTextureBtn->isEnabled());
         Click(w->ApplyTextureBtn, QPoint(5, 5));
@@ -483,7 +483,7 @@ private slots:
         const auto pickColours = [&](bool defaults) {
             UiScript::QueueDialog([&, defaults](QDialog *d) {
                 auto *c = static_cast<TKVColorFrm *>(d);
-                if (!QTest::qWaitForWindowExposed(c))
+                if (!kt::WaitExposed(c))
                     return mrCancel;
                 const int red = c->ColorPalette->IndexOf(0x0000FF);
                 for (QToolButton *b : {c->BodyBtn, c->StripeBtn})

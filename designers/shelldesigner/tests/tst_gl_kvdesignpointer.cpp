@@ -10,6 +10,7 @@
 #include "platform/scene/kivo_viewer.h"
 #include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"
+#include "tests/support/WindowFocus.h"
 
 #include <QDir>
 #include <QProcess>
@@ -58,7 +59,7 @@ private slots:
         m_w = std::make_unique<TKVDesignFrm>(nullptr, QStringLiteral(KIVO_PROGRAM_DIR));
         m_w->move(0, 0);
         m_w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        QVERIFY(kt::WaitExposed(m_w.get()));
         QVERIFY(Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(m_w->winId())}));
         QTRY_VERIFY(m_w->isActiveWindow());
     }

@@ -117,7 +117,7 @@ QImage Shown(QOpenGLWidget &w, QSize size)
 {
     w.resize(size);
     w.show();
-    if (!kt::WaitExposed(&w) || !QTest::qWaitFor([&] { return w.size() == size; }))
+    if (!kt::WaitExposed(&w) || !QTest::qWaitFor([&] { return w.size() == size; }, kt::LoadedMachineWaitMs))
         return {};
     return w.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }

@@ -4,14 +4,13 @@
 // its own software renderer: on a loaded machine a window's first exposure
 // and its focus come seconds late. The waits here allow for that; they end
 // as soon as the window is there, so they cost nothing when it comes in time.
-// Test programs may also share an X server, where another program's window
-// may take the focus just after ours asked for it: ask again a few times
-// rather than give up at the first refusal.
+// Under CTest each GL test has an X server of its own; run by hand on a
+// shared one, another program's window may take the focus just after ours
+// asked for it, so the activation asks again a few times.
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
-#include <QWindow>
 
 namespace kt {
 
@@ -19,10 +18,6 @@ namespace kt {
 inline constexpr int LoadedMachineWaitMs = 30000;
 
 inline bool WaitExposed(QWidget *w)
-{
-    return QTest::qWaitForWindowExposed(w, LoadedMachineWaitMs);
-}
-inline bool WaitExposed(QWindow *w)
 {
     return QTest::qWaitForWindowExposed(w, LoadedMachineWaitMs);
 }

@@ -131,6 +131,9 @@ void TBoardFrm::CreateBoardScene()
     ExtraDC->Name = QStringLiteral("ExtraDC");
     KivoDC = SceneBase->AddNew<DummyCube>();
     KivoDC->Name = QStringLiteral("KivoDC");
+    // The robot moves over a still board: while only it moves, the viewer
+    // draws it over the board's kept picture.
+    KivoDC->MovesAlone = true;
     KivoFF = KivoDC->AddNew<FreeFormMesh>();
     KivoFF->Name = QStringLiteral("KivoFF");
     KivoFF->Tag = 1;

@@ -78,9 +78,13 @@ struct View {
         for (int i = 0; i < 5; ++i)
             Frame();
     }
-    void Frame()
+    void Frame(bool askedOf = true)
     {
-        viewer.RequestFrame();
+        // A frame asked of the viewer is drawn whole; one that follows a
+        // move of a node that moves alone alone may be drawn over the kept
+        // picture of the rest.
+        if (askedOf)
+            viewer.RequestFrame();
         viewer.RenderNow();
         viewer.makeCurrent();
         glFinish();
@@ -230,6 +234,8 @@ struct SimulatorScene : View {
         if (kind == MeshKind::ShippedRobot) {
             mesh->SetMaterialLibrary(&robotLib);
             LoadShippedRobot(QStringLiteral(KIVO_PROGRAM_DIR), robotLib, *mesh, 0.5f);
+            // As in the programs: the robot moves over a still board.
+            robot->MovesAlone = true;
             if (mesh->TriangleCount() == 0)
                 qFatal("the shipped robot was not read from %s", KIVO_PROGRAM_DIR);
             robot->SetPosition(-14, 0, 14);
@@ -330,10 +336,12 @@ void BM_SceneBesideFloor(benchmark::State &state)
 // and sample count, in alternating blocks of frames: the board, the shipped
 // robot moving across it (each frame a new picture, as in a run), 4 samples,
 // at the 3D view's size in the default window (1008 x 1000 on a 1920 x 1080
-// screen) and at 1024 x 768's (about 500 x 560), in the perspective view
+// screen) and at 1024 x 768's (592 x 688), in the perspective view
 // and the robot's eyes. Reports frames per second (frames over the time
 // they took) and the slowest 5 % of frames, ours and the floor's, with the
-// number of triangles drawn.
+// number of triangles drawn and of frames drawn over the board's kept
+// picture (the perspective view's; the robot's eyes move with it, so every
+// frame there is drawn whole).
 void BM_RunFrameBesideFloor(benchmark::State &state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
@@ -349,7 +357,7 @@ void BM_RunFrameBesideFloor(benchmark::State &state)
         ++step;
         scene.robot->SetPosition(-14.0f + float(step % 560) * 0.05f, 0, 14.0f - float(step % 560) * 0.05f);
         scene.robot->SetTurnAngle(float(step % 360));
-        scene.Frame();
+        scene.Frame(false);
     };
     auto block = [](auto &&f, std::vector<double> &times, int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -390,17 +398,19 @@ void BM_RunFrameBesideFloor(benchmark::State &state)
     state.counters["ratio"] = fps(ours) / fps(peer);
     state.counters["triangles"] = scene.viewer.LastPolygonCount();
     state.counters["culled_objects"] = scene.robotMesh ? scene.robotMesh->CulledObjects() : 0;
+    state.counters["over_still"] = scene.viewer.StillFramesReused();
     std::printf("run frame %dx%d, %s, %d samples: %.1f fps, slowest 5 %% %.1f ms; floor %.1f fps, %.1f ms; "
-                "fps ratio %.2f; %d triangles drawn, %d robot parts without their hidden faces\n",
+                "fps ratio %.2f; %d triangles drawn, %d robot parts without their hidden faces, %d frames over the "
+                "kept board\n",
                 w, h, eyeView ? "robot's eyes" : "perspective", samples, fps(ours), slowest5(ours), fps(peer),
                 slowest5(peer), fps(ours) / fps(peer), scene.viewer.LastPolygonCount(),
-                scene.robotMesh ? scene.robotMesh->CulledObjects() : 0);
+                scene.robotMesh ? scene.robotMesh->CulledObjects() : 0, scene.viewer.StillFramesReused());
     std::fflush(stdout);
 }
 BENCHMARK(BM_RunFrameBesideFloor)
     ->Name("RunFrameBesideFloor")
     ->Args({1008, 1000, 0, 4})
-    ->Args({500, 560, 0, 4})
+    ->Args({592, 688, 0, 4})
     ->Args({1008, 1000, 1, 4})
     ->Iterations(1)
     ->UseRealTime()

@@ -200,6 +200,7 @@ void BM_RunInWindow(benchmark::State &state)
     startup.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR);
     std::vector<double> gaps;
     QSize view;
+    int overStill = 0;
     for (auto _ : state) {
         auto w = std::make_unique<TKivoFrm>(startup);
         // No "What's new" page over the run (a first start shows it).
@@ -226,10 +227,12 @@ void BM_RunInWindow(benchmark::State &state)
                 gaps.push_back(double(now - last) * 1e-9);
             last = now;
         });
+        const int stillBefore = w->GLViewer->StillFramesReused();
         w->ExecuteBtnClick();
         while (w->Running())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QObject::disconnect(connection);
+        overStill += w->GLViewer->StillFramesReused() - stillBefore;
         state.PauseTiming();
         w.reset();
         QCoreApplication::processEvents();
@@ -245,9 +248,11 @@ void BM_RunInWindow(benchmark::State &state)
     state.counters["fps"] = fps;
     state.counters["p95_ms"] = p95;
     state.counters["frames"] = double(gaps.size() + 1);
+    state.counters["over_still"] = overStill;
     std::printf("run of 30 commands in the window, %s, view %dx%d: %.1f fps, slowest 5 %% of frames %.1f ms "
-                "(%zu frames)\n",
-                eyes ? "robot's eyes" : "perspective", view.width(), view.height(), fps, p95, gaps.size() + 1);
+                "(%zu frames, %d over the board's kept picture)\n",
+                eyes ? "robot's eyes" : "perspective", view.width(), view.height(), fps, p95, gaps.size() + 1,
+                overStill);
     std::fflush(stdout);
 }
 BENCHMARK(BM_RunInWindow)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

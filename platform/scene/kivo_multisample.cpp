@@ -153,6 +153,7 @@ bool MultisampleTarget::Begin(QOpenGLContext *context, QSize pixels, int samples
         return false;
     QOpenGLExtraFunctions *f = context->extraFunctions();
     if (m_fbo && (pixels != m_size || kind != m_kind || n != m_samples)) {
+        m_stillValid = false;
         if (m_kind == Kind::Texture)
             f->glDeleteTextures(1, &m_color);
         else
@@ -241,6 +242,90 @@ void MultisampleTarget::Resolve(GLuint target)
     glPopAttrib();
 }
 
+bool MultisampleTarget::StoreStill()
+{
+    m_stillValid = false;
+    if (!m_context || m_kind == Kind::None)
+        return false;
+    QOpenGLExtraFunctions *f = m_context->extraFunctions();
+    if (m_stillFbo && (m_stillSize != m_size || m_stillSamples != m_samples))
+        FreeStill();
+    if (!m_stillFbo) {
+        f->glGenFramebuffers(1, &m_stillFbo);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, m_stillFbo);
+        f->glGenRenderbuffers(1, &m_stillColor);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, m_stillColor);
+        f->glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_size.width(), m_size.height());
+        f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_stillColor);
+        f->glGenRenderbuffers(1, &m_stillDepth);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, m_stillDepth);
+        f->glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8, m_size.width(),
+                                            m_size.height());
+        f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_stillDepth);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        m_stillSize = m_size;
+        m_stillSamples = m_samples;
+        const bool complete = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        f->glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        if (!complete) {
+            FreeStill();
+            return false;
+        }
+    }
+    if (!Copy(m_fbo, m_stillFbo))
+        return false;
+    m_stillValid = true;
+    return true;
+}
+
+bool MultisampleTarget::RestoreStill()
+{
+    if (!m_stillValid || !m_context || m_kind == Kind::None)
+        return false;
+    return Copy(m_stillFbo, m_fbo);
+}
+
+bool MultisampleTarget::Copy(GLuint from, GLuint to)
+{
+    QOpenGLExtraFunctions *f = m_context->extraFunctions();
+    const int w = m_size.width(), h = m_size.height();
+    // Sample for sample: the same samples on both sides, no scaling and no
+    // scissor, so the copy is exact.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                         GL_NEAREST);
+    const bool ok = glGetError() == GL_NO_ERROR;
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    if (!ok)
+        m_stillValid = false;
+    return ok;
+}
+
+void MultisampleTarget::FreeStill()
+{
+    if (m_context && QOpenGLContext::currentContext() == m_context) {
+        QOpenGLExtraFunctions *f = m_context->extraFunctions();
+        if (m_stillColor)
+            f->glDeleteRenderbuffers(1, &m_stillColor);
+        if (m_stillDepth)
+            f->glDeleteRenderbuffers(1, &m_stillDepth);
+        if (m_stillFbo)
+            f->glDeleteFramebuffers(1, &m_stillFbo);
+    }
+    m_stillFbo = m_stillColor = m_stillDepth = 0;
+    m_stillSize = QSize();
+    m_stillSamples = 0;
+    m_stillValid = false;
+}
+
 void MultisampleTarget::MoveToThread(QThread *thread)
 {
     if (m_program)
@@ -249,6 +334,7 @@ void MultisampleTarget::MoveToThread(QThread *thread)
 
 void MultisampleTarget::Free()
 {
+    FreeStill();
     if (m_context && QOpenGLContext::currentContext() == m_context) {
         QOpenGLExtraFunctions *f = m_context->extraFunctions();
         if (m_color) {

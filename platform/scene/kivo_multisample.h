@@ -44,6 +44,15 @@ public:
     // Resolves the picture drawn since Begin into target (a framebuffer of
     // the same size) and leaves target bound.
     void Resolve(GLuint target);
+    // A copy of the picture drawn so far (colour, depth and stencil, every
+    // sample) kept beside the framebuffer, and put back into it: the part of
+    // a frame that stays the same from one frame to the next. Store leaves
+    // the framebuffer bound; false when the copy could not be made. HasStill
+    // is false once the framebuffer was made again (another size or kind).
+    bool StoreStill();
+    bool RestoreStill();
+    bool HasStill() const { return m_stillValid; }
+    void DropStill() { m_stillValid = false; }
     // Frees everything (the context that made it current, or gone).
     void Free();
     // Hands the resolve program to thread, with the context it was made
@@ -66,6 +75,14 @@ private:
     Kind m_offered = Kind::None, m_askedFor = Kind::None;
     GLint m_mostSamples = 0;
     GLuint m_fbo = 0, m_color = 0, m_depth = 0, m_vao = 0;
+    // The still copy: its framebuffer and renderbuffers, their size and
+    // samples, and whether it holds a picture of the framebuffer's.
+    GLuint m_stillFbo = 0, m_stillColor = 0, m_stillDepth = 0;
+    QSize m_stillSize;
+    int m_stillSamples = 0;
+    bool m_stillValid = false;
+    void FreeStill();
+    bool Copy(GLuint from, GLuint to);
     QOpenGLShaderProgram *m_program = nullptr;
 };
 

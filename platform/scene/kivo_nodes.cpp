@@ -286,7 +286,7 @@ void Node::EndUpdate()
 void Node::NotifyChange()
 {
     if (m_scene)
-        m_scene->NotifyChange();
+        m_scene->NotifyChange(this);
 }
 
 void Node::StructureChanged()
@@ -311,6 +311,20 @@ bool Node::BeginRender(RenderContext &ctx)
         return false;
     if (Backdrop && ctx.RenderMode == RenderContext::Draw && !ctx.BackdropPass)
         return false;
+    if (ctx.DrawPart == RenderContext::BeforeMover) {
+        if (ctx.PastMover)
+            return false;
+        if (this == ctx.Mover) {
+            ctx.PastMover = true;
+            return false;
+        }
+    } else if (ctx.DrawPart == RenderContext::FromMover && !ctx.PastMover) {
+        if (this == ctx.Mover)
+            ctx.PastMover = true;
+        else if (!ctx.MoverPath ||
+                 std::find(ctx.MoverPath->begin(), ctx.MoverPath->end(), this) == ctx.MoverPath->end())
+            return false;
+    }
     glPushMatrix();
     glMultMatrixf(LocalMatrix().constData());
     if (ctx.RenderMode == RenderContext::Select && ctx.ProxyDepth == 0 && ctx.Names) {
@@ -527,19 +541,34 @@ void Scene::EndUpdate()
 {
     if (m_updateCount > 0 && --m_updateCount == 0 && m_pending) {
         m_pending = false;
-        NotifyChange();
+        const bool still = std::exchange(m_pendingStill, false);
+        ++m_changeCount;
+        for (SceneViewer *v : m_viewers)
+            v->SceneChanged(still);
     }
 }
 
-void Scene::NotifyChange()
+// Whether a change made by source may show anywhere but under a node that
+// moves alone.
+static bool ChangesStill(const Node *source)
 {
+    for (const Node *n = source; n; n = n->Parent())
+        if (n->MovesAlone)
+            return false;
+    return true;
+}
+
+void Scene::NotifyChange(const Node *source)
+{
+    const bool still = ChangesStill(source);
     if (m_updateCount > 0) {
         m_pending = true;
+        m_pendingStill = m_pendingStill || still;
         return;
     }
     ++m_changeCount;
     for (SceneViewer *v : m_viewers)
-        v->SceneChanged();
+        v->SceneChanged(still);
 }
 
 static void CollectLightsOf(Node *n, std::vector<Light *> &out)

@@ -297,6 +297,13 @@ public:
     // blends with what is under it may be seen over it. Picking takes it in
     // tree order.
     bool Backdrop = false;
+    // A node that moves over a still scene (the robot during a run). While
+    // nothing but it and what lies under it changes, a multisampled viewer
+    // keeps the picture of what is drawn before it and draws again only it
+    // and what comes after it: the same picture for less work. The viewer
+    // draws every frame whole while a light that shines lies under it, or
+    // the viewer's camera does, or a node over it draws anything itself.
+    bool MovesAlone = false;
 
     // ---- material: the library material when one is named and found, else the own one
     Material &OwnMaterial() { return m_material; }
@@ -699,7 +706,10 @@ public:
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();
     bool Updating() const { return m_updateCount > 0; }
-    void NotifyChange();
+    // Something changed: redraw. A change made by a node under a node that
+    // moves alone (source) leaves the rest of the picture as it is; one
+    // with no source may have changed anything.
+    void NotifyChange(const Node *source = nullptr);
     // Counts redraw requests (for tests).
     int ChangeCount() const { return m_changeCount; }
 
@@ -714,6 +724,7 @@ private:
     std::vector<SceneViewer *> m_viewers;
     int m_updateCount = 0;
     bool m_pending = false;
+    bool m_pendingStill = false; // a pending change touched more than a mover
     int m_changeCount = 0;
 };
 
@@ -726,6 +737,15 @@ struct RenderContext {
     bool Lighting = true;
     bool SkyPass = false;       // drawing the sky domes before the scene
     bool BackdropPass = false;  // drawing the backdrops after the scene
+    // A frame drawn in two parts around a node that moves alone: what comes
+    // before it in drawing order, or it and all that comes after it.
+    enum Part { Whole, BeforeMover, FromMover };
+    Part DrawPart = Whole;
+    const Node *Mover = nullptr;
+    // The nodes over the mover, from the root down (FromMover draws none of
+    // their own, and skips their other children before the mover).
+    const std::vector<const Node *> *MoverPath = nullptr;
+    bool PastMover = false;     // the mover was met in this pass
     // Selection: the name stack entries (index = GL name).
     std::vector<Node *> *Names = nullptr;
     int ProxyDepth = 0;         // inside a proxy: no names of its own

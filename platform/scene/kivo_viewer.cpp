@@ -247,7 +247,9 @@ QSize SceneViewer::FramePixels() const
 
 void SceneViewer::RequestFrame()
 {
-    // Requests made before the frame is drawn are one request.
+    // Requests made before the frame is drawn are one request. One asked of
+    // the viewer may follow any change: the next frame is drawn whole.
+    m_stillChanged = true;
     m_drawPending = true;
     m_surface->ScheduleDraw();
 }
@@ -270,7 +272,7 @@ void SceneViewer::DrawToWindow()
         return;
     m_drawPending = false;
     const unsigned target = defaultFramebufferObject();
-    const bool multisampled = BeginFrame(target, FramePixels());
+    const bool multisampled = BeginFrame(target, FramePixels(), true);
     if (m_frames == 0 && FinishFrameAside(target, multisampled))
         return;
     EndFrame(target, multisampled);
@@ -392,9 +394,14 @@ void SceneViewer::SetLighting(bool on)
     RequestFrame();
 }
 
-void SceneViewer::SceneChanged()
+void SceneViewer::SceneChanged(bool still)
 {
-    RequestFrame();
+    if (still) {
+        RequestFrame();
+        return;
+    }
+    m_drawPending = true;
+    m_surface->ScheduleDraw();
 }
 
 QMatrix4x4 SceneViewer::ProjectionMatrix() const
@@ -503,7 +510,7 @@ static void FindBackdrops(Node *n, std::vector<Node *> &out)
 }
 
 void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<Node *> *names,
-                            int pickX, int pickY)
+                            int pickX, int pickY, Still still)
 {
     RenderContext ctx;
     ctx.RenderMode = mode;
@@ -525,7 +532,11 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
         // depth and stencil buffer is then cleared whole, not kept in part.
         glStencilMask(~0u);
         glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        if (still != Still::Reuse || !m_multisampled.RestoreStill()) {
+            if (still == Still::Reuse)
+                still = Still::None;
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
     }
     if (!m_camera || !m_scene)
         return;
@@ -584,13 +595,37 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
             }
         }
         std::vector<Node *> skies;
-        FindSkies(m_scene->Root(), skies);
+        if (still != Still::Reuse)
+            FindSkies(m_scene->Root(), skies);
         if (!skies.empty()) {
             ctx.SkyPass = true;
             for (Node *s : skies)
                 s->Render(ctx);
             ctx.SkyPass = false;
         }
+    }
+    std::vector<const Node *> path;
+    const Node *mover = still != Still::None ? StillMover(path) : nullptr;
+    if (!mover)
+        still = Still::None;
+    if (still == Still::Store) {
+        // What comes before the mover, kept; then the rest as when reused.
+        ctx.DrawPart = RenderContext::BeforeMover;
+        ctx.Mover = mover;
+        m_scene->Root()->Render(ctx);
+        m_stillPolygons = ctx.Polygons;
+        m_multisampled.StoreStill();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(ctx.View.constData());
+    } else if (still == Still::Reuse) {
+        ctx.Polygons = m_stillPolygons;
+        ++m_stillReused;
+    }
+    if (still != Still::None) {
+        ctx.DrawPart = RenderContext::FromMover;
+        ctx.Mover = mover;
+        ctx.MoverPath = &path;
+        ctx.PastMover = false;
     }
     m_scene->Root()->Render(ctx);
     if (mode == RenderContext::Draw) {
@@ -615,13 +650,75 @@ void SceneViewer::DrawFrame(unsigned target, QSize pixels)
     EndFrame(target, BeginFrame(target, pixels));
 }
 
-bool SceneViewer::BeginFrame(unsigned target, QSize pixels)
+bool SceneViewer::BeginFrame(unsigned target, QSize pixels, bool toWindow)
 {
     GLResources::Flush(m_context.get());
     m_context->functions()->glBindFramebuffer(GL_FRAMEBUFFER, target);
     const bool multisampled = m_samples > 1 && m_multisampled.Begin(m_context.get(), pixels, m_samples);
-    DrawScene(width(), height(), RenderContext::Draw, nullptr, 0, 0);
+    // Frames to the window keep the picture of what stands still before a
+    // node that moves alone in the multisampled framebuffer's copy: kept at
+    // the first frame asked for by that node's moves alone, used while only
+    // it moves, dropped at any other change.
+    Still still = Still::None;
+    if (toWindow && multisampled) {
+        std::vector<const Node *> path;
+        if (m_stillChanged || !StillMover(path))
+            m_multisampled.DropStill();
+        else
+            still = m_multisampled.HasStill() ? Still::Reuse : Still::Store;
+        m_stillChanged = false;
+    }
+    DrawScene(width(), height(), RenderContext::Draw, nullptr, 0, 0, still);
     return multisampled;
+}
+
+static const Node *FindMover(const Node *n)
+{
+    if (!n->Visible())
+        return nullptr;
+    if (n->MovesAlone)
+        return n;
+    for (int i = 0; i < n->Count(); ++i)
+        if (const Node *m = FindMover(n->Child(i)))
+            return m;
+    return nullptr;
+}
+
+static bool Under(const Node *n, const Node *top)
+{
+    for (; n; n = n->Parent())
+        if (n == top)
+            return true;
+    return false;
+}
+
+const Node *SceneViewer::StillMover(std::vector<const Node *> &path) const
+{
+    path.clear();
+    if (!m_scene || !m_camera)
+        return nullptr;
+    const Node *mover = FindMover(m_scene->Root());
+    if (!mover || mover->Backdrop || Under(m_camera, mover) || Under(m_camera->TargetObject, mover))
+        return nullptr;
+    // What lights the still part, and what the viewer draws before and
+    // after the scene, stays out of the mover.
+    std::vector<Light *> lights;
+    m_scene->CollectLights(lights);
+    for (const Light *l : lights)
+        if (l->Shining && Under(l, mover))
+            return nullptr;
+    std::vector<Node *> passes;
+    FindSkies(m_scene->Root(), passes);
+    FindBackdrops(m_scene->Root(), passes);
+    for (const Node *n : passes)
+        if (Under(n, mover) || Under(mover, n))
+            return nullptr;
+    for (const Node *n = mover->Parent(); n; n = n->Parent()) {
+        if (n->HasGeometry() || n->Backdrop)
+            return nullptr;
+        path.insert(path.begin(), n);
+    }
+    return mover;
 }
 
 void SceneViewer::EndFrame(unsigned target, bool multisampled)

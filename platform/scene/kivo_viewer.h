@@ -144,6 +144,9 @@ public:
 
     int FramesDrawn() const { return m_frames; }
     int LastPolygonCount() const { return m_lastPolygons; }
+    // Frames to the window drawn over the kept picture of what stands
+    // still before a node that moves alone (Node::MovesAlone).
+    int StillFramesReused() const { return m_stillReused; }
 
 signals:
     void AfterRender();
@@ -173,7 +176,9 @@ protected:
 private:
     friend class Scene;
     friend class ViewerSurface;
-    void SceneChanged();
+    // still: the change may show elsewhere than under a node that moves
+    // alone.
+    void SceneChanged(bool still);
     // Makes the context at the first need (and, current, what does not
     // depend on the size); false when there is none.
     bool EnsureContext();
@@ -184,7 +189,8 @@ private:
     void DrawFrame(unsigned target, QSize pixels);
     // DrawFrame in two halves: the scene drawn (true when into the
     // multisampled framebuffer), then resolved into target and counted.
-    bool BeginFrame(unsigned target, QSize pixels);
+    // A frame to the window may be drawn over the kept still picture.
+    bool BeginFrame(unsigned target, QSize pixels, bool toWindow = false);
     void EndFrame(unsigned target, bool multisampled);
     // The window's first frame is resolved and swapped on a thread of its
     // own, with the context moved there, while this thread goes on to the
@@ -205,8 +211,14 @@ private:
     // the resolve program, then hands both to home.
     void MakeContextOnThisThread(QThread *home, QOffscreenSurface *surface, int samples);
     QSize FramePixels() const;
+    // How a frame uses the still picture: not at all, drawn and kept, or
+    // put back and drawn over.
+    enum class Still { None, Store, Reuse };
     void DrawScene(int width, int height, RenderContext::Mode mode,
-                   std::vector<Node *> *names, int pickX, int pickY);
+                   std::vector<Node *> *names, int pickX, int pickY, Still still = Still::None);
+    // The node that moves alone whose still picture may be kept for the
+    // viewer's camera and lights, and the nodes over it (nullptr: none).
+    const Node *StillMover(std::vector<const Node *> &path) const;
     void CacheStrings(QOpenGLContext *context);
     Scene *m_scene = nullptr;
     Camera *m_camera = nullptr;
@@ -214,6 +226,11 @@ private:
     bool m_lighting = true;
     int m_frames = 0;
     int m_lastPolygons = 0;
+    // Something that may show outside a mover changed since the last frame
+    // to the window; the still picture's triangles; frames drawn over it.
+    bool m_stillChanged = true;
+    int m_stillPolygons = 0;
+    int m_stillReused = 0;
     bool m_pressed = false;
     QPoint m_pressPos;
     QString m_vendor, m_renderer, m_version;

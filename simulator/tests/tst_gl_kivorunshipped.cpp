@@ -54,6 +54,49 @@ class TestKivoRunShipped : public QObject {
 private slots:
     void initTestCase() { kt::TWindowTest::InitTestCase(); }
 
+    // While the robot drives, the frames drawn over the board's kept
+    // picture show on the screen what a whole frame draws, pixel for pixel.
+    void runFramesOverTheKeptBoard()
+    {
+        TKivoStartup s;
+        s.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR "/");
+        TKivoFrm w(s);
+        w.Cadencer->SetInterval(1000000); // every tick comes from the test
+        w.show();
+        QVERIFY(kt::WaitExposed(&w));
+        QVERIFY(MatList && !MatList->empty());
+        w.SelectMat(MatList->front()->Id);
+        w.ResetRun();
+        w.ExtraDC->DeleteChildren(); // nothing in the way
+        for (QToolButton *b : {w.MoveFwdBtn, w.TurnRightBtn, w.MoveFwdBtn})
+            QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseClick(w.Execute2btn, Qt::LeftButton);
+        QVERIFY(w.Running());
+        const int reused = w.GLViewer->StillFramesReused();
+        for (int tick = 0; tick < 40 && w.Running(); ++tick) {
+            const int frames = w.GLViewer->FramesDrawn();
+            w.Cadencer->Progress(1.0 / 30);
+            QTRY_VERIFY_WITH_TIMEOUT(w.GLViewer->FramesDrawn() > frames, kt::LoadedMachineWaitMs);
+            if (tick % 10 != 9)
+                continue;
+            QApplication::sync();
+            const QPoint at = w.GLViewer->mapToGlobal(QPoint(0, 0));
+            const QImage shot = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, at.x(), at.y(), w.GLViewer->width(), w.GLViewer->height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+            const QImage whole = w.GLViewer->Snapshot().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shot.size(), whole.size());
+            int differ = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    differ += shot.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+            QCOMPARE(differ, 0);
+        }
+        QVERIFY2(w.GLViewer->StillFramesReused() - reused >= 30,
+                 qPrintable(QString::number(w.GLViewer->StillFramesReused() - reused)));
+    }
+
     void wholeRun()
     {
         TKivoStartup s;

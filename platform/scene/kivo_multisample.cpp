@@ -294,7 +294,9 @@ bool MultisampleTarget::Copy(GLuint from, GLuint to)
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     if (scissor)
         glDisable(GL_SCISSOR_TEST);
-    while (glGetError() != GL_NO_ERROR) {
+    // Errors left by earlier calls are not the copy's (a lost context
+    // could report one for ever: only so many are taken).
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
     }
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);

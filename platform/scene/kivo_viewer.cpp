@@ -512,6 +512,12 @@ static void FindBackdrops(Node *n, std::vector<Node *> &out)
 void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<Node *> *names,
                             int pickX, int pickY, Still still)
 {
+    // The mover is found before anything is drawn: a frame over the kept
+    // picture needs it, or is drawn whole from a cleared framebuffer.
+    std::vector<const Node *> path;
+    const Node *mover = still != Still::None && mode == RenderContext::Draw ? StillMover(path) : nullptr;
+    if (!mover)
+        still = Still::None;
     RenderContext ctx;
     ctx.RenderMode = mode;
     ctx.Context = QOpenGLContext::currentContext();
@@ -604,10 +610,6 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
             ctx.SkyPass = false;
         }
     }
-    std::vector<const Node *> path;
-    const Node *mover = still != Still::None ? StillMover(path) : nullptr;
-    if (!mover)
-        still = Still::None;
     if (still == Still::Store) {
         // What comes before the mover, kept; then the rest as when reused.
         ctx.DrawPart = RenderContext::BeforeMover;

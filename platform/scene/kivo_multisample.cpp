@@ -72,6 +72,18 @@ QByteArray FragmentShader(int samples)
                              "}\n");
 }
 
+// A multisampled renderbuffer of format, attached to the bound framebuffer.
+GLuint AttachRenderbuffer(QOpenGLExtraFunctions *f, GLenum attachment, GLenum format, int samples, QSize size)
+{
+    GLuint id = 0;
+    f->glGenRenderbuffers(1, &id);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, id);
+    f->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, size.width(), size.height());
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, id);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return id;
+}
+
 } // namespace
 
 MultisampleTarget::~MultisampleTarget()
@@ -153,7 +165,8 @@ bool MultisampleTarget::Begin(QOpenGLContext *context, QSize pixels, int samples
         return false;
     QOpenGLExtraFunctions *f = context->extraFunctions();
     if (m_fbo && (pixels != m_size || kind != m_kind || n != m_samples)) {
-        m_stillValid = false;
+        // The still copy is of the old framebuffer: it goes with it.
+        FreeStill();
         if (m_kind == Kind::Texture)
             f->glDeleteTextures(1, &m_color);
         else
@@ -177,16 +190,9 @@ bool MultisampleTarget::Begin(QOpenGLContext *context, QSize pixels, int samples
             f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, GLuint(bound));
             f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, m_color, 0);
         } else {
-            f->glGenRenderbuffers(1, &m_color);
-            f->glBindRenderbuffer(GL_RENDERBUFFER, m_color);
-            f->glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, pixels.width(), pixels.height());
-            f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
+            m_color = AttachRenderbuffer(f, GL_COLOR_ATTACHMENT0, GL_RGBA8, n, pixels);
         }
-        f->glGenRenderbuffers(1, &m_depth);
-        f->glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-        f->glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH24_STENCIL8, pixels.width(), pixels.height());
-        f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
-        f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        m_depth = AttachRenderbuffer(f, GL_DEPTH_STENCIL_ATTACHMENT, GL_DEPTH24_STENCIL8, n, pixels);
         m_kind = kind;
         m_size = pixels;
         m_samples = n;
@@ -248,23 +254,13 @@ bool MultisampleTarget::StoreStill()
     if (!m_context || m_kind == Kind::None)
         return false;
     QOpenGLExtraFunctions *f = m_context->extraFunctions();
-    if (m_stillFbo && (m_stillSize != m_size || m_stillSamples != m_samples))
-        FreeStill();
+    // Made at the framebuffer's size and samples; freed with it when those
+    // change (Begin).
     if (!m_stillFbo) {
         f->glGenFramebuffers(1, &m_stillFbo);
         f->glBindFramebuffer(GL_FRAMEBUFFER, m_stillFbo);
-        f->glGenRenderbuffers(1, &m_stillColor);
-        f->glBindRenderbuffer(GL_RENDERBUFFER, m_stillColor);
-        f->glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_size.width(), m_size.height());
-        f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_stillColor);
-        f->glGenRenderbuffers(1, &m_stillDepth);
-        f->glBindRenderbuffer(GL_RENDERBUFFER, m_stillDepth);
-        f->glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8, m_size.width(),
-                                            m_size.height());
-        f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_stillDepth);
-        f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        m_stillSize = m_size;
-        m_stillSamples = m_samples;
+        m_stillColor = AttachRenderbuffer(f, GL_COLOR_ATTACHMENT0, GL_RGBA8, m_samples, m_size);
+        m_stillDepth = AttachRenderbuffer(f, GL_DEPTH_STENCIL_ATTACHMENT, GL_DEPTH24_STENCIL8, m_samples, m_size);
         const bool complete = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         f->glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
         if (!complete) {
@@ -323,8 +319,6 @@ void MultisampleTarget::FreeStill()
             f->glDeleteFramebuffers(1, &m_stillFbo);
     }
     m_stillFbo = m_stillColor = m_stillDepth = 0;
-    m_stillSize = QSize();
-    m_stillSamples = 0;
     m_stillValid = false;
 }
 

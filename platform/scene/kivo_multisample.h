@@ -75,11 +75,9 @@ private:
     Kind m_offered = Kind::None, m_askedFor = Kind::None;
     GLint m_mostSamples = 0;
     GLuint m_fbo = 0, m_color = 0, m_depth = 0, m_vao = 0;
-    // The still copy: its framebuffer and renderbuffers, their size and
-    // samples, and whether it holds a picture of the framebuffer's.
+    // The still copy (of the framebuffer's size and samples): its
+    // framebuffer and renderbuffers, and whether it holds a picture.
     GLuint m_stillFbo = 0, m_stillColor = 0, m_stillDepth = 0;
-    QSize m_stillSize;
-    int m_stillSamples = 0;
     bool m_stillValid = false;
     void FreeStill();
     bool Copy(GLuint from, GLuint to);

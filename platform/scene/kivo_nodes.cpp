@@ -541,10 +541,7 @@ void Scene::EndUpdate()
 {
     if (m_updateCount > 0 && --m_updateCount == 0 && m_pending) {
         m_pending = false;
-        const bool still = std::exchange(m_pendingStill, false);
-        ++m_changeCount;
-        for (SceneViewer *v : m_viewers)
-            v->SceneChanged(still);
+        Deliver(std::exchange(m_pendingStill, false));
     }
 }
 
@@ -566,6 +563,11 @@ void Scene::NotifyChange(const Node *source)
         m_pendingStill = m_pendingStill || still;
         return;
     }
+    Deliver(still);
+}
+
+void Scene::Deliver(bool still)
+{
     ++m_changeCount;
     for (SceneViewer *v : m_viewers)
         v->SceneChanged(still);

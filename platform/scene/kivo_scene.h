@@ -720,6 +720,8 @@ private:
     friend class SceneViewer;
     void AddViewer(SceneViewer *v);
     void RemoveViewer(SceneViewer *v);
+    // A change counted and handed to the viewers (still: as NotifyChange).
+    void Deliver(bool still);
     std::unique_ptr<Node> m_root;
     std::vector<SceneViewer *> m_viewers;
     int m_updateCount = 0;

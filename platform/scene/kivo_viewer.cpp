@@ -247,11 +247,9 @@ QSize SceneViewer::FramePixels() const
 
 void SceneViewer::RequestFrame()
 {
-    // Requests made before the frame is drawn are one request. One asked of
-    // the viewer may follow any change: the next frame is drawn whole.
-    m_stillChanged = true;
-    m_drawPending = true;
-    m_surface->ScheduleDraw();
+    // One asked of the viewer may follow any change: the next frame is
+    // drawn whole.
+    SceneChanged(true);
 }
 
 void SceneViewer::RenderNow()
@@ -396,10 +394,8 @@ void SceneViewer::SetLighting(bool on)
 
 void SceneViewer::SceneChanged(bool still)
 {
-    if (still) {
-        RequestFrame();
-        return;
-    }
+    // Requests made before the frame is drawn are one request.
+    m_stillChanged = m_stillChanged || still;
     m_drawPending = true;
     m_surface->ScheduleDraw();
 }
@@ -512,12 +508,22 @@ static void FindBackdrops(Node *n, std::vector<Node *> &out)
 void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<Node *> *names,
                             int pickX, int pickY, Still still)
 {
-    // The mover is found before anything is drawn: a frame over the kept
-    // picture needs it, or is drawn whole from a cleared framebuffer.
+    // What the frame draws besides the tree, found once. The mover is found
+    // before anything is drawn: a frame over the kept picture needs it, or
+    // is drawn whole from a cleared framebuffer.
+    std::vector<Light *> lights;
+    std::vector<Node *> skies, backdrops;
+    if (mode == RenderContext::Draw && m_scene) {
+        m_scene->CollectLights(lights);
+        FindSkies(m_scene->Root(), skies);
+        FindBackdrops(m_scene->Root(), backdrops);
+    }
     std::vector<const Node *> path;
-    const Node *mover = still != Still::None && mode == RenderContext::Draw ? StillMover(path) : nullptr;
-    if (!mover)
+    const Node *mover = still != Still::None ? StillMover(lights, skies, backdrops, path) : nullptr;
+    if (still != Still::None && !mover) {
+        m_multisampled.DropStill();
         still = Still::None;
+    }
     RenderContext ctx;
     ctx.RenderMode = mode;
     ctx.Context = QOpenGLContext::currentContext();
@@ -567,8 +573,6 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 
     if (mode == RenderContext::Draw) {
-        std::vector<Light *> lights;
-        m_scene->CollectLights(lights);
         int used = 0;
         for (int i = 0; i < 8; ++i)
             glDisable(GLenum(GL_LIGHT0 + i));
@@ -600,10 +604,8 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
                 }
             }
         }
-        std::vector<Node *> skies;
-        if (still != Still::Reuse)
-            FindSkies(m_scene->Root(), skies);
-        if (!skies.empty()) {
+        // The kept picture has the skies already.
+        if (still != Still::Reuse && !skies.empty()) {
             ctx.SkyPass = true;
             for (Node *s : skies)
                 s->Render(ctx);
@@ -617,8 +619,6 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
         m_scene->Root()->Render(ctx);
         m_stillPolygons = ctx.Polygons;
         m_multisampled.StoreStill();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(ctx.View.constData());
     } else if (still == Still::Reuse) {
         ctx.Polygons = m_stillPolygons;
         ++m_stillReused;
@@ -631,8 +631,6 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
     }
     m_scene->Root()->Render(ctx);
     if (mode == RenderContext::Draw) {
-        std::vector<Node *> backdrops;
-        FindBackdrops(m_scene->Root(), backdrops);
         ctx.BackdropPass = true;
         for (Node *b : backdrops) {
             const QMatrix4x4 parent = b->Parent() ? b->Parent()->AbsoluteMatrix() : QMatrix4x4();
@@ -663,8 +661,7 @@ bool SceneViewer::BeginFrame(unsigned target, QSize pixels, bool toWindow)
     // it moves, dropped at any other change.
     Still still = Still::None;
     if (toWindow && multisampled) {
-        std::vector<const Node *> path;
-        if (m_stillChanged || !StillMover(path))
+        if (m_stillChanged)
             m_multisampled.DropStill();
         else
             still = m_multisampled.HasStill() ? Still::Reuse : Still::Store;
@@ -694,7 +691,8 @@ static bool Under(const Node *n, const Node *top)
     return false;
 }
 
-const Node *SceneViewer::StillMover(std::vector<const Node *> &path) const
+const Node *SceneViewer::StillMover(const std::vector<Light *> &lights, const std::vector<Node *> &skies,
+                                    const std::vector<Node *> &backdrops, std::vector<const Node *> &path) const
 {
     path.clear();
     if (!m_scene || !m_camera)
@@ -704,17 +702,13 @@ const Node *SceneViewer::StillMover(std::vector<const Node *> &path) const
         return nullptr;
     // What lights the still part, and what the viewer draws before and
     // after the scene, stays out of the mover.
-    std::vector<Light *> lights;
-    m_scene->CollectLights(lights);
     for (const Light *l : lights)
         if (l->Shining && Under(l, mover))
             return nullptr;
-    std::vector<Node *> passes;
-    FindSkies(m_scene->Root(), passes);
-    FindBackdrops(m_scene->Root(), passes);
-    for (const Node *n : passes)
-        if (Under(n, mover) || Under(mover, n))
-            return nullptr;
+    for (const auto *passes : {&skies, &backdrops})
+        for (const Node *n : *passes)
+            if (Under(n, mover) || Under(mover, n))
+                return nullptr;
     for (const Node *n = mover->Parent(); n; n = n->Parent()) {
         if (n->HasGeometry() || n->Backdrop)
             return nullptr;

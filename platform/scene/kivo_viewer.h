@@ -217,8 +217,10 @@ private:
     void DrawScene(int width, int height, RenderContext::Mode mode,
                    std::vector<Node *> *names, int pickX, int pickY, Still still = Still::None);
     // The node that moves alone whose still picture may be kept for the
-    // viewer's camera and lights, and the nodes over it (nullptr: none).
-    const Node *StillMover(std::vector<const Node *> &path) const;
+    // viewer's camera, the scene's lights and the skies and backdrops drawn
+    // around the tree, and the nodes over it (nullptr: none).
+    const Node *StillMover(const std::vector<Light *> &lights, const std::vector<Node *> &skies,
+                           const std::vector<Node *> &backdrops, std::vector<const Node *> &path) const;
     void CacheStrings(QOpenGLContext *context);
     Scene *m_scene = nullptr;
     Camera *m_camera = nullptr;

@@ -126,6 +126,12 @@ struct Shown {
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     }
+    // How many pixels the screen shows otherwise than a whole new frame
+    // (-1: another size).
+    int DiffersFromWhole() const
+    {
+        return DifferentPixels(OnScreen(), viewer->Snapshot().convertToFormat(QImage::Format_RGB32));
+    }
     // Waits for the frame asked for to be swapped.
     bool NextFrame(int before) const
     {
@@ -174,14 +180,9 @@ void TestStillPicture::movesOverKeptPicture()
         s.mover->SetPosition(at);
         s.mover->SetTurnAngle(float(turn += 25));
         QVERIFY(shown.NextFrame(frames));
-        const QImage screen = shown.OnScreen();
-        const QImage whole = shown.viewer->Snapshot().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(screen.size(), whole.size());
-        QVERIFY2(DifferentPixels(screen, whole) == 0,
-                 qPrintable(QStringLiteral("at %1, %2: %3 pixels differ")
-                                .arg(at.x())
-                                .arg(at.z())
-                                .arg(DifferentPixels(screen, whole))));
+        const int differ = shown.DiffersFromWhole();
+        QVERIFY2(differ == 0,
+                 qPrintable(QStringLiteral("at %1, %2: %3 pixels differ").arg(at.x()).arg(at.z()).arg(differ)));
     }
     // The first move kept the picture; the moves after it were drawn over it
     // (one more whole frame is allowed, should the window ask for one).
@@ -237,7 +238,7 @@ void TestStillPicture::otherChangesDrawWhole()
     change(s, *shown.viewer);
     QVERIFY(shown.NextFrame(frames));
     QCOMPARE(shown.viewer->StillFramesReused(), reused);
-    QCOMPARE(DifferentPixels(shown.OnScreen(), shown.viewer->Snapshot().convertToFormat(QImage::Format_RGB32)), 0);
+    QCOMPARE(shown.DiffersFromWhole(), 0);
     // The mover's next moves keep the new picture and draw over it.
     for (float x : {1.5f, 2.5f}) {
         frames = shown.viewer->FramesDrawn();
@@ -245,7 +246,7 @@ void TestStillPicture::otherChangesDrawWhole()
         QVERIFY(shown.NextFrame(frames));
     }
     QCOMPARE(shown.viewer->StillFramesReused(), reused + 1);
-    QCOMPARE(DifferentPixels(shown.OnScreen(), shown.viewer->Snapshot().convertToFormat(QImage::Format_RGB32)), 0);
+    QCOMPARE(shown.DiffersFromWhole(), 0);
 }
 
 void TestStillPicture::moverThatChangesTheRestIsDrawnWhole_data()
@@ -280,8 +281,7 @@ void TestStillPicture::moverThatChangesTheRestIsDrawnWhole()
         const int frames = shown.viewer->FramesDrawn();
         s.mover->SetPosition(x, 0, 2);
         QVERIFY(shown.NextFrame(frames));
-        QCOMPARE(DifferentPixels(shown.OnScreen(), shown.viewer->Snapshot().convertToFormat(QImage::Format_RGB32)),
-                 0);
+        QCOMPARE(shown.DiffersFromWhole(), 0);
     }
     QCOMPARE(shown.viewer->StillFramesReused(), 0);
 }

@@ -26,9 +26,9 @@
 
 namespace {
 
-// How many pixels of the screen in rect differ from picture by more than a
-// little in any colour.
-int ScreenDiffers(const QRect &rect, const QImage &picture)
+// How many pixels of the screen in rect differ from picture by more than
+// tolerance in any colour.
+int ScreenDiffers(const QRect &rect, const QImage &picture, int tolerance = 8)
 {
     QApplication::sync();
     const QImage shot = QGuiApplication::primaryScreen()
@@ -41,11 +41,28 @@ int ScreenDiffers(const QRect &rect, const QImage &picture)
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
             const QRgb a = shot.pixel(x, y), b = picture.pixel(x, y);
-            if (qAbs(qRed(a) - qRed(b)) > 8 || qAbs(qGreen(a) - qGreen(b)) > 8 || qAbs(qBlue(a) - qBlue(b)) > 8)
+            if (qAbs(qRed(a) - qRed(b)) > tolerance || qAbs(qGreen(a) - qGreen(b)) > tolerance ||
+                qAbs(qBlue(a) - qBlue(b)) > tolerance)
                 ++n;
         }
     return n;
 }
+
+// The simulator on the shipped content, shown; its cadencer ticks only when
+// the test calls it.
+struct ShippedWindow {
+    TKivoStartup Startup = [] {
+        TKivoStartup s;
+        s.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR "/");
+        return s;
+    }();
+    TKivoFrm W{Startup};
+    ShippedWindow()
+    {
+        W.Cadencer->SetInterval(1000000);
+        W.show();
+    }
+};
 
 } // namespace
 
@@ -58,11 +75,8 @@ private slots:
     // picture show on the screen what a whole frame draws, pixel for pixel.
     void runFramesOverTheKeptBoard()
     {
-        TKivoStartup s;
-        s.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR "/");
-        TKivoFrm w(s);
-        w.Cadencer->SetInterval(1000000); // every tick comes from the test
-        w.show();
+        ShippedWindow shipped;
+        TKivoFrm &w = shipped.W;
         QVERIFY(kt::WaitExposed(&w));
         QVERIFY(MatList && !MatList->empty());
         w.SelectMat(MatList->front()->Id);
@@ -79,19 +93,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(w.GLViewer->FramesDrawn() > frames, kt::LoadedMachineWaitMs);
             if (tick % 10 != 9)
                 continue;
-            QApplication::sync();
-            const QPoint at = w.GLViewer->mapToGlobal(QPoint(0, 0));
-            const QImage shot = QGuiApplication::primaryScreen()
-                                    ->grabWindow(0, at.x(), at.y(), w.GLViewer->width(), w.GLViewer->height())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
-            const QImage whole = w.GLViewer->Snapshot().convertToFormat(QImage::Format_RGB32);
-            QCOMPARE(shot.size(), whole.size());
-            int differ = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    differ += shot.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
-            QCOMPARE(differ, 0);
+            const QRect view(w.GLViewer->mapToGlobal(QPoint(0, 0)), w.GLViewer->size());
+            QCOMPARE(ScreenDiffers(view, w.GLViewer->Snapshot().convertToFormat(QImage::Format_RGB32), 0), 0);
         }
         QVERIFY2(w.GLViewer->StillFramesReused() - reused >= 30,
                  qPrintable(QString::number(w.GLViewer->StillFramesReused() - reused)));
@@ -99,11 +102,8 @@ private slots:
 
     void wholeRun()
     {
-        TKivoStartup s;
-        s.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR "/");
-        TKivoFrm w(s);
-        w.Cadencer->SetInterval(1000000); // every tick comes from the test
-        w.show();
+        ShippedWindow shipped;
+        TKivoFrm &w = shipped.W;
         QVERIFY(kt::WaitExposed(&w));
         QVERIFY(!w.WhatsNewPending);
         QVERIFY(MatList && !MatList->empty());

@@ -49,6 +49,7 @@ class TButtonImages;
 
 
 #include "simulator/run/uKVRunPose.h"
+#include "simulator/run/uKVRunState.h"
 
 // Where the window finds its files.
 struct TKivoStartup {
@@ -63,7 +64,8 @@ public:
     ~TKivoFrm() override;
 
     // ---- Fields the simulator's routines share (start values as set up).
-    float Progress = 0;
+    // The run of the command list; the list box shows its counter.
+    TRunState Run;
     TRunPose RunPose;
     float Speed = 10.0f;
     float TurnSpeed = 100.0f;
@@ -90,7 +92,6 @@ public:
     bool ProjectorMode = false;
     int32_t DockHeight = 300;
     int32_t DockWidth = 210;
-    bool StoppedMidRun = false;
     bool showinfo = false;
     bool WhatsNewPending = false;
     int32_t IndexTab = 0;

@@ -45,9 +45,9 @@ void TKivoFrm::MoveFwdBtnClick(QObject *sender)
     Listbox->AddLine(code);
     mat->AddCommand(std::move(command));
     Listbox->setCurrentRow(Listbox->count() - 1);
-    RunPose = PoseAfter(Listbox->currentRow());
+    RunPose = PoseAfter(Run.Counter());
     if (StepBtn->isChecked()) {
-        Progress = 0;
+        Run.StartCommand();
         StartAnimation();
         EnableControls(false);
     } else {
@@ -76,7 +76,7 @@ void TKivoFrm::InsertCommand(int code)
 {
     if (Listbox->count() == CommandLimit && !cmdNoWarning && ConfirmCommandLimit() == mrNo)
         return;
-    const int sel = Listbox->currentRow();
+    const int sel = Run.Counter();
     TKVMat *mat = CurrentMat();
     if (sel < 0 || !mat || code < 0)
         return;
@@ -90,7 +90,7 @@ void TKivoFrm::InsertCommand(int code)
         mat->InsertCommand(std::move(command), sel + 1);
         Listbox->setCurrentRow(sel);
     }
-    RunPose = PoseAfter(Listbox->currentRow());
+    RunPose = PoseAfter(Run.Counter());
     EnableControls(true);
     SetModified();
     UpdateCaption();
@@ -100,7 +100,7 @@ void TKivoFrm::InsertCommand(int code)
 
 void TKivoFrm::EditBtnClick()
 {
-    const int sel = Listbox->currentRow();
+    const int sel = Run.Counter();
     TKVMat *mat = CurrentMat();
     if (sel < 0 || !mat || sel >= mat->CommandCount())
         return;
@@ -120,7 +120,7 @@ void TKivoFrm::EditBtnClick()
 
 void TKivoFrm::DeleteBtnClick()
 {
-    const int sel = Listbox->currentRow();
+    const int sel = Run.Counter();
     TKVMat *mat = CurrentMat();
     if (sel < 0 || !mat || sel >= mat->CommandCount())
         return;
@@ -168,7 +168,7 @@ void TKivoFrm::ClearCommands()
 
 void TKivoFrm::ListboxClick()
 {
-    const int sel = Listbox->currentRow();
+    const int sel = Run.Counter();
     if (StepBtn->isChecked() && sel >= 0)
         ShowPoseAfterCommand(sel);
     HomeBtn->setEnabled(sel >= 0);
@@ -180,7 +180,7 @@ void TKivoFrm::UpdateLineButtons()
 {
     // Edit, Delete and Insert act on the selected line; during a run the
     // command panel is disabled and so are they.
-    const bool enable = CommandDP->isEnabled() && Listbox->currentRow() >= 0;
+    const bool enable = CommandDP->isEnabled() && Run.Counter() >= 0;
     for (QAction *a : {EditBtn, DeleteBtn, InsertBtn})
         a->setEnabled(enable);
 }

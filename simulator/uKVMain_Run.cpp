@@ -94,7 +94,11 @@ void TKivoFrm::ConnectRunControls()
     connect(Listbox, &TCommandListbox::lineClicked, this, [this] { ListboxClick(); });
     // A selection made by the keyboard or by the program counts as one made
     // with the mouse.
-    connect(Listbox, &TCommandListbox::currentRowChanged, this, [this] { UpdateLineButtons(); });
+    // A line selected, by the user or the program, is where the run stands.
+    connect(Listbox, &TCommandListbox::currentRowChanged, this, [this](int row) {
+        Run.Select(row);
+        UpdateLineButtons();
+    });
     connect(Steps1, &QAction::triggered, this, [this] {
         // The menu item toggles the toolbar button (its own check follows it).
         Steps1->setChecked(!Steps1->isChecked());
@@ -147,13 +151,8 @@ void TKivoFrm::ExecuteBtnClick()
     const TKVMat *mat = CurrentMat();
     if (Listbox->count() == 0 || !mat || mat->CommandCount() == 0)
         return;
-    const int last = Listbox->count() - 1;
-    if (!(StoppedMidRun && Listbox->currentRow() >= 0 && Listbox->currentRow() != last)) {
-        Listbox->setCurrentRow(0);
-        Progress = 0;
-    }
-    StoppedMidRun = false;
-    RunPose = PoseAfter(Listbox->currentRow());
+    Listbox->setCurrentRow(Run.Start(Listbox->count()));
+    RunPose = PoseAfter(Run.Counter());
     PlaceRobot(RunPose.Position, RunPose.Heading);
     UpdateCommandStatus();
     StartAnimation();
@@ -178,14 +177,14 @@ void TKivoFrm::StopBtnClick()
     StopAnimation();
     EnableControls(true);
     UpdateFileButtons();
-    StoppedMidRun = true;
+    Run.Stop();
 }
 
 void TKivoFrm::HomeBtnClick()
 {
     if (!MatList || MatList->empty())
         return;
-    StoppedMidRun = false;
+    Run.Rewind(Listbox->count());
     const TKVMat *mat = CurrentMat();
     if (!mat)
         return;
@@ -195,8 +194,8 @@ void TKivoFrm::HomeBtnClick()
     PlaceRobot(pos, heading);
     HomeBtn->setEnabled(false);
     if (Listbox->count() > 0) {
-        Listbox->setCurrentRow(0);
-        RunPose = PoseAfter(0);
+        Listbox->setCurrentRow(Run.Counter());
+        RunPose = PoseAfter(Run.Counter());
     }
 }
 
@@ -220,28 +219,27 @@ void TKivoFrm::CadencerProgress(double deltaTime)
 {
     if (!GLViewer || m_closing)
         return;
-    const int i = Listbox->currentRow();
+    const int i = Run.Counter();
     if (i < 0) {
         StopAnimation();
         return;
     }
     const TRunSpeeds speeds{Speed, TurnSpeed, PauseTime};
-    const TTickResult r = RunTick(RunPose, Progress, deltaTime, speeds, i == Listbox->count() - 1);
+    const TTickResult r = Run.Tick(RunPose, deltaTime, speeds, Listbox->count());
     if (KivoDC) {
         KivoDC->SetPosition(r.Position.X, KivoDC->Position().y(), r.Position.Z);
         KivoDC->SetTurnAngle(r.Angle);
     }
     if (r.Done) {
-        Progress = 0;
         RunPose = PoseAfter(i + 1);
         UpdateCommandStatus();
-        if (i + 1 >= Listbox->count()) {
+        if (Run.CommandDone(Listbox->count())) {
             StopAnimation();
             EnableControls(true);
             UpdateFileButtons();
             CheckActivity();
         } else {
-            Listbox->setCurrentRow(i + 1);
+            Listbox->setCurrentRow(Run.Counter());
         }
     }
     CheckCollision();
@@ -264,9 +262,9 @@ void TKivoFrm::CheckCollision()
         return;
     }
     StopAnimation();
-    const int sel = Listbox->currentRow();
+    const int sel = Run.Counter();
     TKVMat *mat = CurrentMat();
-    if (sel >= 0 && sel == Listbox->count() - 1 && mat && mat->CommandCount() > 0) {
+    if (sel >= 0 && Run.OnLast(Listbox->count()) && mat && mat->CommandCount() > 0) {
         Listbox->RemoveLine(sel);
         mat->DeleteCommand(mat->CommandCount() - 1);
         if (sel - 1 >= 0) {
@@ -339,7 +337,7 @@ void TKivoFrm::HideReward()
 void TKivoFrm::UpdateCommandStatus()
 {
     if (Listbox->count() > 0)
-        CommandDP->setWindowTitle(QString::asprintf(rsCommandNOfN.toUtf8().constData(), Listbox->currentRow() + 1,
+        CommandDP->setWindowTitle(QString::asprintf(rsCommandNOfN.toUtf8().constData(), Run.Counter() + 1,
                                                     Listbox->count()));
     else
         CommandDP->setWindowTitle(rsCommands);
@@ -349,7 +347,7 @@ void TKivoFrm::EnableControls(bool enable)
 {
     const TKVMat *mat = CurrentMat();
     const bool any = mat && mat->CommandCount() > 0;
-    const bool selected = Listbox->currentRow() >= 0;
+    const bool selected = Run.Counter() >= 0;
     ClearListBtn->setEnabled(enable && any);
     ExecuteBtn->setEnabled(enable && any);
     Execute2btn->setEnabled(enable && any);

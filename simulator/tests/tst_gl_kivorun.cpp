@@ -419,44 +419,58 @@ private slots:
     {
         QTest::addColumn<int>("stopAt");   // line running when Stop is pressed
         QTest::addColumn<bool>("home");    // Home pressed after Stop
+        QTest::addColumn<int>("clickLine"); // a line clicked after Stop, -1 for none
         QTest::addColumn<int>("goLine");   // the line Go starts on
         QTest::addColumn<bool>("keepsProgress");
-        QTest::newRow("mid run continues") << 2 << false << 2 << true;
-        QTest::newRow("last line starts over") << 5 << false << 0 << false;
-        QTest::newRow("home after stop is fresh") << 2 << true << 0 << false;
+        QTest::newRow("mid run continues") << 2 << false << -1 << 2 << true;
+        QTest::newRow("last line starts over") << 5 << false << -1 << 0 << false;
+        QTest::newRow("home after stop is fresh") << 2 << true << -1 << 0 << false;
+        QTest::newRow("another line clicked starts there afresh") << 2 << false << 4 << 4 << false;
+        QTest::newRow("the stopped line clicked continues") << 2 << false << 2 << 2 << true;
     }
     void stopAndGo()
     {
         QFETCH(int, stopAt);
         QFETCH(bool, home);
+        QFETCH(int, clickLine);
         QFETCH(int, goLine);
         QFETCH(bool, keepsProgress);
         TProgramFolder folder;
         auto w = MakeWindow(folder);
+        if (clickLine >= 0) {
+            w->show();
+            QVERIFY(kt::WaitExposed(w.get()));
+        }
         Press(*w, QStringLiteral("FRFLFF"));
         w->ExecuteBtnClick();
         while (w->Listbox->currentRow() < stopAt)
             w->Cadencer->Progress(0.05);
         w->Cadencer->Progress(0.05);
-        const float progress = w->Progress;
+        const float progress = w->Run.Step();
         QVERIFY(progress > 0);
         w->StopBtnClick();
         QVERIFY(!w->Running());
-        QVERIFY(w->StoppedMidRun);
+        QVERIFY(w->Run.StoppedMidRun());
         QVERIFY(w->NavDP->isEnabled());
         if (home) {
             w->HomeBtnClick();
-            QVERIFY(!w->StoppedMidRun);
+            QVERIFY(!w->Run.StoppedMidRun());
             QVERIFY(!w->HomeBtn->isEnabled());
+        }
+        if (clickLine >= 0) {
+            const QRect line = w->Listbox->LineRect(clickLine);
+            QVERIFY(w->Listbox->viewport()->rect().contains(line.center()));
+            QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, {}, line.center());
+            QCOMPARE(w->Listbox->currentRow(), clickLine);
         }
         w->ExecuteBtnClick();
         QVERIFY(w->Running());
-        QVERIFY(!w->StoppedMidRun);
+        QVERIFY(!w->Run.StoppedMidRun());
         QCOMPARE(w->Listbox->currentRow(), goLine);
         if (keepsProgress)
-            QCOMPARE(w->Progress, progress);
+            QCOMPARE(w->Run.Step(), progress);
         else
-            QCOMPARE(w->Progress, 0.0f);
+            QCOMPARE(w->Run.Step(), 0.0f);
         const TRunPose pose = w->PoseAfter(goLine);
         QCOMPARE(w->KivoDC->Position().x(), pose.Position.X);
         QCOMPARE(w->KivoDC->Position().z(), pose.Position.Z);
@@ -517,7 +531,7 @@ private slots:
         QCOMPARE(w->Running(), !hit);
         // A contact during an earlier command keeps every command.
         QCOMPARE(Codes(w->CurrentMat()), QStringLiteral("44"));
-        QVERIFY(!w->StoppedMidRun);
+        QVERIFY(!w->Run.StoppedMidRun());
         QCOMPARE(w->NavDP->isEnabled(), hit);
         if (hit) {
             w->ExecuteBtnClick(); // starts over at the first command

@@ -32,7 +32,6 @@ public:
     // The folder the next Execute opens in: that of the file chosen last, or
     // the user's pictures folder (else Documents) before the first choice.
     QString InitialDir() const;
-    void SetInitialDir(const QString &dir) { m_initialDir = dir; }
     // The file chosen last; empty before the first choice.
     QString FileName() const { return m_fileName; }
 

@@ -348,8 +348,7 @@ void TKVEditFrm::ActMoveUpClick(QAction *sender)
 
 void TKVEditFrm::Sound1Click()
 {
-    const TKVMat *mat = SelectedMat();
-    const TActivity *a = mat ? mat->GetActivity(ActivityLB->currentRow() - 1) : nullptr;
+    const TActivity *a = SelectedActivity();
     PlaySound->setEnabled(a && AudioFileExists(a->AudioPath()));
     DeleteAudio->setEnabled(PlaySound->isEnabled());
     AddSoundFile->setEnabled(a);
@@ -359,7 +358,7 @@ void TKVEditFrm::Sound1Click()
 void TKVEditFrm::AddSoundFileClick()
 {
     TKVMat *mat = SelectedMat();
-    TActivity *a = mat ? mat->GetActivity(ActivityLB->currentRow() - 1) : nullptr;
+    TActivity *a = SelectedActivity();
     if (!a)
         return;
     const QString chosen = ChooseSoundFile(this);
@@ -376,7 +375,7 @@ void TKVEditFrm::AddSoundFileClick()
 void TKVEditFrm::RecordSoundFileClick()
 {
     TKVMat *mat = SelectedMat();
-    TActivity *a = mat ? mat->GetActivity(ActivityLB->currentRow() - 1) : nullptr;
+    TActivity *a = SelectedActivity();
     if (!a)
         return;
     const QString name = RecordInstructions(this, MatAudioFolder(mat), MediaPlayer());
@@ -389,16 +388,14 @@ void TKVEditFrm::RecordSoundFileClick()
 
 void TKVEditFrm::PlaySoundClick()
 {
-    TKVMat *mat = SelectedMat();
-    const TActivity *a = mat ? mat->GetActivity(ActivityLB->currentRow() - 1) : nullptr;
+    const TActivity *a = SelectedActivity();
     if (a)
         PlayAudioFile(MediaPlayer(), a->AudioPath());
 }
 
 void TKVEditFrm::DeleteAudioClick()
 {
-    TKVMat *mat = SelectedMat();
-    TActivity *a = mat ? mat->GetActivity(ActivityLB->currentRow() - 1) : nullptr;
+    TActivity *a = SelectedActivity();
     if (!a)
         return;
     a->Audio.clear();

@@ -95,7 +95,7 @@ void TKVEditFrm::Openfile1Click()
                                                                 rsKivoMatFilesFilter);
     if (fileName.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TWaitCursor wait;
     try {
         const int before = MouseMode;
         MouseMode = -1;
@@ -106,11 +106,11 @@ void TKVEditFrm::Openfile1Click()
             throw;
         }
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        wait.Restore();
         ReportError(this, fileName, e);
         return;
     }
-    QApplication::restoreOverrideCursor();
+    wait.Restore();
     if (TopicListbox->count() > 0) {
         SelectMatRow(0);
     } else {

@@ -32,7 +32,6 @@ public:
     // Shows the panels that apply: the work file when it changed, the shell
     // and the drawing when the designer holds them unsaved.
     void Prepare(bool fileChanged);
-    int ShownPanels() const { return m_shown; }
     void DoCheckClick();
     void btnYesClick(QToolButton *sender);
     void sndSaveFileClick(int tag);

@@ -139,6 +139,9 @@ public:
     void AddToMRU(const QString &fileName);
     QStringList MRUFiles() const { return m_mru; }
     void FileNew1Click();
+    // Opens the work file the user chose, with the hourglass; a file that
+    // cannot be read is named in a message and changes nothing.
+    void OpenChosenWorkFile(const QString &fileName);
     void MRUListClick(const QString &fileName);
     void Open1Click();
     // False when the user cancelled the Save-as dialog.

@@ -350,22 +350,25 @@ void TKivoFrm::FileNew1Click()
 }
 
 
+void TKivoFrm::OpenChosenWorkFile(const QString &fileName)
+{
+    TWaitCursor wait;
+    try {
+        OpenWorkFile(fileName);
+    } catch (const std::exception &e) {
+        wait.Restore();
+        ShowFileError(this, e, fileName);
+        MouseMode = 0;
+    }
+}
+
 void TKivoFrm::MRUListClick(const QString &fileName)
 {
     if (!QuerySave())
         return;
     MouseMode = -1;
     ClearObjectSelection();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        OpenWorkFile(fileName);
-    } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        ShowFileError(this, e, fileName);
-        MouseMode = 0;
-        return;
-    }
-    QApplication::restoreOverrideCursor();
+    OpenChosenWorkFile(fileName);
 }
 
 QString TKivoFrm::WorkDialogFolder() const
@@ -404,16 +407,7 @@ void TKivoFrm::Open1Click()
         MouseMode = 0;
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        OpenWorkFile(fileName);
-    } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        ShowFileError(this, e, fileName);
-        MouseMode = 0;
-        return;
-    }
-    QApplication::restoreOverrideCursor();
+    OpenChosenWorkFile(fileName);
 }
 
 bool TKivoFrm::Save1Click()

@@ -49,16 +49,6 @@ int ColourComponent(float c)
     return v < 0 ? 0 : v > 255 ? 255 : v;
 }
 
-// The wait cursor while a picture is made; the normal cursor comes back on
-// every path.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
 // Re-enables the window however a picture print ends.
 class TEnableOnExit {
 public:

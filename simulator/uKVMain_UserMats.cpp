@@ -64,14 +64,6 @@ private:
     QObject *m_viewport;
 };
 
-// The hourglass while a new mat is made; the normal cursor on every path.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 } // namespace
 
@@ -144,7 +136,7 @@ void TKivoFrm::AddPictureMat()
     if (ShowModal(&wizard) != mrOk)
         return;
     try {
-        TBusyCursor busy;
+        const TWaitCursor busy;
         const QImage picture = wizard.GetMatBitmap();
         AddUserMat(picture, wizard.Cols, wizard.MatName, wizard.Rows);
     } catch (const EKivoError &e) {

@@ -57,14 +57,6 @@ void AddBezierFigure(QPainterPath &path, const TMmPoint (&pts)[N], qreal s)
     path.closeSubpath();
 }
 
-// The hourglass for as long as a print job runs.
-struct TWaitCursor {
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
 } // namespace
 
 QPainterPath ShellOutlinePath(qreal scale)

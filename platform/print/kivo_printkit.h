@@ -165,7 +165,6 @@ public:
     // page's printable part at the printer's paper and orientation).
     void SetPictureOutput(int dpi);
     void SetPrinterOutput();
-    bool PictureOutput() const { return m_pictureDpi > 0; }
 
     struct TPrintedPage {
         QImage Picture;

@@ -29,14 +29,6 @@ Node *Node::Child(int index) const
     return index >= 0 && index < Count() ? m_children[size_t(index)].get() : nullptr;
 }
 
-int Node::IndexOfChild(const Node *child) const
-{
-    for (size_t i = 0; i < m_children.size(); ++i)
-        if (m_children[i].get() == child)
-            return int(i);
-    return -1;
-}
-
 Node *Node::AddChild(std::unique_ptr<Node> child)
 {
     if (!child)
@@ -82,11 +74,6 @@ void Node::DeleteChildren()
         c->m_parent = nullptr;
     old.clear();
     NotifyChange();
-}
-
-Scene *Node::OwnerScene() const
-{
-    return m_scene;
 }
 
 void Node::SetScene(Scene *scene)
@@ -400,12 +387,6 @@ QVector3D DummyCube::AxisAlignedDimensions() const
 // ---------------------------------------------------------------- proxy
 
 Proxy::Proxy(Node *master) : m_master(master) {}
-
-void Proxy::SetMaster(Node *master)
-{
-    m_master = master;
-    NotifyChange();
-}
 
 QVector3D Proxy::AxisAlignedDimensions() const
 {

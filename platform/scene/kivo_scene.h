@@ -247,7 +247,6 @@ public:
     Node *Parent() const { return m_parent; }
     int Count() const { return int(m_children.size()); }
     Node *Child(int index) const;
-    int IndexOfChild(const Node *child) const;
     // Takes ownership; the child leaves its previous parent.
     Node *AddChild(std::unique_ptr<Node> child);
     template <class T, class... A> T *AddNew(A &&...args) {
@@ -261,7 +260,6 @@ public:
     // Removes and frees the child.
     void DeleteChild(Node *child);
     void DeleteChildren();
-    Scene *OwnerScene() const;
 
     // ---- placement (in the parent's coordinates)
     QVector3D Position() const { return m_position; }
@@ -417,7 +415,6 @@ public:
     // Nothing shows the cube's inside: its missing top is covered by what is
     // drawn with it (the board's by the mat). Its bottom is then drawn only
     // when the eye is below it.
-    bool InsideHidden() const { return m_insideHidden; }
     void SetInsideHidden(bool hidden);
     QVector3D AxisAlignedDimensions() const override;
     void BuildList(RenderContext &ctx) override;
@@ -547,7 +544,6 @@ class Proxy : public Node {
 public:
     explicit Proxy(Node *master = nullptr);
     Node *Master() const { return m_master; }
-    void SetMaster(Node *master);
     bool HasGeometry() const override { return false; }
     QVector3D AxisAlignedDimensions() const override;
     AABB BoundingBox(bool includeChildren = true) const override;
@@ -705,7 +701,6 @@ public:
     // Changes made between BeginUpdate and EndUpdate are drawn once.
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();
-    bool Updating() const { return m_updateCount > 0; }
     // Something changed: redraw. A change made by a node under a node that
     // moves alone (source) leaves the rest of the picture as it is; one
     // with no source may have changed anything.

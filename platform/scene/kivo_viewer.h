@@ -91,7 +91,6 @@ public:
     void MakeContextAhead();
 
     void SetScene(Scene *scene);
-    Scene *GetScene() const { return m_scene; }
     void SetCamera(Camera *camera);
     Camera *GetCamera() const { return m_camera; }
     void SetBackgroundColor(const QColor &c);

@@ -315,3 +315,20 @@ QStringList Dialogs() { return Script().Dialogs; }
 int Pending() { return int(Script().Queue.size()); }
 
 } // namespace UiScript
+
+TWaitCursor::TWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    Restore();
+}
+
+void TWaitCursor::Restore()
+{
+    if (m_set)
+        QApplication::restoreOverrideCursor();
+    m_set = false;
+}

@@ -48,6 +48,21 @@ int ShowModal(QDialog *dialog);
 // nullptr when no window is on the screen.
 QWidget *MessageOwner(QWidget *parent);
 
+// The hourglass while long work runs on the GUI thread: set while the guard
+// lives, the normal cursor again on every way out, or earlier by Restore
+// (before a message about the work is shown).
+class TWaitCursor {
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+    void Restore();
+
+private:
+    bool m_set = true;
+};
+
 // The three skins of the programs' "Appearance" menu, by tag: 0 light blue,
 // 1 dark, 2 silver grey, as palettes.
 QPalette SkinPalette(int tag);

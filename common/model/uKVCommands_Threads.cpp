@@ -7,6 +7,7 @@
 
 #include "common/kv_StrConstants.h"
 
+#include "platform/system/kivo_pool.h"
 #include <QFile>
 #include <QIODevice>
 #include <algorithm>
@@ -107,7 +108,7 @@ public:
             m_spare.push_back(Allocate(m_chunkBytes));
         for (int i = 0; i < threads; ++i) {
             try {
-                m_threads.emplace_back([this] { Serve(); });
+                m_threads.push_back(StartOwnThread([this] { Serve(); }));
             } catch (const std::system_error &) {
                 break; // no more threads: the walk reads and Finish decodes
             }
@@ -120,8 +121,7 @@ public:
             m_stop = true;
         }
         m_wake.notify_all();
-        for (std::thread &t : m_threads)
-            t.join();
+        m_threads.clear();
     }
     TMatReaders(const TMatReaders &) = delete;
     TMatReaders &operator=(const TMatReaders &) = delete;
@@ -422,7 +422,7 @@ private:
     bool m_stop = false;
     std::exception_ptr m_error;
     size_t m_errorAt = SIZE_MAX;
-    std::vector<std::thread> m_threads;
+    std::vector<TOwnThread> m_threads;
 };
 
 // The parts are walked over in file order, as soon as each is read, while

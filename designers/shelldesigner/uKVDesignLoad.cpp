@@ -31,7 +31,7 @@ TDesignerLoad::TDesignerLoad(const QString &programFolder, std::function<void()>
     const int tasks = 1 + int(m_pictures.size());
     const int helpers = std::min(tasks, int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))) - 1;
     for (int t = 0; t < std::max(helpers, 1); ++t)
-        m_threads.emplace_back([this] { Work(); });
+        m_threads.push_back(StartOwnThread([this] { Work(); }));
 }
 
 TDesignerLoad::~TDesignerLoad()
@@ -78,9 +78,7 @@ void TDesignerLoad::Join()
     if (m_joined)
         return;
     Work();
-    for (std::thread &t : m_threads)
-        t.join();
-    m_threads.clear();
+    m_threads.clear(); // joins them
     m_joined = true;
 }
 

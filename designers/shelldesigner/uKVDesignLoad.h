@@ -6,6 +6,7 @@
 // Finish() waits for them (helping with what is left). A further piece of
 // work that needs no window may run beside them.
 
+#include "platform/system/kivo_pool.h"
 #include <QImage>
 #include <QString>
 
@@ -59,7 +60,7 @@ private:
     std::unique_ptr<TShippedRobotRead> m_robot;
     std::vector<TPicture> m_pictures;
     std::atomic<int> m_next{0};
-    std::vector<std::thread> m_threads;
+    std::vector<TOwnThread> m_threads;
     bool m_joined = false;
     std::mutex m_errorLock;
     std::exception_ptr m_error;

@@ -2,6 +2,7 @@
 
 #include "platform/system/kivo_files.h"
 
+#include "platform/system/kivo_pool.h"
 #include <QFileInfo>
 #include <QFile>
 #include <QImageReader>
@@ -138,16 +139,15 @@ void ForRows(int count, double work, F body)
         body(0, count);
         return;
     }
-    std::vector<std::thread> pool;
+    std::vector<TOwnThread> pool;
     const int chunk = (count + threads - 1) / threads;
     for (int t = 1; t < threads; ++t) {
         const int b = t * chunk, e = std::min(count, b + chunk);
         if (b < e)
-            pool.emplace_back([=] { body(b, e); });
+            pool.push_back(StartOwnThread([=] { body(b, e); }));
     }
     body(0, std::min(count, chunk));
-    for (auto &th : pool)
-        th.join();
+    pool.clear(); // joins them
 }
 
 // Horizontal pass: each output pixel of a row from Taps source pixels.

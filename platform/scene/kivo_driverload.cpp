@@ -48,7 +48,7 @@ std::future<void> BeginGLDriverLoad()
     // locks each display for threads by itself (libX11 1.8 and later), and
     // GLX speaks to the server through the display's XCB connection, which
     // is safe to share between threads.
-    return std::async(std::launch::async, [display] {
+    return RunOnOwnThread([display] {
         const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, None};
         int count = 0;
         if (GLXFBConfig *configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count))

@@ -297,7 +297,7 @@ bool SceneViewer::FinishFrameAside(unsigned target, bool multisampled)
     glFlush();
     m_context->doneCurrent();
     QThread *home = thread();
-    QThread *finishing = QThread::create([this, home, target, multisampled] {
+    QThread *finishing = MakeQtThread([this, home, target, multisampled] {
         if (m_context->makeCurrent(m_surface)) {
             if (multisampled)
                 m_multisampled.Resolve(target);

@@ -1,17 +1,21 @@
 #pragma once
-// Work for later, done on Qt's global thread pool.
+// Every thread the programs start, starts here: work for later on Qt's
+// global thread pool, threads of their own, and the one Qt thread a GL
+// context moves to.
 //
-// Every start goes through StartOnPool (or its reserved-thread and
-// try-start forms): a ThreadSanitizer build cannot see the locks inside
-// Qt, which is not built with it, so the order the pool's queue gives
-// (everything the starting thread did before the start, before the work)
-// is told to it here. In other builds the calls are empty.
+// Pool work goes through StartOnPool (or its reserved-thread and try-start
+// forms): a ThreadSanitizer build cannot see the locks inside Qt, which is
+// not built with it, so the order the pool's queue gives (everything the
+// starting thread did before the start, before the work) is told to it
+// here. In other builds the calls are empty.
 
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
 
 #include <future>
 #include <memory>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -92,4 +96,33 @@ template <class Work> std::future<std::invoke_result_t<Work>> RunOnPool(Work wor
     std::future<Result> result = task->get_future();
     StartOnPool([task] { (*task)(); });
     return result;
+}
+
+// ---- Threads of their own
+// For work that must not queue behind the pool's (parts of a file read side
+// by side, bands of a picture, the designer's load) or that runs while the
+// pool's threads are being started. A start that finds no thread throws
+// std::system_error.
+
+// A thread joined when its owner lets it go.
+using TOwnThread = std::jthread;
+template <class Work> TOwnThread StartOwnThread(Work work)
+{
+    return TOwnThread(std::move(work));
+}
+
+// The future gives the work's result or throws what it threw; the last
+// holder of the future waits for the work when it lets it go.
+template <class Work> std::future<std::invoke_result_t<Work>> RunOnOwnThread(Work work)
+{
+    return std::async(std::launch::async, std::move(work));
+}
+
+// A Qt thread, for work that needs a Qt object of its own thread (a GL
+// context moved to it): the caller moves the object, then starts it, and
+// waits for it with QThread::wait. What the work did before HandOver(tag)
+// reaches the waiter through TakeOver(tag).
+template <class Work> QThread *MakeQtThread(Work work)
+{
+    return QThread::create(std::move(work));
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/kivo_fontlist.h"
 
+#include "platform/system/kivo_pool.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -9,5 +11,5 @@ std::future<void> BeginFontListRead()
         return {};
     // The font database reads the list once, under its own lock: whichever
     // thread asks first reads it, any other waits for it.
-    return std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
+    return RunOnOwnThread([] { (void)QFontDatabase::families(); });
 }

@@ -9,7 +9,6 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QThread>
-#include <QThreadPool>
 
 #include <cstdlib>
 #include <future>
@@ -43,7 +42,6 @@ void SceneViewer::MakeContextAhead()
     // while it loads would wait for it.
     auto made = std::make_shared<std::promise<void>>();
     m_making = made->get_future();
-    QThreadPool::globalInstance()->reserveThread();
     StartOnReservedThread([this, home, surface, samples, made] {
         MakeContextOnThisThread(home, surface, samples);
         made->set_value();

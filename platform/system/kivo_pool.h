@@ -70,9 +70,11 @@ template <class Work> void StartOnPool(Work work, int priority = 0)
     QThreadPool::globalInstance()->start(new kivo_pool_detail::THandedOver<Work>(std::move(work)), priority);
 }
 
-// On a thread reserved with reserveThread() before.
+// On a thread of the pool kept for this work: reserved now, so that it
+// starts at once even when every thread of the pool is busy.
 template <class Work> void StartOnReservedThread(Work work)
 {
+    QThreadPool::globalInstance()->reserveThread();
     QThreadPool::globalInstance()->startOnReservedThread(new kivo_pool_detail::THandedOver<Work>(std::move(work)));
 }
 

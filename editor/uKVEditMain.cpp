@@ -192,16 +192,19 @@ void TKVEditFrm::FormShow()
 {
     // 1.
     QApplication::restoreOverrideCursor();
-    // The current file that could not be read, once the window is there.
+    // 2. The current file that could not be read is reported once the
+    // window is there, and the start-up prompt comes only after that box,
+    // never over it.
+    const bool prompt = !ShowInfo && EditorMode == 0;
+    Timer1->setInterval(100);
     if (!StartupError.isEmpty())
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this, prompt] {
             MessageDlg(StartupError, TMsgDlgType::mtError, mbOK, this);
+            if (prompt)
+                Timer1->start();
         });
-    // 2.
-    if (!ShowInfo && EditorMode == 0) {
-        Timer1->setInterval(100);
+    else if (prompt)
         Timer1->start();
-    }
     // The panel sizes once the window has its size.
     resizeDocks({MatDP, ThreeDP}, {LeftDockWanted, LeftDockWidth}, Qt::Horizontal);
     resizeDocks({MatDP, ThreeDP}, {height() / 3, height() / 2}, Qt::Vertical);

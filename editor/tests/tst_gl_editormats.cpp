@@ -109,9 +109,15 @@ private slots:
             QVERIFY(a->isVisible());
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         }
-        // A click with Ctrl on the selected mat takes the selection away.
+        // A click with Ctrl on the selected mat keeps it selected; the list
+        // has no mat selected once every mat is deleted.
         const QRect cell = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        QVERIFY(w->SelectedMat());
+        while (list->count() > 0) {
+            UiScript::QueueAnswer(mrYes); // "Delete mat"
+            QTest::mouseClick(w->MatTB->widgetForAction(w->DeleteMatBtn), Qt::LeftButton);
+        }
         QVERIFY(!w->SelectedMat());
         for (QAction *a : {w->MatID, w->btnChangeImageFile}) {
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
@@ -121,12 +127,22 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
         }
         QVERIFY(UiScript::Dialogs().isEmpty());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        // A new mat is selected, and the commands come back.
+        UiScript::QueueDialog([](QDialog *d) {
+            auto *dlg = qobject_cast<TNewVornellMatFrm *>(d);
+            if (!dlg)
+                return int(mrCancel);
+            QTest::keyClicks(dlg->MatEdit, QStringLiteral("New mat"));
+            QTest::keyClicks(dlg->FileEdit, QStringLiteral("mat12.png"));
+            auto *radio = dlg->findChild<QRadioButton *>(QStringLiteral("MatType0"));
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            return int(mrOk);
+        });
+        w->TopicNew->trigger();
         QVERIFY(w->SelectedMat());
         for (QAction *a : {w->MatID, w->btnChangeImageFile})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-        QVERIFY(!w->Modified);
-        UiScript::QueueAnswer(mrYes);
+        UiScript::QueueAnswer(mrNo); // the changes are not saved
         w->close();
     }
 

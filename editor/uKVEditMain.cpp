@@ -95,13 +95,15 @@ void TKVEditFrm::FormCreate()
     MatList = std::make_unique<TMatList>();
     MatSound->setEnabled(false);
     // 10. A current file that cannot be read is reported with its name and
-    // the empty board shown; the file itself is left alone until a save.
+    // the empty board shown; the file itself is left alone until a save,
+    // which keeps it aside first.
     bool shown = false;
     if (QFileInfo(MatFileName).isFile()) {
         try {
             LoadMatFile(MatFileName);
         } catch (const std::exception &e) {
             StartupError = FileErrorText(e, MatFileName);
+            UnreadableMatFile = QFileInfo(MatFileName).absoluteFilePath();
         }
         shown = !MatList->empty();
     }

@@ -484,6 +484,42 @@ private slots:
         QVERIFY(w->close());
     }
 
+    // An unreadable list that cannot be moved aside (the dated name is too
+    // long for the file system) is not replaced: the save writes nothing
+    // and says so, and the changes stay unsaved.
+    void unreadableListNotReplacedWhenItCannotBeKept()
+    {
+        OpenUserSettings()->setValue(SettingsGroup(rsSoftwareVornellKivo4EnglishEditor) + QStringLiteral("/showinfo"), 1);
+        TEditorFolder folder;
+        const QString name = QString(235, QLatin1Char('m')) + QStringLiteral(".kvm");
+        const QString ini = folder.Path() + QStringLiteral("Kivo.ini");
+        WriteBytes(ini, ReadBytes(ini) + QStringLiteral("[ExtraMats]\nfilename=%1\n").arg(name).toUtf8());
+        const QString file = folder.CommonPath() + name;
+        const QByteArray bytes = ListHeader(27904, 6) + QByteArray(300, 'x');
+        WriteBytes(file, bytes);
+        auto w = MakeWindow(folder);
+        QCOMPARE(w->MatFileName, file);
+        UiScript::QueueAnswer(mrOk); // the start-up error
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        w->AppendMat(Mat(1000, 5, 5, QStringLiteral("Pond")));
+        UiScript::QueueAnswer(mrOk); // the refused save
+        QVERIFY(!w->SaveBtnClick());
+        QCOMPARE(UiScript::Messages().size(), 2);
+        QCOMPARE(UiScript::Messages().last().Type, TMsgDlgType::mtError);
+        const QString text = UiScript::Messages().last().Text;
+        QVERIFY2(text.startsWith(QStringLiteral("The mat list %1 could not be read").arg(QDir::toNativeSeparators(file))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Nothing was saved.")), qPrintable(text));
+        QCOMPARE(ReadBytes(file), bytes);
+        QCOMPARE(QDir(folder.CommonPath()).entryList(QDir::Files), QStringList{name});
+        QVERIFY(w->Modified);
+        UiScript::QueueAnswer(mrNo); // leave without saving
+        QVERIFY(w->close());
+        QCOMPARE(ReadBytes(file), bytes);
+    }
+
     // A file that cannot be opened or saved is reported in the teacher's
     // words first, then the file (once), then the detail.
     void fileMessagesSayWhatHappened_data()

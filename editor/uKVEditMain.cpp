@@ -46,6 +46,9 @@ TKVEditFrm::~TKVEditFrm()
     // then the settings.
     if (Timer1)
         Timer1->stop();
+    // The mat list goes after the board: nothing it says then may reach it.
+    if (TopicListbox)
+        TopicListbox->blockSignals(true);
     DestroyBoardScene();
     MatList.reset();
     SaveSettings();

@@ -75,6 +75,18 @@ TNFListbox::TNFListbox(QWidget *parent) : QListWidget(parent)
     InstallDelegate(this);
 }
 
+QItemSelectionModel::SelectionFlags TNFListbox::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    // Only what the user does (an event) is held back, and only in a list
+    // of one selected line that has one.
+    if (!event || selectionMode() != SingleSelection || !selectionModel() || !selectionModel()->hasSelection())
+        return command;
+    if (!index.isValid() || (command & QItemSelectionModel::Deselect) || (command & QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 TNFListView::TNFListView(QWidget *parent) : QListView(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);

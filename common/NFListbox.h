@@ -33,6 +33,11 @@ private:
     int m_itemHeight = 0;
 };
 
+// A line once selected stays selected against the mouse and the keys: a
+// click on the blank below the lines, a Ctrl+click on the selected line and
+// Ctrl+Space leave the selection as it is, so the window never shows the
+// line's object while the list says nothing is selected. Only the program
+// clears the selection.
 class TNFListbox : public QListWidget, public TNFLineLook {
     Q_OBJECT
 public:
@@ -40,6 +45,10 @@ public:
 
     // Fixed line height in pixels; 0 lets each line take its natural height.
     void SetItemHeight(int height) { SetLineHeight(this, height); }
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
 };
 
 // The same list box over a model: a line costs no object of its own, and

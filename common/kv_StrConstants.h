@@ -493,6 +493,18 @@ inline const QString rsFileNotOpened = QStringLiteral("The file could not be ope
 inline const QString rsFileNotSaved = QStringLiteral("The file could not be saved. The file on the disk is as it was.");
 inline const QString rsDiskFullFileNotSaved =
     QStringLiteral("The disk is full, so the file could not be saved. The file on the disk is as it was.");
+// The same for a file that was not there before the save.
+inline const QString rsNewFileNotSaved = QStringLiteral("The file could not be saved. Nothing was written.");
+inline const QString rsDiskFullNewFileNotSaved =
+    QStringLiteral("The disk is full, so the file could not be saved. Nothing was written.");
+// Saving over the editor's current mat list that could not be read when the
+// editor started: %1 the list, %2 the name it is kept under beside it.
+inline const QString rsUnreadableMatListKept =
+    QStringLiteral("The mat list %1 could not be read when the editor started, so it has not been replaced: it is "
+                   "kept as \"%2\". The mats you see are saved as a new list in its place.");
+inline const QString rsUnreadableMatListNotKept =
+    QStringLiteral("The mat list %1 could not be read when the editor started, and it could not be kept aside as "
+                   "\"%2\", so it is not replaced. Nothing was saved.");
 inline const QString rsShellGalleryDamaged =
     QStringLiteral("The shell gallery is damaged or incomplete, so its shells cannot be read.");
 inline const QString rsShellFileDamaged = QStringLiteral("The shell file is damaged or incomplete, so it cannot be read.");

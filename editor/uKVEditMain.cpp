@@ -46,6 +46,9 @@ TKVEditFrm::~TKVEditFrm()
     // then the settings.
     if (Timer1)
         Timer1->stop();
+    // The mat list goes after the board: nothing it says then may reach it.
+    if (TopicListbox)
+        TopicListbox->blockSignals(true);
     DestroyBoardScene();
     MatList.reset();
     SaveSettings();
@@ -95,13 +98,15 @@ void TKVEditFrm::FormCreate()
     MatList = std::make_unique<TMatList>();
     MatSound->setEnabled(false);
     // 10. A current file that cannot be read is reported with its name and
-    // the empty board shown; the file itself is left alone until a save.
+    // the empty board shown; the file itself is left alone until a save,
+    // which keeps it aside first.
     bool shown = false;
     if (QFileInfo(MatFileName).isFile()) {
         try {
             LoadMatFile(MatFileName);
         } catch (const std::exception &e) {
             StartupError = FileErrorText(e, MatFileName);
+            UnreadableMatFile = QFileInfo(MatFileName).absoluteFilePath();
         }
         shown = !MatList->empty();
     }
@@ -192,16 +197,19 @@ void TKVEditFrm::FormShow()
 {
     // 1.
     QApplication::restoreOverrideCursor();
-    // The current file that could not be read, once the window is there.
+    // 2. The current file that could not be read is reported once the
+    // window is there, and the start-up prompt comes only after that box,
+    // never over it.
+    const bool prompt = !ShowInfo && EditorMode == 0;
+    Timer1->setInterval(100);
     if (!StartupError.isEmpty())
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this, prompt] {
             MessageDlg(StartupError, TMsgDlgType::mtError, mbOK, this);
+            if (prompt)
+                Timer1->start();
         });
-    // 2.
-    if (!ShowInfo && EditorMode == 0) {
-        Timer1->setInterval(100);
+    else if (prompt)
         Timer1->start();
-    }
     // The panel sizes once the window has its size.
     resizeDocks({MatDP, ThreeDP}, {LeftDockWanted, LeftDockWidth}, Qt::Horizontal);
     resizeDocks({MatDP, ThreeDP}, {height() / 3, height() / 2}, Qt::Vertical);

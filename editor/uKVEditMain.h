@@ -49,6 +49,9 @@ public:
     QString MatFileName;
     // The current file as this window last read or saved it.
     TFileStamp MatFileStamp;
+    // The current file when this window could not read it at start-up
+    // (absolute path; '' when it could): a save keeps it aside first.
+    QString UnreadableMatFile;
     // True: the start-up prompt is not shown.
     bool ShowInfo = false;
     QString TextureFolder;
@@ -102,7 +105,9 @@ public:
     // Writes MatList to the file; throws EWriteError (the previous file is
     // left as it was and Modified stays as it is). When the file changed on
     // disk since this window read or saved it, asks first; false when the
-    // user keeps the file as it is (nothing written).
+    // user keeps the file as it is (nothing written). The current file this
+    // window could not read is kept aside under a dated name first, which
+    // the teacher is told; when it cannot be moved, nothing is written.
     bool SaveMatFile(const QString &fileName);
     // Replaces MatList and the mat rows with the file's mats once the whole
     // file was read; throws EBadFile or EReadError and changes nothing.

@@ -3,6 +3,7 @@
 
 #include "editor/uKVEditMain.h"
 #include "common/uNamedControls.h"
+#include "common/NFListbox.h"
 
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
@@ -231,7 +232,9 @@ void TKVEditFrm::CreatePanels()
     MatID = button(MatTB, QStringLiteral("MatID"));
     btnChangeImageFile = button(MatTB, QStringLiteral("btnChangeImageFile"));
     matBox->addWidget(MatTB);
-    TopicListbox = new QListWidget(MatDP->widget());
+    // The mat selected stays selected whatever the mouse does on the list:
+    // the board always shows the selected mat.
+    TopicListbox = new TNFListbox(MatDP->widget());
     TopicListbox->setObjectName(QStringLiteral("TopicListbox"));
     TopicListbox->setContextMenuPolicy(Qt::CustomContextMenu);
     matBox->addWidget(TopicListbox, 1);
@@ -375,10 +378,14 @@ void TKVEditFrm::ConnectControls()
     connect(About1, &QAction::triggered, this, &TKVEditFrm::About1Click);
     connect(OpenGL1, &QAction::triggered, this, &TKVEditFrm::OpenGL1Click);
     connect(TopicListbox, &QListWidget::itemSelectionChanged, this, [this] {
-        if (SelectedMat())
+        if (SelectedMat()) {
             TopicListboxClick();
-        else
+        } else {
+            // The board leaves editing with the selection: nothing on it
+            // belongs to a mat whose edits would be kept.
+            ShowNoMat();
             UpdateButtons();
+        }
     });
     connect(matMoveUpBtn, &QAction::triggered, this, [this] { matMoveUpBtnClick(matMoveUpBtn); });
     connect(matMoveDnBtn, &QAction::triggered, this, [this] { matMoveUpBtnClick(matMoveDnBtn); });

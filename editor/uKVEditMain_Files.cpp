@@ -7,7 +7,7 @@
 #include "editor/uListMats.h"
 #include "common/uSharedDialogs.h"
 #include "common/model/uMatListFile.h"
-#include "common/uSharedDialogs.h"
+#include "common/model/uFileUtils.h"
 #include "common/model/uKVStream.h"
 #include "platform/ui/kivo_ui.h"
 
@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -53,12 +54,36 @@ void TKVEditFrm::FillTopicListbox()
 
 bool TKVEditFrm::SaveMatFile(const QString &fileName)
 {
-    if (!MayReplaceFile(this, fileName, MatFileStamp))
+    // A current file this window could not read is never replaced: it is
+    // kept aside under a dated name first, and put back when the save fails.
+    const bool unreadable = !UnreadableMatFile.isEmpty() &&
+                            QFileInfo(fileName).absoluteFilePath() == UnreadableMatFile &&
+                            (QFileInfo::exists(fileName) || QFileInfo(fileName).isSymLink());
+    QString keptAs;
+    if (unreadable) {
+        QString tried;
+        keptAs = KeepDamagedFileAside(fileName, &tried);
+        if (keptAs.isEmpty())
+            throw EWriteError(rsUnreadableMatListNotKept.arg(QDir::toNativeSeparators(fileName),
+                                                             QDir::toNativeSeparators(tried)));
+    } else if (!MayReplaceFile(this, fileName, MatFileStamp)) {
         return false;
-    WriteListFile(fileName, *MatList);
+    }
+    try {
+        WriteListFile(fileName, *MatList);
+    } catch (...) {
+        if (!keptAs.isEmpty())
+            QFile::rename(keptAs, fileName);
+        throw;
+    }
     MatFileStamp = StampOfFile(fileName);
     Modified = false;
     UpdateCaption();
+    if (unreadable) {
+        UnreadableMatFile.clear();
+        MessageDlg(rsUnreadableMatListKept.arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(keptAs)),
+                   TMsgDlgType::mtInformation, mbOK, this);
+    }
     return true;
 }
 

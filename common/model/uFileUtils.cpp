@@ -9,6 +9,7 @@
 
 #include "common/kv_StrConstants.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,9 +99,20 @@ bool NoRoom(int systemError)
     return systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
 }
 
-[[noreturn]] void ThrowSaveFailure(const QString &fileName, const TFileFailure &failure)
+// Whether a save is about to replace a file: a failed save of one leaves it
+// as it was, of a new one writes nothing at all.
+bool FileIsThere(const QString &fileName)
 {
-    EWriteError error(NoRoom(failure.SystemError) ? rsDiskFullFileNotSaved : rsFileNotSaved, failure.Reason);
+    const QFileInfo info(fileName);
+    return info.exists() || info.isSymLink();
+}
+
+[[noreturn]] void ThrowSaveFailure(const QString &fileName, const TFileFailure &failure, bool existed)
+{
+    const bool full = NoRoom(failure.SystemError);
+    const QString &headline = existed ? (full ? rsDiskFullFileNotSaved : rsFileNotSaved)
+                                      : (full ? rsDiskFullNewFileNotSaved : rsNewFileNotSaved);
+    EWriteError error(headline, failure.Reason);
     error.SetFile(fileName);
     throw error;
 }
@@ -109,9 +121,10 @@ bool NoRoom(int systemError)
 
 void SaveUserFile(const QString &fileName, const QByteArray &data)
 {
+    const bool existed = FileIsThere(fileName);
     TFileFailure failure;
     if (!SaveFileSafely(fileName, data, &failure).isEmpty())
-        ThrowSaveFailure(fileName, failure);
+        ThrowSaveFailure(fileName, failure, existed);
 }
 
 TFileStamp StampOfFile(const QString &fileName)
@@ -151,6 +164,7 @@ void SaveUserFile(const QString &fileName, const QByteArray &data, qint64 maxSiz
 void SaveUserFile(const QString &fileName, const std::function<void(QIODevice &)> &write)
 {
     // An error of the writer itself keeps its own words and detail.
+    const bool existed = FileIsThere(fileName);
     std::optional<EKivoError> thrown;
     TFileFailure failure;
     const QString error = SaveFileSafely(
@@ -168,12 +182,35 @@ void SaveUserFile(const QString &fileName, const std::function<void(QIODevice &)
     if (error.isEmpty())
         return;
     if (thrown && !NoRoom(failure.SystemError)) {
-        // The writer's own words: it refused, or says what the device did.
-        EWriteError own(thrown->Headline(), thrown->Detail());
+        // The writer's own words: it refused, or says what the device did;
+        // of a new file nothing was written.
+        const bool plain = thrown->Headline() == rsFileNotSaved;
+        EWriteError own(plain && !existed ? rsNewFileNotSaved : thrown->Headline(), thrown->Detail());
         own.SetFile(fileName);
         throw own;
     }
-    ThrowSaveFailure(fileName, failure);
+    ThrowSaveFailure(fileName, failure, existed);
+}
+
+QString DamagedBackupName(const QString &fileName, const QDateTime &when)
+{
+    const QFileInfo info(fileName);
+    return info.dir().filePath(QStringLiteral("%1 damaged %2.%3")
+                                   .arg(info.completeBaseName(), when.toString(QStringLiteral("yyyy-MM-dd hhmmss")),
+                                        info.suffix()));
+}
+
+QString KeepDamagedFileAside(const QString &fileName, QString *tried)
+{
+    const QString first = DamagedBackupName(fileName, QDateTime::currentDateTime());
+    QString backup = first;
+    for (int n = 2; FileIsThere(backup); ++n) {
+        const QFileInfo f(first);
+        backup = f.dir().filePath(QStringLiteral("%1 (%2).%3").arg(f.completeBaseName()).arg(n).arg(f.suffix()));
+    }
+    if (tried)
+        *tried = backup;
+    return QFile::rename(fileName, backup) ? backup : QString();
 }
 
 void OpenUserFile(const QString &fileName, QFile &file, qint64 maxSize)

@@ -24,6 +24,7 @@ QString BareFileName(const QString &name);
 QString FindShippedFile(const QString &folder, const QString &relative);
 
 class QByteArray;
+class QDateTime;
 class QFile;
 class QIODevice;
 #include <functional>
@@ -55,6 +56,16 @@ TFileStamp StampOfFile(const QString &fileName);
 // True when fileName is the file of known and it exists now but is no
 // longer as known says: another window or program wrote it since.
 bool ChangedSince(const QString &fileName, const TFileStamp &known);
+
+// The name a file that could not be read is kept under beside itself:
+// "<name> damaged <yyyy-MM-dd hhmmss>.<extension>".
+QString DamagedBackupName(const QString &fileName, const QDateTime &when);
+// Moves a file that could not be read aside, to DamagedBackupName for now
+// (with " (2)", " (3)", ... added while that name is taken), so that
+// nothing of it is lost when a new file takes its place. The name it is kept
+// under, or empty when it could not be moved (it is then where it was);
+// *tried gets the name in either case.
+QString KeepDamagedFileAside(const QString &fileName, QString *tried = nullptr);
 
 // Opens a file for reading when it is a regular file of at most maxSize
 // bytes (-1: any); throws EReadError naming the file and the reason.

@@ -3,7 +3,9 @@
 #include "common/model/uFileUtils.h"
 #include "common/model/uKVStream.h"
 #include "common/UserNameUtils.h"
+#include "tests/support/FileSizeLimit.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,6 +37,9 @@ private slots:
     void userName();
     void saveWithinReadersCap_data();
     void saveWithinReadersCap();
+    void failedSaveSaysWhatIsOnTheDisk_data();
+    void failedSaveSaysWhatIsOnTheDisk();
+    void damagedFileKeptAside();
 };
 
 void TestFileUtils::trailingSeparator_data()
@@ -218,6 +223,91 @@ void TestFileUtils::saveWithinReadersCap()
     OpenUserFile(path, file, cap);
     QCOMPARE(file.readAll(), saved ? data : previous);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"mats.kvm"});
+}
+
+void TestFileUtils::failedSaveSaysWhatIsOnTheDisk_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::addColumn<QString>("how"); // "data", "parts" (a writer), "refused" (a writer that gives up)
+    QTest::addColumn<QString>("headline");
+    QTest::newRow("disk full over a file") << true << "data" << rsDiskFullFileNotSaved;
+    QTest::newRow("disk full, a new file") << false << "data" << rsDiskFullNewFileNotSaved;
+    QTest::newRow("disk full over a file, by parts") << true << "parts" << rsDiskFullFileNotSaved;
+    QTest::newRow("disk full, a new file, by parts") << false << "parts" << rsDiskFullNewFileNotSaved;
+    QTest::newRow("refused over a file") << true << "refused" << rsFileNotSaved;
+    QTest::newRow("refused, a new file") << false << "refused" << rsNewFileNotSaved;
+}
+
+// A failed save says the file on the disk is as it was when there was one,
+// and that nothing was written when there was none.
+void TestFileUtils::failedSaveSaysWhatIsOnTheDisk()
+{
+    QFETCH(bool, existed);
+    QFETCH(QString, how);
+    QFETCH(QString, headline);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("staffmat001.jpg"));
+    const QByteArray previous("the picture as it was");
+    if (existed)
+        SaveUserFile(path, previous);
+    const QByteArray data(64 * 1024, 'p');
+    try {
+        TFileSizeLimit limit(4096);
+        QVERIFY(limit.Active());
+        if (how == QLatin1String("data"))
+            SaveUserFile(path, data);
+        else
+            SaveUserFile(path, [&](QIODevice &device) {
+                if (how == QLatin1String("refused") || device.write(data) != data.size())
+                    throw EWriteError(rsFileNotSaved, QStringLiteral("short"));
+            });
+        QFAIL("saved");
+    } catch (const EWriteError &e) {
+        QCOMPARE(e.Headline(), headline);
+        QVERIFY(e.Message().contains(QDir::toNativeSeparators(path)));
+    }
+    QCOMPARE(QFileInfo::exists(path), existed);
+    if (existed) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), previous);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), existed ? 1 : 0);
+}
+
+// A file that could not be read is moved beside itself under a dated name,
+// numbered when that is taken; a file that is not there is not.
+void TestFileUtils::damagedFileKeptAside()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ExtraMats.kvm"));
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    QCOMPARE(DamagedBackupName(path, when), dir.filePath(QStringLiteral("ExtraMats damaged 2026-03-04 050607.kvm")));
+    QStringList kept;
+    for (int i = 0; i < 2; ++i) {
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("damaged ") + QByteArray::number(i));
+        }
+        QString tried;
+        const QString backup = KeepDamagedFileAside(path, &tried);
+        QVERIFY(!backup.isEmpty());
+        QCOMPARE(tried, backup);
+        QVERIFY(!QFileInfo::exists(path));
+        QFile f(backup);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("damaged ") + QByteArray::number(i));
+        QVERIFY2(QFileInfo(backup).fileName().startsWith(QStringLiteral("ExtraMats damaged ")), qPrintable(backup));
+        kept << backup;
+    }
+    // Within the same second the second one is numbered.
+    if (QFileInfo(kept[0]).completeBaseName().size() + 4 == QFileInfo(kept[1]).completeBaseName().size())
+        QCOMPARE(kept[1], dir.filePath(QFileInfo(kept[0]).completeBaseName() + QStringLiteral(" (2).kvm")));
+    QString tried;
+    QVERIFY(KeepDamagedFileAside(path, &tried).isEmpty());
+    QVERIFY(!tried.isEmpty());
+    QVERIFY(!QFileInfo::exists(tried));
 }
 
 QTEST_GUILESS_MAIN(TestFileUtils)

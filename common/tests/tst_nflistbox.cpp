@@ -184,6 +184,49 @@ private slots:
             QCOMPARE(view.viewport()->grab(r).toImage().convertToFormat(QImage::Format_RGB32), Line(list, row));
         }
     }
+
+    // A line once selected stays selected whatever the mouse and the keys
+    // do on the list; another line is still chosen by a click, and the
+    // program can still clear the selection.
+    void selectionStaysAgainstTheUser_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("click on the blank below the lines") << QStringLiteral("blank");
+        QTest::newRow("Ctrl+click on the selected line") << QStringLiteral("ctrl-click");
+        QTest::newRow("Ctrl+Space") << QStringLiteral("ctrl-space");
+    }
+    void selectionStaysAgainstTheUser()
+    {
+        QFETCH(QString, gesture);
+        TNFListbox list;
+        Fill(list);
+        list.resize(200, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setFocus();
+        const QRect last = list.visualItemRect(list.item(2));
+        QVERIFY(last.bottom() + 20 < list.viewport()->height());
+        // Nothing selected: a click on the blank selects nothing.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, last.bottom() + 20));
+        QVERIFY(list.selectedItems().isEmpty());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+        QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(1)});
+        QSignalSpy changed(&list, &QListWidget::itemSelectionChanged);
+        if (gesture == QLatin1String("blank"))
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, last.bottom() + 20));
+        else if (gesture == QLatin1String("ctrl-click"))
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              list.visualItemRect(list.item(1)).center());
+        else
+            QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(1)});
+        QCOMPARE(list.currentRow(), 1);
+        QCOMPARE(changed.count(), 0);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(2)).center());
+        QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(2)});
+        list.clearSelection();
+        QVERIFY(list.selectedItems().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestNFListbox)

@@ -5,7 +5,6 @@
 #include "platform/system/kivo_files.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -382,14 +381,6 @@ void TKVGallery::LoadFile(const QString &fileName, std::vector<std::unique_ptr<T
     }
 }
 
-QString TKVGallery::DamagedBackupName(const QString &fileName, const QDateTime &when)
-{
-    const QFileInfo info(fileName);
-    return info.dir().filePath(QStringLiteral("%1 damaged %2.%3")
-                                   .arg(info.completeBaseName(), when.toString(QStringLiteral("yyyy-MM-dd hhmmss")),
-                                        info.suffix()));
-}
-
 QString TKVGallery::LoadUserGallery(const QString &fileName)
 {
     if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) {
@@ -401,17 +392,12 @@ QString TKVGallery::LoadUserGallery(const QString &fileName)
         LoadFile(fileName, &readable);
         return QString();
     } catch (const EKivoError &e) {
-        const QString first = DamagedBackupName(fileName, QDateTime::currentDateTime());
-        QString backup = first;
-        for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n) {
-            const QFileInfo f(first);
-            backup = f.dir().filePath(QStringLiteral("%1 (%2).%3").arg(f.completeBaseName()).arg(n).arg(f.suffix()));
-        }
         // The shells read whole before the damage are shown; the next save
         // writes them into the new gallery.
         const int kept = int(readable.size());
         m_items = std::move(readable);
-        if (!QFile::rename(fileName, backup))
+        QString backup;
+        if (KeepDamagedFileAside(fileName, &backup).isEmpty())
             return QStringLiteral("%1\nIt could not be kept aside as \"%2\", so new shells cannot be saved.")
                 .arg(e.Message(), QDir::toNativeSeparators(backup));
         m_unreadableFile.clear();

@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class QDateTime;
 class QIODevice;
 
 // The default body and head colour (red 255, green 219, blue 19).
@@ -106,8 +105,6 @@ public:
     // Empty when nothing needs saying. When even the move fails, the message
     // says that and the file stays protected from being overwritten.
     QString LoadUserGallery(const QString &fileName);
-    // The name of the backup LoadUserGallery keeps of a damaged gallery file.
-    static QString DamagedBackupName(const QString &fileName, const QDateTime &when);
 
     // Writes all schemes in list order, atomically. Throws EWriteError when
     // the file cannot be written or when this gallery failed to read it.

@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QGuiApplication>
@@ -560,6 +562,43 @@ private slots:
             QVERIFY(w->close());
         }
         QCOMPARE(ReadBytes(folder.CommonList()), bytes);
+    }
+
+    // A current file that cannot be read is reported before the start-up
+    // question, which comes only once the error is answered, never over it.
+    void startupErrorBeforeTheQuestion()
+    {
+        TEditorFolder folder;
+        WriteBytes(folder.CommonList(), ListHeader(27904, 6));
+        auto w = MakeWindow(folder);
+        bool errorUp = false, questionPendingUnderError = true, questionAfterError = false;
+        UiScript::QueueBox([&](QMessageBox *box) {
+            errorUp = true;
+            [&] {
+                QVERIFY(box->isVisible());
+                QVERIFY2(box->text().contains(QStringLiteral("ExtraMats.kvm")), qPrintable(box->text()));
+                QVERIFY2(box->text().contains(rsNotAValidKivoMatFile), qPrintable(box->text()));
+            }();
+            questionPendingUnderError = w->Timer1->isActive();
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (qobject_cast<TIntroFrm *>(top))
+                    questionPendingUnderError = true;
+            errorUp = false;
+            return int(mrOk);
+        });
+        UiScript::QueueDialog([&](QDialog *d) {
+            questionAfterError = qobject_cast<TIntroFrm *>(d) && !errorUp && UiScript::Messages().size() == 1;
+            return int(mrNo);
+        });
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        QTRY_COMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TIntroFrm")});
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages().first().Type, TMsgDlgType::mtError);
+        QVERIFY(!questionPendingUnderError);
+        QVERIFY(questionAfterError);
+        UiScript::QueueAnswer(mrYes); // "Close program"
+        QVERIFY(w->close());
     }
 
     // The menu keys reach their commands from the window's lists and view.

@@ -9,6 +9,9 @@
 #include "platform/system/kivo_settings.h"
 #include "editor/uKVEditMain.h"
 #include "editor/uListMats.h"
+#include "editor/uNewVornellMat.h"
+#include "designers/newmat/uNewMat.h"
+#include "common/model/uMatListFile.h"
 #include "platform/ui/kivo_ui.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/WindowFocus.h"
@@ -21,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace et;
@@ -307,6 +311,213 @@ private slots:
         UiScript::Reset();
         UiScript::QueueAnswer(modified ? mrNo : mrYes); // the close question
         QVERIFY(w->close());
+    }
+
+    // A current list the editor could not read is never replaced unasked:
+    // the save that follows a new mat keeps it aside under a dated name
+    // beside it, byte for byte, says so, and writes the mats on screen.
+    void unreadableCurrentListIsKeptAside_data()
+    {
+        QTest::addColumn<QString>("showMenu"); // null: mode 0, the common extra list
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("byClosing"); // saved through the close question
+        for (const QString &form : {QStringLiteral("version 27904"), QStringLiteral("over the size cap"),
+                                    QStringLiteral("cut short")}) {
+            QTest::addRow("mode 0, %s", qPrintable(form)) << QString() << form << false;
+            QTest::addRow("mode 1, %s", qPrintable(form)) << QStringLiteral("1") << form << false;
+        }
+        QTest::newRow("mode 2, version 27904") << QStringLiteral("2") << QStringLiteral("version 27904") << false;
+        QTest::newRow("mode 0, cut short, saved on closing") << QString() << QStringLiteral("cut short") << true;
+    }
+    void unreadableCurrentListIsKeptAside()
+    {
+        QFETCH(QString, showMenu);
+        QFETCH(QString, form);
+        QFETCH(bool, byClosing);
+        OpenUserSettings()->setValue(SettingsGroup(rsSoftwareVornellKivo4EnglishEditor) + QStringLiteral("/showinfo"), 1);
+        TEditorFolder folder(showMenu);
+        const QString file = showMenu.isNull() ? folder.CommonList()
+                             : showMenu == QLatin1String("1") ? folder.DefaultList()
+                                                               : folder.ExtraList();
+        TMatList seven;
+        for (int i = 0; i < 7; ++i)
+            seven.push_back(Mat(100 + i, 5, 5, QStringLiteral("Mat %1").arg(i + 1)));
+        WriteMatListFile(file, seven);
+        QByteArray bytes = ReadBytes(file);
+        qint64 size = bytes.size();
+        if (form == QLatin1String("version 27904")) {
+            bytes.replace(0, 8, ListHeader(27904, 7));
+            WriteBytes(file, bytes);
+        } else if (form == QLatin1String("cut short")) {
+            bytes.chop(bytes.size() / 2);
+            WriteBytes(file, bytes);
+            size = bytes.size();
+        } else {
+            // Sparse beyond the reader's cap: it costs no disk.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(MaxMatListFileBytes + 1));
+            size = MaxMatListFileBytes + 1;
+        }
+        auto head = [](const QString &name) {
+            QFile f(name);
+            return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
+        };
+        const QByteArray before = head(file);
+
+        auto w = MakeWindow(folder);
+        UiScript::QueueAnswer(mrOk); // the start-up error
+        w->show();
+        QVERIFY(ActivateTestWindow(w.get()));
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(UiScript::Messages().first().Type, TMsgDlgType::mtError);
+        QCOMPARE(w->TopicListbox->count(), 0);
+
+        // A new mat through Ctrl+N: the wizard in mode 0, the maker's
+        // dialog otherwise.
+        const QString picture = folder.Path() + QStringLiteral("pond.png");
+        QImage img(400, 400, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(picture));
+        UiScript::QueueDialog([&](QDialog *d) {
+            if (auto *wizard = qobject_cast<TNewMatFrm *>(d)) {
+                QTest::keyClicks(wizard->NameEdit, QStringLiteral("Pond"));
+                QTest::mouseClick(wizard->FwdBtn, Qt::LeftButton);
+                UiScript::QueueDialog([&](QDialog *f) {
+                    static_cast<QFileDialog *>(f)->selectFile(picture);
+                    return int(mrOk);
+                });
+                QTest::mouseClick(wizard->ChoosePicBtn, Qt::LeftButton);
+                QTest::mouseClick(wizard->FwdBtn, Qt::LeftButton);
+                QTest::mouseClick(wizard->ApplyBtn, Qt::LeftButton);
+                return -1;
+            }
+            auto *dlg = qobject_cast<TNewVornellMatFrm *>(d);
+            if (!dlg)
+                return int(mrCancel);
+            QTest::keyClicks(dlg->MatEdit, QStringLiteral("Pond"));
+            QTest::keyClicks(dlg->FileEdit, QStringLiteral("pond.png"));
+            auto *radio = dlg->findChild<QRadioButton *>(QStringLiteral("MatType0"));
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+            return -1;
+        });
+        w->TopicListbox->setFocus();
+        QTest::keyClick(w->TopicListbox, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(Names(*MatList), QStringList{QStringLiteral("Pond")});
+        QVERIFY(w->Modified);
+
+        if (byClosing) {
+            UiScript::QueueAnswer(mrYes); // save the changes
+            UiScript::QueueAnswer(mrOk); // what became of the unreadable list
+            QVERIFY(w->close());
+        } else {
+            UiScript::QueueAnswer(mrOk); // what became of the unreadable list
+            QTest::keyClick(w->TopicListbox, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(!w->Modified);
+        }
+        const QStringList kept = QDir(QFileInfo(file).path())
+                                     .entryList({QFileInfo(file).completeBaseName() + QStringLiteral(" damaged *.kvm")},
+                                                QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString backup = QFileInfo(file).path() + QLatin1Char('/') + kept.first();
+        QCOMPARE(QFileInfo(backup).size(), size);
+        QCOMPARE(head(backup), before);
+        if (size < 4096)
+            QCOMPARE(ReadBytes(backup), bytes);
+        const auto shown = UiScript::Messages();
+        QCOMPARE(shown.last().Type, TMsgDlgType::mtInformation);
+        QCOMPARE(shown.last().Text, rsUnreadableMatListKept.arg(QDir::toNativeSeparators(file),
+                                                                QDir::toNativeSeparators(backup)));
+        const auto saved = raw::ReadList(ReadBytes(file));
+        QVERIFY(saved);
+        QCOMPARE(saved->size(), size_t(1));
+        QCOMPARE(saved->front().Name, QStringLiteral("Pond"));
+
+        if (!byClosing) {
+            // The list is the editor's own from now on: the next save
+            // replaces it and keeps nothing more aside.
+            UiScript::Reset();
+            w->MarkModified();
+            QTest::keyClick(w->TopicListbox, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(!w->Modified);
+            QVERIFY(UiScript::Messages().isEmpty());
+            QCOMPARE(QDir(QFileInfo(file).path())
+                         .entryList({QFileInfo(file).completeBaseName() + QStringLiteral(" damaged *.kvm")}, QDir::Files)
+                         .size(),
+                     1);
+            UiScript::QueueAnswer(mrYes); // "Close program"
+            QVERIFY(w->close());
+        }
+    }
+
+    // A save over the unreadable list that fails (a full disk) puts the list
+    // back where it was, byte for byte, and keeps nothing aside.
+    void unreadableListBackWhenTheSaveFails()
+    {
+        OpenUserSettings()->setValue(SettingsGroup(rsSoftwareVornellKivo4EnglishEditor) + QStringLiteral("/showinfo"), 1);
+        TEditorFolder folder(QStringLiteral("1"));
+        QByteArray bytes = ReadBytes(folder.DefaultList());
+        bytes.replace(0, 8, ListHeader(27904, 3));
+        WriteBytes(folder.DefaultList(), bytes);
+        auto w = MakeWindow(folder);
+        UiScript::QueueAnswer(mrOk); // the start-up error
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        w->AppendMat(Mat(40, 5, 5, QStringLiteral("Pond")));
+        UiScript::QueueAnswer(mrOk); // the failed save
+        {
+            TFileSizeLimit limit(64);
+            QVERIFY(limit.Active());
+            QVERIFY(!w->SaveBtnClick());
+        }
+        QCOMPARE(UiScript::Messages().size(), 2);
+        QCOMPARE(UiScript::Messages().last().Type, TMsgDlgType::mtError);
+        QCOMPARE(ReadBytes(folder.DefaultList()), bytes);
+        QCOMPARE(QDir(folder.Path() + QStringLiteral("mats")).entryList({QStringLiteral("* damaged *")}).size(), 0);
+        QVERIFY(w->Modified);
+        UiScript::QueueAnswer(mrOk); // kept aside this time
+        QVERIFY(w->SaveBtnClick());
+        QCOMPARE(QDir(folder.Path() + QStringLiteral("mats")).entryList({QStringLiteral("default damaged *.kvm")}).size(), 1);
+        UiScript::QueueAnswer(mrYes); // "Close program"
+        QVERIFY(w->close());
+    }
+
+    // An unreadable list that cannot be moved aside (the dated name is too
+    // long for the file system) is not replaced: the save writes nothing
+    // and says so, and the changes stay unsaved.
+    void unreadableListNotReplacedWhenItCannotBeKept()
+    {
+        OpenUserSettings()->setValue(SettingsGroup(rsSoftwareVornellKivo4EnglishEditor) + QStringLiteral("/showinfo"), 1);
+        TEditorFolder folder;
+        const QString name = QString(235, QLatin1Char('m')) + QStringLiteral(".kvm");
+        const QString ini = folder.Path() + QStringLiteral("Kivo.ini");
+        WriteBytes(ini, ReadBytes(ini) + QStringLiteral("[ExtraMats]\nfilename=%1\n").arg(name).toUtf8());
+        const QString file = folder.CommonPath() + name;
+        const QByteArray bytes = ListHeader(27904, 6) + QByteArray(300, 'x');
+        WriteBytes(file, bytes);
+        auto w = MakeWindow(folder);
+        QCOMPARE(w->MatFileName, file);
+        UiScript::QueueAnswer(mrOk); // the start-up error
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        w->AppendMat(Mat(1000, 5, 5, QStringLiteral("Pond")));
+        UiScript::QueueAnswer(mrOk); // the refused save
+        QVERIFY(!w->SaveBtnClick());
+        QCOMPARE(UiScript::Messages().size(), 2);
+        QCOMPARE(UiScript::Messages().last().Type, TMsgDlgType::mtError);
+        const QString text = UiScript::Messages().last().Text;
+        QVERIFY2(text.startsWith(QStringLiteral("The mat list %1 could not be read").arg(QDir::toNativeSeparators(file))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Nothing was saved.")), qPrintable(text));
+        QCOMPARE(ReadBytes(file), bytes);
+        QCOMPARE(QDir(folder.CommonPath()).entryList(QDir::Files), QStringList{name});
+        QVERIFY(w->Modified);
+        UiScript::QueueAnswer(mrNo); // leave without saving
+        QVERIFY(w->close());
+        QCOMPARE(ReadBytes(file), bytes);
     }
 
     // A file that cannot be opened or saved is reported in the teacher's

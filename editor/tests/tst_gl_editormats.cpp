@@ -5,6 +5,8 @@
 
 #include "editor/tests/EditorMatsWindow.h"
 #include "editor/tests/RawMatList.h"
+#include "designers/collage/uSizeDlg.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -109,9 +111,15 @@ private slots:
             QVERIFY(a->isVisible());
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         }
-        // A click with Ctrl on the selected mat takes the selection away.
+        // A click with Ctrl on the selected mat keeps it selected; the list
+        // has no mat selected once every mat is deleted.
         const QRect cell = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        QVERIFY(w->SelectedMat());
+        while (list->count() > 0) {
+            UiScript::QueueAnswer(mrYes); // "Delete mat"
+            QTest::mouseClick(w->MatTB->widgetForAction(w->DeleteMatBtn), Qt::LeftButton);
+        }
         QVERIFY(!w->SelectedMat());
         for (QAction *a : {w->MatID, w->btnChangeImageFile}) {
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
@@ -121,12 +129,22 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
         }
         QVERIFY(UiScript::Dialogs().isEmpty());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        // A new mat is selected, and the commands come back.
+        UiScript::QueueDialog([](QDialog *d) {
+            auto *dlg = qobject_cast<TNewVornellMatFrm *>(d);
+            if (!dlg)
+                return int(mrCancel);
+            QTest::keyClicks(dlg->MatEdit, QStringLiteral("New mat"));
+            QTest::keyClicks(dlg->FileEdit, QStringLiteral("mat12.png"));
+            auto *radio = dlg->findChild<QRadioButton *>(QStringLiteral("MatType0"));
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            return int(mrOk);
+        });
+        w->TopicNew->trigger();
         QVERIFY(w->SelectedMat());
         for (QAction *a : {w->MatID, w->btnChangeImageFile})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-        QVERIFY(!w->Modified);
-        UiScript::QueueAnswer(mrYes);
+        UiScript::QueueAnswer(mrNo); // the changes are not saved
         w->close();
     }
 
@@ -406,6 +424,48 @@ private slots:
         QVERIFY(UiScript::Messages().first().Text.contains(QStringLiteral("staffmat001.jpg")));
         QCOMPARE(MatList->size(), size_t(1));
         QCOMPARE(w->TopicListbox->count(), 1);
+        QVERIFY(!w->Modified);
+        UiScript::QueueAnswer(mrYes);
+        w->close();
+    }
+
+    // A new collage mat whose picture finds the disk full: the message says
+    // that nothing was written (there was no file before), and no mat and
+    // no picture file is left.
+    void newCollageMatOnAFullDisk()
+    {
+        TMatsFolder folder;
+        folder.OwnMats({{1000, "A"}});
+        auto w = MakeWindow(folder);
+        QVERIFY(ShowAndDraw(*w));
+        UiScript::QueueDialog([](QDialog *d) {
+            auto *size = qobject_cast<TSizeDlg *>(d);
+            if (!size)
+                return int(mrCancel);
+            QTest::keyClicks(size->NameEdit, QStringLiteral("Shapes"));
+            return int(mrOk);
+        });
+        UiScript::QueueDialog([](QDialog *d) {
+            auto *maker = qobject_cast<TCollageMainFrm *>(d);
+            if (!maker)
+                return int(mrCancel);
+            maker->FillSquare(0x0000FF);
+            return int(mrOk);
+        });
+        UiScript::QueueAnswer(mrOk);
+        {
+            TFileSizeLimit limit(4096);
+            QVERIFY(limit.Active());
+            w->NewCollageMat1->trigger();
+        }
+        QCOMPARE(UiScript::Dialogs(), (QStringList{"TSizeDlg", "TCollageMainFrm"}));
+        QCOMPARE(UiScript::Messages().size(), 1);
+        const QString text = UiScript::Messages().first().Text;
+        QVERIFY2(text.startsWith(rsDiskFullNewFileNotSaved + QLatin1Char('\n')), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("staffmat001.jpg")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("as it was")), qPrintable(text));
+        QCOMPARE(QDir(folder.CommonMats()).entryList(QDir::Files), QStringList{QStringLiteral("mat1000.png")});
+        QCOMPARE(MatList->size(), size_t(1));
         QVERIFY(!w->Modified);
         UiScript::QueueAnswer(mrYes);
         w->close();

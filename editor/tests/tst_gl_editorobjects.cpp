@@ -5,6 +5,7 @@
 // board's look in 3D and plan view.
 
 #include "editor/tests/EditorMatsWindow.h"
+#include "editor/tests/RawMatList.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -131,6 +132,84 @@ private slots:
         QVERIFY(Near(found->Direction(), QVector3D(s, 0, s)));
         UiScript::QueueAnswer(mrYes);
         again->close();
+    }
+
+    // The mat being edited stays selected whatever the mouse and the keys do
+    // on the mat list: an object moved on the board afterwards is saved with
+    // it, and Delete deletes the mat on the board.
+    void matListKeepsTheMatBeingEdited_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("click on the blank below the mats") << QStringLiteral("blank");
+        QTest::newRow("Ctrl+click on the selected mat") << QStringLiteral("ctrl-click");
+        QTest::newRow("Ctrl+Space") << QStringLiteral("ctrl-space");
+    }
+    void matListKeepsTheMatBeingEdited()
+    {
+        QFETCH(QString, gesture);
+        TMatsFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        QVERIFY(ShowAndDraw(*w));
+        QVERIFY(ActivateTestWindow(w.get()));
+        QListWidget *list = w->TopicListbox;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        TKVMat *shapes = (*MatList)[1].get();
+        QCOMPARE(w->SelectedMat(), shapes);
+        FixCamera(*w);
+        QVERIFY(Drawn(*w));
+        QVERIFY(SelectLibraryEntry(*w, LibraryId(*w, 0)));
+        DropAt(*w, QVector3D(7, 0, -7));
+        QCOMPARE(shapes->SceneObjects.size(), size_t(1));
+
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        const QPoint blank(10, last.bottom() + 20);
+        QVERIFY(blank.y() < list->viewport()->height());
+        list->setFocus();
+        if (gesture == QLatin1String("blank"))
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, blank);
+        else if (gesture == QLatin1String("ctrl-click"))
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              list->visualItemRect(list->item(1)).center());
+        else
+            QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(list->item(1)->isSelected());
+        QCOMPARE(w->SelectedMat(), shapes);
+        for (QAction *a : {w->DeleteMatBtn, w->DeleteMat2, w->RenameBtn, w->TopicGrid})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        QCOMPARE(w->ExtraDC->Count(), 1);
+
+        // Moved on the board, saved with Ctrl+S, read back by a reader of
+        // its own.
+        QVERIFY(Drawn(*w));
+        Node *object = w->ExtraDC->Child(0);
+        Drag(*w, object, QVector3D(-14, 0, 3.6f));
+        QVERIFY(!Near(object->Position(), QVector3D(7, 0, -7), 1.0f));
+        QVERIFY(w->Modified);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!w->Modified);
+        auto saved = raw::ReadList(ReadBytes(folder.DefaultList()));
+        QVERIFY(saved);
+        QCOMPARE(saved->size(), size_t(3));
+        QCOMPARE((*saved)[1].Name, QStringLiteral("Shapes"));
+        QCOMPARE((*saved)[1].Objects.size(), size_t(1));
+        QVERIFY2(Near((*saved)[1].Objects[0].Position, object->Position()),
+                 qPrintable(Str(FromScene(object->Position(), 1))));
+
+        // Delete in the mats toolbar deletes the mat on the board.
+        if (gesture == QLatin1String("blank"))
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, blank);
+        UiScript::QueueAnswer(mrYes); // "Delete mat"
+        QTest::mouseClick(w->MatTB->widgetForAction(w->DeleteMatBtn), Qt::LeftButton);
+        QCOMPARE(Names(*MatList), (QStringList{"Farm", "Zoo"}));
+        QCOMPARE(w->SelectedMat(), (*MatList)[0].get());
+        QVERIFY(w->SaveBtnClick());
+        saved = raw::ReadList(ReadBytes(folder.DefaultList()));
+        QVERIFY(saved);
+        QCOMPARE(saved->size(), size_t(2));
+        QCOMPARE((*saved)[1].Name, QStringLiteral("Zoo"));
+        UiScript::QueueAnswer(mrYes); // "Close program"
+        w->close();
     }
 
     void dragClampsAndSnaps_data()

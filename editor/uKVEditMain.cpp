@@ -403,15 +403,18 @@ void TKVEditFrm::TopicListboxClick()
 
 void TKVEditFrm::ShowMat(TKVMat *mat)
 {
+    if (mat)
+        ShowMat(mat, ReadMatPicture(mat->PicturePath()));
+}
+
+void TKVEditFrm::ShowMat(TKVMat *mat, const QImage &picture)
+{
     if (!mat)
         return;
     // 1. The picture cut into the squares' materials. A picture that is
     // missing or cannot be read leaves no material of the mat shown before:
     // the board is plain.
-    {
-        const QImage picture = ReadMatPicture(mat->PicturePath());
-        BuildSquareMaterials(picture, picture.isNull() ? nullptr : mat);
-    }
+    BuildSquareMaterials(picture, picture.isNull() ? nullptr : mat);
     // 2. The board, in the mat's perspective view as stored.
     BuildBoard(mat, true);
     if (MatLib->Count() <= 1)

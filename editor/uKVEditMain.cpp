@@ -11,6 +11,7 @@
 #include "common/uButtonImages.h"
 #include "common/model/uFileUtils.h"
 #include "editor/uIntro.h"
+#include "editor/uSoundRecord.h"
 #include "platform/ui/kivo_ui.h"
 
 #include "platform/scene/kivo_scene.h"
@@ -82,6 +83,10 @@ void TKVEditFrm::FormCreate()
     LoadRobotModel();
     BuildLabelMaterials();
     InitFolders();
+    // Takes that a recording left when its editor stopped without closing
+    // the dialog (a crash).
+    for (TMatKind kind : {mkBuiltIn, mkCommon})
+        RemoveStaleTakes(AudioFolderOfKind(kind));
     // 6.
     BuildObjectLibrary();
     FillLibraryList(0);

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace et;
 
 namespace {
@@ -545,6 +547,35 @@ private slots:
         t.Click(t.W->NewActBtn, t.W->ActTB);
         THelpRouter::Instance().OnShow = nullptr;
         QCOMPARE(pages, (QStringList{"editing-activity.html", "adding-activity.html"}));
+    }
+
+    // The editor clears away, in both its audio folders, the takes that a
+    // recording left when its program crashed; a take of a program running
+    // at once and names that only look like takes stay.
+    void staleTakesGoWhenTheEditorStarts()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        const qint64 ended = testsupport::EndedProcessId();
+        QVERIFY(ended > 0);
+        const QString stale = QStringLiteral(".kivo take %1-5a17e.wma").arg(ended);
+        const QStringList kept{QStringLiteral(".kivo take %1-5a17e.wma").arg(qint64(getppid())),
+                               QStringLiteral(".kivo take %1-5a17e.wma.part").arg(ended),
+                               QStringLiteral("kivo take %1-5a17e.wma").arg(ended), QStringLiteral("lesson.wma")};
+        const QStringList folders{folder.Path() + QStringLiteral("audio/"), folder.CommonPath() + QStringLiteral("audio/")};
+        for (const QString &f : folders)
+            for (const QString &name : kept + QStringList{stale})
+                WriteBytes(f + name, "wma");
+        auto w = std::make_unique<TKVEditFrm>(folder.Path());
+        QCOMPARE(AudioFolderOfKind(mkBuiltIn), folders[0]);
+        QCOMPARE(AudioFolderOfKind(mkCommon), folders[1]);
+        for (const QString &f : folders) {
+            QStringList left = QDir(f).entryList(QDir::Files | QDir::Hidden);
+            QStringList want = kept;
+            left.sort();
+            want.sort();
+            QCOMPARE(left, want);
+        }
+        w.reset();
     }
 
     void editWithoutPicture()

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <QtEndian>
 
@@ -35,6 +36,19 @@ inline QByteArray ReadBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The id of a process that has ended, as a program that crashed leaves it
+// in the names of its files; 0 when no program could be run.
+inline qint64 EndedProcessId()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), QStringList());
+    if (!p.waitForStarted())
+        return 0;
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
 }
 
 // The head of a width x height RGB PNG with almost no picture data: a

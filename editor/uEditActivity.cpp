@@ -317,7 +317,8 @@ void TActivityDlg::SetTexts()
 void TActivityDlg::SetMatKind(TMatKind kind)
 {
     m_matKind = kind;
-    if (m_activity)
+    // The mat's own activity keeps the kind its record holds.
+    if (m_scratch && m_activity == m_scratch.get())
         m_activity->MatKind = kind;
 }
 
@@ -489,7 +490,7 @@ void TActivityDlg::PicMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
         return;
     // 1. The start square.
     if (HomeChk->isChecked()) {
-        m_activity->SetHomeSquare(i);
+        SetHomeSquare(i);
         m_robotLayer->Update();
         return;
     }
@@ -665,6 +666,48 @@ void TActivityDlg::done(int result)
     TPictureDlg::done(result);
 }
 
+namespace {
+
+// The activity measured on another grid while it lives; its own grid is
+// given back after.
+class TOnGrid {
+public:
+    TOnGrid(TActivity &activity, int32_t cols, int32_t rows)
+        : m_activity(activity), m_cols(activity.Cols), m_rows(activity.Rows)
+    {
+        activity.Cols = cols;
+        activity.Rows = rows;
+    }
+    ~TOnGrid()
+    {
+        m_activity.Cols = m_cols;
+        m_activity.Rows = m_rows;
+    }
+    TOnGrid(const TOnGrid &) = delete;
+    TOnGrid &operator=(const TOnGrid &) = delete;
+
+private:
+    TActivity &m_activity;
+    int32_t m_cols, m_rows;
+};
+
+} // namespace
+
+void TActivityDlg::HomeSquare(int &col, int &row) const
+{
+    const TOnGrid grid(*m_activity, m_mat->Cols, m_mat->Rows);
+    int32_t c = 0, r = 0;
+    m_activity->GetHomeSquare(c, r);
+    col = c;
+    row = r;
+}
+
+void TActivityDlg::SetHomeSquare(int square)
+{
+    const TOnGrid grid(*m_activity, m_mat->Cols, m_mat->Rows);
+    m_activity->SetHomeSquare(square);
+}
+
 void TActivityDlg::PaintGridLayer(QImage &buffer)
 {
     PaintSquareGrid(buffer, m_squares);
@@ -674,7 +717,7 @@ void TActivityDlg::PaintRobotLayer(QImage &buffer)
 {
     m_robotRect = QRect();
     int col = 0, row = 0;
-    m_activity->GetHomeSquare(col, row);
+    HomeSquare(col, row);
     if (col < 0 || col >= m_mat->Cols || row < 0 || row >= m_mat->Rows)
         return;
     m_robotRect = PaintRobotOnSquare(buffer, m_robot, m_squares[size_t(row) * m_mat->Cols + col].Rect,
@@ -688,16 +731,16 @@ TEditActivityFrm::TEditActivityFrm(QWidget *owner, int activityIndex, TKVMat *ma
 {
     setObjectName(QStringLiteral("EditActivityFrm"));
     m_mat = mat;
-    m_target = mat ? mat->GetActivity(activityIndex) : nullptr;
-    m_activity = std::make_unique<TActivity>();
-    if (!m_target) {
+    m_activity = mat ? mat->GetActivity(activityIndex) : nullptr;
+    if (!m_activity) {
+        // Nothing to edit: the dialog is not shown.
+        m_scratch = std::make_unique<TActivity>();
+        m_activity = m_scratch.get();
         m_loadError = QStringLiteral("There is no such activity.");
         return;
     }
-    // Everything is changed on a copy; Apply writes it back.
-    m_activity->Assign(m_target);
-    m_activity->Cols = mat->Cols;
-    m_activity->Rows = mat->Rows;
+    // The mat's own activity: what the toolbar sets (start square, heading,
+    // audio, sum answer) is written into it at once; Apply writes the rest.
     SetMatKind(mat->Kind);
     if (!SetUpPicture(mat->PicturePath()))
         return;
@@ -710,16 +753,12 @@ TEditActivityFrm::TEditActivityFrm(QWidget *owner, int activityIndex, TKVMat *ma
 
 void TEditActivityFrm::ApplyToActivity()
 {
-    if (!m_target)
+    if (!IsUsable())
         return;
-    m_target->SetText(MemoText());
-    m_target->ShowAxes = AxesChk->isChecked();
-    m_target->ActivityType = CheckedType();
-    BuildSquares(*m_target);
-    m_target->HomePos = m_activity->HomePos;
-    m_target->Heading = m_activity->Heading;
-    m_target->Audio = m_activity->Audio;
-    m_target->SumAnswer = m_activity->SumAnswer;
+    m_activity->SetText(MemoText());
+    m_activity->ShowAxes = AxesChk->isChecked();
+    m_activity->ActivityType = CheckedType();
+    BuildSquares(*m_activity);
 }
 
 void TEditActivityFrm::ApplyBtnClick()
@@ -735,7 +774,8 @@ void TEditActivityFrm::ApplyBtnClick()
 TNewTaskFrm::TNewTaskFrm(QWidget *owner, const QImage &robotPicture) : TActivityDlg(owner, robotPicture, true)
 {
     setObjectName(QStringLiteral("NewTaskFrm"));
-    m_activity = std::make_unique<TActivity>();
+    m_scratch = std::make_unique<TActivity>();
+    m_activity = m_scratch.get();
     SumTotal->setEnabled(false);
     Random1->setChecked(true);
     UpdateListButtons();

@@ -5,10 +5,13 @@
 // spoken instructions.
 //
 // TEditActivityFrm edits an activity the mat holds, TNewTaskFrm makes a new
-// one; both share TActivityDlg. Either works on a scratch activity: Cancel
-// leaves the mat as it was, Apply (modal result 1) writes the result (the
-// edit dialog into the activity, BuildActivity of the new dialog as a new
-// activity of the mat).
+// one; both share TActivityDlg. The edit dialog works on the mat's own
+// activity: the start square, the heading, the audio and the sum answer are
+// written into it as soon as they are set, and Cancel leaves them so; the
+// text, the axes, the type and the target squares are written by Apply
+// (modal result 1). The new dialog works on a scratch activity, which Apply
+// lets BuildActivity copy into a new activity of the mat; Cancel leaves the
+// mat as it was.
 
 #include "common/model/uKVCommands.h"
 #include "common/uPictureDlg.h"
@@ -74,8 +77,9 @@ public:
     QAction *AddSoundFile = nullptr, *RecordSoundFile = nullptr, *PlaySound = nullptr, *DeleteAudio = nullptr;
 
     // State.
-    // The activity worked on: the dialog's scratch copy.
-    TActivity *Activity() const { return m_activity.get(); }
+    // The activity worked on: the mat's own in the edit dialog, the scratch
+    // one in the new dialog.
+    TActivity *Activity() const { return m_activity; }
     TKVMat *Mat() const { return m_mat; }
     const TSquareArray &SquareTable() const { return m_squares; }
     TMediaPlayer *MediaPlayer = nullptr;
@@ -122,7 +126,10 @@ protected:
     void SetCheckedType(TActivityType type);
 
     TKVMat *m_mat = nullptr;
-    std::unique_ptr<TActivity> m_activity;
+    // The activity worked on, and the dialog's own one (the new dialog's,
+    // or the edit dialog's stand-in while it has no activity to edit).
+    TActivity *m_activity = nullptr;
+    std::unique_ptr<TActivity> m_scratch;
     QString m_loadError;
 
 private:
@@ -146,6 +153,10 @@ private:
     int FirstRowOf(int square) const;
     void SelectLastRow();
     void OpenSquareProps(int square);
+    // The activity's start square, found and set on the mat's grid (which
+    // the picture shows), whatever grid the activity's own record names.
+    void HomeSquare(int &col, int &row) const;
+    void SetHomeSquare(int square);
 
     bool m_new;
     QImage m_robot;
@@ -164,13 +175,10 @@ public:
     // from above, facing up.
     TEditActivityFrm(QWidget *owner, int activityIndex, TKVMat *mat, const QImage &robotPicture);
 
-    // Writes the dialog's activity into the mat's: text, axes, type, target
-    // squares, start square and heading, audio and sum answer.
+    // Writes what the dialog holds into the activity: text, axes, type and
+    // target squares.
     void ApplyToActivity();
     void ApplyBtnClick() override;
-
-private:
-    TActivity *m_target = nullptr;
 };
 
 class TNewTaskFrm : public TActivityDlg {

@@ -11,6 +11,7 @@
 #include "common/uButtonImages.h"
 #include "common/model/uFileUtils.h"
 #include "editor/uIntro.h"
+#include "editor/uSoundRecord.h"
 #include "platform/ui/kivo_ui.h"
 
 #include "platform/scene/kivo_scene.h"
@@ -85,6 +86,10 @@ void TKVEditFrm::FormCreate()
     LoadRobotModel();
     BuildLabelMaterials();
     InitFolders();
+    // Takes that a recording left when its editor stopped without closing
+    // the dialog (a crash).
+    for (TMatKind kind : {mkBuiltIn, mkCommon})
+        RemoveStaleTakes(AudioFolderOfKind(kind));
     // 6.
     BuildObjectLibrary();
     FillLibraryList(0);
@@ -411,15 +416,18 @@ void TKVEditFrm::TopicListboxClick()
 
 void TKVEditFrm::ShowMat(TKVMat *mat)
 {
+    if (mat)
+        ShowMat(mat, ReadMatPicture(mat->PicturePath()));
+}
+
+void TKVEditFrm::ShowMat(TKVMat *mat, const QImage &picture)
+{
     if (!mat)
         return;
     // 1. The picture cut into the squares' materials. A picture that is
     // missing or cannot be read leaves no material of the mat shown before:
     // the board is plain.
-    {
-        const QImage picture = ReadMatPicture(mat->PicturePath());
-        BuildSquareMaterials(picture, picture.isNull() ? nullptr : mat);
-    }
+    BuildSquareMaterials(picture, picture.isNull() ? nullptr : mat);
     // 2. The board, in the mat's perspective view as stored.
     BuildBoard(mat, true);
     if (MatLib->Count() <= 1)

@@ -132,6 +132,8 @@ public:
     // Selects the row and shows its mat (once).
     void SelectMatRow(int row);
     void ShowMat(TKVMat *mat);
+    // The same with the mat's picture already read (a null picture: none).
+    void ShowMat(TKVMat *mat, const QImage &picture);
     void ShowEmptyBoard(int32_t cols, int32_t rows, bool gridVisible);
     // No mat selected: the empty 5 x 5 board, and no activities, activity
     // information or mat identity left from the mat shown before.

@@ -285,9 +285,22 @@ void TKVEditFrm::btnChangeImageFileClick()
     const QString name = BareFileName(dlg.Edit1->text());
     if (name.isEmpty())
         return;
+    // A file of that name that is no picture the board can show is refused
+    // with the reader's reason: the mat keeps its picture. A name with no
+    // file yet is taken; the board is plain until the file is there.
+    const QString path = PictureFolderOfKind(mat->Kind) + name;
+    QImage picture;
+    if (QFileInfo::exists(path)) {
+        QString error;
+        picture = LoadUserPicture(path, &error);
+        if (picture.isNull()) {
+            MessageDlg(error, TMsgDlgType::mtError, mbOK, this);
+            return;
+        }
+    }
     mat->Picture = name;
     MouseMode = -1;
-    ShowMat(mat);
+    ShowMat(mat, picture);
     MarkModified();
 }
 

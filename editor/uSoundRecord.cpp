@@ -25,9 +25,38 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 
 namespace {
+
+// The take files the open dialogs of this process record into, each by its
+// folder's canonical path and its name.
+QSet<QString> &OwnTakes()
+{
+    static QSet<QString> takes;
+    return takes;
+}
+
+QString TakeKey(const QString &take)
+{
+    const QFileInfo fi(take);
+    const QString folder = QFileInfo(fi.path()).canonicalFilePath();
+    return (folder.isEmpty() ? fi.absolutePath() : folder) + QLatin1Char('/') + fi.fileName();
+}
+
+// True when a process of that id runs (one of another user's included).
+bool ProcessRuns(qint64 pid)
+{
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 enum class TGlyph { Record, Pause, Stop, Play, File };
 
@@ -114,10 +143,11 @@ TSoundFrm::TSoundFrm(QWidget *owner, const QString &folder) : QDialog(owner)
     Folder = QDir::fromNativeSeparators(folder);
     if (!Folder.isEmpty() && !Folder.endsWith(QLatin1Char('/')))
         Folder += QLatin1Char('/');
-    // One take file per dialog and program, so two editors never share one.
-    m_take = Folder + QStringLiteral(".kivo take %1-%2.wma")
-                          .arg(QCoreApplication::applicationPid())
-                          .arg(quintptr(this), 0, 16);
+    // One take file per dialog and program, so two editors never share one;
+    // what a program that crashed left is cleared away.
+    m_take = TakeFileName(Folder, QCoreApplication::applicationPid(), quintptr(this));
+    OwnTakes().insert(TakeKey(m_take));
+    RemoveStaleTakes(Folder);
     setWindowTitle(rsRecordInstructions);
 
     auto *layout = new QVBoxLayout(this);
@@ -357,6 +387,7 @@ TSoundFrm::~TSoundFrm()
 {
     CleanUp();
     DropTake();
+    OwnTakes().remove(TakeKey(m_take));
 }
 
 // The recorder names the file it writes: the take, which the user knows by
@@ -693,6 +724,31 @@ void TSoundFrm::CleanUp()
         PlayState = 0;
         m_player->Close();
         m_player = nullptr;
+    }
+}
+
+QString TakeFileName(const QString &folder, qint64 pid, quintptr key)
+{
+    return folder + QStringLiteral(".kivo take %1-%2.wma").arg(pid).arg(key, 0, 16);
+}
+
+void RemoveStaleTakes(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    static const QRegularExpression name(QStringLiteral("^\\.kivo take ([1-9][0-9]{0,18})-[0-9a-f]{1,16}\\.wma$"));
+    const qint64 own = QCoreApplication::applicationPid();
+    const QDir dir(folder);
+    for (const QString &entry :
+         dir.entryList({QStringLiteral(".kivo take *")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (!m.hasMatch())
+            continue;
+        const QString path = dir.filePath(entry);
+        const qint64 pid = m.captured(1).toLongLong();
+        const bool owned = pid == own ? OwnTakes().contains(TakeKey(path)) : ProcessRuns(pid);
+        if (!owned)
+            QFile::remove(path);
     }
 }
 

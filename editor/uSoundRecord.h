@@ -123,6 +123,17 @@ private:
     QString m_take;
 };
 
+// The file a dialog of this program records a take into, in folder (ending
+// with "/"): ".kivo take <pid>-<key>.wma", pid the recording process and key
+// the dialog's own, in lowercase hexadecimal.
+QString TakeFileName(const QString &folder, qint64 pid, quintptr key);
+// Deletes the take files in folder that no recording dialog owns any more:
+// those of a process that no longer runs (a program that crashed), and
+// those of this process that none of its open dialogs records into. Only
+// regular files of exactly that name are deleted; a take of a program
+// running at once stays.
+void RemoveStaleTakes(const QString &folder);
+
 // Records an instruction into folder: shows the dialog and returns the file
 // name (without folder) of the recording the user applied, or '' when the
 // dialog was cancelled or could not be created (the error is shown).

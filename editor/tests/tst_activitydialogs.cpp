@@ -113,7 +113,7 @@ private slots:
     void rotation_data();
     void rotation();
     void colourRoundTrip();
-    void cancelKeepsEverythingApplyWritesIt();
+    void cancelKeepsTheToolbarsChangesApplyWritesTheRest();
     void instructionLineBreaks_data();
     void instructionLineBreaks();
     void newActivityBuilt();
@@ -414,9 +414,9 @@ void TestActivityDialogs::rotation()
     dlg.Pic->grab();
     const QSize robotSize = dlg.RobotRect().size();
     QCOMPARE(robotSize, RobotSizeOnSquare(after, 88));
-    // Not written before Apply.
-    QCOMPARE(mat->GetActivity(0)->Heading, heading);
-    dlg.ApplyBtn->click();
+    // Written into the activity at once; Cancel leaves it.
+    QCOMPARE(mat->GetActivity(0)->Heading, after);
+    QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
     QCOMPARE(mat->GetActivity(0)->Heading, after);
 }
 
@@ -437,7 +437,7 @@ void TestActivityDialogs::colourRoundTrip()
     QCOMPARE(s->Value, 4);
 }
 
-void TestActivityDialogs::cancelKeepsEverythingApplyWritesIt()
+void TestActivityDialogs::cancelKeepsTheToolbarsChangesApplyWritesTheRest()
 {
     TFolders f;
     auto mat = PictureMat(f, 5, 4, QSize(1000, 600));
@@ -453,14 +453,26 @@ void TestActivityDialogs::cancelKeepsEverythingApplyWritesIt()
     src.write("sound");
     src.close();
     ChooseSoundFile = [&](QWidget *) { return src.fileName(); };
-    const QByteArray before = Record(*mat->GetActivity(0));
+    // What Cancel leaves: the activity as it was but for what the toolbar
+    // set, which is written at once.
+    TActivity expected;
+    expected.Assign(mat->GetActivity(0));
+    expected.SetHomeSquare(2 * 5 + 2); // C3
+    expected.Heading = 0;
+    expected.Audio = QStringLiteral("new.mp3");
+    expected.SumAnswer = 17;
 
     for (int pass = 0; pass < 2; ++pass) {
         TEditActivityFrm dlg(nullptr, 0, mat.get(), QImage());
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         RunScript(dlg, QStringLiteral("L:D4 H L:C3"));
+        int col = 0, row = 0;
+        mat->GetActivity(0)->GetHomeSquare(col, row);
+        QCOMPARE(QPoint(col, row), QPoint(2, 2));
+        // The second pass turns on from where the first left the robot.
         dlg.RotateCW->trigger();
+        QCOMPARE(mat->GetActivity(0)->Heading, pass == 0 ? 0 : 270);
         // The copy of the first pass is in the folder: replace it.
         if (pass == 1)
             UiScript::QueueAnswer(mrYes);
@@ -475,15 +487,15 @@ void TestActivityDialogs::cancelKeepsEverythingApplyWritesIt()
         dlg.memo->setPlainText(QStringLiteral("<b>New</b> text"));
         QTest::mouseClick(dlg.AxesChk, Qt::LeftButton, {}, QPoint(6, dlg.AxesChk->height() / 2));
         dlg.Sequence1->trigger();
-        QCOMPARE(dlg.Activity()->SumAnswer, 17);
-        QCOMPARE(dlg.Activity()->Audio, QStringLiteral("new.mp3"));
+        QCOMPARE(mat->GetActivity(0)->SumAnswer, 17);
+        QCOMPARE(mat->GetActivity(0)->Audio, QStringLiteral("new.mp3"));
         if (pass == 0) {
             QCOMPARE(dlg.CancelBtn->toolTip(), QStringLiteral("Don't apply changes"));
-            dlg.CancelBtn->click();
+            QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
             QCOMPARE(dlg.result(), 2);
-            QCOMPARE(Record(*mat->GetActivity(0)), before);
+            QCOMPARE(Record(*mat->GetActivity(0)), Record(expected));
         } else {
-            dlg.ApplyBtn->click();
+            QTest::mouseClick(dlg.ApplyBtn, Qt::LeftButton);
             QCOMPARE(dlg.result(), 1);
         }
     }
@@ -492,7 +504,7 @@ void TestActivityDialogs::cancelKeepsEverythingApplyWritesIt()
     after->GetHomeSquare(col, row);
     QCOMPARE(col, 2);
     QCOMPARE(row, 2);
-    QCOMPARE(after->Heading, 0);
+    QCOMPARE(after->Heading, 270);
     QCOMPARE(after->Audio, QStringLiteral("new.mp3"));
     QCOMPARE(after->SumAnswer, 17);
     QCOMPARE(after->Text, QStringLiteral("<b>New</b> text"));

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace et;
 
 namespace {
@@ -459,31 +461,62 @@ private slots:
     void editCancelAndApply()
     {
         TWindow t;
+        const QString sound = WriteSound(t.Folder.Path() + QStringLiteral("elsewhere/Told.mp3"), "ID3 told");
+        ChooseSoundFile = [&](QWidget *) { return sound; };
         t.ClickRow(2);
         t.W->Modified = false;
         t.W->UpdateButtons();
         const int before = t.Farm()->GetActivity(1)->SquareCount();
-        const TVector home = t.Farm()->GetActivity(1)->HomePos;
-        // Cancel after changes: the activity and Modified as they were.
+        // Cancel after changes: the start square, the heading and the sound
+        // were written as they were set and stay; the targets and Modified
+        // are as they were.
         UiScript::QueueDialog([](QDialog *d) {
             auto *e = qobject_cast<TEditActivityFrm *>(d);
             if (!e || !e->IsUsable())
                 return 0;
+            auto click = [e](int square) {
+                const TRectI r = e->SquareTable()[size_t(square)].Rect;
+                QTest::mouseClick(e->Pic, Qt::LeftButton, {}, QPoint(r.Left + 3, r.Top + 3));
+            };
             QTest::mouseClick(e->HomeChk, Qt::LeftButton, {}, QPoint(6, e->HomeChk->height() / 2));
-            const TRectI r = e->SquareTable()[12].Rect;
-            QTest::mouseClick(e->Pic, Qt::LeftButton, {}, QPoint(r.Left + 3, r.Top + 3));
+            click(7); // C2
             e->RotateCW->trigger();
             QTest::mouseClick(e->HomeChk, Qt::LeftButton, {}, QPoint(6, e->HomeChk->height() / 2));
-            QTest::mouseClick(e->Pic, Qt::LeftButton, {}, QPoint(r.Left + 3, r.Top + 3));
+            click(12);
+            e->AddSoundFile->trigger();
             QTest::mouseClick(e->CancelBtn, Qt::LeftButton);
             return -1;
         });
         t.Click(t.W->ActEdit, t.W->ActTB);
         QCOMPARE(UiScript::Dialogs(), QStringList{"TEditActivityFrm"});
+        auto startSquare = [](const TActivity *a) {
+            int col = 0, row = 0;
+            a->GetHomeSquare(col, row);
+            return QPoint(col, row);
+        };
         QCOMPARE(t.Farm()->GetActivity(1)->SquareCount(), before);
-        QCOMPARE(t.Farm()->GetActivity(1)->HomePos, home);
-        QCOMPARE(t.Farm()->GetActivity(1)->Heading, 180);
+        QCOMPARE(startSquare(t.Farm()->GetActivity(1)), QPoint(2, 1));
+        QCOMPARE(t.Farm()->GetActivity(1)->Heading, 90);
+        QCOMPARE(t.Farm()->GetActivity(1)->Audio, QStringLiteral("Told.mp3"));
         QVERIFY(!t.W->Modified);
+        // Seen as soon as the activity is shown again.
+        t.ClickRow(3);
+        QCOMPARE(t.Robot(), World(2, 2));
+        t.ClickRow(2);
+        QCOMPARE(t.Robot(), World(2, 1));
+        QCOMPARE(t.W->KivoDC->TurnAngle(), 90.0f);
+        QCOMPARE(t.W->SoundLabel->text(), QStringLiteral("Told.mp3"));
+        // And written by the next Save (Ctrl+S), read back from the file.
+        QVERIFY(ActivateTestWindow(t.W.get()));
+        t.W->TopicListbox->setFocus();
+        QTest::keyClick(t.W->TopicListbox, Qt::Key_S, Qt::ControlModifier);
+        const TMatList saved = ReadMatListFile(t.Folder.DefaultList(), rsNotAValidKivoMatFile);
+        QVERIFY(!saved.empty() && saved[0]->GetActivity(1));
+        QCOMPARE(startSquare(saved[0]->GetActivity(1)), QPoint(2, 1));
+        QCOMPARE(saved[0]->GetActivity(1)->Heading, 90);
+        QCOMPARE(saved[0]->GetActivity(1)->Audio, QStringLiteral("Told.mp3"));
+        QCOMPARE(saved[0]->GetActivity(1)->SquareCount(), before);
+        ChooseSoundFile = nullptr;
         // Apply: written, shown and marked.
         UiScript::QueueDialog([](QDialog *d) {
             auto *e = qobject_cast<TEditActivityFrm *>(d);
@@ -514,6 +547,35 @@ private slots:
         t.Click(t.W->NewActBtn, t.W->ActTB);
         THelpRouter::Instance().OnShow = nullptr;
         QCOMPARE(pages, (QStringList{"editing-activity.html", "adding-activity.html"}));
+    }
+
+    // The editor clears away, in both its audio folders, the takes that a
+    // recording left when its program crashed; a take of a program running
+    // at once and names that only look like takes stay.
+    void staleTakesGoWhenTheEditorStarts()
+    {
+        TEditorFolder folder(QStringLiteral("1"));
+        const qint64 ended = testsupport::EndedProcessId();
+        QVERIFY(ended > 0);
+        const QString stale = QStringLiteral(".kivo take %1-5a17e.wma").arg(ended);
+        const QStringList kept{QStringLiteral(".kivo take %1-5a17e.wma").arg(qint64(getppid())),
+                               QStringLiteral(".kivo take %1-5a17e.wma.part").arg(ended),
+                               QStringLiteral("kivo take %1-5a17e.wma").arg(ended), QStringLiteral("lesson.wma")};
+        const QStringList folders{folder.Path() + QStringLiteral("audio/"), folder.CommonPath() + QStringLiteral("audio/")};
+        for (const QString &f : folders)
+            for (const QString &name : kept + QStringList{stale})
+                WriteBytes(f + name, "wma");
+        auto w = std::make_unique<TKVEditFrm>(folder.Path());
+        QCOMPARE(AudioFolderOfKind(mkBuiltIn), folders[0]);
+        QCOMPARE(AudioFolderOfKind(mkCommon), folders[1]);
+        for (const QString &f : folders) {
+            QStringList left = QDir(f).entryList(QDir::Files | QDir::Hidden);
+            QStringList want = kept;
+            left.sort();
+            want.sort();
+            QCOMPARE(left, want);
+        }
+        w.reset();
     }
 
     void editWithoutPicture()

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace et;
 using namespace emt;
@@ -313,6 +314,84 @@ private slots:
             QCOMPARE(w->MatLib->Count(), 26);
             QVERIFY(w->Modified);
         }
+        UiScript::QueueAnswer(mrNo);
+        w->close();
+    }
+
+    // Another picture file of the maker's mat that the board cannot show:
+    // the reader says why, and the mat keeps its picture and the list its
+    // state. Nothing waits on a pipe, and a picture too large is never
+    // decoded.
+    void changeImageFileToABadPicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("renamed text") << QStringLiteral("notes.jpg") << rsPictureNotRead;
+        QTest::newRow("30000 x 30000 head") << QStringLiteral("huge.png") << QStringLiteral("30000 x 30000");
+        QTest::newRow("named pipe") << QStringLiteral("pipe.png") << QStringLiteral("not a regular file");
+        QTest::newRow("folder") << QStringLiteral("folder.png") << QStringLiteral("it is a folder");
+    }
+    void changeImageFileToABadPicture()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        TMatsFolder folder(QStringLiteral("1"));
+        const QString mats = folder.Path() + QStringLiteral("mats/");
+        WriteBytes(mats + QStringLiteral("notes.jpg"), "Shopping: carrots, hay");
+        WriteBytes(mats + QStringLiteral("huge.png"), testsupport::PngHead(30000, 30000));
+        QCOMPARE(mkfifo(QFile::encodeName(mats + QStringLiteral("pipe.png")).constData(), 0600), 0);
+        QVERIFY(QDir().mkpath(mats + QStringLiteral("folder.png")));
+        auto w = MakeWindow(folder);
+        QVERIFY(ShowAndDraw(*w));
+        QCOMPARE(int(w->EditorMode), 1);
+        TKVMat *mat = w->SelectedMat();
+        QCOMPARE(mat->Picture, QStringLiteral("mat12.png"));
+        QVERIFY(!w->Modified);
+        FixCamera(*w);
+        QVERIFY(Drawn(*w));
+        const QColor shown = BoardColour(*w);
+        const int materials = w->MatLib->Count();
+        QCOMPARE(materials, 26);
+        auto change = [&](const QString &typed, bool refused) {
+            UiScript::QueueDialog([typed](QDialog *d) {
+                auto *dlg = qobject_cast<TNewImageFrm *>(d);
+                dlg->Edit1->clear();
+                QTest::keyClicks(dlg->Edit1, typed);
+                QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+                return -1;
+            });
+            if (refused)
+                UiScript::QueueAnswer(mrOk);
+            QTest::mouseClick(w->MatTB->widgetForAction(w->btnChangeImageFile), Qt::LeftButton);
+        };
+        change(file, true);
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TNewImageFrm")});
+        QCOMPARE(UiScript::Messages().size(), 1);
+        const UiScript::TShownMessage message = UiScript::Messages().first();
+        QCOMPARE(message.Type, TMsgDlgType::mtError);
+        QVERIFY2(message.Text.contains(file) && message.Text.contains(reason), qPrintable(message.Text));
+        QCOMPARE(mat->Picture, QStringLiteral("mat12.png"));
+        QVERIFY(!w->Modified);
+        QVERIFY(!w->windowTitle().contains(QLatin1Char('*')));
+        QCOMPARE(w->MatLib->Count(), materials);
+        QVERIFY(Drawn(*w));
+        QCOMPARE(BoardColour(*w), shown);
+        // The dialog opens again on the mat's picture, and a picture the
+        // board can show is taken.
+        Picture(200, 200, Qt::red).save(mats + QStringLiteral("red.png"));
+        QString start;
+        UiScript::QueueDialog([&](QDialog *d) {
+            start = qobject_cast<TNewImageFrm *>(d)->Edit1->text();
+            return int(mrCancel);
+        });
+        QTest::mouseClick(w->MatTB->widgetForAction(w->btnChangeImageFile), Qt::LeftButton);
+        QCOMPARE(start, QStringLiteral("mat12.png"));
+        change(QStringLiteral("red.png"), false);
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(mat->Picture, QStringLiteral("red.png"));
+        QVERIFY(w->Modified);
+        QVERIFY(Drawn(*w));
+        QVERIFY(Reddish(BoardColour(*w)));
         UiScript::QueueAnswer(mrNo);
         w->close();
     }

@@ -7,6 +7,7 @@
 #include "platform/media/kivo_recorder.h"
 #include "platform/ui/kivo_ui.h"
 #include "editor/uSoundRecord.h"
+#include "tests/support/TestFiles.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <unistd.h>
 
 using TDevices = QList<TFakeAudioRecorder::TDevice>;
 Q_DECLARE_METATYPE(TDevices)
@@ -92,6 +95,9 @@ private slots:
     void takeReplacesExistingFileOnlyOnApply_data();
     void takeReplacesExistingFileOnlyOnApply();
     void recordInstructionsReturnsName();
+    void staleTakesGoWhenTheDialogStarts_data();
+    void staleTakesGoWhenTheDialogStarts();
+    void takeOfAnOpenDialogStays();
     void creationFailureShowsNoDialog();
     void pagesLookFinished();
 
@@ -105,6 +111,7 @@ private:
     TFakeAudioRecorder *m_fake = nullptr;
     TDevices m_devices;
     QString m_failOn;
+    qint64 m_ended = 0;
 };
 
 void TestSoundRecord::initTestCase()
@@ -112,6 +119,8 @@ void TestSoundRecord::initTestCase()
     QVERIFY(m_dir.isValid());
     m_folder = m_dir.filePath(QStringLiteral("audio")) + QLatin1Char('/');
     QVERIFY(QDir().mkpath(m_folder));
+    m_ended = testsupport::EndedProcessId();
+    QVERIFY(m_ended > 0);
     UiScript::Enable();
     SetAudioRecorderFactory([this] {
         auto fake = std::make_unique<TFakeAudioRecorder>();
@@ -821,6 +830,81 @@ void TestSoundRecord::recordInstructionsReturnsName()
     // Cancelled: nothing.
     UiScript::QueueDialog([](QDialog *) { return int(mrCancel); });
     QCOMPARE(RecordInstructions(nullptr, m_folder, &player), QString());
+}
+
+// Takes left in the folder by a program that no longer runs go when a
+// dialog starts there; those of a program running at once, and names that
+// only look like takes, stay. "{ended}", "{running}" and "{own}" stand for
+// the ids of a program that ended, of one that runs, and of this one.
+void TestSoundRecord::staleTakesGoWhenTheDialogStarts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // file, folder or link
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("crashed program's take") << ".kivo take {ended}-55d0c0ffee.wma" << "file" << false;
+    QTest::newRow("this program's, no dialog") << ".kivo take {own}-1234abcd.wma" << "file" << false;
+    QTest::newRow("running program's take") << ".kivo take {running}-55d0c0ffee.wma" << "file" << true;
+    QTest::newRow("recording") << "lesson 1.wma" << "file" << true;
+    QTest::newRow("not hidden") << "kivo take {ended}-abc.wma" << "file" << true;
+    QTest::newRow("no key") << ".kivo take {ended}.wma" << "file" << true;
+    QTest::newRow("capital key") << ".kivo take {ended}-ABC.wma" << "file" << true;
+    QTest::newRow("not hexadecimal") << ".kivo take {ended}-xyz.wma" << "file" << true;
+    QTest::newRow("leading zero") << ".kivo take 0{ended}-abc.wma" << "file" << true;
+    QTest::newRow("capital extension") << ".kivo take {ended}-abc.WMA" << "file" << true;
+    QTest::newRow("longer name") << ".kivo take {ended}-abc.wma.part" << "file" << true;
+    QTest::newRow("other word") << ".kivo takes {ended}-abc.wma" << "file" << true;
+    QTest::newRow("folder") << ".kivo take {ended}-abc.wma" << "folder" << true;
+    QTest::newRow("link") << ".kivo take {ended}-abc.wma" << "link" << true;
+}
+
+void TestSoundRecord::staleTakesGoWhenTheDialogStarts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, stays);
+    name.replace(QStringLiteral("{ended}"), QString::number(m_ended))
+        .replace(QStringLiteral("{running}"), QString::number(qint64(getppid())))
+        .replace(QStringLiteral("{own}"), QString::number(QCoreApplication::applicationPid()));
+    const QString path = m_folder + name;
+    const QString elsewhere = m_dir.filePath(QStringLiteral("a recording.wma"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("link")) {
+        testsupport::WriteBytes(elsewhere, "a recording");
+        QVERIFY(QFile::link(elsewhere, path));
+    } else {
+        testsupport::WriteBytes(path, "wma");
+    }
+    {
+        auto dlg = Make();
+        QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), stays);
+    }
+    if (kind == QLatin1String("link"))
+        QCOMPARE(testsupport::ReadBytes(elsewhere), QByteArray("a recording"));
+    // Another dialog does the same.
+    if (!stays) {
+        testsupport::WriteBytes(path, "wma");
+        UiScript::QueueDialog([](QDialog *) { return int(mrCancel); });
+        QCOMPARE(RecordInstructions(nullptr, m_folder, nullptr), QString());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+    QVERIFY(UiScript::Messages().isEmpty());
+}
+
+// Two dialogs of one program at once: the second leaves the first's take.
+void TestSoundRecord::takeOfAnOpenDialogStays()
+{
+    auto first = Make();
+    RecordOnce(*first);
+    QVERIFY(QFileInfo(first->TakeFile()).isFile());
+    QCOMPARE(QFileInfo(first->TakeFile()).fileName(),
+             QStringLiteral(".kivo take %1-%2.wma")
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(quintptr(first.get()), 0, 16));
+    auto second = Make();
+    QVERIFY(QFileInfo(first->TakeFile()).isFile());
+    Click(first->btnApply);
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{"lesson.wma"});
 }
 
 void TestSoundRecord::creationFailureShowsNoDialog()

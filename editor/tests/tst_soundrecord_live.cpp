@@ -5,6 +5,7 @@
 
 #include "platform/media/kivo_media.h"
 #include "platform/media/kivo_recorder.h"
+#include "tests/support/FolderRights.h"
 #include "tests/support/TestSoundServer.h"
 #include "platform/ui/kivo_ui.h"
 #include "editor/uSoundRecord.h"
@@ -17,12 +18,16 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
+
 class TestSoundRecordLive : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void cleanupTestCase();
     void recordPlayAndApply();
+    void readOnlyFolderSaysWhy();
 
 private:
     TTestSoundServer m_server;
@@ -106,6 +111,44 @@ void TestSoundRecordLive::recordPlayAndApply()
     QCOMPARE(f.read(16).toHex(), QByteArray("3026b2758e66cf11a6d900aa0062ce6c"));
     QVERIFY(f.size() > 8000);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"turn right.wma"});
+}
+
+// Recording into an audio folder that takes no new files: the message names
+// the file the user chose and the system's reason, and the dialog stays
+// ready to record.
+void TestSoundRecordLive::readOnlyFolderSaysWhy()
+{
+    const QString folder = m_dir.path() + QStringLiteral("/read-only audio/");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        const TFolderRights rights;
+        QVERIFY(rights.Active());
+        TSoundFrm dlg(nullptr, folder);
+        dlg.show();
+        UiScript::QueueDialog([&](QDialog *fd) {
+            qobject_cast<QFileDialog *>(fd)->selectFile(m_dir.filePath(QStringLiteral("go home")));
+            return int(mrOk);
+        });
+        QTest::mouseClick(dlg.btnFileName, Qt::LeftButton);
+        QTest::mouseClick(dlg.Btn2, Qt::LeftButton);
+        QVERIFY(dlg.DeviceCB->count() > 0);
+        const qsizetype before = UiScript::Messages().size();
+        UiScript::QueueAnswer(mrOk);
+        QTest::mouseClick(dlg.btnRecord, Qt::LeftButton);
+        QCOMPARE(UiScript::Messages().size(), before + 1);
+        const UiScript::TShownMessage shown = UiScript::Messages().last();
+        QCOMPARE(shown.Type, TMsgDlgType::mtError);
+        QVERIFY2(shown.Text.contains(folder + QStringLiteral("go home.wma")) &&
+                     shown.Text.contains(QString::fromLocal8Bit(strerror(EACCES))),
+                 qPrintable(shown.Text));
+        QCOMPARE(int(dlg.RecordState), 1);
+        QVERIFY(dlg.btnRecord->isEnabled());
+        QVERIFY(!dlg.btnApply->isEnabled());
+        QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
+    }
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 QTEST_MAIN(TestSoundRecordLive)

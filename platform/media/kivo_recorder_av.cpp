@@ -33,6 +33,7 @@ namespace {
 const char *const rsRecorderNoDevice = "There is no recording device to record from.";
 const char *const rsRecorderNoOutput = "No output file was given for the recording.";
 const char *const rsRecorderCannotWrite = "The sound file %1 could not be written.";
+const char *const rsRecorderCannotWriteBecause = "The sound file %1 could not be written: %2.";
 const char *const rsRecorderCannotStart = "The recording could not be started: %1";
 const char *const rsRecorderDeviceStopped = "The recording device stopped working. The recording so far was kept in %1.";
 const char *const rsRecorderDeviceStoppedLost = "The recording device stopped working and the sound file %1 could not be written.";
@@ -203,7 +204,7 @@ public:
         const QString path = m_output;
         if (!Finish(true)) {
             m_pending.clear(); // reported here, once
-            throw TRecorderError(Tr(rsRecorderCannotWrite).arg(path));
+            throw TRecorderError(CannotWrite(path));
         }
     }
     int LineCount() override
@@ -394,6 +395,9 @@ private:
     bool EncodeFrames(bool last);
     bool WritePackets();
     bool Finish(bool keep);
+    // The file could not be written: why, by the file's own error when it
+    // had one, else by the other reason given.
+    QString CannotWrite(const QString &path, const QString &otherReason = QString()) const;
     void DeviceFailed();
     void Release();
 
@@ -401,6 +405,8 @@ private:
     {
         auto *self = static_cast<TQtAudioRecorder *>(opaque);
         if (self->m_file->write(reinterpret_cast<const char *>(buf), size) != size) {
+            if (!self->m_writeFailed)
+                self->m_fileError = self->m_file->errorString();
             self->m_writeFailed = true;
             return AVERROR(EIO);
         }
@@ -434,6 +440,8 @@ private:
     int m_selected = -1;
     TPulseSource m_lines;
     QString m_output, m_pending;
+    // Why the file failed, in the system's words ('' while it did not).
+    QString m_fileError;
     int m_hold = 0, m_bufferMs = 1000, m_bitRate = -1;
     float m_gain = 1.0f;
     TPeak m_left, m_right;
@@ -524,9 +532,12 @@ void TQtAudioRecorder::StartRecording(int channels, int samplesPerSecond)
     // Written under a temporary name; the output file is replaced only
     // when the recording has been finished (QSaveFile).
     m_writeFailed = false;
+    m_fileError.clear();
     m_file = std::make_unique<QSaveFile>(m_output);
-    if (!m_file->open(QIODevice::WriteOnly))
-        fail(Tr(rsRecorderCannotWrite).arg(m_output));
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_fileError = m_file->errorString();
+        fail(CannotWrite(m_output));
+    }
     const int bufSize = 64 * 1024;
     auto *buf = static_cast<unsigned char *>(av_malloc(bufSize));
     m_mux->pb = avio_alloc_context(buf, bufSize, 1, this, nullptr, &TQtAudioRecorder::WritePacket,
@@ -537,7 +548,7 @@ void TQtAudioRecorder::StartRecording(int channels, int samplesPerSecond)
     }
     m_mux->flags |= AVFMT_FLAG_CUSTOM_IO;
     if ((rc = avformat_write_header(m_mux, nullptr)) < 0 || m_writeFailed)
-        fail(Tr(rsRecorderCannotWrite).arg(m_output));
+        fail(CannotWrite(m_output, rc < 0 ? AvError(rc) : QString()));
 
     // The capture.
     m_samples.clear();
@@ -582,7 +593,7 @@ void TQtAudioRecorder::Pull()
         // recording ends and nothing is left behind.
         const QString path = m_output;
         Finish(false);
-        m_pending = Tr(rsRecorderCannotWrite).arg(path);
+        m_pending = CannotWrite(path);
     }
 }
 
@@ -687,14 +698,24 @@ bool TQtAudioRecorder::Finish(bool keep)
     }
     Release();
     if (m_file) {
-        if (ok)
+        if (ok) {
             ok = m_file->commit();
-        else
+            if (!ok && m_fileError.isEmpty())
+                m_fileError = m_file->errorString();
+        } else {
             m_file->cancelWriting();
+        }
         m_file.reset();
     }
     ClearMeters();
     return ok;
+}
+
+QString TQtAudioRecorder::CannotWrite(const QString &path, const QString &otherReason) const
+{
+    const QString reason = !m_fileError.isEmpty() ? m_fileError : otherReason;
+    return reason.isEmpty() ? Tr(rsRecorderCannotWrite).arg(path)
+                            : Tr(rsRecorderCannotWriteBecause).arg(path, reason);
 }
 
 void TQtAudioRecorder::DeviceFailed()

@@ -6,6 +6,7 @@
 #include "platform/media/kivo_media.h"
 #include "platform/media/kivo_recorder.h"
 
+#include "tests/support/FolderRights.h"
 #include "tests/support/TestSoundServer.h"
 
 #include <QDir>
@@ -16,7 +17,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -339,6 +342,26 @@ void TestRecorder::failuresAreReported()
         QVERIFY2(QString::fromUtf8(e.what()).contains(missing), e.what());
     }
     QCOMPARE(recorder->LeftLevel(), 0);
+    // A folder that takes no new files: the message says why.
+    const QString readOnly = m_out.filePath(QStringLiteral("read-only"));
+    QVERIFY(QDir().mkpath(readOnly));
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    recorder->SetOutputFile(readOnly + QStringLiteral("/x.wma"));
+    {
+        const TFolderRights rights;
+        QVERIFY(rights.Active());
+        try {
+            recorder->StartRecording(1, 44100);
+            QFAIL("recording into a read-only folder started");
+        } catch (const TRecorderError &e) {
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY2(text.contains(readOnly + QStringLiteral("/x.wma")) &&
+                         text.contains(QString::fromLocal8Bit(strerror(EACCES))),
+                     e.what());
+        }
+    }
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QDir(readOnly).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     // The recorder still works.
     recorder->SetOutputFile(m_out.filePath(QStringLiteral("after failure.wma")));
     recorder->StartRecording(1, 44100);

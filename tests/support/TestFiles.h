@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
+#include <QtEndian>
 
+#include <cstdint>
 #include <memory>
 
 namespace testsupport {
@@ -33,6 +36,46 @@ inline QByteArray ReadBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The id of a process that has ended, as a program that crashed leaves it
+// in the names of its files; 0 when no program could be run.
+inline qint64 EndedProcessId()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), QStringList());
+    if (!p.waitForStarted())
+        return 0;
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+
+// The head of a width x height RGB PNG with almost no picture data: a
+// reader learns its size from it, and a picture too large to load is never
+// decoded.
+inline QByteArray PngHead(quint32 width, quint32 height)
+{
+    const auto chunk = [](const char *type, const QByteArray &data) {
+        const QByteArray typed = QByteArray(type, 4) + data;
+        uint32_t crc = 0xFFFFFFFFu;
+        for (const char c : typed) {
+            crc ^= uint8_t(c);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        QByteArray out(4, '\0'), tail(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size()), out.data());
+        qToBigEndian<quint32>(~crc, tail.data());
+        return out + typed + tail;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header[8] = 8; // bits
+    header[9] = 2; // RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray(8, '\0')) +
+           chunk("IEND", QByteArray());
 }
 
 // A mat of cols x rows squares with the picture "mat<id>.png", the robot at

@@ -18,6 +18,7 @@
 
 #include "platform/ui/kivo_colorpalette.h"
 #include "tests/support/GrabWithViewers.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QCheckBox>
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QScreen>
-#include <QtEndian>
 #include <cmath>
 #include <QScrollBar>
 #include <QGroupBox>
@@ -469,26 +469,7 @@ private slots:
         w->show();
         QVERIFY(kt::WaitExposed(w.get()));
         // The head of a 20000 x 20000 PNG: the picture is never decoded.
-        const auto chunk = [](const char *type, const QByteArray &data) {
-            QByteArray typed = QByteArray(type, 4) + data;
-            uint32_t crc = 0xFFFFFFFFu;
-            for (const char c : typed) {
-                crc ^= uint8_t(c);
-                for (int k = 0; k < 8; ++k)
-                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-            }
-            QByteArray out(4, '\0'), tail(4, '\0');
-            qToBigEndian<quint32>(quint32(data.size()), out.data());
-            qToBigEndian<quint32>(~crc, tail.data());
-            return out + typed + tail;
-        };
-        QByteArray header(13, '\0');
-        qToBigEndian<quint32>(20000, header.data());
-        qToBigEndian<quint32>(20000, header.data() + 4);
-        header[8] = 8; // bits
-        header[9] = 2; // RGB
-        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
-                               chunk("IDAT", QByteArray(8, '\0')) + chunk("IEND", QByteArray());
+        const QByteArray png = testsupport::PngHead(20000, 20000);
         const QString file = m_home.filePath(QStringLiteral("huge.png"));
         WriteAll(file, png);
         UiScript::QueueDialog([&](QDialog *d) {

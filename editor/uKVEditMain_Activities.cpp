@@ -19,6 +19,7 @@
 #include "common/model/uFileUtils.h"
 #include "editor/uSoundRecord.h"
 
+#include <tuple>
 #include <QAction>
 #include <QBoxLayout>
 #include <QDockWidget>
@@ -263,8 +264,20 @@ void TKVEditFrm::EditActivity(TKVMat *mat)
     }
     dlg.SetMatKind(mat->Kind);
     dlg.MediaPlayer = MediaPlayer();
-    if (ShowModal(&dlg) != mrOk)
+    // The start square, heading, sound and sum answer are set in the
+    // activity as the dialog changes them, and Cancel keeps them: the work
+    // is then changed, so that the next Save and the close question keep it.
+    const TActivity *activity = mat->GetActivity(a);
+    const auto inPlace = [activity] {
+        return std::make_tuple(activity->HomePos.X, activity->HomePos.Z, activity->Heading, activity->Audio,
+                               activity->SumAnswer);
+    };
+    const auto before = inPlace();
+    if (ShowModal(&dlg) != mrOk) {
+        if (inPlace() != before)
+            MarkModified();
         return;
+    }
     ShowActivity(mat, a);
     FillActivityList(mat);
     UpdateActivityButtons();

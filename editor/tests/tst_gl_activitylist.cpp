@@ -468,8 +468,8 @@ private slots:
         t.W->UpdateButtons();
         const int before = t.Farm()->GetActivity(1)->SquareCount();
         // Cancel after changes: the start square, the heading and the sound
-        // were written as they were set and stay; the targets and Modified
-        // are as they were.
+        // were written as they were set and stay, and the work is changed;
+        // the targets are as they were.
         UiScript::QueueDialog([](QDialog *d) {
             auto *e = qobject_cast<TEditActivityFrm *>(d);
             if (!e || !e->IsUsable())
@@ -498,7 +498,8 @@ private slots:
         QCOMPARE(startSquare(t.Farm()->GetActivity(1)), QPoint(2, 1));
         QCOMPARE(t.Farm()->GetActivity(1)->Heading, 90);
         QCOMPARE(t.Farm()->GetActivity(1)->Audio, QStringLiteral("Told.mp3"));
-        QVERIFY(!t.W->Modified);
+        QVERIFY(t.W->Modified);
+        QVERIFY(t.W->windowTitle().contains(QLatin1Char('*')));
         // Seen as soon as the activity is shown again.
         t.ClickRow(3);
         QCOMPARE(t.Robot(), World(2, 2));
@@ -516,6 +517,15 @@ private slots:
         QCOMPARE(saved[0]->GetActivity(1)->Heading, 90);
         QCOMPARE(saved[0]->GetActivity(1)->Audio, QStringLiteral("Told.mp3"));
         QCOMPARE(saved[0]->GetActivity(1)->SquareCount(), before);
+        QVERIFY(!t.W->Modified);
+        // Cancel with nothing changed leaves the work unchanged.
+        UiScript::QueueDialog([](QDialog *d) {
+            auto *e = qobject_cast<TEditActivityFrm *>(d);
+            QTest::mouseClick(e->CancelBtn, Qt::LeftButton);
+            return -1;
+        });
+        t.Click(t.W->ActEdit, t.W->ActTB);
+        QVERIFY(!t.W->Modified);
         ChooseSoundFile = nullptr;
         // Apply: written, shown and marked.
         UiScript::QueueDialog([](QDialog *d) {

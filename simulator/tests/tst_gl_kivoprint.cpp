@@ -1113,6 +1113,8 @@ private slots:
         }
         QCOMPARE(UiScript::Pending(), 0);
         QVERIFY2(UiScript::Messages().isEmpty(), qPrintable(Texts().join(QLatin1Char('|'))));
+        if (const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !out.isEmpty())
+            QFile::copy(pdf, out + (withMat ? QStringLiteral("/command-list-mat.pdf") : QStringLiteral("/command-list.pdf")));
         const QList<TPdfWord> words = PdfWords(pdf);
         const double activity = PdfTextHeight(words, QStringLiteral("Visit the red cross"));
         const double forward = PdfTextHeight(words, rsMoveForward);

@@ -135,9 +135,9 @@ inline const QString rsAddToDrawingArea = QStringLiteral("Add to drawing area");
 inline const QString rsAddToKivo = QStringLiteral("Add to Kivo");
 inline const QString rsDeleteSelectedThumbnail = QStringLiteral("Delete selected thumbnail");
 // The picture library could not be read: it is kept as it is and the
-// designer works without it.
+// designer works without it. %1 what went wrong, naming the file.
 inline const QString rsPictureLibraryUnreadable = QStringLiteral(
-    "Your pictures list \"%1\" could not be read, so it is kept as it is and nothing is added to it.\n%2");
+    "Your pictures list could not be read, so it is kept as it is and nothing is added to it.\n%1");
 inline const QString rsMyTexturesReadOnly = QStringLiteral("My Textures cannot be changed: the list of your pictures could not be read.");
 inline const QString rsAddTheSelectedPictureToTheDrawingArea = QStringLiteral("Add the selected picture to the drawing area");
 inline const QString rsBirds = QStringLiteral("Birds");
@@ -472,10 +472,10 @@ inline const QString rsSceneBasePositionLine = QStringLiteral("Scenebase.positio
 inline const QString rsGalleryDamagedShellsKept =
     QStringLiteral("%1\nThe damaged file is kept as \"%2\". The shells before the damage (%3) are still in "
                    "your gallery and are saved with it the next time.");
-// A save refused because the file could not be opened again: %1 the file,
-// %2 its size, %3 the largest size the program opens.
+// A save refused because the file could not be opened again: %1 its size,
+// %2 the largest size the program opens. The file is named after it.
 inline const QString rsFileTooLargeToSave =
-    QStringLiteral("The file %1 was not saved: at %2 bytes it would be larger than the %3 bytes Kivo can open. "
+    QStringLiteral("The file was not saved: at %1 bytes it would be larger than the %2 bytes Kivo can open. "
                    "The file as it was before is kept.");
 // Before a save replaces a file another window or program wrote since it
 // was read here; %1 the file.

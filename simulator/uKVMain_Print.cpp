@@ -66,6 +66,12 @@ void Information(const QString &text, QWidget *parent)
     MessageDlg(text, TMsgDlgType::mtInformation, mbOK, parent);
 }
 
+// A print that failed: an error box.
+void PrintError(const QString &text, QWidget *parent)
+{
+    MessageDlg(text, TMsgDlgType::mtError, mbOK, parent);
+}
+
 } // namespace
 
 void TKivoFrm::ConnectPrintMenu()
@@ -205,7 +211,7 @@ void TKivoFrm::PrintBitmap(const QImage &bitmap, const QString &title)
     // 2.
     TDib dib;
     if (!dib.LoadFromBitmap(bitmap)) {
-        Information(rsBitmapLoadError, this);
+        PrintError(rsBitmapLoadError, this);
         return;
     }
     QString failure;
@@ -267,7 +273,7 @@ void TKivoFrm::PrintBitmap(const QImage &bitmap, const QString &title)
     if (aborted)
         ShowMessage(rsPrintingAborted, this);
     else if (!failure.isEmpty())
-        Information(failure, this);
+        PrintError(failure, this);
 }
 
 // ---------------------------------------------------------------- the mat picture
@@ -403,7 +409,24 @@ void TKivoFrm::PrintCommandList(TKVMat *mat, bool NoPicture)
     QTextDocument *doc = PrintEWB->document();
     // 1. The title (after the page, which brings its own).
     doc->setMetaInformation(QTextDocument::DocumentTitle, PrintUserName);
-    QPrinter &printer = HtmlPrinter();
-    printer.setDocName(PrintUserName);
-    PreviewHtmlDocument(*doc, printer, CommandListPageSetup(), this);
+    TKivoPrinter &printer = HtmlPrintKit();
+    printer.SetTitle(PrintUserName);
+    printer.Printer().setDocName(PrintUserName);
+    const THtmlPageSetup setup = CommandListPageSetup();
+    // The preview's print button closes it once the printer is chosen; the
+    // document is then printed as the pictures are, a file made whole in
+    // memory and saved through the checked save.
+    if (PreviewHtmlDocument(*doc, printer.Printer(), setup, this) != mrOk)
+        return;
+    if (printer.Printing()) {
+        Information(rsPrinterBusyPleaseTryAgainLater, this);
+        return;
+    }
+    bool printed = false;
+    {
+        const TWaitCursor wait;
+        printed = PrintHtmlDocument(*doc, printer, setup);
+    }
+    if (!printed)
+        PrintError(PrintFailureText(printer.LastFailure()), this);
 }

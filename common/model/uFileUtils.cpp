@@ -154,10 +154,11 @@ bool ChangedSince(const QString &fileName, const TFileStamp &known)
 
 void SaveUserFile(const QString &fileName, const QByteArray &data, qint64 maxSize)
 {
-    if (maxSize >= 0 && data.size() > maxSize)
-        throw EWriteError(rsFileTooLargeToSave.arg(QDir::toNativeSeparators(fileName))
-                              .arg(data.size())
-                              .arg(maxSize));
+    if (maxSize >= 0 && data.size() > maxSize) {
+        EWriteError tooLarge(rsFileTooLargeToSave.arg(data.size()).arg(maxSize));
+        tooLarge.SetFile(fileName);
+        throw tooLarge;
+    }
     SaveUserFile(fileName, data);
 }
 

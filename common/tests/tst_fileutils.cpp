@@ -3,6 +3,7 @@
 #include "common/model/uFileUtils.h"
 #include "common/model/uKVStream.h"
 #include "common/UserNameUtils.h"
+#include "common/uSharedDialogs.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QDateTime>
@@ -217,7 +218,11 @@ void TestFileUtils::saveWithinReadersCap()
         QVERIFY2(saved, "a file its reader refuses was saved");
     } catch (const EWriteError &e) {
         QVERIFY2(!saved, qPrintable(e.Message()));
-        QCOMPARE(e.Message(), rsFileTooLargeToSave.arg(QDir::toNativeSeparators(path)).arg(size).arg(cap));
+        QCOMPARE(e.Message(), rsFileTooLargeToSave.arg(size).arg(cap) + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+        // As the error box shows it: the file named once.
+        const QString shown = FileErrorText(e, path);
+        QCOMPARE(shown, e.Message());
+        QCOMPARE(shown.count(QDir::toNativeSeparators(path)), 1);
     }
     QFile file;
     OpenUserFile(path, file, cap);

@@ -5,6 +5,7 @@
 #include "designers/shelldesigner/uKVDesign.h"
 
 #include "common/kv_StrConstants.h"
+#include "common/uSharedDialogs.h"
 #include "designers/shelldesigner/uKVCanvasView.h"
 #include "platform/bitmap/kivo_resample.h"
 #include "platform/system/kivo_settings.h"
@@ -51,7 +52,7 @@ void TKVDesignFrm::CreateUserLibrary(bool importRan)
         // The file stays as it is; nothing is written over it this run.
         UserLib.Clear();
         UserLib.ReadOnly = true;
-        PendingLibraryMessage = rsPictureLibraryUnreadable.arg(QDir::toNativeSeparators(file), e.Message());
+        PendingLibraryMessage = rsPictureLibraryUnreadable.arg(FileErrorText(e, file));
         ShowLibraryNote();
         return;
     }

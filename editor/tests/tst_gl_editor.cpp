@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QGuiApplication>
@@ -656,6 +657,36 @@ private slots:
         QCOMPARE(w->TopicListbox->currentRow(), 1);
         UiScript::QueueAnswer(mrNo); // the save question: No
         QVERIFY(w->close());
+    }
+
+    // Escape and Ctrl+W close the help window; help opens again after it.
+    void helpWindowClosesByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+    void helpWindowClosesByKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Store(QStringLiteral("showinfo"), 1);
+        TEditorFolder folder(QStringLiteral("1"));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        for (int open = 0; open < 2; ++open) {
+            w->Contents1->trigger();
+            QPointer<QWidget> help = THelpRouter::Instance().Window();
+            QVERIFY(help);
+            QVERIFY(kt::WaitExposed(help));
+            QVERIFY(ActivateTestWindow(help));
+            QTest::keyClick(help->focusWidget() ? help->focusWidget() : help.data(), Qt::Key(key),
+                            Qt::KeyboardModifiers(modifiers));
+            QTRY_VERIFY(!help);
+            QVERIFY(w->isVisible());
+        }
     }
 
     void appearanceMenu()

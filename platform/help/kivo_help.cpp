@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -51,6 +52,12 @@ public:
         connect(Forward, &QAction::triggered, this, [this] { Step(1); });
         connect(contents, &QAction::triggered, m_router, [this] { m_router->ShowContents(); });
         connect(index, &QAction::triggered, m_router, [this] { m_router->ShowIndex(); });
+        // Escape and Ctrl+W close it, as they close a help window anywhere.
+        auto *closing = new QAction(this);
+        closing->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+        closing->setShortcutContext(Qt::WindowShortcut);
+        connect(closing, &QAction::triggered, this, &QWidget::close);
+        addAction(closing);
         UpdateButtons();
     }
 

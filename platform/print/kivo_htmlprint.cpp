@@ -1,9 +1,12 @@
 #include "platform/print/kivo_htmlprint.h"
 
 #include "platform/html/kivo_htmlview.h"
+#include "platform/print/kivo_printkit.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -17,14 +20,17 @@
 
 namespace {
 
+// The resolution of the page's own pixels (CSS pixels).
+constexpr qreal PagePixelsPerInch = 96.0;
+
 // A copy of the document laid out on sheets of one size; paints any sheet.
 class THtmlSheets {
 public:
     // device gives the resolution the copy is laid out for; paper is the
     // sheet and body the part inside the margins, in the painter's pixels.
-    THtmlSheets(const QTextDocument &doc, QPaintDevice *device, const QRectF &paper, const QRectF &body, int dpi,
+    THtmlSheets(const QTextDocument &doc, const QRectF &paper, const QRectF &body, int dpi,
                 const THtmlPageSetup &setup)
-        : m_paper(paper), m_body(body), m_setup(setup)
+        : m_paper(paper), m_body(body), m_setup(setup), m_scale(dpi / PagePixelsPerInch)
     {
         // The copy's parent is the page itself, so its pictures and style
         // sheets load as the page's do.
@@ -35,8 +41,16 @@ public:
         QTextFrameFormat root = m_copy->rootFrame()->frameFormat();
         root.clearBackground();
         m_copy->rootFrame()->setFrameFormat(root);
-        m_copy->documentLayout()->setPaintDevice(device);
-        m_copy->setPageSize(body.size());
+        // The page's pixels are those of the screen, a 96th of an inch, as a
+        // browser prints them: the copy is laid out in them and drawn scaled
+        // to the sheet, so its letters come out at the size the page shows
+        // them and its pictures at the size they are given.
+        const int dpm = int(std::lround(PagePixelsPerInch / 0.0254));
+        m_layoutDevice.setDotsPerMeterX(dpm);
+        m_layoutDevice.setDotsPerMeterY(dpm);
+        m_copy->setUseDesignMetrics(true);
+        m_copy->documentLayout()->setPaintDevice(&m_layoutDevice);
+        m_copy->setPageSize(body.size() / m_scale);
         m_font = QFont(QStringLiteral("Arial"));
         m_font.setPixelSize(std::max(1, int(std::lround(9.0 * dpi / 72.0))));
     }
@@ -44,13 +58,14 @@ public:
 
     void Paint(QPainter &p, int sheet) const
     {
-        const qreal h = m_body.height();
+        const qreal w = m_body.width() / m_scale, h = m_body.height() / m_scale;
         p.save();
         p.translate(m_body.topLeft());
-        p.setClipRect(QRectF(0, 0, m_body.width(), h));
+        p.scale(m_scale, m_scale);
+        p.setClipRect(QRectF(0, 0, w, h));
         p.translate(0, -sheet * h);
         QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.clip = QRectF(0, sheet * h, m_body.width(), h);
+        ctx.clip = QRectF(0, sheet * h, w, h);
         ctx.palette.setColor(QPalette::Text, Qt::black);
         m_copy->documentLayout()->draw(&p, ctx);
         p.restore();
@@ -76,9 +91,12 @@ private:
     // Pictures at their own size while the copy lays out and paints: the
     // sheets have the printer's resolution, not the screen's.
     THtmlView::FullSizePictures m_fullSize;
+    // Outlives the copy, which lays out on it.
+    QImage m_layoutDevice{1, 1, QImage::Format_RGB32};
     std::unique_ptr<QTextDocument> m_copy;
     QRectF m_paper, m_body;
     THtmlPageSetup m_setup;
+    qreal m_scale;
     QFont m_font;
 };
 
@@ -128,10 +146,15 @@ QString ExpandPageText(const QString &text, int page, int pages)
     return out;
 }
 
+TKivoPrinter &HtmlPrintKit()
+{
+    static TKivoPrinter kit;
+    return kit;
+}
+
 QPrinter &HtmlPrinter()
 {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    return HtmlPrintKit().Printer();
 }
 
 void ApplyHtmlPageSetup(QPrinter &printer, const THtmlPageSetup &setup)
@@ -141,25 +164,38 @@ void ApplyHtmlPageSetup(QPrinter &printer, const THtmlPageSetup &setup)
     printer.setPageMargins(setup.Margins, QPageLayout::Millimeter);
 }
 
-int PrintHtmlDocument(const QTextDocument &doc, QPrinter &printer, const THtmlPageSetup &setup)
+namespace {
+// Paints the document's sheets on the painter's pages (a painter on a device
+// of that layout at dpi, starting at the paper's corner when fullPage),
+// calling newPage between them. False when a new page could not be begun.
+bool PaintSheets(const QTextDocument &doc, QPainter &painter, const QPageLayout &layout, int dpi, bool fullPage,
+                 const THtmlPageSetup &setup, const std::function<bool()> &newPage)
 {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return -1;
-    const int dpi = printer.resolution();
     QRectF paper, body;
-    SheetRects(printer.pageLayout(), dpi, printer.fullPage(), paper, body);
-    const THtmlSheets sheets(doc, &printer, paper, body, dpi, setup);
-    const int count = sheets.Count();
-    int printed = 0;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && !printer.newPage())
-            break;
+    SheetRects(layout, dpi, fullPage, paper, body);
+    const THtmlSheets sheets(doc, paper, body, dpi, setup);
+    for (int i = 0; i < sheets.Count(); ++i) {
+        if (i > 0 && !newPage())
+            return false;
         sheets.Paint(painter, i);
-        ++printed;
     }
-    painter.end();
-    return printed;
+    return true;
+}
+} // namespace
+
+bool PrintHtmlDocument(const QTextDocument &doc, TKivoPrinter &printer, const THtmlPageSetup &setup)
+{
+    if (!printer.BeginDoc())
+        return false;
+    const QPrinter &settings = printer.Printer();
+    if (!PaintSheets(doc, *printer.Canvas(), settings.pageLayout(), printer.PageInfo().PixelsPerInchY,
+                     settings.fullPage(), setup, [&printer] { return printer.NewPage(); })) {
+        // Nothing of it is printed; the reason the page could not be begun
+        // stands.
+        printer.Abort();
+        return false;
+    }
+    return printer.EndDoc();
 }
 
 QList<QImage> RenderHtmlPages(const QTextDocument &doc, const QPageLayout &layout, int dpi,
@@ -181,8 +217,7 @@ QList<QImage> RenderHtmlPages(const QTextDocument &doc, const QPageLayout &layou
         img.setDotsPerMeterY(dpm);
         return img;
     };
-    QImage metrics = sheet();
-    const THtmlSheets sheets(doc, &metrics, paper, body, dpi, setup);
+    const THtmlSheets sheets(doc, paper, body, dpi, setup);
     for (int i = 0; i < sheets.Count(); ++i) {
         QImage img = sheet();
         QPainter p(&img);
@@ -197,8 +232,29 @@ int PreviewHtmlDocument(const QTextDocument &doc, QPrinter &printer, const THtml
 {
     ApplyHtmlPageSetup(printer, setup);
     QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&doc, &setup](QPrinter *target) { PrintHtmlDocument(doc, *target, setup); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&doc, &setup](QPrinter *target) {
+        QPainter painter;
+        if (!painter.begin(target))
+            return;
+        PaintSheets(doc, painter, target->pageLayout(), target->resolution(), target->fullPage(), setup,
+                    [target] { return target->newPage(); });
+        painter.end();
+    });
+    // The preview's print button asks for the printer and closes the
+    // preview; the caller prints. The preview's own printing would write
+    // straight onto the printer, unchecked.
+    QAction *print = nullptr;
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *a : dialog.findChildren<QAction *>())
+        if (a->text() == printText)
+            print = a;
+    if (!print)
+        return mrCancel;
+    QObject::disconnect(print, nullptr, &dialog, nullptr);
+    QObject::connect(print, &QAction::triggered, &dialog, [&dialog, &printer] {
+        if (ShowPrintDialog(printer, &dialog) == mrOk)
+            dialog.accept();
+    });
     return ShowModal(&dialog);
 }
 

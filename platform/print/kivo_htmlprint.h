@@ -12,6 +12,7 @@
 
 class QPrinter;
 class QTextDocument;
+class TKivoPrinter;
 class QWidget;
 
 struct THtmlPageSetup {
@@ -27,25 +28,31 @@ struct THtmlPageSetup {
 QString ExpandPageText(const QString &text, int page, int pages);
 
 // The browser's own printer (the system's default printer, or a PDF file
-// when there is none), made on first use.
+// when there is none), made on first use, with the printing kit's checked
+// documents: a PDF file is made in memory and saved whole.
+TKivoPrinter &HtmlPrintKit();
+// Its settings, which the preview and the print dialog edit.
 QPrinter &HtmlPrinter();
 
 // Puts the setup's orientation and margins on the printer (full-page mode,
 // so the margins are exactly those given).
 void ApplyHtmlPageSetup(QPrinter &printer, const THtmlPageSetup &setup);
 
-// Prints the document on the printer's pages inside the printer's margins
-// with the setup's header and footer. The number of sheets printed, or -1 when
-// the printer cannot start.
-int PrintHtmlDocument(const QTextDocument &doc, QPrinter &printer, const THtmlPageSetup &setup);
+// Prints the document as one document of the printing kit, on the pages of
+// its printer inside the printer's margins with the setup's header and
+// footer. The page's pixels are a 96th of an inch, as the page view shows
+// them. False when the document could not be started, continued or ended
+// whole (the printer's LastFailure says why); nothing is written then.
+bool PrintHtmlDocument(const QTextDocument &doc, TKivoPrinter &printer, const THtmlPageSetup &setup);
 
 // The sheets as they would print on paper of that layout at dpi.
 QList<QImage> RenderHtmlPages(const QTextDocument &doc, const QPageLayout &layout, int dpi,
                               const THtmlPageSetup &setup);
 
 // The modal print preview of the document on the printer, laid out by the
-// setup first; printing goes on from there under the preview's control.
-// Returns the preview's modal result.
+// setup first. Its print button shows the print dialog; OK there closes the
+// preview with the modal result 1 (mrOk), and the caller prints the document
+// (PrintHtmlDocument). The preview itself prints nothing.
 int PreviewHtmlDocument(const QTextDocument &doc, QPrinter &printer, const THtmlPageSetup &setup,
                         QWidget *parent);
 

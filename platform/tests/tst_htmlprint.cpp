@@ -3,12 +3,16 @@
 // page, and the preview through the scriptable layer.
 
 #include "platform/print/kivo_htmlprint.h"
+#include "platform/print/kivo_printkit.h"
 #include "platform/ui/kivo_ui.h"
+#include "tests/support/PreviewPrintButton.h"
 
 #include <QFile>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -151,20 +155,30 @@ private slots:
         // 100 x 100 pixels at 72 dpi are 75 x 75 points.
         QVERIFY2(reds > 70 * 70 && reds < 80 * 80, qPrintable(QString::number(reds)));
     }
+    // Through the printing kit: the file holds every sheet, and a file that
+    // cannot be written is reported with nothing written.
     void printsToAFile()
     {
         QTemporaryDir dir;
         QTextDocument doc;
         doc.setHtml(LongPage(150));
-        QPrinter printer(QPrinter::HighResolution);
+        TKivoPrinter kit;
+        QPrinter &printer = kit.Printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("list.pdf")));
         ApplyHtmlPageSetup(printer, Setup());
-        const int sheets = PrintHtmlDocument(doc, printer, Setup());
+        QVERIFY(PrintHtmlDocument(doc, kit, Setup()));
+        const int sheets = int(RenderHtmlPages(doc, printer.pageLayout(), 30, Setup()).size());
         QVERIFY(sheets >= 2);
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("list.pdf"))));
+        QFile pdf(dir.filePath(QStringLiteral("list.pdf")));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+        QCOMPARE(int(QString::fromLatin1(pdf.readAll()).count(page)), sheets);
         printer.setOutputFileName(QStringLiteral("/nonexistent-folder/list.pdf"));
-        QCOMPARE(PrintHtmlDocument(doc, printer, Setup()), -1);
+        QVERIFY(!PrintHtmlDocument(doc, kit, Setup()));
+        QCOMPARE(kit.LastFailure().Kind, TPrintFailure::pfFile);
+        QVERIFY(!kit.Printing());
+        QVERIFY(!QFile::exists(QStringLiteral("/nonexistent-folder/list.pdf")));
     }
     void setupGivesPortraitAndTheMargins()
     {
@@ -203,6 +217,35 @@ private slots:
         QVERIFY(pages >= 2);
         QCOMPARE(shown, QPageLayout::Portrait);
         QVERIFY(!QFile::exists(file));
+    }
+    // The preview's print button asks for the printer and closes the
+    // preview with OK; the preview prints nothing itself. Cancel in the print
+    // dialog keeps the preview open.
+    void previewPrintButtonLeavesThePrintToTheCaller()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("list.pdf"));
+        QTextDocument doc;
+        doc.setHtml(LongPage(5));
+        TKivoPrinter kit;
+        kit.Printer().setOutputFormat(QPrinter::PdfFormat);
+        kit.Printer().setOutputFileName(file);
+        bool stillOpen = false;
+        UiScript::QueueDialog([&](QDialog *d) {
+            if (!kt::ClickPagePreviewPrint(d))
+                return mrCancel;
+            stillOpen = d->isVisible();
+            return kt::ClickPagePreviewPrint(d) ? -1 : mrCancel;
+        });
+        UiScript::QueueDialog([](QDialog *d) { return qobject_cast<QPrintDialog *>(d) ? mrCancel : mrOk; });
+        UiScript::QueueDialog([](QDialog *d) { return qobject_cast<QPrintDialog *>(d) ? mrOk : mrCancel; });
+        QCOMPARE(PreviewHtmlDocument(doc, kit.Printer(), Setup(), nullptr), mrOk);
+        QVERIFY(stillOpen);
+        QCOMPARE(UiScript::Dialogs(), (QStringList{QStringLiteral("QPrintPreviewDialog"), QStringLiteral("QPrintDialog"),
+                                                   QStringLiteral("QPrintDialog")}));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(PrintHtmlDocument(doc, kit, Setup()));
+        QVERIFY(QFileInfo(file).size() > 0);
     }
 };
 

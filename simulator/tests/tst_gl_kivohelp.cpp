@@ -19,6 +19,7 @@
 #include <QColorDialog>
 #include <QDockWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 #include <QTimer>
 #include <QtTest>
@@ -109,6 +110,36 @@ private slots:
         QTRY_VERIFY(!help);
         for (QWidget *top : QApplication::topLevelWidgets())
             QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
+    }
+
+    // Escape and Ctrl+W close the help window; help opens again after it.
+    void helpWindowClosesByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+    void helpWindowClosesByKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        THelpProgramFolder folder;
+        auto w = MakeWindow(folder.Path());
+        THelpRouter::Instance().OnShow = nullptr;
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        for (int open = 0; open < 2; ++open) {
+            w->Contents1->trigger();
+            QPointer<QWidget> help = THelpRouter::Instance().Window();
+            QVERIFY(help);
+            QVERIFY(kt::WaitExposed(help));
+            QVERIFY(ActivateTestWindow(help));
+            QTest::keyClick(help->focusWidget() ? help->focusWidget() : help.data(), Qt::Key(key),
+                            Qt::KeyboardModifiers(modifiers));
+            QTRY_VERIFY(!help);
+            QVERIFY(w->isVisible());
+        }
     }
 
     void withoutHelpTheEntriesAreOff()

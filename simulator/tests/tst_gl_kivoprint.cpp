@@ -7,6 +7,7 @@
 #include "tests/support/KivoTestFolder.h"
 #include "tests/support/KivoTestWindow.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/PreviewPrintButton.h"
 
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/html/kivo_htmlview.h"
@@ -45,6 +46,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
+
+#include <optional>
 
 using namespace kt;
 
@@ -188,18 +191,25 @@ QList<QSizeF> PdfPageSizes(const QString &file)
     return out;
 }
 
-// The print dialog as the user fills it: "Print to File (PDF)" chosen, the
-// file name typed into its field, then Print.
-void QueuePreviewThenPrintToFile(const QString &file)
+// Presses the print button of a preview: the picture previews' own, or the
+// one on the tool bar of the command lists' preview. False when the dialog
+// is no preview or has no such button.
+bool PressPreviewPrint(QDialog *d)
 {
-    UiScript::QueueDialog([](QDialog *d) {
-        auto *preview = qobject_cast<TPrintPreviewFrm *>(d);
-        if (!preview)
-            return mrCancel;
+    if (auto *preview = qobject_cast<TPrintPreviewFrm *>(d)) {
         preview->printBtn->trigger();
-        return -1;
-    });
-    UiScript::QueueDialog([file](QDialog *d) {
+        return true;
+    }
+    return kt::ClickPagePreviewPrint(d);
+}
+
+// The print dialog as the user fills it: "Print to File (PDF)" chosen, the
+// file name typed into its field, then Print. Just before Print, atPrint
+// runs (to fill the disk, say).
+void QueuePreviewThenPrintToFile(const QString &file, const std::function<void()> &atPrint = {})
+{
+    UiScript::QueueDialog([](QDialog *d) { return PressPreviewPrint(d) ? -1 : mrCancel; });
+    UiScript::QueueDialog([file, atPrint](QDialog *d) {
         if (!qobject_cast<QPrintDialog *>(d))
             return mrCancel;
         auto *printers = d->findChild<QComboBox *>(QStringLiteral("printers"));
@@ -224,9 +234,58 @@ void QueuePreviewThenPrintToFile(const QString &file)
                 }
         });
         overwrite.start(10);
+        if (atPrint)
+            atPrint();
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         return -1;
     });
+}
+
+// A word of a PDF file's text as pdftotext reads it, with its box in points.
+struct TPdfWord {
+    QString Text;
+    double Height = 0;
+};
+
+QList<TPdfWord> PdfWords(const QString &file)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("words.html"));
+    QProcess read;
+    read.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, out});
+    if (!read.waitForFinished(60000) || read.exitCode() != 0)
+        return {};
+    QFile f(out);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<TPdfWord> words;
+    for (auto it = word.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();) {
+        const auto m = it.next();
+        words.append({m.captured(5), m.captured(4).toDouble() - m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// The height of the first word of the text (words joined by single blanks)
+// as it stands in the file, and that every word of it is as high; 0 when the
+// text is not there.
+double PdfTextHeight(const QList<TPdfWord> &words, const QString &text)
+{
+    const QStringList wanted = text.split(QLatin1Char(' '));
+    for (qsizetype i = 0; i + wanted.size() <= words.size(); ++i) {
+        bool found = true;
+        for (qsizetype k = 0; k < wanted.size() && found; ++k)
+            found = words[i + k].Text == wanted[k];
+        if (!found)
+            continue;
+        for (qsizetype k = 1; k < wanted.size(); ++k)
+            if (std::abs(words[i + k].Height - words[i].Height) > 0.5)
+                return -1;
+        return words[i].Height;
+    }
+    return 0;
 }
 
 // The pages of a PDF file as another program reads it: their number, and
@@ -783,6 +842,7 @@ private slots:
         UiScript::QueueAnswer(mrOk);
         w->PrintBitmap(QImage(), QStringLiteral("x"));
         QCOMPARE(Texts(), QStringList{rsBitmapLoadError});
+        QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
         QCOMPARE(Abort.Created, 0);
         QVERIFY(w->isEnabled());
     }
@@ -796,6 +856,7 @@ private slots:
         UiScript::QueueAnswer(mrOk);
         w->PrintBitmap(QImage(10, 10, QImage::Format_RGB32), QStringLiteral("x"));
         QCOMPARE(Texts(), QStringList{rsPrinterCorruptOrNotInstalled});
+        QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
         QCOMPARE(Abort.Created, 0);
         QVERIFY(!printer.Printing());
         QVERIFY(w->isEnabled());
@@ -808,6 +869,7 @@ private slots:
         UiScript::QueueAnswer(mrOk);
         w->PrintBitmap(QImage(10, 10, QImage::Format_RGB32), QStringLiteral("x"));
         QCOMPARE(Texts(), QStringList{rsAbortDialogCouldNotBeCreated});
+        QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
         QCOMPARE(TKivoPrinter::Instance().AbortedDocuments(), 1);
         QVERIFY(TKivoPrinter::Instance().PrintedPages().isEmpty());
         QVERIFY(!TKivoPrinter::Instance().Printing());
@@ -937,29 +999,63 @@ private slots:
         }
     }
 
-    // A PDF file that cannot be written whole (a full disk) is reported,
-    // naming the file and the reason, and the file there before is kept.
+    // A PDF file that cannot be written whole (a full disk) is reported in
+    // an error box, naming the file and the reason, and the file there before
+    // is kept. The next print of the same run, onto that file and onto a new
+    // one, writes the whole document. Every print of the window, by menu and
+    // by tool bar.
+    void printToAFileOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("print");
+        QTest::newRow("mat") << "mat";
+        QTest::newRow("kivo") << "kivo";
+        QTest::newRow("command list + activity") << "activity list";
+        QTest::newRow("command list + mat") << "mat list";
+        QTest::newRow("tool bar") << "tool bar";
+    }
     void printToAFileOnAFullDisk()
     {
+        QFETCH(QString, print);
         TProgramFolder folder;
+        CopyShippedPrintPage(folder);
         auto w = MakeWindow(folder);
         w->show();
         QVERIFY(kt::WaitExposed(w.get()));
-        TKVMat *mat = AddMat(2008, 7, 5, 700, 500, qRgb(0, 0, 255));
-        w->CurrentMatId = mat->Id;
-        TKivoPrinter &printer = TKivoPrinter::Instance();
-        printer.SetPrinterOutput();
+        const bool commandList = print.endsWith(QLatin1String("list")) || print == QLatin1String("tool bar");
+        if (commandList) {
+            w->SelectMat(12);
+            w->CurrentMat()->ActivityIndex = 0;
+            Press(*w, QStringLiteral("FFRL"));
+        } else {
+            TKVMat *mat = AddMat(2008, 7, 5, 700, 500, qRgb(0, 0, 255));
+            w->CurrentMatId = mat->Id;
+        }
+        TKivoPrinter &printer = commandList ? HtmlPrintKit() : TKivoPrinter::Instance();
+        TKivoPrinter::Instance().SetPrinterOutput();
+        auto start = [&] {
+            if (print == QLatin1String("mat"))
+                w->PrintMat1->trigger();
+            else if (print == QLatin1String("kivo"))
+                w->PrintKivo1->trigger();
+            else if (print == QLatin1String("activity list")) {
+                w->Print1Click();
+                w->PrintCmdAct1->trigger();
+            } else if (print == QLatin1String("mat list"))
+                w->PrintCmdMat1->trigger();
+            else
+                w->CmdPrintBtn->trigger();
+        };
         const QString pdf = folder.Path() + QStringLiteral("full.pdf");
         WriteText(pdf, QStringLiteral("the previous print"));
-        QueuePreviewThenPrintToFile(pdf);
+        std::optional<TFileSizeLimit> limit;
+        QueuePreviewThenPrintToFile(pdf, [&limit] { limit.emplace(4096); });
         UiScript::QueueAnswer(mrOk);
-        {
-            TFileSizeLimit limit(4096);
-            QVERIFY(limit.Active());
-            w->PrintMap1Click();
-        }
+        start();
+        QVERIFY(limit && limit->Active());
+        limit.reset();
         QCOMPARE(UiScript::Pending(), 0);
         QCOMPARE(Texts().size(), 1);
+        QCOMPARE(UiScript::Messages().first().Type, TMsgDlgType::mtError);
         const QString text = Texts().first();
         QVERIFY2(text.contains(pdf) && text.contains(QString::fromLocal8Bit(strerror(EFBIG))), qPrintable(text));
         QFile f(pdf);
@@ -970,6 +1066,68 @@ private slots:
                  QStringList{QStringLiteral("full.pdf")});
         QVERIFY(!printer.Printing());
         QVERIFY(w->isEnabled());
+
+        // With room on the disk again: the same file, then a new one.
+        QTemporaryDir other;
+        for (const QString &again : {pdf, other.filePath(QStringLiteral("again.pdf"))}) {
+            UiScript::Reset();
+            QueuePreviewThenPrintToFile(again);
+            start();
+            QCOMPARE(UiScript::Pending(), 0);
+            QVERIFY2(UiScript::Messages().isEmpty(), qPrintable(Texts().join(QLatin1Char('|'))));
+            QVERIFY2(QFileInfo(again).size() > 4096, qPrintable(again));
+            QCOMPARE(PdfPageCount(again), 1);
+            if (commandList)
+                QVERIFY(PdfTextHeight(PdfWords(again), rsTurnRight) > 0);
+        }
+    }
+
+    // The text of the command-list prints is as large on paper as the page
+    // shows it (the shipped page's letters of 17 pixels, a 96th of an inch
+    // each: 12.75 points), read back from the file by another program; the
+    // title larger still.
+    void commandListTextReadable_data()
+    {
+        QTest::addColumn<bool>("withMat");
+        QTest::newRow("command list + activity") << false;
+        QTest::newRow("command list + mat") << true;
+    }
+    void commandListTextReadable()
+    {
+        QFETCH(bool, withMat);
+        TProgramFolder folder;
+        CopyShippedPrintPage(folder);
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        w->SelectMat(12);
+        w->CurrentMat()->ActivityIndex = 0;
+        Press(*w, QStringLiteral("FFRL"));
+        const QString pdf = folder.Path() + QStringLiteral("list.pdf");
+        QueuePreviewThenPrintToFile(pdf);
+        if (withMat)
+            w->PrintCmdMat1->trigger();
+        else {
+            w->Print1Click();
+            w->PrintCmdAct1->trigger();
+        }
+        QCOMPARE(UiScript::Pending(), 0);
+        QVERIFY2(UiScript::Messages().isEmpty(), qPrintable(Texts().join(QLatin1Char('|'))));
+        if (const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !out.isEmpty())
+            QFile::copy(pdf, out + (withMat ? QStringLiteral("/command-list-mat.pdf") : QStringLiteral("/command-list.pdf")));
+        const QList<TPdfWord> words = PdfWords(pdf);
+        const double activity = PdfTextHeight(words, QStringLiteral("Visit the red cross"));
+        const double forward = PdfTextHeight(words, rsMoveForward);
+        const double right = PdfTextHeight(words, rsTurnRight);
+        const double left = PdfTextHeight(words, rsTurnLeft);
+        const double title = PdfTextHeight(words, QStringLiteral("Farm"));
+        const QString heights = QStringLiteral("%1 %2 %3 %4 %5").arg(activity).arg(forward).arg(right).arg(left).arg(title);
+        // A word's box is its letters' height and a little more: from 12.75
+        // to about 15 points for letters of 12.75 points.
+        for (const double h : {activity, forward, right, left})
+            QVERIFY2(h >= 12.75 && h < 16.5, qPrintable(heights));
+        QVERIFY2(std::abs(activity - forward) < 0.5, qPrintable(heights));
+        QVERIFY2(title > activity * 1.3, qPrintable(heights));
     }
 
     // ---------------------------------------------------------------- Kivo

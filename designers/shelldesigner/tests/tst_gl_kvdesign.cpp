@@ -417,6 +417,35 @@ private slots:
         QVERIFY(w->DrawingChanged());
     }
 
+    // The box about a pictures list that cannot be read names the list's
+    // file once, however the reading failed.
+    void unreadableLibraryNamedOnce_data()
+    {
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("damaged") << false;
+        QTest::newRow("larger than a list can be") << true;
+    }
+    void unreadableLibraryNamedOnce()
+    {
+        QFETCH(bool, tooLarge);
+        const QString file = TextureFolder() + UserLibFileName;
+        WriteAll(file, QByteArray("not a library at all"));
+        if (tooLarge) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(MaxUserLibBytes + 1));
+        }
+        auto w = Make();
+        UiScript::QueueAnswer(mrOk);
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        const QString text = UiScript::Messages().first().Text;
+        QVERIFY2(text.startsWith(rsPictureLibraryUnreadable.arg(QString())), qPrintable(text));
+        QVERIFY2(text.count(QDir::toNativeSeparators(file)) == 1, qPrintable(text));
+        QCOMPARE(QFileInfo(file).size(), tooLarge ? MaxUserLibBytes + 1 : qint64(20));
+    }
+
     void olderLibraryImportedOnce()
     {
         TUserTextureLib old;

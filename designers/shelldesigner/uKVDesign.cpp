@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSlider>
 #include <QTabWidget>
@@ -640,10 +641,13 @@ std::unique_ptr<TKVColorScheme> TKVDesignFrm::GetColorScheme() const
 
 void TKVDesignFrm::SaveSchemeToGallery(const QString &fileName)
 {
-    TKVGallery gallery;
-    // A damaged gallery is kept aside under a new name and a new one started,
-    // as the gallery dialog does; when it cannot be kept aside, the save
-    // below refuses to overwrite it.
+    // The program's gallery of the user's shells, which holds any shells
+    // rescued from a damaged file until a save writes them. A damaged
+    // gallery is kept aside under a new name and a new one started, as the
+    // gallery dialog does; when it cannot be kept aside, the save below
+    // refuses to overwrite it.
+    TKVGallery &gallery = TKVGallery::User();
+    const auto emptied = qScopeGuard([&gallery] { gallery.Clear(); });
     const QString damage = gallery.LoadUserGallery(fileName);
     if (!damage.isEmpty())
         MessageDlg(damage, TMsgDlgType::mtWarning, mbOK, isVisible() ? this : nullptr);

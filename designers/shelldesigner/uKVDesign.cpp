@@ -592,7 +592,8 @@ void TKVDesignFrm::ResetKivoBtnClick()
     ApplyTextureBtn->setEnabled(HasDrawing());
     RemoveTexBtn->setEnabled(false);
     ResetCamera();
-    SetDrawingChanged(false);
+    // The canvas stays as it is, and so does whether it holds a drawing not
+    // yet stored: the exit still offers it.
     ApplyBtn->setEnabled(false);
     ResetKivoBtn->setEnabled(false);
     UpdateSchemeButtons();

@@ -181,46 +181,58 @@ private slots:
         QCOMPARE(kept.pixel(3, 3), 0xFF0000FFu);
     }
 
-    // A drawing cleared away and brought back by Undo is a drawing the exit
-    // offers to keep; cleared and left so, it is not.
-    void undoneDrawingIsOfferedAtExit_data()
+    // A drawing the canvas still holds unstored is one the exit offers to
+    // keep: brought back by Undo after clearing, or left on the canvas when
+    // the robot's colours are reset; cleared and left so, it is not.
+    void drawingIsOfferedAtExit_data()
     {
-        QTest::addColumn<bool>("undo");
-        QTest::newRow("clear, undo") << true;
-        QTest::newRow("clear") << false;
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("clear, undo") << "cu" << true;
+        QTest::newRow("clear") << "c" << false;
+        QTest::newRow("texture, reset") << "ax" << true;
     }
-    void undoneDrawingIsOfferedAtExit()
+    void drawingIsOfferedAtExit()
     {
-        QFETCH(bool, undo);
+        QFETCH(QString, steps);
+        QFETCH(bool, offered);
         auto w = MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));
         w->show();
         QVERIFY(kt::WaitExposed(w.get()));
-        UiScript::QueueDialog([undo](QDialog *dialog) {
+        QImage drawn;
+        UiScript::QueueDialog([steps, &drawn](QDialog *dialog) {
             auto *d = qobject_cast<TKVDesignFrm *>(dialog);
             if (!d)
                 return 99;
             d->SDPenSizeTB->setValue(8);
             Stroke(*d, QPoint(150, 60), QPoint(210, 110));
-            const QImage drawn = d->Pic.Bitmap.copy();
-            d->ClearBtn->trigger();
-            if (undo) {
-                QTest::mouseClick(d->UndoBtn, Qt::LeftButton);
+            drawn = d->Pic.Bitmap.copy();
+            for (QChar step : steps) {
+                switch (step.toLatin1()) {
+                case 'c': d->ClearBtn->trigger(); break;
+                case 'u': QTest::mouseClick(d->UndoBtn, Qt::LeftButton); break;
+                case 'a': QTest::mouseClick(d->ApplyTextureBtn, Qt::LeftButton); break;
+                case 'x': QTest::mouseClick(d->ResetKivoBtn, Qt::LeftButton); break;
+                }
+            }
+            if (steps.endsWith(QLatin1Char('u')) || steps.endsWith(QLatin1Char('x')))
                 if (d->Pic.Bitmap != drawn)
                     return 98;
-            }
             QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
             return -1;
         });
         w->KVColorBtn->trigger();
         QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TKVDesignFrm")});
-        QCOMPARE(w->Designer->DrawingChanged(), undo);
+        QCOMPARE(w->Designer->DrawingChanged(), offered);
         w->FileState = 0;
-        if (undo) {
+        if (offered) {
+            // Only the drawing is offered, ticked; "Save and close" keeps it.
             UiScript::QueueDialog([](QDialog *dlg) {
                 auto *exit = qobject_cast<TExitFrm *>(dlg);
-                if (!exit || exit->DrawingPanel->isHidden())
+                if (!exit || exit->DrawingPanel->isHidden() || !exit->ShellPanel->isHidden() ||
+                    !exit->ChkDrawing->isChecked())
                     return 99;
-                exit->btnNo->click();
+                QTest::mouseClick(exit->btnYes, Qt::LeftButton);
                 return -1;
             });
         } else {
@@ -228,7 +240,11 @@ private slots:
         }
         w->Exit1->trigger();
         QVERIFY(!w->isVisible());
-        QCOMPARE(UiScript::Dialogs().contains(QStringLiteral("TExitFrm")), undo);
+        QCOMPARE(UiScript::Dialogs().contains(QStringLiteral("TExitFrm")), offered);
+        const QString stored = UserFolder + QStringLiteral("texture/mykivo0.png");
+        QCOMPARE(QFile::exists(stored), offered);
+        if (offered)
+            QCOMPARE(QImage(stored).convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
     }
 
     // Shells read from a gallery cut in the middle of its second shell stay

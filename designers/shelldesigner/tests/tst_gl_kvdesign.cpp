@@ -108,7 +108,8 @@ private slots:
         QTest::newRow("stroke, clear, undo") << "pcu" << "11110000" << true;
         QTest::newRow("stroke, texture on") << "pa" << "11111111" << true;
         QTest::newRow("texture on and off") << "par" << "11110010" << true;
-        QTest::newRow("texture on, reset") << "pax" << "11110000" << false;
+        // Reset puts the robot back; the drawing stays on the canvas, unstored.
+        QTest::newRow("texture on, reset") << "pax" << "11110000" << true;
         QTest::newRow("colours") << "k" << "00000111" << false;
         QTest::newRow("colours back") << "kd" << "00000110" << false;
         QTest::newRow("fill on white") << "f" << "11110000" << true;

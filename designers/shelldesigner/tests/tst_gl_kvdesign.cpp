@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QGroupBox>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -416,6 +417,53 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EWriteError, w->SaveDrawing());
         QCOMPARE(ReadAll(TextureFolder() + UserLibFileName), QByteArray("not a library at all"));
         QVERIFY(w->DrawingChanged());
+    }
+
+    // A picture list whose first bytes were wiped: the note about it stands
+    // beside the tabs, never in their place; on the screen the tab bar stays
+    // clear of the preview, and both tabs can be chosen again and again.
+    void damagedLibraryKeepsTheTabs()
+    {
+        WriteDamagedLibrary(TextureFolder());
+        auto w = Make();
+        UiScript::QueueAnswer(mrOk);
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        QTabBar *tabs = w->GalleryPC->tabBar();
+        for (int round = 0; round < 2; ++round) {
+            Click(tabs, tabs->tabRect(1).center());
+            QTRY_COMPARE(w->GalleryPC->currentWidget(), w->MyTexuresTab);
+            QTRY_VERIFY(w->LibraryNote->isVisible());
+            // The layout takes the note in, and the window is painted so.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            QVERIFY(w->UserGrid->height() >= PictureCellSize);
+            // The screen shows the tabs, none of the preview's dark blue.
+            const QImage screen = w->screen()->grabWindow(0).toImage();
+            if (const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !out.isEmpty())
+                screen.save(out + QStringLiteral("/designer-damaged-library.png"));
+            const QRect tabsOnScreen = QRect(tabs->mapToGlobal(tabs->tabRect(0).topLeft()),
+                                             tabs->mapToGlobal(tabs->tabRect(1).bottomRight()))
+                                           .translated(-w->screen()->geometry().topLeft());
+            int blue = 0;
+            for (int y = tabsOnScreen.top(); y <= tabsOnScreen.bottom(); ++y)
+                for (int x = tabsOnScreen.left(); x <= tabsOnScreen.right(); ++x) {
+                    const QColor c = screen.pixelColor(x, y);
+                    blue += c.blue() > 100 && c.red() < 40 && c.green() < 100;
+                }
+            QCOMPARE(blue, 0);
+            const QRect bar(tabs->mapToGlobal(QPoint(0, 0)), tabs->size());
+            const QRect preview(w->GLViewer->mapToGlobal(QPoint(0, 0)), w->GLViewer->size());
+            const QRect note(w->LibraryNote->mapToGlobal(QPoint(0, 0)), w->LibraryNote->size());
+            QVERIFY(tabs->isVisible());
+            QVERIFY2(!bar.intersects(preview), qPrintable(QStringLiteral("tab bar at y %1, preview down to %2")
+                                                               .arg(bar.top()).arg(preview.bottom())));
+            QVERIFY(!note.intersects(bar));
+            Click(tabs, tabs->tabRect(0).center());
+            QTRY_COMPARE(w->GalleryPC->currentWidget(), w->GalleryTab);
+            QVERIFY(w->grid->isVisible());
+        }
     }
 
     void olderLibraryImportedOnce()

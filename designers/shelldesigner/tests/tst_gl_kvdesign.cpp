@@ -10,6 +10,8 @@
 #include "designers/shelldesigner/uKVCanvasView.h"
 #include "designers/shelldesigner/uKVDesign.h"
 #include "designers/jacket/uKVJacket.h"
+#include "designers/patterns/uBezierPatterns.h"
+#include "designers/warp/uWarp.h"
 #include "designers/shells/uKVRobotDress.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
@@ -28,6 +30,7 @@
 #include <QScreen>
 #include <QtEndian>
 #include <cmath>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QGroupBox>
 #include <QSlider>
@@ -464,6 +467,51 @@ private slots:
             QTRY_COMPARE(w->GalleryPC->currentWidget(), w->GalleryTab);
             QVERIFY(w->grid->isVisible());
         }
+    }
+
+    // A pattern warped, or only passed through the warp tool: the canvas's
+    // edge rows and columns keep their pixels, none turns transparent.
+    void warpKeepsTheCanvasEdges_data()
+    {
+        QTest::addColumn<bool>("stroke");
+        QTest::newRow("OK at once") << false;
+        QTest::newRow("a twirl near the edge") << true;
+    }
+    void warpKeepsTheCanvasEdges()
+    {
+        QFETCH(bool, stroke);
+        auto w = Make();
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        UiScript::QueueDialog([](QDialog *d) {
+            QTest::mouseClick(static_cast<TbzPatternFrm *>(d)->OKBgndBtn, Qt::LeftButton);
+            return -1;
+        });
+        Click(w->bzPatternBtn, QPoint(5, 5));
+        const QImage pattern = w->Pic.Bitmap.copy();
+        QVERIFY(w->HasDrawing());
+        UiScript::QueueDialog([stroke](QDialog *d) {
+            auto *warp = static_cast<TWarpFrm *>(d);
+            if (stroke) {
+                QTest::mouseClick(warp->ToolItem(2), Qt::LeftButton, {}, QPoint(8, warp->ToolItem(2)->height() / 2));
+                // Over the hexagon's left corner, the brush inside the canvas.
+                QTest::mousePress(warp->DstImg, Qt::LeftButton, {}, QPoint(40, 128));
+                for (int i = 1; i <= 4; ++i)
+                    QTest::mouseMove(warp->DstImg, QPoint(40 + 2 * i, 128));
+                QTest::mouseRelease(warp->DstImg, Qt::LeftButton, {}, QPoint(48, 128));
+            }
+            QTest::mouseClick(warp->OkBtn, Qt::LeftButton);
+            return -1;
+        });
+        Click(w->WarpBtn, QPoint(5, 5));
+        QCOMPARE(UiScript::Dialogs(), (QStringList{"TbzPatternFrm", "TWarpFrm"}));
+        const QImage &canvas = w->Pic.Bitmap;
+        for (int i = 0; i < 256; ++i)
+            for (const QPoint p : {QPoint(0, i), QPoint(255, i), QPoint(i, 0), QPoint(i, 255)})
+                QVERIFY2(canvas.pixel(p) == pattern.pixel(p),
+                         qPrintable(QStringLiteral("%1, %2: %3 for %4").arg(p.x()).arg(p.y())
+                                        .arg(canvas.pixel(p), 8, 16).arg(pattern.pixel(p), 8, 16)));
+        QCOMPARE(canvas == pattern, !stroke);
     }
 
     void olderLibraryImportedOnce()

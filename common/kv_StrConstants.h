@@ -470,8 +470,8 @@ inline const QString rsSceneBasePositionLine = QStringLiteral("Scenebase.positio
 // A damaged user gallery: %1 what is wrong, %2 the copy kept aside. With
 // shells read whole before the damage:
 inline const QString rsGalleryDamagedShellsKept =
-    QStringLiteral("%1\nThe damaged file is kept as \"%2\". The shells that could be read are still in your "
-                   "gallery and are saved with it the next time.");
+    QStringLiteral("%1\nThe damaged file is kept as \"%2\". What could be read stays in your gallery and is "
+                   "saved with it the next time.");
 // ... with none:
 inline const QString rsGalleryDamagedNewGallery =
     QStringLiteral("%1\nThe damaged file is kept as \"%2\". New shells go into a new gallery.");

@@ -467,11 +467,17 @@ inline const QString rsCameraPositionLine = QStringLiteral("glCamera.Position.As
 inline const QString rsSceneBasePositionLine = QStringLiteral("Scenebase.position.AsVector:=PointMake(%1, %2, %3);");
 
 // Messages about files that changed or cannot be kept.
-// A damaged user gallery: %1 what is wrong, %2 the copy kept aside, %3 how
-// many shells were read whole before the damage.
+// A damaged user gallery: %1 what is wrong, %2 the copy kept aside. With
+// shells read whole before the damage:
 inline const QString rsGalleryDamagedShellsKept =
-    QStringLiteral("%1\nThe damaged file is kept as \"%2\". The shells before the damage (%3) are still in "
-                   "your gallery and are saved with it the next time.");
+    QStringLiteral("%1\nThe damaged file is kept as \"%2\". What could be read stays in your gallery and is "
+                   "saved with it the next time.");
+// ... with none:
+inline const QString rsGalleryDamagedNewGallery =
+    QStringLiteral("%1\nThe damaged file is kept as \"%2\". New shells go into a new gallery.");
+// ... when it could not be moved aside to %2:
+inline const QString rsGalleryDamagedNotKeptAside =
+    QStringLiteral("%1\nIt could not be kept aside as \"%2\", so new shells cannot be saved.");
 // A save refused because the file could not be opened again: %1 its size,
 // %2 the largest size the program opens. The file is named after it.
 inline const QString rsFileTooLargeToSave =
@@ -507,6 +513,11 @@ inline const QString rsUnreadableMatListNotKept =
                    "\"%2\", so it is not replaced. Nothing was saved.");
 inline const QString rsShellGalleryDamaged =
     QStringLiteral("The shell gallery is damaged or incomplete, so its shells cannot be read.");
+// A damaged gallery whose first shell, or first %1 shells, could be read.
+inline const QString rsShellGalleryFirstShellRead =
+    QStringLiteral("The shell gallery is damaged or incomplete: only its first shell could be read.");
+inline const QString rsShellGalleryFirstShellsRead =
+    QStringLiteral("The shell gallery is damaged or incomplete: only its first %1 shells could be read.");
 inline const QString rsShellFileDamaged = QStringLiteral("The shell file is damaged or incomplete, so it cannot be read.");
 inline const QString rsPictureNotRead =
     QStringLiteral("The picture could not be read: the file is damaged or is not a picture.");

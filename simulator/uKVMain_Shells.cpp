@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 void TKivoFrm::ConnectShellButtons()
 {
@@ -81,7 +82,8 @@ void TKivoFrm::ImportShellFiles()
     }
     QStringList names;
     if (ListFiles(DocKivoFolder, QStringLiteral("*.kvx"), names)) {
-        TKVGallery gallery;
+        TKVGallery &gallery = TKVGallery::User();
+        const auto emptied = qScopeGuard([&gallery] { gallery.Clear(); });
         const QString userGallery = TGalleryFrm::UserGalleryFile();
         // A damaged gallery is set aside and a new one started: the import
         // goes on, and nothing the user had is lost.

@@ -32,6 +32,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSlider>
 #include <QTabWidget>
@@ -45,6 +47,31 @@
 #include <QDir>
 
 using namespace kscene;
+
+namespace {
+
+// A note in a word-wrapped line or more that takes the height its text needs
+// at its width as its own minimum, without asking the layout for a height
+// for the width: a page with such a request would make the tab control ask
+// for its preferred height as its least, more than the left panel under the
+// fixed preview has, and the tab bar would slide under the preview.
+class TNoteLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool hasHeightForWidth() const override { return false; }
+    QSize minimumSizeHint() const override { return {QLabel::minimumSizeHint().width(), heightForWidth(width())}; }
+    QSize sizeHint() const override { return {QLabel::sizeHint().width(), heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();
+    }
+};
+
+} // namespace
 
 TKVDesignFrm::TKVDesignFrm(QWidget *owner, const QString &programFolder, TSharedDialogs *dialogs)
     : QDialog(owner), m_programFolder(programFolder), m_dialogs(dialogs ? dialogs : &TSharedDialogs::Program())
@@ -310,7 +337,7 @@ QWidget *TKVDesignFrm::BuildLeftPanel(const TButtonImages &images)
         tl->addWidget(g);
         g->setToolTip(rsDoubleClickToAddThePictureToTheDrawingArea);
     }
-    LibraryNote = new QLabel(MyTexuresTab);
+    LibraryNote = new TNoteLabel(MyTexuresTab);
     LibraryNote->setObjectName(QStringLiteral("LibraryNote"));
     LibraryNote->setWordWrap(true);
     LibraryNote->setStyleSheet(QStringLiteral("color: #a00000; padding: 2px;"));
@@ -591,7 +618,8 @@ void TKVDesignFrm::ResetKivoBtnClick()
     ApplyTextureBtn->setEnabled(HasDrawing());
     RemoveTexBtn->setEnabled(false);
     ResetCamera();
-    SetDrawingChanged(false);
+    // The canvas stays as it is, and so does whether it holds a drawing not
+    // yet stored: the exit still offers it.
     ApplyBtn->setEnabled(false);
     ResetKivoBtn->setEnabled(false);
     UpdateSchemeButtons();
@@ -640,10 +668,13 @@ std::unique_ptr<TKVColorScheme> TKVDesignFrm::GetColorScheme() const
 
 void TKVDesignFrm::SaveSchemeToGallery(const QString &fileName)
 {
-    TKVGallery gallery;
-    // A damaged gallery is kept aside under a new name and a new one started,
-    // as the gallery dialog does; when it cannot be kept aside, the save
-    // below refuses to overwrite it.
+    // The program's gallery of the user's shells, which holds any shells
+    // rescued from a damaged file until a save writes them. A damaged
+    // gallery is kept aside under a new name and a new one started, as the
+    // gallery dialog does; when it cannot be kept aside, the save below
+    // refuses to overwrite it.
+    TKVGallery &gallery = TKVGallery::User();
+    const auto emptied = qScopeGuard([&gallery] { gallery.Clear(); });
     const QString damage = gallery.LoadUserGallery(fileName);
     if (!damage.isEmpty())
         MessageDlg(damage, TMsgDlgType::mtWarning, mbOK, isVisible() ? this : nullptr);

@@ -110,6 +110,22 @@ QString FileKey(const QString &fileName)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+// The path under which rescued shells are kept: the file need not exist
+// (it was moved aside), so its folder's canonical path and its name.
+QString RescueKey(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
+}
+
+std::unique_ptr<TKVColorScheme> CopyScheme(const TKVColorScheme &scheme)
+{
+    auto copy = std::make_unique<TKVColorScheme>();
+    copy->Assign(scheme);
+    return copy;
+}
+
 } // namespace
 
 QByteArray EncodeSchemePicture(const QImage &picture)
@@ -383,29 +399,58 @@ void TKVGallery::LoadFile(const QString &fileName, std::vector<std::unique_ptr<T
 
 QString TKVGallery::LoadUserGallery(const QString &fileName)
 {
-    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) {
+    const QString key = RescueKey(fileName);
+    // The shells rescued from this file before stand first, as they stood
+    // in the file they came from.
+    auto withRescued = [&](std::vector<std::unique_ptr<TKVColorScheme>> read) {
         m_items.clear();
+        if (m_rescuedFile == key)
+            for (const auto &scheme : m_rescued)
+                m_items.push_back(CopyScheme(*scheme));
+        for (auto &scheme : read)
+            m_items.push_back(std::move(scheme));
+    };
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) {
+        withRescued({});
         return QString();
     }
     std::vector<std::unique_ptr<TKVColorScheme>> readable;
     try {
         LoadFile(fileName, &readable);
+        withRescued(std::move(m_items));
         return QString();
     } catch (const EKivoError &e) {
-        // The shells read whole before the damage are shown; the next save
-        // writes them into the new gallery.
+        // What could be read is said first.
         const int kept = int(readable.size());
-        m_items = std::move(readable);
-        QString backup;
-        if (KeepDamagedFileAside(fileName, &backup).isEmpty())
-            return QStringLiteral("%1\nIt could not be kept aside as \"%2\", so new shells cannot be saved.")
-                .arg(e.Message(), QDir::toNativeSeparators(backup));
-        m_unreadableFile.clear();
+        EKivoError told(e);
         if (kept > 0)
-            return rsGalleryDamagedShellsKept.arg(e.Message(), QDir::toNativeSeparators(backup)).arg(kept);
-        return QStringLiteral("%1\nThe damaged file is kept as \"%2\". New shells go into a new gallery.")
-            .arg(e.Message(), QDir::toNativeSeparators(backup));
+            told.SetHeadline(kept == 1 ? rsShellGalleryFirstShellRead : rsShellGalleryFirstShellsRead.arg(kept));
+        QString backup;
+        if (KeepDamagedFileAside(fileName, &backup).isEmpty()) {
+            // The file is still there, with these shells in it.
+            withRescued(std::move(readable));
+            return rsGalleryDamagedNotKeptAside.arg(told.Message(), QDir::toNativeSeparators(backup));
+        }
+        m_unreadableFile.clear();
+        // The shells read whole before the damage are now in no gallery file:
+        // they are kept here, and shown, until a save writes them.
+        if (kept > 0) {
+            if (m_rescuedFile != key)
+                m_rescued.clear();
+            m_rescuedFile = key;
+            for (auto &scheme : readable)
+                m_rescued.push_back(std::move(scheme));
+        }
+        withRescued({});
+        return (kept > 0 ? rsGalleryDamagedShellsKept : rsGalleryDamagedNewGallery)
+            .arg(told.Message(), QDir::toNativeSeparators(backup));
     }
+}
+
+TKVGallery &TKVGallery::User()
+{
+    static TKVGallery gallery;
+    return gallery;
 }
 
 void TKVGallery::SaveToStream(QIODevice &device) const
@@ -417,7 +462,7 @@ void TKVGallery::SaveToStream(QIODevice &device) const
         scheme->SaveToStream(device);
 }
 
-void TKVGallery::SaveToFile(const QString &fileName) const
+void TKVGallery::SaveToFile(const QString &fileName)
 {
     if (!m_unreadableFile.isEmpty() && m_unreadableFile == FileKey(fileName))
         throw EWriteError(QStringLiteral("The shell gallery \"%1\" could not be read, so it is not overwritten.")
@@ -429,4 +474,8 @@ void TKVGallery::SaveToFile(const QString &fileName) const
         SaveToStream(buffer);
     }
     SaveUserFile(fileName, data, MaxGalleryFileBytes);
+    if (!m_rescued.empty() && m_rescuedFile == RescueKey(fileName)) {
+        m_rescued.clear();
+        m_rescuedFile.clear();
+    }
 }

@@ -91,6 +91,7 @@ public:
     // Takes the scheme out of the list and frees it; nullptr and schemes of
     // other galleries are ignored.
     void Remove(TKVColorScheme *scheme);
+    // Empties the list; shells rescued from a damaged file stay kept.
     void Clear();
 
     // Replaces the content by the schemes of a gallery file. Throws (with a
@@ -100,15 +101,26 @@ public:
     // Loads the user's own gallery, where new shells are added. A missing
     // file gives an empty gallery. A file that cannot be read is moved aside
     // to a dated backup beside it (nothing of it is lost), the gallery holds
-    // the shells read whole before the damage and can be saved (the next
-    // save writes them), and the returned message says so; report it.
-    // Empty when nothing needs saying. When even the move fails, the message
-    // says that and the file stays protected from being overwritten.
+    // the shells read whole before the damage and can be saved, and the
+    // returned message says so; report it. Empty when nothing needs saying.
+    // When even the move fails, the message says that and the file stays
+    // protected from being overwritten.
+    //
+    // The shells so rescued are kept by this gallery until a save of it to
+    // that file succeeds: every load of the file until then gives them
+    // first, followed by what the file holds by then.
     QString LoadUserGallery(const QString &fileName);
+    // The program's one gallery of the user's shells: the gallery dialog,
+    // the designer's save and the one-time import load and save through it,
+    // so that shells rescued from a damaged file outlive the window that
+    // read them.
+    static TKVGallery &User();
 
     // Writes all schemes in list order, atomically. Throws EWriteError when
     // the file cannot be written or when this gallery failed to read it.
-    void SaveToFile(const QString &fileName) const;
+    // Shells rescued from that file are in it from then on (see
+    // LoadUserGallery).
+    void SaveToFile(const QString &fileName);
 
     // Gallery form on a device: version, count, records.
     void SaveToStream(QIODevice &device) const;
@@ -126,6 +138,10 @@ private:
 
     std::vector<std::unique_ptr<TKVColorScheme>> m_items;
     QString m_unreadableFile;
+    // Shells read whole from a damaged file that was moved aside, not yet
+    // saved anywhere, and the file they belong in.
+    std::vector<std::unique_ptr<TKVColorScheme>> m_rescued;
+    QString m_rescuedFile;
 };
 
 // The picture form of a scheme record: a 32-bit BMP with rows from the top,

@@ -113,7 +113,7 @@ TGalleryFrm::TGalleryFrm(QWidget *parent, const QString &programFolder)
 
     // FormCreate.
     Gallery = std::make_unique<TKVGallery>();
-    UserGallery = std::make_unique<TKVGallery>();
+    UserGallery = &TKVGallery::User();
     LoadGalleries();
     FillGrids();
     PC->setCurrentIndex(UserGallery->Count() > 0 ? 1 : 0);
@@ -121,7 +121,11 @@ TGalleryFrm::TGalleryFrm(QWidget *parent, const QString &programFolder)
     UpdateButtons();
 }
 
-TGalleryFrm::~TGalleryFrm() = default;
+TGalleryFrm::~TGalleryFrm()
+{
+    // Between uses the program's gallery keeps only the shells it must.
+    UserGallery->Clear();
+}
 
 QString TGalleryFrm::UserGalleryFile()
 {
@@ -138,9 +142,9 @@ void TGalleryFrm::LoadGalleries()
     // A gallery that cannot be read is reported and stays empty; the dialog
     // goes on with the other.
     const std::pair<TKVGallery *, QString> files[] = {{Gallery.get(), GalleryFile()},
-                                                      {UserGallery.get(), UserGalleryFile()}};
+                                                      {UserGallery, UserGalleryFile()}};
     for (const auto &[gallery, file] : files) {
-        if (gallery == UserGallery.get()) {
+        if (gallery == UserGallery) {
             const QString damage = gallery->LoadUserGallery(file);
             if (!damage.isEmpty())
                 MessageDlg(damage, TMsgDlgType::mtError, mbOK);
@@ -163,7 +167,7 @@ int TGalleryFrm::SchemeCount() const
 
 TKVColorScheme *TGalleryFrm::SchemeAt(const QTableWidget *grid, int row, int column) const
 {
-    const TKVGallery *gallery = grid == Grid ? Gallery.get() : grid == UserGrid ? UserGallery.get() : nullptr;
+    const TKVGallery *gallery = grid == Grid ? Gallery.get() : grid == UserGrid ? UserGallery : nullptr;
     const QTableWidgetItem *cell = grid ? grid->item(row, column) : nullptr;
     if (!gallery || !cell)
         return nullptr;

@@ -28,7 +28,9 @@ public:
     QToolButton *OKBtn = nullptr, *CancelBtn = nullptr, *DeleteBtn = nullptr;
 
     std::unique_ptr<TKVGallery> Gallery;
-    std::unique_ptr<TKVGallery> UserGallery;
+    // The user's shells: the program's gallery of them (TKVGallery::User),
+    // which outlives the dialog.
+    TKVGallery *UserGallery = nullptr;
 
     int SchemeCount() const;
     // The scheme in the selected cell of the active tab's grid, or nullptr.

@@ -14,25 +14,6 @@ inline int32_t Nearest(double v)
     return int32_t(std::nearbyint(v));
 }
 
-// Clears the alpha of the picture's outermost rows and columns, so that
-// what is pulled in over the edge fades out instead of smearing the edge.
-void MakeBorderTransparent(QImage &img)
-{
-    const int w = img.width(), h = img.height();
-    if (w < 1 || h < 1)
-        return;
-    auto clear = [](uint32_t &px) { px &= 0x00FFFFFFu; };
-    for (int y : {0, h - 1}) {
-        uint32_t *row = reinterpret_cast<uint32_t *>(img.scanLine(y));
-        std::for_each(row, row + w, clear);
-    }
-    for (int y = 1; y < h - 1; ++y) {
-        uint32_t *row = reinterpret_cast<uint32_t *>(img.scanLine(y));
-        clear(row[0]);
-        clear(row[w - 1]);
-    }
-}
-
 } // namespace
 
 float ToolParameter(TWarpTool tool)
@@ -97,7 +78,6 @@ void BuildBrushField(TVectorMap &field, int size, TWarpTool tool, const TGeneric
 
 TWarpModel::TWarpModel(const QImage &picture) : m_source(ToBitmap32(picture).copy())
 {
-    MakeBorderTransparent(m_source);
     m_field.SetSize(m_source.width(), m_source.height());
     m_brush.SetPressure(0.5f);
     m_brush.SetPinch(0.0f);

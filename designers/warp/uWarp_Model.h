@@ -39,9 +39,10 @@ public:
     static constexpr int MinBrushSize = 10;
     static constexpr int MaxBrushSize = 200;
 
-    // Takes a copy of the picture (as ARGB32) whose outermost pixels are made
-    // transparent (alpha 0, colour kept); the field starts at zero, the brush
-    // at pressure 0.5, pinch 0, feather 0.12, the Warp tool and size 50.
+    // Takes a copy of the picture (as ARGB32), its edge pixels as they are:
+    // a sample at an edge pixel reads the picture, and only what is taken
+    // from beyond the edge fades out. The field starts at zero, the brush at
+    // pressure 0.5, pinch 0, feather 0.12, the Warp tool and size 50.
     explicit TWarpModel(const QImage &picture);
 
     const QImage &SourceBitmap() const { return m_source; }

@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QToolButton>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace kt;
@@ -60,6 +61,44 @@ int DressTheRobot(QDialog *dialog)
     d->ApplyTextureBtn->click();
     d->ApplyBtn->click();
     return -1;
+}
+
+// The body colours of the shells of a gallery file, read from its bytes:
+// version, count, then records of 23 bytes and their two pictures.
+QList<TColor> GalleryFileBodies(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    auto i32 = [&b](qsizetype at) { return qFromLittleEndian<int32_t>(b.constData() + at); };
+    QList<TColor> bodies;
+    if (b.size() < 8 || i32(0) != 3142)
+        return {};
+    qsizetype at = 8;
+    for (int i = 0; i < i32(4); ++i) {
+        if (at + 23 > b.size())
+            return {};
+        bodies << TColor(i32(at));
+        at += 15;
+        at += 4 + i32(at);
+        at += 4 + i32(at);
+    }
+    return at == b.size() ? bodies : QList<TColor>{};
+}
+
+QString UserGalleryFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') +
+           rsUserSubFolder + QStringLiteral("/gallery/");
+}
+
+// In the designer: the body coloured so, and the shell saved to the gallery.
+void SaveShell(QDialog *dialog, TColor body)
+{
+    auto *d = qobject_cast<TKVDesignFrm *>(dialog);
+    d->SetRobotColours(body, 0, KivoYellow);
+    QTest::mouseClick(d->SaveBtn, Qt::LeftButton);
 }
 
 } // namespace
@@ -142,46 +181,58 @@ private slots:
         QCOMPARE(kept.pixel(3, 3), 0xFF0000FFu);
     }
 
-    // A drawing cleared away and brought back by Undo is a drawing the exit
-    // offers to keep; cleared and left so, it is not.
-    void undoneDrawingIsOfferedAtExit_data()
+    // A drawing the canvas still holds unstored is one the exit offers to
+    // keep: brought back by Undo after clearing, or left on the canvas when
+    // the robot's colours are reset; cleared and left so, it is not.
+    void drawingIsOfferedAtExit_data()
     {
-        QTest::addColumn<bool>("undo");
-        QTest::newRow("clear, undo") << true;
-        QTest::newRow("clear") << false;
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("clear, undo") << "cu" << true;
+        QTest::newRow("clear") << "c" << false;
+        QTest::newRow("texture, reset") << "ax" << true;
     }
-    void undoneDrawingIsOfferedAtExit()
+    void drawingIsOfferedAtExit()
     {
-        QFETCH(bool, undo);
+        QFETCH(QString, steps);
+        QFETCH(bool, offered);
         auto w = MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));
         w->show();
         QVERIFY(kt::WaitExposed(w.get()));
-        UiScript::QueueDialog([undo](QDialog *dialog) {
+        QImage drawn;
+        UiScript::QueueDialog([steps, &drawn](QDialog *dialog) {
             auto *d = qobject_cast<TKVDesignFrm *>(dialog);
             if (!d)
                 return 99;
             d->SDPenSizeTB->setValue(8);
             Stroke(*d, QPoint(150, 60), QPoint(210, 110));
-            const QImage drawn = d->Pic.Bitmap.copy();
-            d->ClearBtn->trigger();
-            if (undo) {
-                QTest::mouseClick(d->UndoBtn, Qt::LeftButton);
+            drawn = d->Pic.Bitmap.copy();
+            for (QChar step : steps) {
+                switch (step.toLatin1()) {
+                case 'c': d->ClearBtn->trigger(); break;
+                case 'u': QTest::mouseClick(d->UndoBtn, Qt::LeftButton); break;
+                case 'a': QTest::mouseClick(d->ApplyTextureBtn, Qt::LeftButton); break;
+                case 'x': QTest::mouseClick(d->ResetKivoBtn, Qt::LeftButton); break;
+                }
+            }
+            if (steps.endsWith(QLatin1Char('u')) || steps.endsWith(QLatin1Char('x')))
                 if (d->Pic.Bitmap != drawn)
                     return 98;
-            }
             QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
             return -1;
         });
         w->KVColorBtn->trigger();
         QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TKVDesignFrm")});
-        QCOMPARE(w->Designer->DrawingChanged(), undo);
+        QCOMPARE(w->Designer->DrawingChanged(), offered);
         w->FileState = 0;
-        if (undo) {
+        if (offered) {
+            // Only the drawing is offered, ticked; "Save and close" keeps it.
             UiScript::QueueDialog([](QDialog *dlg) {
                 auto *exit = qobject_cast<TExitFrm *>(dlg);
-                if (!exit || exit->DrawingPanel->isHidden())
+                if (!exit || exit->DrawingPanel->isHidden() || !exit->ShellPanel->isHidden() ||
+                    !exit->ChkDrawing->isChecked())
                     return 99;
-                exit->btnNo->click();
+                QTest::mouseClick(exit->btnYes, Qt::LeftButton);
                 return -1;
             });
         } else {
@@ -189,7 +240,90 @@ private slots:
         }
         w->Exit1->trigger();
         QVERIFY(!w->isVisible());
-        QCOMPARE(UiScript::Dialogs().contains(QStringLiteral("TExitFrm")), undo);
+        QCOMPARE(UiScript::Dialogs().contains(QStringLiteral("TExitFrm")), offered);
+        const QString stored = UserFolder + QStringLiteral("texture/mykivo0.png");
+        QCOMPARE(QFile::exists(stored), offered);
+        if (offered)
+            QCOMPARE(QImage(stored).convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // Shells read from a gallery cut in the middle of its second shell stay
+    // in the user's gallery from one opening of the gallery to the next, and
+    // the designer's next save writes them with the new shell.
+    void shellsOfACutGalleryStayUntilSaved()
+    {
+        for (const QString &old : QDir(UserGalleryFolder()).entryList({QStringLiteral("usergallery damaged *")}))
+            QFile::remove(UserGalleryFolder() + old);
+        auto w = MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        UiScript::QueueDialog([](QDialog *d) {
+            SaveShell(d, 0x0000FF);
+            SaveShell(d, 0x00FF00);
+            QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+            return -1;
+        });
+        w->KVColorBtn->trigger();
+        const QString file = TGalleryFrm::UserGalleryFile();
+        QCOMPARE(GalleryFileBodies(file), (QList<TColor>{0x0000FF, 0x00FF00}));
+        QByteArray bytes;
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        // Both records are the same size: cut the second in the middle.
+        const qsizetype record = (bytes.size() - 8) / 2;
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes.left(8 + record + record / 2));
+        }
+
+        // The gallery twice: the first time says what could be read, the
+        // second shows it again without a word.
+        auto look = [](QList<TColor> &shown) {
+            return [&shown](QDialog *d) {
+                auto *g = qobject_cast<TGalleryFrm *>(d);
+                if (!g || g->PC->currentIndex() != 1)
+                    return 99;
+                for (int c = 0; c < TGalleryFrm::Columns; ++c)
+                    if (const TKVColorScheme *s = g->SchemeAt(g->UserGrid, 0, c))
+                        shown << s->Body;
+                QTest::mouseClick(g->CancelBtn, Qt::LeftButton);
+                return -1;
+            };
+        };
+        QList<TColor> first, second;
+        UiScript::QueueAnswer(mrOk);
+        UiScript::QueueDialog(look(first));
+        w->GalleryBtn->trigger();
+        QCOMPARE(first, QList<TColor>{0x0000FF});
+        QCOMPARE(UiScript::Messages().size(), 1);
+        const QStringList lines = UiScript::Messages()[0].Text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), rsShellGalleryFirstShellRead);
+        QVERIFY2(!UiScript::Messages()[0].Text.contains(QStringLiteral("cannot be read")),
+                 qPrintable(UiScript::Messages()[0].Text));
+        UiScript::QueueDialog(look(second));
+        w->GalleryBtn->trigger();
+        QCOMPARE(second, QList<TColor>{0x0000FF});
+        QCOMPARE(UiScript::Messages().size(), 1);
+
+        // The next shell the designer saves goes after the first.
+        UiScript::QueueDialog([](QDialog *d) {
+            SaveShell(d, 0xFF0000);
+            QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+            return -1;
+        });
+        w->KVColorBtn->trigger();
+        QCOMPARE(UiScript::Messages().size(), 1);
+        QCOMPARE(GalleryFileBodies(file), (QList<TColor>{0x0000FF, 0xFF0000}));
+        // Once written, the gallery is the file's again.
+        QList<TColor> third;
+        UiScript::QueueDialog(look(third));
+        w->GalleryBtn->trigger();
+        QCOMPARE(third, (QList<TColor>{0x0000FF, 0xFF0000}));
+        w->FileState = 0;
     }
 
     void closeKeepsTheDesignersWork()

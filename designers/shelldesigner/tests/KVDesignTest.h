@@ -70,6 +70,17 @@ inline void WriteAll(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// A picture list with its first four bytes wiped, in folder.
+inline void WriteDamagedLibrary(const QString &folder)
+{
+    TUserTextureLib lib;
+    lib.Add(QStringLiteral("mykivo0.png"), 0);
+    lib.SaveToFile(folder + UserLibFileName);
+    QByteArray bytes = ReadAll(folder + UserLibFileName);
+    bytes.replace(0, 4, QByteArray(4, '\0'));
+    WriteAll(folder + UserLibFileName, bytes);
+}
+
 inline void Stroke(TKVDesignFrm &w, QPoint from, QPoint to)
 {
     QWidget *s = w.pic->Surface();

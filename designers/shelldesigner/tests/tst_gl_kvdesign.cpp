@@ -10,6 +10,8 @@
 #include "designers/shelldesigner/uKVCanvasView.h"
 #include "designers/shelldesigner/uKVDesign.h"
 #include "designers/jacket/uKVJacket.h"
+#include "designers/patterns/uBezierPatterns.h"
+#include "designers/warp/uWarp.h"
 #include "designers/shells/uKVRobotDress.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
@@ -28,9 +30,11 @@
 #include <QFileDialog>
 #include <QScreen>
 #include <cmath>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QGroupBox>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -108,7 +112,8 @@ private slots:
         QTest::newRow("stroke, clear, undo") << "pcu" << "11110000" << true;
         QTest::newRow("stroke, texture on") << "pa" << "11111111" << true;
         QTest::newRow("texture on and off") << "par" << "11110010" << true;
-        QTest::newRow("texture on, reset") << "pax" << "11110000" << false;
+        // Reset puts the robot back; the drawing stays on the canvas, unstored.
+        QTest::newRow("texture on, reset") << "pax" << "11110000" << true;
         QTest::newRow("colours") << "k" << "00000111" << false;
         QTest::newRow("colours back") << "kd" << "00000110" << false;
         QTest::newRow("fill on white") << "f" << "11110000" << true;
@@ -444,6 +449,98 @@ private slots:
         QVERIFY2(text.startsWith(rsPictureLibraryUnreadable.arg(QString())), qPrintable(text));
         QVERIFY2(text.count(QDir::toNativeSeparators(file)) == 1, qPrintable(text));
         QCOMPARE(QFileInfo(file).size(), tooLarge ? MaxUserLibBytes + 1 : qint64(20));
+    }
+
+    // A picture list whose first bytes were wiped: the note about it stands
+    // beside the tabs, never in their place; on the screen the tab bar stays
+    // clear of the preview, and both tabs can be chosen again and again.
+    void damagedLibraryKeepsTheTabs()
+    {
+        WriteDamagedLibrary(TextureFolder());
+        auto w = Make();
+        UiScript::QueueAnswer(mrOk);
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        QTabBar *tabs = w->GalleryPC->tabBar();
+        for (int round = 0; round < 2; ++round) {
+            Click(tabs, tabs->tabRect(1).center());
+            QTRY_COMPARE(w->GalleryPC->currentWidget(), w->MyTexuresTab);
+            QTRY_VERIFY(w->LibraryNote->isVisible());
+            // The layout takes the note in, and the window is painted so.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            QVERIFY(w->UserGrid->height() >= PictureCellSize);
+            // The screen shows the tabs, none of the preview's dark blue.
+            const QImage screen = w->screen()->grabWindow(0).toImage();
+            if (const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR"); !out.isEmpty())
+                screen.save(out + QStringLiteral("/designer-damaged-library.png"));
+            const QRect tabsOnScreen = QRect(tabs->mapToGlobal(tabs->tabRect(0).topLeft()),
+                                             tabs->mapToGlobal(tabs->tabRect(1).bottomRight()))
+                                           .translated(-w->screen()->geometry().topLeft());
+            int blue = 0;
+            for (int y = tabsOnScreen.top(); y <= tabsOnScreen.bottom(); ++y)
+                for (int x = tabsOnScreen.left(); x <= tabsOnScreen.right(); ++x) {
+                    const QColor c = screen.pixelColor(x, y);
+                    blue += c.blue() > 100 && c.red() < 40 && c.green() < 100;
+                }
+            QCOMPARE(blue, 0);
+            const QRect bar(tabs->mapToGlobal(QPoint(0, 0)), tabs->size());
+            const QRect preview(w->GLViewer->mapToGlobal(QPoint(0, 0)), w->GLViewer->size());
+            const QRect note(w->LibraryNote->mapToGlobal(QPoint(0, 0)), w->LibraryNote->size());
+            QVERIFY(tabs->isVisible());
+            QVERIFY2(!bar.intersects(preview), qPrintable(QStringLiteral("tab bar at y %1, preview down to %2")
+                                                               .arg(bar.top()).arg(preview.bottom())));
+            QVERIFY(!note.intersects(bar));
+            Click(tabs, tabs->tabRect(0).center());
+            QTRY_COMPARE(w->GalleryPC->currentWidget(), w->GalleryTab);
+            QVERIFY(w->grid->isVisible());
+        }
+    }
+
+    // A pattern warped, or only passed through the warp tool: the canvas's
+    // edge rows and columns keep their pixels, none turns transparent.
+    void warpKeepsTheCanvasEdges_data()
+    {
+        QTest::addColumn<bool>("stroke");
+        QTest::newRow("OK at once") << false;
+        QTest::newRow("a twirl near the edge") << true;
+    }
+    void warpKeepsTheCanvasEdges()
+    {
+        QFETCH(bool, stroke);
+        auto w = Make();
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        UiScript::QueueDialog([](QDialog *d) {
+            QTest::mouseClick(static_cast<TbzPatternFrm *>(d)->OKBgndBtn, Qt::LeftButton);
+            return -1;
+        });
+        Click(w->bzPatternBtn, QPoint(5, 5));
+        const QImage pattern = w->Pic.Bitmap.copy();
+        QVERIFY(w->HasDrawing());
+        UiScript::QueueDialog([stroke](QDialog *d) {
+            auto *warp = static_cast<TWarpFrm *>(d);
+            if (stroke) {
+                QTest::mouseClick(warp->ToolItem(2), Qt::LeftButton, {}, QPoint(8, warp->ToolItem(2)->height() / 2));
+                // Over the hexagon's left corner, the brush inside the canvas.
+                QTest::mousePress(warp->DstImg, Qt::LeftButton, {}, QPoint(40, 128));
+                for (int i = 1; i <= 4; ++i)
+                    QTest::mouseMove(warp->DstImg, QPoint(40 + 2 * i, 128));
+                QTest::mouseRelease(warp->DstImg, Qt::LeftButton, {}, QPoint(48, 128));
+            }
+            QTest::mouseClick(warp->OkBtn, Qt::LeftButton);
+            return -1;
+        });
+        Click(w->WarpBtn, QPoint(5, 5));
+        QCOMPARE(UiScript::Dialogs(), (QStringList{"TbzPatternFrm", "TWarpFrm"}));
+        const QImage &canvas = w->Pic.Bitmap;
+        for (int i = 0; i < 256; ++i)
+            for (const QPoint p : {QPoint(0, i), QPoint(255, i), QPoint(i, 0), QPoint(i, 255)})
+                QVERIFY2(canvas.pixel(p) == pattern.pixel(p),
+                         qPrintable(QStringLiteral("%1, %2: %3 for %4").arg(p.x()).arg(p.y())
+                                        .arg(canvas.pixel(p), 8, 16).arg(pattern.pixel(p), 8, 16)));
+        QCOMPARE(canvas == pattern, !stroke);
     }
 
     void olderLibraryImportedOnce()

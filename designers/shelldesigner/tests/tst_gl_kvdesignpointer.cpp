@@ -3,6 +3,7 @@
 // and the 3D preview. It moves the pointer, so it runs alone on the server.
 
 #include "tests/support/RealPointer.h"
+#include "designers/shelldesigner/tests/KVDesignTest.h"
 #include "common/kv_StrConstants.h"
 #include "designers/shelldesigner/uKVCanvasView.h"
 #include "designers/shelldesigner/uKVDesign.h"
@@ -14,6 +15,9 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,7 +58,8 @@ private slots:
         QDir().mkpath(UserFolder + QStringLiteral("texture"));
         OpenUserSettings()->clear();
     }
-    void init()
+    void init() { ShowDesigner(); }
+    void ShowDesigner()
     {
         m_w = std::make_unique<TKVDesignFrm>(nullptr, QStringLiteral(KIVO_PROGRAM_DIR));
         m_w->move(0, 0);
@@ -139,6 +144,31 @@ private slots:
             QTRY_VERIFY2(QColor(m_w->Pic.Bitmap.pixel(x, y)).value() < 64, qPrintable(QString::number(i)));
         }
         QVERIFY(m_w->UndoBtn->isEnabled());
+    }
+
+    // With a picture list that cannot be read, a click on "My Textures"
+    // shows the note beside the tabs, and a click on "Texures" still finds
+    // its tab, time after time.
+    void tabsOfADamagedLibrary()
+    {
+        m_w.reset();
+        const QString folder = UserFolder + QStringLiteral("texture/");
+        kvd::WriteDamagedLibrary(folder);
+        const auto repaired = qScopeGuard([folder] { QFile::remove(folder + UserLibFileName); });
+        UiScript::QueueAnswer(mrOk);
+        ShowDesigner();
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        QTRY_VERIFY(m_w->isActiveWindow());
+        QTabBar *tabs = m_w->GalleryPC->tabBar();
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(PointerTo(tabs, tabs->tabRect(1).center()));
+            QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+            QTRY_COMPARE(m_w->GalleryPC->currentWidget(), m_w->MyTexuresTab);
+            QTRY_VERIFY(m_w->LibraryNote->isVisible());
+            QVERIFY(PointerTo(tabs, tabs->tabRect(0).center()));
+            QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+            QTRY_COMPARE(m_w->GalleryPC->currentWidget(), m_w->GalleryTab);
+        }
     }
 };
 

@@ -292,17 +292,31 @@ private slots:
         whole.close();
 
         UiScript::QueueAnswer(mrOk);
+        {
+            TGalleryFrm dlg(nullptr, f.ProgramFolder());
+            QCOMPARE(UiScript::Messages().size(), 1);
+            QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
+            // It says which shells could be read.
+            QCOMPARE(UiScript::Messages()[0].Text.section(QLatin1Char('\n'), 0, 0),
+                     rsShellGalleryFirstShellsRead.arg(2));
+            const QStringList kept =
+                QDir(QFileInfo(file).path()).entryList({QStringLiteral("usergallery damaged *.ksg")});
+            QCOMPARE(kept.size(), 1);
+            QVERIFY(UiScript::Messages()[0].Text.contains(kept[0]));
+            QFile backup(QFileInfo(file).dir().filePath(kept[0]));
+            QVERIFY(backup.open(QIODevice::ReadOnly));
+            QCOMPARE(backup.readAll(), cut);
+            // "My Kivo shells" shows the two whole ones.
+            QCOMPARE(dlg.UserGallery->Count(), 2);
+            QCOMPARE(dlg.SchemeAt(dlg.UserGrid, 0, 0)->Body, TColor(100));
+            QCOMPARE(dlg.SchemeAt(dlg.UserGrid, 0, 1)->Body, TColor(101));
+            QVERIFY(dlg.SchemeAt(dlg.UserGrid, 0, 2) == nullptr);
+        }
+
+        // Opened again, the dialog shows them still, without a word.
         TGalleryFrm dlg(nullptr, f.ProgramFolder());
         QCOMPARE(UiScript::Messages().size(), 1);
-        QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
-        const QStringList kept = QDir(QFileInfo(file).path()).entryList({QStringLiteral("usergallery damaged *.ksg")});
-        QCOMPARE(kept.size(), 1);
-        QVERIFY(UiScript::Messages()[0].Text.contains(kept[0]));
-        QFile backup(QFileInfo(file).dir().filePath(kept[0]));
-        QVERIFY(backup.open(QIODevice::ReadOnly));
-        QCOMPARE(backup.readAll(), cut);
-        // "My Kivo shells" shows the two whole ones.
-        QCOMPARE(dlg.UserGallery->Count(), 2);
+        QCOMPARE(dlg.PC->currentIndex(), 1);
         QCOMPARE(dlg.SchemeAt(dlg.UserGrid, 0, 0)->Body, TColor(100));
         QCOMPARE(dlg.SchemeAt(dlg.UserGrid, 0, 1)->Body, TColor(101));
         QVERIFY(dlg.SchemeAt(dlg.UserGrid, 0, 2) == nullptr);

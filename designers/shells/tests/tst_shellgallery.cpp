@@ -3,6 +3,7 @@
 
 #include "tests/support/FileSizeLimit.h"
 #include "designers/shells/kvDesignerObj.h"
+#include "common/kv_StrConstants.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,6 +37,17 @@ std::unique_ptr<TKVColorScheme> Scheme(TColor body)
 {
     auto s = std::make_unique<TKVColorScheme>();
     s->Body = body;
+    return s;
+}
+
+// A shell with a 64 x 64 thumbnail: its record is 23 + 16438 bytes.
+constexpr qsizetype ThumbnailRecord = 23 + 16438;
+std::unique_ptr<TKVColorScheme> SchemeWithThumbnail(TColor body)
+{
+    auto s = Scheme(body);
+    QImage thumbnail(64, 64, QImage::Format_ARGB32);
+    thumbnail.fill(0xFF102030u);
+    s->SetThumbnail(thumbnail);
     return s;
 }
 
@@ -230,6 +242,93 @@ private slots:
             QVERIFY2(e.Message().contains(QStringLiteral("full.ksg")), qPrintable(e.Message()));
         }
         QCOMPARE(ReadAll(path), previous);
+    }
+
+    // The shells read from a damaged user gallery before the damage are kept
+    // by the gallery through later loads of that file, ahead of what the file
+    // holds by then, also past a save that failed, until a save succeeds.
+    void rescuedShellsStayUntilSaved()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("usergallery.ksg"));
+        auto bodies = [](const TKVGallery &g) {
+            QList<TColor> out;
+            for (int i = 0; i < g.Count(); ++i)
+                out << g.Items(i)->Body;
+            return out;
+        };
+        {
+            TKVGallery three;
+            for (TColor b : {1, 2, 3})
+                three.Add(SchemeWithThumbnail(b));
+            three.SaveToFile(path);
+        }
+        WriteAll(path, ReadAll(path).left(8 + 2 * ThumbnailRecord + 100));
+        TKVGallery g;
+        const QString message = g.LoadUserGallery(path);
+        QCOMPARE(message.section(QLatin1Char('\n'), 0, 0), rsShellGalleryFirstShellsRead.arg(2));
+        QCOMPARE(bodies(g), (QList<TColor>{1, 2}));
+        QVERIFY(!QFile::exists(path));
+        // Loaded again, with no file or with a new one: they come first.
+        QVERIFY(g.LoadUserGallery(path).isEmpty());
+        QCOMPARE(bodies(g), (QList<TColor>{1, 2}));
+        {
+            TKVGallery other;
+            other.Add(Scheme(9));
+            other.SaveToFile(path);
+        }
+        QVERIFY(g.LoadUserGallery(path).isEmpty());
+        QCOMPARE(bodies(g), (QList<TColor>{1, 2, 9}));
+        // A save that fails keeps them; another file's save too.
+        g.Add(Scheme(4));
+        {
+            TFileSizeLimit limit(ThumbnailRecord);
+            QVERIFY(limit.Active());
+            QVERIFY_THROWS_EXCEPTION(EWriteError, g.SaveToFile(path));
+        }
+        g.SaveToFile(dir.filePath(QStringLiteral("elsewhere.ksg")));
+        QVERIFY(g.LoadUserGallery(path).isEmpty());
+        QCOMPARE(bodies(g), (QList<TColor>{1, 2, 9}));
+        // Once written they are the file's.
+        g.Add(Scheme(4));
+        g.SaveToFile(path);
+        TKVGallery back;
+        back.LoadFromFile(path);
+        QCOMPARE(bodies(back), (QList<TColor>{1, 2, 9, 4}));
+        back.Remove(back.Items(0));
+        back.SaveToFile(path);
+        QVERIFY(g.LoadUserGallery(path).isEmpty());
+        QCOMPARE(bodies(g), (QList<TColor>{2, 9, 4}));
+    }
+
+    // The first line says what could be read: one shell, several, or none.
+    void damagedGalleryTellsWhatWasRead_data()
+    {
+        QTest::addColumn<int>("whole");
+        QTest::addColumn<QString>("headline");
+        QTest::newRow("none") << 0 << rsShellGalleryDamaged;
+        QTest::newRow("one") << 1 << rsShellGalleryFirstShellRead;
+        QTest::newRow("three") << 3 << rsShellGalleryFirstShellsRead.arg(3);
+    }
+    void damagedGalleryTellsWhatWasRead()
+    {
+        QFETCH(int, whole);
+        QFETCH(QString, headline);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("usergallery.ksg"));
+        {
+            TKVGallery four;
+            for (TColor b : {1, 2, 3, 4})
+                four.Add(SchemeWithThumbnail(b));
+            four.SaveToFile(path);
+        }
+        WriteAll(path, ReadAll(path).left(8 + whole * ThumbnailRecord + ThumbnailRecord / 2));
+        TKVGallery g;
+        const QString message = g.LoadUserGallery(path);
+        QCOMPARE(message.section(QLatin1Char('\n'), 0, 0), headline);
+        QCOMPARE(g.Count(), whole);
+        if (whole > 0)
+            QVERIFY2(!message.contains(QStringLiteral("cannot be read")), qPrintable(message));
     }
 
     void savingReplacesTheWholeFile()

@@ -37,18 +37,6 @@ bool FieldIsZero(const TVectorMap &f)
     return true;
 }
 
-// The picture as the warp tool shows it at first: its outermost pixels
-// transparent, their colour kept.
-QImage WithClearBorder(const QImage &pic)
-{
-    QImage img = pic.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (x == 0 || y == 0 || x == img.width() - 1 || y == img.height() - 1)
-                img.setPixel(x, y, img.pixel(x, y) & 0x00FFFFFFu);
-    return img;
-}
-
 // The bounding box of the pixels that differ.
 QRect Changed(const QImage &a, const QImage &b)
 {
@@ -416,7 +404,7 @@ void TestWarp::modelStartsLikeThePicture()
 {
     const QImage pic = Ramp();
     TWarpModel m(pic);
-    QCOMPARE(m.SourceBitmap(), WithClearBorder(pic));
+    QCOMPARE(m.SourceBitmap(), pic);
     QCOMPARE(m.Field().Width(), 64);
     QCOMPARE(m.Field().Height(), 64);
     QVERIFY(FieldIsZero(m.Field()));
@@ -601,7 +589,7 @@ void TestWarp::resetRestoresExactly()
     QVERIFY(dst != pic);
     QVERIFY(!FieldIsZero(m.Field()));
     m.Reset(dst);
-    QCOMPARE(dst, WithClearBorder(pic));
+    QCOMPARE(dst, pic);
     QVERIFY(FieldIsZero(m.Field()));
     // The brush stays as it was.
     QCOMPARE(m.Tool(), TWarpTool::TwirlLeft);
@@ -619,7 +607,7 @@ void TestWarp::sourceNeverChanges()
     m.StrokeTo({32, 32}, dst);
     QVERIFY(dst != original);
     QCOMPARE(pic, original);
-    QCOMPARE(m.SourceBitmap(), WithClearBorder(original));
+    QCOMPARE(m.SourceBitmap(), original);
 }
 
 void TestWarp::emptyPicture()

@@ -25,18 +25,6 @@ QImage Ramp(int w = 256, int h = 256)
     return img;
 }
 
-// The picture as the warp tool shows it at first: its outermost pixels
-// transparent, their colour kept.
-QImage WithClearBorder(const QImage &pic)
-{
-    QImage img = pic.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (x == 0 || y == 0 || x == img.width() - 1 || y == img.height() - 1)
-                img.setPixel(x, y, img.pixel(x, y) & 0x00FFFFFFu);
-    return img;
-}
-
 QRect Changed(const QImage &a, const QImage &b)
 {
     QRect r;
@@ -94,8 +82,8 @@ private slots:
     void viewShowsEveryStep();
     void resetButtonRestores();
     void okReturnsWarpedPicture();
-    void borderTurnsTransparent_data();
-    void borderTurnsTransparent();
+    void edgeKeepsThePicture_data();
+    void edgeKeepsThePicture();
     void cancelReturnsNothing_data();
     void cancelReturnsNothing();
     void smallPictureAtTopLeft();
@@ -139,7 +127,7 @@ void TestWarpDialog::creation()
     QCOMPARE(dlg->Model().Brush().Feather(), 0.12f);
     QCOMPARE(dlg->BrushOutline()->Radius(), 25);
     QVERIFY(!dlg->BrushOutline()->Visible());
-    QCOMPARE(dlg->Bitmap(), WithClearBorder(pic));
+    QCOMPARE(dlg->Bitmap(), pic);
     QCOMPARE(dlg->DstImg->cursor().shape(), Qt::BlankCursor);
 }
 
@@ -172,7 +160,7 @@ void TestWarpDialog::strokeWithMouse()
     dlg.show();
     Drag(dlg.DstImg, {100, 128}, {140, 128});
     QVERIFY(!dlg.Stroking());
-    const QRect changed = Changed(dlg.Bitmap(), WithClearBorder(pic));
+    const QRect changed = Changed(dlg.Bitmap(), pic);
     QVERIFY(!changed.isEmpty());
     // Every step touched only its brush square, along the drag.
     QVERIFY(QRect(100 - 25, 128 - 25, 40 + 50, 50).contains(changed));
@@ -191,7 +179,7 @@ void TestWarpDialog::movesWithoutButtonDoNotWarp()
     dlg.show();
     for (int x = 60; x < 200; x += 7)
         QTest::mouseMove(dlg.DstImg, {x, 100});
-    QCOMPARE(dlg.Bitmap(), WithClearBorder(pic));
+    QCOMPARE(dlg.Bitmap(), pic);
     // And after a stroke has ended, neither.
     Drag(dlg.DstImg, {100, 60}, {120, 60});
     const QImage after = dlg.Bitmap();
@@ -210,7 +198,7 @@ void TestWarpDialog::otherButtonsDoNotStroke()
     QVERIFY(!dlg.Stroking());
     QTest::mouseMove(dlg.DstImg, {130, 128});
     QTest::mouseRelease(dlg.DstImg, Qt::RightButton, {}, {130, 128});
-    QCOMPARE(dlg.Bitmap(), WithClearBorder(pic));
+    QCOMPARE(dlg.Bitmap(), pic);
 }
 
 void TestWarpDialog::toolGroupSelectsTool_data()
@@ -260,7 +248,7 @@ void TestWarpDialog::sizeBarChangesBrush()
     QTest::mousePress(dlg.DstImg, Qt::LeftButton, {}, {60, 60});
     QTest::mouseMove(dlg.DstImg, {64, 60});
     QTest::mouseRelease(dlg.DstImg, Qt::LeftButton, {}, {64, 60});
-    const QRect changed = Changed(dlg.Bitmap(), WithClearBorder(pic));
+    const QRect changed = Changed(dlg.Bitmap(), pic);
     QVERIFY(!changed.isEmpty());
     QVERIFY(QRect(54, 50, 21, 21).contains(changed));
     // By the keyboard too.
@@ -288,7 +276,7 @@ void TestWarpDialog::outlineFollowsPointer()
     QVERIFY(!dlg.BrushOutline()->Visible());
     QCOMPARE(dlg.DstImg->Buffer().pixel(125, 90), dlg.Bitmap().pixel(125, 90));
     // The outline only shows the brush; the picture stays as it was.
-    QCOMPARE(dlg.Bitmap(), WithClearBorder(Ramp()));
+    QCOMPARE(dlg.Bitmap(), Ramp());
 }
 
 void TestWarpDialog::viewShowsEveryStep_data()
@@ -324,7 +312,7 @@ void TestWarpDialog::viewShowsEveryStep()
         before = shown;
     }
     QTest::mouseRelease(dlg.DstImg, Qt::LeftButton, {}, to);
-    QVERIFY(Changed(dlg.Bitmap(), WithClearBorder(Ramp())).isValid());
+    QVERIFY(Changed(dlg.Bitmap(), Ramp()).isValid());
 }
 
 void TestWarpDialog::resetButtonRestores()
@@ -337,14 +325,14 @@ void TestWarpDialog::resetButtonRestores()
         Drag(dlg.DstImg, {60 + 30 * item, 80}, {90 + 30 * item, 150});
     }
     dlg.SizeBar->setValue(80);
-    QVERIFY(dlg.Bitmap() != WithClearBorder(pic));
+    QVERIFY(dlg.Bitmap() != pic);
     QTest::mouseClick(dlg.SpTBXButton1, Qt::LeftButton);
-    QCOMPARE(dlg.Bitmap(), WithClearBorder(pic));
+    QCOMPARE(dlg.Bitmap(), pic);
     QCOMPARE(dlg.ToolIndex(), 3);
     QCOMPARE(dlg.Model().BrushSize(), 80);
     // And strokes start afresh.
     Drag(dlg.DstImg, {127, 128}, {128, 128}, 1);
-    QVERIFY(dlg.Bitmap() != WithClearBorder(pic));
+    QVERIFY(dlg.Bitmap() != pic);
 }
 
 void TestWarpDialog::okReturnsWarpedPicture()
@@ -367,18 +355,20 @@ void TestWarpDialog::okReturnsWarpedPicture()
     const QImage result = dlg->ResultBitmap();
     QCOMPARE(result.size(), pic.size());
     QCOMPARE(result, seen);
-    QVERIFY(result != WithClearBorder(pic));
+    QVERIFY(result != pic);
     QCOMPARE(pic, Ramp());
 }
 
-void TestWarpDialog::borderTurnsTransparent_data()
+void TestWarpDialog::edgeKeepsThePicture_data()
 {
     QTest::addColumn<bool>("stroke");
     QTest::newRow("untouched") << false;
     QTest::newRow("zoomed at the corner") << true;
 }
 
-void TestWarpDialog::borderTurnsTransparent()
+// The picture's edge pixels come out as they went in, and where the brush
+// reaches them they are still taken from the picture: opaque.
+void TestWarpDialog::edgeKeepsThePicture()
 {
     QFETCH(bool, stroke);
     const QImage pic = Ramp(100, 80);
@@ -386,9 +376,9 @@ void TestWarpDialog::borderTurnsTransparent()
     UiScript::QueueDialog([stroke](QDialog *d) {
         auto *w = static_cast<TWarpFrm *>(d);
         if (stroke) {
-            // One zoom step with the brush square over the top-left corner.
+            // Zoom steps with the brush square over the top-left corner.
             ClickItem(w->ToolItem(1));
-            Drag(w->DstImg, {10, 10}, {11, 10}, 1);
+            Drag(w->DstImg, {10, 10}, {16, 10}, 6);
         }
         QTest::mouseClick(w->OkBtn, Qt::LeftButton);
         return -1;
@@ -396,27 +386,24 @@ void TestWarpDialog::borderTurnsTransparent()
     QCOMPARE(ShowModal(dlg.get()), 1);
     const QImage result = dlg->ResultBitmap();
     QCOMPARE(result.size(), pic.size());
-    // The brush square of the step: 50 pixels from (11 - 25, 10 - 25).
-    const QRect brushed = stroke ? QRect(-14, -15, 50, 50) : QRect();
-    int fading = 0;
+    // The brush squares of the steps: 50 pixels from (11 - 25, 10 - 25) to
+    // (16 - 25, 10 - 25).
+    const QRect brushed = stroke ? QRect(-14, -15, 55, 50) : QRect();
+    int moved = 0;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 100; ++x) {
             const QRgb got = result.pixel(x, y), was = pic.pixel(x, y);
-            const bool border = x == 0 || y == 0 || x == 99 || y == 79;
+            const bool edge = x == 0 || y == 0 || x == 99 || y == 79;
             if (brushed.contains(x, y)) {
-                // What the brush pulls over the edge fades out.
-                if (border) {
-                    QVERIFY2(qAlpha(got) < 255, qPrintable(QString("%1, %2: %3").arg(x).arg(y).arg(got, 8, 16)));
-                    fading += qAlpha(got) > 0;
+                if (edge) {
+                    QVERIFY2(qAlpha(got) == 255, qPrintable(QString("%1, %2: %3").arg(x).arg(y).arg(got, 8, 16)));
+                    moved += got != was;
                 }
                 continue;
             }
-            if (border)
-                QCOMPARE(got, was & 0x00FFFFFFu);
-            else
-                QCOMPARE(got, was);
+            QCOMPARE(got, was);
         }
-    QCOMPARE(fading > 0, stroke);
+    QCOMPARE(moved > 0, stroke);
 }
 
 void TestWarpDialog::cancelReturnsNothing_data()
@@ -460,7 +447,7 @@ void TestWarpDialog::smallPictureAtTopLeft()
     QTest::mousePress(dlg.DstImg, Qt::LeftButton, {}, {46, 40});
     QTest::mouseMove(dlg.DstImg, {50, 40});
     QTest::mouseRelease(dlg.DstImg, Qt::LeftButton, {}, {50, 40});
-    const QRect changed = Changed(dlg.Bitmap(), WithClearBorder(pic));
+    const QRect changed = Changed(dlg.Bitmap(), pic);
     QVERIFY(!changed.isEmpty());
     QVERIFY(QRect(40, 30, 20, 20).contains(changed));
     // Past the picture, in the view's empty part, nothing happens.
@@ -477,7 +464,7 @@ void TestWarpDialog::largePictureKeepsItsSize()
     dlg.show();
     Drag(dlg.DstImg, {200, 200}, {250, 250});
     QCOMPARE(dlg.Bitmap().size(), QSize(300, 290));
-    QVERIFY(QRect(200 - 25, 200 - 25, 100, 100).contains(Changed(dlg.Bitmap(), WithClearBorder(pic))));
+    QVERIFY(QRect(200 - 25, 200 - 25, 100, 100).contains(Changed(dlg.Bitmap(), pic)));
 }
 
 void TestWarpDialog::emptyPicture()

@@ -6,6 +6,9 @@
 #include "common/model/uFileUtils.h"
 #include "common/uSharedDialogs.h"
 
+#include "platform/ui/kivo_ui.h"
+
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,12 +32,9 @@ TNewImageFrm::TNewImageFrm(QWidget *owner) : QDialog(owner)
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     Button2 = new QPushButton(rsCancel, this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, OKBtn, Button2);
     grid->setRowStretch(2, 1);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addWidget(buttons, 3, 0, 1, 2);
 
     OKBtn->setEnabled(false);
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &t) { OKBtn->setEnabled(!t.isEmpty()); });

@@ -6,6 +6,9 @@
 #include "common/model/uFileUtils.h"
 #include "common/uSharedDialogs.h"
 
+#include "platform/ui/kivo_ui.h"
+
+#include <QDialogButtonBox>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -67,11 +70,7 @@ TNewVornellMatFrm::TNewVornellMatFrm(QWidget *owner) : QDialog(owner)
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     Button2 = new QPushButton(rsCancel, this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(Button2);
-    grid->addLayout(buttons, 5, 0, 1, 4);
+    grid->addWidget(OkCancelRow(this, OKBtn, Button2), 5, 0, 1, 4);
     grid->setRowStretch(5, 1);
 
     OKBtn->setEnabled(false);

@@ -4,6 +4,9 @@
 
 #include "common/kv_StrConstants.h"
 
+#include "platform/ui/kivo_ui.h"
+
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,11 +27,7 @@ TNameEdit::TNameEdit(QWidget *owner) : QDialog(owner)
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     CancelBtn = new QPushButton(rsCancel, this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    box->addLayout(buttons);
+    box->addWidget(OkCancelRow(this, OKBtn, CancelBtn));
     OKBtn->setEnabled(false);
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &t) { OKBtn->setEnabled(!t.isEmpty()); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(OKBtn); });
@@ -57,11 +56,7 @@ TInputBox::TInputBox(QWidget *owner, const QString &caption, const QString &prom
     OKBtn = new QPushButton(rsOK, this);
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(rsCancel, this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    box->addLayout(buttons);
+    box->addWidget(OkCancelRow(this, OKBtn, CancelBtn));
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
 }

@@ -2,6 +2,9 @@
 
 #include "common/kv_StrConstants.h"
 
+#include "platform/ui/kivo_ui.h"
+
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,8 +20,6 @@ TNameFrm::TNameFrm(QWidget *parent) : QDialog(parent)
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     NameEdit->setMinimumWidth(260);
     layout->addWidget(NameEdit);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     OKBtn = new QPushButton(rsOK, this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     CancelBtn = new QPushButton(rsCancel, this);
@@ -26,9 +27,8 @@ TNameFrm::TNameFrm(QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {OKBtn, CancelBtn}) {
         b->setAutoDefault(false);
         b->setDefault(false);
-        buttons->addWidget(b);
     }
-    layout->addLayout(buttons);
+    layout->addWidget(OkCancelRow(this, OKBtn, CancelBtn));
     OKBtn->setEnabled(false);
     connect(NameEdit, &QLineEdit::textChanged, this, &TNameFrm::NameEditChange);
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });

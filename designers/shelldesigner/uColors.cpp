@@ -8,6 +8,7 @@
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
 
+#include <QDialogButtonBox>
 #include <QAction>
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -113,8 +114,6 @@ TKVColorFrm::TKVColorFrm(QWidget *owner, const QString &programFolder, TSharedDi
     row->addStretch(1);
     layout->addLayout(row, 1);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
     auto button = [&](const QString &name, const QString &caption, int result) {
         auto *b = new QToolButton(this);
         b->setObjectName(name);
@@ -123,13 +122,13 @@ TKVColorFrm::TKVColorFrm(QWidget *owner, const QString &programFolder, TSharedDi
         b->setIconSize(QSize(24, 24));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(b, &QToolButton::clicked, this, [this, result] { done(result); });
-        buttons->addWidget(b);
         return b;
     };
     OKBtn = button(QStringLiteral("OKBtn"), rsOK, mrOk);
     CancelBtn = button(QStringLiteral("CancelBtn"), rsCancel, mrCancel);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    QDialogButtonBox *buttons = OkCancelRow(this, OKBtn, CancelBtn);
+    buttons->setCenterButtons(true);
+    layout->addWidget(buttons);
 }
 
 void TKVColorFrm::SetColors(TColor body, TColor stripe, TColor head)

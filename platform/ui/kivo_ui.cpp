@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QPainter>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QWidget>
 #include <QMessageBox>
@@ -203,6 +204,16 @@ class TSkinStyle : public QProxyStyle {
 public:
     TSkinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        // The programs' dialogs and boxes put OK (Yes) first, Cancel last,
+        // on every desktop.
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
@@ -331,4 +342,14 @@ void TWaitCursor::Restore()
     if (m_set)
         QApplication::restoreOverrideCursor();
     m_set = false;
+}
+
+QDialogButtonBox *OkCancelRow(QWidget *parent, QAbstractButton *ok, QAbstractButton *cancel)
+{
+    auto *row = new QDialogButtonBox(parent);
+    row->setObjectName(QStringLiteral("OkCancelRow"));
+    // The programs' style puts OK first whatever the desktop's order.
+    row->addButton(ok, QDialogButtonBox::AcceptRole);
+    row->addButton(cancel, QDialogButtonBox::RejectRole);
+    return row;
 }

@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <functional>
 
+class QAbstractButton;
 class QDialog;
+class QDialogButtonBox;
 class QColor;
 class QMessageBox;
 class QPalette;
@@ -47,6 +49,11 @@ int ShowModal(QDialog *dialog);
 // The widget a message box for parent is shown over (see MessageDlg);
 // nullptr when no window is on the screen.
 QWidget *MessageOwner(QWidget *parent);
+
+// The row of a dialog's OK and Cancel buttons (made by the caller, with their
+// names, texts and pictures), at the dialog's right, OK first. The caller
+// connects them; the row only lays them out.
+QDialogButtonBox *OkCancelRow(QWidget *parent, QAbstractButton *ok, QAbstractButton *cancel);
 
 // The hourglass while long work runs on the GUI thread: set while the guard
 // lives, the normal cursor again on every way out, or earlier by Restore

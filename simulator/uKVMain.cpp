@@ -191,6 +191,10 @@ void TKivoFrm::FormCreate()
     }
     // 27. The marker group follows the markers button (uKVMain_Scene.cpp).
     btnMarkerClick();
+    // The right dock shares its height out by what the panels hold: the
+    // index panel is measured again now that the start-up has settled
+    // which of its lists show (a size taken earlier still counts them all).
+    IndexDP->widget()->updateGeometry();
 }
 
 void TKivoFrm::InitFolders()
@@ -294,6 +298,11 @@ void TKivoFrm::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    // The window is laid out: an activity panel kept for the layout goes.
+    if (m_hideInfoOnShow) {
+        m_hideInfoOnShow = false;
+        InfoDP->setVisible(false);
+    }
     if (OnFirstShow)
         OnFirstShow();
     // FormShow: the main block's splash window goes when the window shows.
@@ -350,6 +359,19 @@ void TKivoFrm::ActInfoBtnClick()
 {
     InfoDP->show();
     ActInfoBtn->setVisible(false);
+}
+
+void TKivoFrm::SetActivityPanelVisible(bool visible)
+{
+    // A dock panel hidden before its window was ever laid out comes back
+    // at its smallest height: it took no part in the layout that spread
+    // the right dock's height over the panels.
+    if (!m_shown) {
+        m_hideInfoOnShow = !visible;
+        InfoDP->setVisible(true);
+        return;
+    }
+    InfoDP->setVisible(visible);
 }
 
 void TKivoFrm::InfoDPClose(QDockWidget *panel)

@@ -118,6 +118,10 @@ public:
     void IndexBtnClick();
     void ActInfoBtnClick();
     void InfoDPClose(QDockWidget *panel);
+    // Shows or hides the activity panel. Before the window is first shown
+    // the panel stays in the layout and is hidden once the window is laid
+    // out, so that when it comes back it has the height it starts with.
+    void SetActivityPanelVisible(bool visible);
 
     // ---- Mat lists and the work file.
     void LoadDefaultMats();
@@ -489,6 +493,7 @@ private:
     void ReadIni();
     QStringList m_mru;
     bool m_shown = false;
+    bool m_hideInfoOnShow = false;
     std::unique_ptr<TMediaPlayer> m_player;
     std::unique_ptr<TButtonImages> m_buttonImages;
 };

@@ -13,7 +13,9 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QGuiApplication>
@@ -237,6 +239,43 @@ private slots:
                                     .arg(i).arg(link.x()).arg(link.y()).arg(link.width()).arg(link.height())
                                     .arg(w->InfoEWB->viewport()->height())));
         }
+    }
+
+    // A heading at the start of an activity's text has the size the
+    // activity page's style sheet gives it (h2 21 pixels) and a line of its
+    // own above the text after it.
+    void activityHeadingTakesThePagesSize()
+    {
+        auto w = kt::MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        TKVMat *mat = nullptr;
+        for (const auto &m : *MatList)
+            if (m->ActivityCount() > 0) {
+                mat = m.get();
+                break;
+            }
+        QVERIFY(mat);
+        w->SelectMat(mat->Id);
+        mat->GetActivity(0)->SetText(QStringLiteral("<h2>Go to the <b>duck</b></h2>Then walk to the pond."));
+        QTest::mouseClick(w->ActivityTB->widgetForAction(w->NextAct), Qt::LeftButton);
+        QCOMPARE(mat->ActivityIndex, 0);
+        QTextDocument *doc = w->InfoEWB->document();
+        QTextBlock heading, after;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.text() == QStringLiteral("Go to the duck"))
+                heading = b;
+            else if (b.text() == QStringLiteral("Then walk to the pond."))
+                after = b;
+        QVERIFY2(heading.isValid() && after.isValid(), qPrintable(doc->toPlainText()));
+        QCOMPARE(heading.blockFormat().headingLevel(), 2);
+        for (auto it = heading.begin(); !it.atEnd(); ++it)
+            QCOMPARE(it.fragment().charFormat().font().pixelSize(), 21);
+        QCoreApplication::processEvents();
+        const QRectF top = doc->documentLayout()->blockBoundingRect(heading);
+        const QRectF below = doc->documentLayout()->blockBoundingRect(after);
+        QVERIFY(top.bottom() <= below.top());
+        QVERIFY(heading.layout()->lineAt(0).height() > after.layout()->lineAt(0).height());
     }
 
     void activityPicturesOnlyFromTheProgram_data()

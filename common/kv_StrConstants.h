@@ -496,6 +496,11 @@ inline const QString rsDiskFullFileNotSaved =
 inline const QString rsShellGalleryDamaged =
     QStringLiteral("The shell gallery is damaged or incomplete, so its shells cannot be read.");
 inline const QString rsShellFileDamaged = QStringLiteral("The shell file is damaged or incomplete, so it cannot be read.");
+// After the start-up's one-time import of an older version's shell files:
+// %1 the files that could not be read, one a line.
+inline const QString rsOldShellFilesNotRead =
+    QStringLiteral("These shell files of an older version of Kivo are damaged or cannot be read, so their shells "
+                   "were not added to your gallery:\n%1");
 inline const QString rsPictureNotRead =
     QStringLiteral("The picture could not be read: the file is damaged or is not a picture.");
 // %1 x %2: the largest picture's width and height, %3 x %4: this picture's.

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -166,12 +167,12 @@ void TKivoFrm::FormCreate()
     // 22. The media player is made when a sound is first played; the dialog
     // filter is rsWorkFileFilter.
     KivoReset->setEnabled(false);
-    // 23. An older shell that cannot be read is reported; the import is
-    // tried again at the next start.
+    // 23. What the import has to say waits for the window: no box stands
+    // over the splash, holding the start up.
     try {
-        ImportShellFiles();
+        m_startMessages << ImportShellFiles();
     } catch (const std::exception &e) {
-        MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, this);
+        m_startMessages << QString::fromUtf8(e.what());
     }
     // 24.
     if (Speed < 2.0f)
@@ -307,11 +308,29 @@ void TKivoFrm::showEvent(QShowEvent *event)
         OnFirstShow();
     // FormShow: the main block's splash window goes when the window shows.
     QApplication::restoreOverrideCursor();
+    // The start-up's messages once the window is on the screen.
+    if (!m_startMessages.isEmpty() && windowHandle())
+        windowHandle()->installEventFilter(this);
     if (showinfo) {
         WhatsNewPending = true;
         Timer1->setInterval(100);
         Timer1->start();
     }
+}
+
+bool TKivoFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            if (m_startMessages.isEmpty())
+                return;
+            const QString text = m_startMessages.join(QStringLiteral("\n\n"));
+            m_startMessages.clear();
+            MessageDlg(text, TMsgDlgType::mtError, mbOK, this);
+        });
+    }
+    return TBoardFrm::eventFilter(watched, event);
 }
 
 void TKivoFrm::resizeEvent(QResizeEvent *event)

@@ -315,9 +315,11 @@ public:
     virtual void ResetActClick();
     void ActivityButtonClick(const QAction *sender);
     // The one-time import of the older single-shell files into the user's
-    // gallery. Throws when one of them cannot be read (the import then runs
-    // again at the next start).
-    void ImportShellFiles();
+    // gallery; the messages it has for the user: a damaged gallery set
+    // aside, the files that could not be read (passed over). Throws when the
+    // gallery cannot be written (the import then runs again at the next
+    // start).
+    QStringList ImportShellFiles();
     void KVCustomiserBtnClick();
     void ConnectShellButtons();
     void GalleryBtnClick();
@@ -332,6 +334,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     void CreateControls();
     void CreateMenus();
@@ -494,6 +497,9 @@ private:
     QStringList m_mru;
     bool m_shown = false;
     bool m_hideInfoOnShow = false;
+    // What the start-up has to tell the user, shown in one box once the
+    // window is up.
+    QStringList m_startMessages;
     std::unique_ptr<TMediaPlayer> m_player;
     std::unique_ptr<TButtonImages> m_buttonImages;
 };

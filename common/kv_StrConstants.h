@@ -493,6 +493,10 @@ inline const QString rsFileNotOpened = QStringLiteral("The file could not be ope
 inline const QString rsFileNotSaved = QStringLiteral("The file could not be saved. The file on the disk is as it was.");
 inline const QString rsDiskFullFileNotSaved =
     QStringLiteral("The disk is full, so the file could not be saved. The file on the disk is as it was.");
+// The settings could not be written at the close: %1 the settings file.
+inline const QString rsSettingsNotSaved =
+    QStringLiteral("Kivo's settings could not be saved, so the changes made to them this time are lost. The "
+                   "settings file on the disk is as it was.\n%1");
 inline const QString rsShellGalleryDamaged =
     QStringLiteral("The shell gallery is damaged or incomplete, so its shells cannot be read.");
 inline const QString rsShellFileDamaged = QStringLiteral("The shell file is damaged or incomplete, so it cannot be read.");

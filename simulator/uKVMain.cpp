@@ -289,6 +289,7 @@ void TKivoFrm::FormClose()
     HideReward();
     StopAnimation();
     SaveMRU();
+    // Writes the settings file, the recent files with it; a failure is told.
     SaveSettings();
     QFile::remove(TempPicture);
 }

@@ -301,7 +301,9 @@ public:
     // without them.
     // The stored per-user settings; True when they held a window position.
     virtual bool LoadSettings();
-    virtual void SaveSettings();
+    // Writes them; False when they could not be written (the user is told,
+    // once a run, and the settings file stays as it was).
+    virtual bool SaveSettings();
     // Shows the command list of the current mat.
     virtual void FillCommandList();
     virtual void EnableControls(bool enable);
@@ -497,6 +499,7 @@ private:
     QStringList m_mru;
     bool m_shown = false;
     bool m_hideInfoOnShow = false;
+    bool m_settingsLossReported = false;
     // What the start-up has to tell the user, shown in one box once the
     // window is up.
     QStringList m_startMessages;

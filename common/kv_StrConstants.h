@@ -511,6 +511,10 @@ inline const QString rsUnreadableMatListKept =
 inline const QString rsUnreadableMatListNotKept =
     QStringLiteral("The mat list %1 could not be read when the editor started, and it could not be kept aside as "
                    "\"%2\", so it is not replaced. Nothing was saved.");
+// The settings could not be written at the close: %1 the settings file.
+inline const QString rsSettingsNotSaved =
+    QStringLiteral("Kivo's settings could not be saved, so the changes made to them this time are lost. The "
+                   "settings file on the disk is as it was.\n%1");
 inline const QString rsShellGalleryDamaged =
     QStringLiteral("The shell gallery is damaged or incomplete, so its shells cannot be read.");
 // A damaged gallery whose first shell, or first %1 shells, could be read.
@@ -519,6 +523,11 @@ inline const QString rsShellGalleryFirstShellRead =
 inline const QString rsShellGalleryFirstShellsRead =
     QStringLiteral("The shell gallery is damaged or incomplete: only its first %1 shells could be read.");
 inline const QString rsShellFileDamaged = QStringLiteral("The shell file is damaged or incomplete, so it cannot be read.");
+// After the start-up's one-time import of an older version's shell files:
+// %1 the files that could not be read, one a line.
+inline const QString rsOldShellFilesNotRead =
+    QStringLiteral("These shell files of an older version of Kivo are damaged or cannot be read, so their shells "
+                   "were not added to your gallery:\n%1");
 inline const QString rsPictureNotRead =
     QStringLiteral("The picture could not be read: the file is damaged or is not a picture.");
 // %1 x %2: the largest picture's width and height, %3 x %4: this picture's.

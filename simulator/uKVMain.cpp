@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -166,12 +167,12 @@ void TKivoFrm::FormCreate()
     // 22. The media player is made when a sound is first played; the dialog
     // filter is rsWorkFileFilter.
     KivoReset->setEnabled(false);
-    // 23. An older shell that cannot be read is reported; the import is
-    // tried again at the next start.
+    // 23. What the import has to say waits for the window: no box stands
+    // over the splash, holding the start up.
     try {
-        ImportShellFiles();
+        m_startMessages << ImportShellFiles();
     } catch (const std::exception &e) {
-        MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOK, this);
+        m_startMessages << QString::fromUtf8(e.what());
     }
     // 24.
     if (Speed < 2.0f)
@@ -191,6 +192,10 @@ void TKivoFrm::FormCreate()
     }
     // 27. The marker group follows the markers button (uKVMain_Scene.cpp).
     btnMarkerClick();
+    // The right dock shares its height out by what the panels hold: the
+    // index panel is measured again now that the start-up has settled
+    // which of its lists show (a size taken earlier still counts them all).
+    IndexDP->widget()->updateGeometry();
 }
 
 void TKivoFrm::InitFolders()
@@ -284,6 +289,7 @@ void TKivoFrm::FormClose()
     HideReward();
     StopAnimation();
     SaveMRU();
+    // Writes the settings file, the recent files with it; a failure is told.
     SaveSettings();
     QFile::remove(TempPicture);
 }
@@ -294,15 +300,38 @@ void TKivoFrm::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    // The window is laid out: an activity panel kept for the layout goes.
+    if (m_hideInfoOnShow) {
+        m_hideInfoOnShow = false;
+        InfoDP->setVisible(false);
+    }
     if (OnFirstShow)
         OnFirstShow();
     // FormShow: the main block's splash window goes when the window shows.
     QApplication::restoreOverrideCursor();
+    // The start-up's messages once the window is on the screen.
+    if (!m_startMessages.isEmpty() && windowHandle())
+        windowHandle()->installEventFilter(this);
     if (showinfo) {
         WhatsNewPending = true;
         Timer1->setInterval(100);
         Timer1->start();
     }
+}
+
+bool TKivoFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            if (m_startMessages.isEmpty())
+                return;
+            const QString text = m_startMessages.join(QStringLiteral("\n\n"));
+            m_startMessages.clear();
+            MessageDlg(text, TMsgDlgType::mtError, mbOK, this);
+        });
+    }
+    return TBoardFrm::eventFilter(watched, event);
 }
 
 void TKivoFrm::resizeEvent(QResizeEvent *event)
@@ -350,6 +379,19 @@ void TKivoFrm::ActInfoBtnClick()
 {
     InfoDP->show();
     ActInfoBtn->setVisible(false);
+}
+
+void TKivoFrm::SetActivityPanelVisible(bool visible)
+{
+    // A dock panel hidden before its window was ever laid out comes back
+    // at its smallest height: it took no part in the layout that spread
+    // the right dock's height over the panels.
+    if (!m_shown) {
+        m_hideInfoOnShow = !visible;
+        InfoDP->setVisible(true);
+        return;
+    }
+    InfoDP->setVisible(visible);
 }
 
 void TKivoFrm::InfoDPClose(QDockWidget *panel)

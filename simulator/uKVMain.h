@@ -119,6 +119,10 @@ public:
     void IndexBtnClick();
     void ActInfoBtnClick();
     void InfoDPClose(QDockWidget *panel);
+    // Shows or hides the activity panel. Before the window is first shown
+    // the panel stays in the layout and is hidden once the window is laid
+    // out, so that when it comes back it has the height it starts with.
+    void SetActivityPanelVisible(bool visible);
 
     // ---- Mat lists and the work file.
     void LoadDefaultMats();
@@ -301,7 +305,9 @@ public:
     // without them.
     // The stored per-user settings; True when they held a window position.
     virtual bool LoadSettings();
-    virtual void SaveSettings();
+    // Writes them; False when they could not be written (the user is told,
+    // once a run, and the settings file stays as it was).
+    virtual bool SaveSettings();
     // Shows the command list of the current mat.
     virtual void FillCommandList();
     virtual void EnableControls(bool enable);
@@ -315,9 +321,11 @@ public:
     virtual void ResetActClick();
     void ActivityButtonClick(const QAction *sender);
     // The one-time import of the older single-shell files into the user's
-    // gallery. Throws when one of them cannot be read (the import then runs
-    // again at the next start).
-    void ImportShellFiles();
+    // gallery; the messages it has for the user: a damaged gallery set
+    // aside, the files that could not be read (passed over). Throws when the
+    // gallery cannot be written (the import then runs again at the next
+    // start).
+    QStringList ImportShellFiles();
     void KVCustomiserBtnClick();
     void ConnectShellButtons();
     void GalleryBtnClick();
@@ -332,6 +340,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     void CreateControls();
     void CreateMenus();
@@ -493,6 +502,11 @@ private:
     void ReadIni();
     QStringList m_mru;
     bool m_shown = false;
+    bool m_hideInfoOnShow = false;
+    bool m_settingsLossReported = false;
+    // What the start-up has to tell the user, shown in one box once the
+    // window is up.
+    QStringList m_startMessages;
     std::unique_ptr<TMediaPlayer> m_player;
     std::unique_ptr<TButtonImages> m_buttonImages;
 };

@@ -61,7 +61,7 @@ void TKivoFrm::SelectMat(int32_t id)
     // 4.
     mat->ShowAxes = ShowAxes1->isChecked();
     // 5.
-    InfoDP->setVisible(mat->ActivityCount() > 0 && !ActInfoBtn->isVisible());
+    SetActivityPanelVisible(mat->ActivityCount() > 0 && !ActInfoBtn->isVisible());
     // 6.
     CurrentMatId = id;
     FreeBtn->setChecked(true);

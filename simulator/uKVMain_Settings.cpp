@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QDir>
 #include <QDockWidget>
 #include <QListWidget>
 #include <QMenu>
@@ -109,11 +110,9 @@ bool TKivoFrm::LoadSettings()
     return placed;
 }
 
-void TKivoFrm::SaveSettings()
+bool TKivoFrm::SaveSettings()
 {
     auto settings = OpenUserSettings();
-    if (!settings->isWritable())
-        return;
     settings->beginGroup(SettingsKey());
     settings->setValue(kTBTop, int(TBTop1->isChecked()));
     settings->setValue(kSkin, SkinName);
@@ -126,7 +125,15 @@ void TKivoFrm::SaveSettings()
     settings->setValue(kWellDone, int(sndWelldone->isChecked()));
     settings->setValue(kShowInfo, int(showinfo));
     settings->endGroup();
-    settings->sync();
+    if (SaveUserSettings(*settings))
+        return true;
+    // Said once a run: the close is the only time they are written.
+    if (!m_settingsLossReported) {
+        m_settingsLossReported = true;
+        MessageDlg(rsSettingsNotSaved.arg(QDir::toNativeSeparators(settings->fileName())), TMsgDlgType::mtError,
+                   mbOK, this);
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- toolbars

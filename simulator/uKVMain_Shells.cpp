@@ -72,13 +72,14 @@ void TKivoFrm::TakeShell(const TKVColorScheme &scheme, bool markModified)
     UpdateFileButtons();
 }
 
-void TKivoFrm::ImportShellFiles()
+QStringList TKivoFrm::ImportShellFiles()
 {
+    QStringList messages;
     const QString key = SettingsGroup(rsSoftwareVornellKivoCommon) + QStringLiteral("/KVXImported");
     {
         auto settings = OpenUserSettings();
         if (settings->contains(key) && settings->value(key).toInt() != 0)
-            return;
+            return messages;
     }
     QStringList names;
     if (ListFiles(DocKivoFolder, QStringLiteral("*.kvx"), names)) {
@@ -89,21 +90,32 @@ void TKivoFrm::ImportShellFiles()
         // goes on, and nothing the user had is lost.
         const QString damage = gallery.LoadUserGallery(userGallery);
         if (!damage.isEmpty())
-            MessageDlg(damage, TMsgDlgType::mtError, mbOK, this);
+            messages << damage;
+        // A file that cannot be read is named and passed over: the others
+        // are imported, and the import is done once.
+        QStringList unreadable;
         for (const QString &name : names) {
             const QString file = DocKivoFolder + BareFileName(name);
             if (!QFile::exists(file))
                 continue;
             auto scheme = std::make_unique<TKVColorScheme>();
-            scheme->LoadFromFile(file);
+            try {
+                scheme->LoadFromFile(file);
+            } catch (const EKivoError &) {
+                unreadable << QDir::toNativeSeparators(file);
+                continue;
+            }
             gallery.Add(std::move(scheme));
         }
         QDir().mkpath(UserFolder + QStringLiteral("gallery"));
         gallery.SaveToFile(userGallery);
+        if (!unreadable.isEmpty())
+            messages << rsOldShellFilesNotRead.arg(unreadable.join(QLatin1Char('\n')));
     }
     auto settings = OpenUserSettings();
     settings->setValue(key, 1);
     settings->sync();
+    return messages;
 }
 
 int TKivoFrm::ShowExitDialog(bool workChanged, bool &saveFile)

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <memory>
@@ -167,6 +169,7 @@ void THtmlView::NoteShownPictureSizes()
     // Per picture file the largest size an img tag shows it at; (0, 0) when
     // one shows it at its own size (or at a size not in pixels).
     m_shownSizes.clear();
+    m_imgAddresses.clear();
     static const QRegularExpression img(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression attr(
         QStringLiteral("\\b(src|width|height)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
@@ -186,7 +189,10 @@ void THtmlView::NoteShownPictureSizes()
         }
         if (src.isEmpty())
             continue;
-        const QString file = AllowedFile(QUrl(src.replace(QLatin1String("&amp;"), QLatin1String("&"))));
+        src.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        // As the document asks for it: against its base.
+        m_imgAddresses.insert(document()->baseUrl().resolved(QUrl(src)));
+        const QString file = AllowedFile(QUrl(src));
         if (file.isEmpty())
             continue;
         bool other = false;
@@ -232,6 +238,16 @@ QVariant THtmlView::ShownSizePicture(const QByteArray &bytes, QSize asked, qreal
     if (picture.isNull())
         return MissingPicture();
     return picture;
+}
+
+QImage THtmlView::NoPicture()
+{
+    static const QImage none = [] {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        return img;
+    }();
+    return none;
 }
 
 QImage THtmlView::MissingPicture()
@@ -304,11 +320,19 @@ QVariant THtmlView::loadResource(int type, const QUrl &name)
         read = !file.isEmpty() && ReadRegularFile(file, bytes, MaxResourceBytes).isEmpty();
     }
     if (type == QTextDocument::ImageResource) {
+        // Only the page's own pictures show that they are missing. Any other
+        // picture is a background: one that is refused or broken is given as
+        // bytes that decode to nothing, so the element keeps its colour (the
+        // missing picture would be tiled over the page). A document reads an
+        // address itself only for an img tag, and every address of one is
+        // answered with a picture.
+        const bool img = m_imgAddresses.contains(name);
         if (!read)
-            return MissingPicture();
-        if (file.isEmpty())
-            return ShownSizePicture(bytes, QSize(), 1);
-        return ShownSizePicture(file, bytes);
+            return img ? QVariant(MissingPicture()) : QVariant(QByteArray(""));
+        const QVariant picture = file.isEmpty() ? ShownSizePicture(bytes, QSize(), 1) : ShownSizePicture(file, bytes);
+        if (!img && picture.value<QImage>().cacheKey() == MissingPicture().cacheKey())
+            return QByteArray("");
+        return picture;
     }
     if (!read)
         bytes.clear();
@@ -323,6 +347,105 @@ void THtmlView::ShowSource()
     NoteShownPictureSizes();
     DecodeShownPicturesAhead();
     setHtml(m_source);
+    ApplyPageHeadingSizes();
+}
+
+namespace {
+// A size given in pixels or points, as a number to compare; 0 for none.
+qreal GivenSize(const QTextCharFormat &format)
+{
+    if (format.hasProperty(QTextFormat::FontPixelSize))
+        return format.intProperty(QTextFormat::FontPixelSize);
+    if (format.hasProperty(QTextFormat::FontPointSize))
+        return -format.doubleProperty(QTextFormat::FontPointSize);
+    return 0;
+}
+
+// The size of the text where the page's k-th heading stands, from a copy of
+// the page whose headings are plain blocks marked by name.
+const QString kHeadingMark = QStringLiteral("kivo-heading-");
+} // namespace
+
+void THtmlView::ApplyPageHeadingSizes()
+{
+    // The document gives a heading its own size step (h2 "x-large") besides
+    // any size from the page's style, and the step wins. A size the heading
+    // inherits from around it says nothing about the heading itself, so a
+    // heading's size counts as the page's only where it differs from the
+    // size of the text it stands in: that text is measured in a copy of the
+    // page whose headings are plain blocks.
+    QTextDocument *doc = document();
+    QList<QTextBlock> headings;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().headingLevel() > 0)
+            headings << b;
+    bool stepped = false;
+    for (const QTextBlock &b : headings)
+        for (auto it = b.begin(); !it.atEnd() && !stepped; ++it)
+            stepped = it.fragment().charFormat().hasProperty(QTextFormat::FontSizeAdjustment) &&
+                      GivenSize(it.fragment().charFormat()) != 0;
+    if (!stepped)
+        return;
+
+    static const QRegularExpression heading(QStringLiteral("<(/?)h[1-6](?=[\\s/>])[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString plain;
+    int count = 0;
+    qsizetype from = 0;
+    for (auto it = heading.globalMatch(m_source); it.hasNext();) {
+        const auto m = it.next();
+        plain += QStringView(m_source).mid(from, m.capturedStart(0) - from);
+        plain += m.captured(1).isEmpty() ? QStringLiteral("<div id=\"%1%2\">").arg(kHeadingMark).arg(count++)
+                                         : QStringLiteral("</div>");
+        from = m.capturedEnd(0);
+    }
+    plain += QStringView(m_source).mid(from);
+    // Parented to this view, so that it reads its style sheets through
+    // loadResource like the page.
+    QTextDocument copy(this);
+    copy.setBaseUrl(doc->baseUrl());
+    copy.setHtml(plain);
+    QHash<int, qreal> around;
+    for (QTextBlock b = copy.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            for (const QString &name : f.anchorNames())
+                if (name.startsWith(kHeadingMark))
+                    around.insert(name.mid(kHeadingMark.size()).toInt(), GivenSize(f));
+        }
+
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (int k = 0; k < headings.size(); ++k) {
+        const QTextBlock &b = headings[k];
+        struct TPart {
+            int Position, Length;
+            QTextCharFormat Format;
+        };
+        QList<TPart> parts;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            const qreal size = GivenSize(f);
+            if (f.hasProperty(QTextFormat::FontSizeAdjustment) && size != 0 && around.contains(k) &&
+                around.value(k) != size)
+                parts.push_back({it.fragment().position(), it.fragment().length(), f});
+        }
+        for (TPart &part : parts) {
+            cursor.setPosition(part.Position);
+            cursor.setPosition(part.Position + part.Length, QTextCursor::KeepAnchor);
+            part.Format.clearProperty(QTextFormat::FontSizeAdjustment);
+            cursor.setCharFormat(part.Format);
+        }
+        if (!parts.isEmpty()) {
+            QTextCharFormat blockChars = b.charFormat();
+            blockChars.clearProperty(QTextFormat::FontSizeAdjustment);
+            cursor.setPosition(b.position());
+            cursor.setBlockCharFormat(blockChars);
+        }
+    }
+    cursor.endEditBlock();
+    doc->clearUndoRedoStacks();
+    doc->setModified(false);
 }
 
 void THtmlView::DecodeShownPicturesAhead()

@@ -16,6 +16,7 @@
 // elsewhere.
 
 #include <QHash>
+#include <QSet>
 #include <QSize>
 #include <QVariant>
 #include <QTextBrowser>
@@ -71,11 +72,14 @@ public:
     // Resources of the page, by the rule above. A picture the page shows
     // smaller than it is (its img tag gives a width or height in pixels) is
     // decoded at the size shown, unless full-size pictures are asked for.
-    // A picture is always given decoded: one that is refused or cannot be
-    // decoded is MissingPicture(), and a refused resource of another kind is
-    // empty, so the document never reads an address itself.
+    // A picture is always given decoded: one of the page's img tags that is
+    // refused or cannot be decoded is MissingPicture(), any other picture
+    // (a background) is NoPicture(), and a refused resource of another kind
+    // is empty, so the document never reads an address itself.
     QVariant loadResource(int type, const QUrl &name) override;
     static QImage MissingPicture();
+    // A picture that draws nothing.
+    static QImage NoPicture();
 
     // A folder (with all below it) this view may read from besides the
     // allowed locations, as the folder of a page the program opened.
@@ -96,11 +100,15 @@ private:
     void LinkClicked(const QUrl &url);
     QStringList m_ownFolders;
     void ShowSource();
+    // Heading sizes the page's style gives in pixels or points, in place of
+    // the document's own heading sizes, which win over them otherwise.
+    void ApplyPageHeadingSizes();
     void NoteShownPictureSizes();
     QVariant ShownSizePicture(const QString &file, const QByteArray &bytes) const;
     static QVariant ShownSizePicture(const QByteArray &bytes, QSize asked, qreal ratio);
     void DecodeShownPicturesAhead();
     QHash<QString, QSize> m_shownSizes;  // file -> size its img tags show it at
+    QSet<QUrl> m_imgAddresses;           // the addresses of the page's img tags
     // Pictures shown smaller than they are, decoded on worker threads as soon
     // as the page is set, for the layout that asks for them: file -> the
     // picture, as loadResource would give it at that pixel ratio.

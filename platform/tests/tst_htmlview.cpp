@@ -9,8 +9,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <atomic>
@@ -103,6 +107,9 @@ private slots:
             address = QStringLiteral("../") + QFileInfo(m_other.path()).fileName() + QStringLiteral("/red.png");
         THtmlView view;
         QVERIFY(view.Navigate(Own("page.html")));
+        // Shown in a page, nothing blocks or floods.
+        QVERIFY(view.SetElementInnerHtml(QStringLiteral("content"),
+                                         QStringLiteral("<img src=\"%1\" width=\"8\" height=\"8\">").arg(address)));
         // The way the page asks for it: through its document.
         const QVariant r = view.document()->resource(QTextDocument::ImageResource, QUrl(address));
         // Always a picture, so the document never goes to read the address
@@ -113,9 +120,6 @@ private slots:
         QCOMPARE(got != THtmlView::MissingPicture(), loaded);
         if (loaded)
             QCOMPARE(got.pixel(2, 2), qRgb(0, 0, 255));
-        // Shown in a page, nothing blocks or floods.
-        QVERIFY(view.SetElementInnerHtml(QStringLiteral("content"),
-                                         QStringLiteral("<img src=\"%1\" width=\"8\" height=\"8\">").arg(address)));
     }
 
     // A page shown on the screen with pictures the view refuses: it shows at
@@ -183,6 +187,113 @@ private slots:
         QVERIFY2(n <= 0, "a file elsewhere was opened");
         QCOMPARE(CountPixels(shown, qRgb(255, 0, 0)), 0);
         QVERIFY(CountPixels(shown, qRgb(0, 0, 255)) >= 64);
+    }
+
+    // A background picture that is refused or cannot be decoded draws
+    // nothing: the page shows its own colour behind the text, not a grid of
+    // missing-picture frames. The program's own background still shows.
+    void backgroundsThatCannotBeShownDrawNothing_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("page background elsewhere") << "<body background=\"OTHER\">text</body>" << false;
+        QTest::newRow("cell background elsewhere")
+            << "<table width=\"100%\" height=\"150\"><tr><td background=\"OTHER\">text</td></tr></table>" << false;
+        QTest::newRow("style sheet background elsewhere")
+            << "<div style=\"background-image: url(OTHER)\">text<br>text<br>text</div>" << false;
+        QTest::newRow("device as background") << "<body background=\"/dev/zero\">text</body>" << false;
+        QTest::newRow("own file that is no picture") << "<body background=\"page.html\">text</body>" << false;
+        QTest::newRow("own picture") << "<body background=\"images/blue.png\">text</body>" << true;
+    }
+    void backgroundsThatCannotBeShownDrawNothing()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, shown);
+        page.replace(QStringLiteral("OTHER"), QUrl::fromLocalFile(Other("red.png")).toString());
+        WriteFile(Own("background.html"),
+                  (QStringLiteral("<html><body bgcolor=\"#fffbea\">") + page + QStringLiteral("</body></html>"))
+                      .toUtf8());
+        THtmlView view;
+        view.resize(300, 200);
+        QVERIFY(view.Navigate(Own("background.html")));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage screen = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int pixels = screen.width() * screen.height();
+        QCOMPARE(CountPixels(screen, qRgb(0xA0, 0xA0, 0xA0)), 0); // no missing-picture frame
+        QCOMPARE(CountPixels(screen, qRgb(255, 0, 0)), 0);
+        if (shown) {
+            QVERIFY(CountPixels(screen, qRgb(0, 0, 255)) > pixels / 2);
+        } else {
+            QCOMPARE(CountPixels(screen, qRgb(0, 0, 255)), 0);
+            QVERIFY2(CountPixels(screen, qRgb(0xFF, 0xFB, 0xEA)) > pixels * 8 / 10, "not the page's colour");
+        }
+        // The same address in an img tag afterwards: the missing picture,
+        // and the document does not read the address itself.
+        if (!shown) {
+            const int watch = inotify_init1(IN_NONBLOCK);
+            QVERIFY(watch >= 0);
+            QVERIFY(inotify_add_watch(watch, QFile::encodeName(m_other.path()).constData(), IN_OPEN | IN_ACCESS) >= 0);
+            static const QRegularExpression address(QStringLiteral("(?:background=\"|url\\()([^\")]+)"));
+            const QString src = address.match(page).captured(1);
+            QVERIFY(!src.isEmpty());
+            WriteFile(Own("background.html"),
+                      QStringLiteral("<html><body><p id=\"content\">x</p></body></html>").toUtf8());
+            QVERIFY(view.Navigate(Own("background.html")));
+            QVERIFY(view.SetElementInnerHtml(QStringLiteral("content"),
+                                             QStringLiteral("<img src=\"%1\">").arg(src)));
+            view.repaint();
+            const QImage again = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            char events[4096];
+            const ssize_t n = ::read(watch, events, sizeof events);
+            ::close(watch);
+            QVERIFY2(n <= 0, "a file elsewhere was opened");
+            QVERIFY(CountPixels(again, qRgb(0xA0, 0xA0, 0xA0)) > 0);
+            QCOMPARE(CountPixels(again, qRgb(255, 0, 0)), 0);
+        }
+        QFile::remove(Own("background.html"));
+    }
+
+    // A heading takes the size the page's style sheet gives it, as its own
+    // block above the text after it; a heading the style sheet gives no size
+    // keeps the document's own.
+    void headingsTakeTheStyleSheetsSize()
+    {
+        WriteFile(Own("page.css"), "body { font-size: 17px; } h2 { font-size: 21px; color: #2878e6; }");
+        WriteFile(Own("styled.html"), "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"page.css\">"
+                                      "</head><body><table><tr><td><div id=\"content\"></div></td></tr></table>"
+                                      "</body></html>");
+        THtmlView view;
+        view.resize(400, 300);
+        QVERIFY(view.Navigate(Own("styled.html")));
+        QVERIFY(view.SetElementInnerHtml(QStringLiteral("content"),
+                                         QStringLiteral("<h2>Go to the <b>duck</b></h2>Then walk to the pond."
+                                                        "<h4>Small print</h4>")));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTextDocument *doc = view.document();
+        QTextBlock heading, after, small;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (b.text() == QStringLiteral("Go to the duck"))
+                heading = b;
+            else if (b.text() == QStringLiteral("Then walk to the pond."))
+                after = b;
+            else if (b.text() == QStringLiteral("Small print"))
+                small = b;
+        }
+        QVERIFY2(heading.isValid() && after.isValid() && small.isValid(), qPrintable(doc->toPlainText()));
+        for (auto it = heading.begin(); !it.atEnd(); ++it)
+            QCOMPARE(it.fragment().charFormat().font().pixelSize(), 21);
+        for (auto it = after.begin(); !it.atEnd(); ++it)
+            QCOMPARE(it.fragment().charFormat().font().pixelSize(), 17);
+        // Laid out on its own line, taller than the text's.
+        const QRectF headingBox = doc->documentLayout()->blockBoundingRect(heading);
+        const QRectF afterBox = doc->documentLayout()->blockBoundingRect(after);
+        QVERIFY(headingBox.bottom() <= afterBox.top());
+        QVERIFY(heading.layout()->lineAt(0).height() > after.layout()->lineAt(0).height());
+        // h4 has no size of its own in the style sheet: it is the document's.
+        for (auto it = small.begin(); !it.atEnd(); ++it)
+            QVERIFY(it.fragment().charFormat().hasProperty(QTextFormat::FontSizeAdjustment));
     }
 
     void pagesOnlyFromAllowedLocations()

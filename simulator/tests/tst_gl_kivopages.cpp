@@ -7,11 +7,17 @@
 #include "tests/support/KivoTestWindow.h"
 
 #include "platform/html/kivo_htmlview.h"
+#include "platform/ui/kivo_wrapbar.h"
 #include "simulator/uKVMain.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextDocument>
+#include <QToolBar>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -123,6 +129,24 @@ QImage PanelOnScreen(TKivoFrm &w)
     return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
 }
 
+// Where the page in view shows the link to href whose text holds text, in
+// the view's viewport; empty when the page has no such link.
+QRect LinkInView(THtmlView &view, const QString &href, const QString &text)
+{
+    QTextDocument *doc = view.document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().anchorHref() != href || !f.text().contains(text))
+                continue;
+            QTextCursor first(doc), last(doc);
+            first.setPosition(f.position());
+            last.setPosition(f.position() + f.length());
+            return view.cursorRect(first).united(view.cursorRect(last));
+        }
+    return QRect();
+}
+
 } // namespace
 
 class TestKivoPages : public QObject {
@@ -131,6 +155,128 @@ private slots:
     void initTestCase() { kt::TWindowTest::InitTestCase(); }
     void init() { kt::TWindowTest::Init(); }
     void cleanup() { kt::TWindowTest::Cleanup(); }
+
+    // The activity panel, hidden for a mat without activities, comes back
+    // at the height it starts with, and its page's "Next activity" link is
+    // in view: whether the window started with it hidden (a work file on the
+    // command line) or the user closed it and opened it again.
+    void activityPanelComesBackAtItsHeight_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("work file without activities, then an index link") << "workfile";
+        QTest::newRow("closed, then its toolbar button") << "button";
+    }
+
+    void activityPanelComesBackAtItsHeight()
+    {
+        QFETCH(QString, route);
+        const QString program = QStringLiteral(KIVO_PROGRAM_DIR "/");
+        QTemporaryDir dir;
+        const QString work = dir.filePath(QStringLiteral("free play.kv4"));
+        int normal = 0;
+        int32_t farm = -1, noActivities = -1;
+        {
+            auto w = kt::MakeKivoWindow(program);
+            w->show();
+            QVERIFY(kt::WaitExposed(w.get()));
+            QVERIFY(w->InfoDP->isVisible());
+            normal = w->InfoDP->height();
+            // Farm friends, and a mat whose activities the editor took away.
+            for (const auto &m : *MatList)
+                if (m->Name == QStringLiteral("Farm friends"))
+                    farm = m->Id;
+                else if (noActivities < 0 && m->ActivityCount() > 0 && m->Id < 1000)
+                    noActivities = m->Id;
+            QVERIFY(farm >= 0 && noActivities >= 0);
+            TKVMat *bare = w->FindMat(noActivities);
+            while (bare->ActivityCount() > 0)
+                bare->DeleteActivity(0);
+            w->SelectMat(noActivities);
+            w->GetSaveFileName = [&](const QString &) { return work; };
+            QVERIFY(w->SaveAs1Click());
+        }
+        QVERIFY(normal > 0);
+
+        std::unique_ptr<TKivoFrm> w;
+        if (route == QLatin1String("workfile")) {
+            w = kt::MakeKivoWindow(program, {work});
+            w->show();
+            QVERIFY(kt::WaitExposed(w.get()));
+            QCOMPARE(w->CurrentMatId, noActivities);
+            QVERIFY(!w->InfoDP->isVisible());
+            // The link of the index page, clicked.
+            const QString link = QStringLiteral("!%1").arg(farm);
+            const QRect where = LinkInView(*w->IndexEWB, link, QString());
+            QVERIFY2(!where.isEmpty(), "no link to Farm friends on the index page");
+            QTest::mouseClick(w->IndexEWB->viewport(), Qt::LeftButton, {}, where.center());
+        } else {
+            w = kt::MakeKivoWindow(program);
+            w->show();
+            QVERIFY(kt::WaitExposed(w.get()));
+            w->InfoDP->close();
+            QTRY_VERIFY(w->ActInfoBtn->isVisible());
+            QWidget *button = w->MainToolbar->widgetForAction(w->ActInfoBtn);
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(w->InfoDP->isVisible());
+        if (route == QLatin1String("workfile"))
+            QCOMPARE(w->CurrentMatId, farm);
+        QTRY_COMPARE(w->InfoDP->height(), normal);
+        // Each activity's page shows its "Next activity" link whole.
+        TKVMat *mat = w->CurrentMat();
+        QVERIFY(mat && mat->ActivityCount() > 0);
+        for (int i = 0; i < mat->ActivityCount(); ++i) {
+            QWidget *next = w->ActivityTB->widgetForAction(w->NextAct);
+            QVERIFY(next);
+            QTest::mouseClick(next, Qt::LeftButton);
+            QCOMPARE(mat->ActivityIndex, i);
+            QCoreApplication::processEvents();
+            const QRect link = LinkInView(*w->InfoEWB, QStringLiteral("go"), QStringLiteral("Next activity"));
+            QVERIFY2(!link.isEmpty(), "no Next activity link on the page");
+            QVERIFY2(w->InfoEWB->viewport()->rect().contains(link),
+                     qPrintable(QStringLiteral("activity %1: link at %2,%3 %4x%5 in a view %6 high")
+                                    .arg(i).arg(link.x()).arg(link.y()).arg(link.width()).arg(link.height())
+                                    .arg(w->InfoEWB->viewport()->height())));
+        }
+    }
+
+    // A heading at the start of an activity's text has the size the
+    // activity page's style sheet gives it (h2 21 pixels) and a line of its
+    // own above the text after it.
+    void activityHeadingTakesThePagesSize()
+    {
+        auto w = kt::MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        TKVMat *mat = nullptr;
+        for (const auto &m : *MatList)
+            if (m->ActivityCount() > 0) {
+                mat = m.get();
+                break;
+            }
+        QVERIFY(mat);
+        w->SelectMat(mat->Id);
+        mat->GetActivity(0)->SetText(QStringLiteral("<h2>Go to the <b>duck</b></h2>Then walk to the pond."));
+        QTest::mouseClick(w->ActivityTB->widgetForAction(w->NextAct), Qt::LeftButton);
+        QCOMPARE(mat->ActivityIndex, 0);
+        QTextDocument *doc = w->InfoEWB->document();
+        QTextBlock heading, after;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.text() == QStringLiteral("Go to the duck"))
+                heading = b;
+            else if (b.text() == QStringLiteral("Then walk to the pond."))
+                after = b;
+        QVERIFY2(heading.isValid() && after.isValid(), qPrintable(doc->toPlainText()));
+        QCOMPARE(heading.blockFormat().headingLevel(), 2);
+        for (auto it = heading.begin(); !it.atEnd(); ++it)
+            QCOMPARE(it.fragment().charFormat().font().pixelSize(), 21);
+        QCoreApplication::processEvents();
+        const QRectF top = doc->documentLayout()->blockBoundingRect(heading);
+        const QRectF below = doc->documentLayout()->blockBoundingRect(after);
+        QVERIFY(top.bottom() <= below.top());
+        QVERIFY(heading.layout()->lineAt(0).height() > after.layout()->lineAt(0).height());
+    }
 
     void activityPicturesOnlyFromTheProgram_data()
     {

@@ -3,6 +3,7 @@
 
 #include "tests/support/KivoTestFolder.h"
 #include "tests/support/KivoTestWindow.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "common/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QDir>
 #include <QDockWidget>
 #include <QMenu>
 #include <QGuiApplication>
@@ -169,6 +171,60 @@ private slots:
         QVERIFY(w->showinfo);
         QCOMPARE(w->geometry(), QRect(40, 50, 900, 650));
         QVERIFY(!w->isMaximized());
+    }
+
+    // A close that cannot write the settings (the disk is full) says so,
+    // once, and the settings file stays as it was: the change is lost, not
+    // half written.
+    void settingsThatCannotBeSavedAreReported_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("File, Exit") << true;
+    }
+    void settingsThatCannotBeSavedAreReported()
+    {
+        QFETCH(bool, fromMenu);
+        TProgramFolder folder;
+        {
+            auto w = MakeWindow(folder);
+            ShowWindow(*w);
+            CloseWindow(*w);
+        }
+        const QString file = OpenUserSettings()->fileName();
+        const auto bytes = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        QVERIFY(before.contains("IndexImages=1"));
+        UiScript::Reset();
+        auto w = MakeWindow(folder);
+        ShowWindow(*w);
+        // An Options change.
+        QVERIFY(w->ShowIndexPics->isChecked());
+        w->ShowIndexPics->trigger();
+        QVERIFY(!w->ShowIndexPics->isChecked());
+        {
+            TFileSizeLimit full(16);
+            QVERIFY(full.Active());
+            UiScript::QueueAnswer(mrYes); // "Exit program"
+            UiScript::QueueAnswer(mrOk);
+            if (fromMenu)
+                w->Exit1->trigger();
+            else
+                QVERIFY(w->close());
+            QTRY_VERIFY(!w->isVisible());
+        }
+        int told = 0;
+        for (const UiScript::TShownMessage &m : UiScript::Messages())
+            if (m.Text == rsSettingsNotSaved.arg(QDir::toNativeSeparators(file))) {
+                QCOMPARE(m.Type, TMsgDlgType::mtError);
+                ++told;
+            }
+        QCOMPARE(told, 1);
+        QCOMPARE(UiScript::Messages().size(), 2);
+        QCOMPARE(bytes(), before);
     }
 
     void storedRunSettingsOutOfRange_data()

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
+#include <QWindow>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QToolButton>
@@ -197,23 +199,48 @@ private slots:
         QVERIFY(!QFile::exists(UserGalleryFile()));
     }
 
-    void damagedOldShellStopsTheImport()
+    // Older shell files that cannot be read hold up nothing: no box before
+    // the window is up, then one naming every one of them; the others are
+    // imported, and the import is done (the next start says nothing more).
+    void damagedOldShellsAreNamedOnceTheWindowIsUp()
     {
         WriteOldShell(QStringLiteral("a.kvx"), 0x0A);
-        QFile bad(OldShellFolder() + QStringLiteral("b.kvx"));
-        QVERIFY(bad.open(QIODevice::WriteOnly));
-        bad.write("\x01\x02");
-        bad.close();
+        QStringList damaged;
+        for (const char *name : {"b.kvx", "c.kvx", "d.kvx", "e.kvx", "f.kvx", "g.kvx", "h.kvx", "i.kvx"}) {
+            QFile bad(OldShellFolder() + QLatin1String(name));
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write("\x01\x02");
+            damaged << QLatin1String(name);
+        }
+        WriteOldShell(QStringLiteral("j.kvx"), 0x0F);
         WriteUserGallery({0x01});
         TProgramFolder folder;
-        UiScript::QueueAnswer(mrOk);
+        bool windowUp = false;
         auto w = MakeWindow(folder.Path());
-        QCOMPARE(UiScript::Messages().size(), 1);
-        QCOMPARE(UiScript::Messages()[0].Type, TMsgDlgType::mtError);
-        QVERIFY(UiScript::Messages()[0].Text.contains(QStringLiteral("b.kvx")));
-        // Nothing written: the gallery as it was, and the import runs again.
-        QCOMPARE(UserGalleryBodies(), QList<TColor>{0x01});
-        QVERIFY(!ImportFlag());
+        QCOMPARE(UiScript::Messages().size(), 0);
+        UiScript::QueueBox([&](QMessageBox *) {
+            windowUp = w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+            return mrOk;
+        });
+        w->show();
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        QVERIFY2(windowUp, "the box came before the window was on the screen");
+        const UiScript::TShownMessage shown = UiScript::Messages()[0];
+        QCOMPARE(shown.Type, TMsgDlgType::mtError);
+        for (const QString &name : damaged)
+            QVERIFY2(shown.Text.contains(name), qPrintable(shown.Text));
+        QVERIFY(!shown.Text.contains(QStringLiteral("a.kvx")));
+        QCOMPARE(UserGalleryBodies(), (QList<TColor>{0x01, 0x0A, 0x0F}));
+        QVERIFY(ImportFlag());
+        // The next start imports nothing again and says nothing.
+        w.reset();
+        UiScript::Reset();
+        auto again = MakeWindow(folder.Path());
+        again->show();
+        QVERIFY(kt::WaitExposed(again.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(UiScript::Messages().size(), 0);
+        QCOMPARE(UserGalleryBodies(), (QList<TColor>{0x01, 0x0A, 0x0F}));
     }
 
     // The gallery cannot be written (the disk is full): it stays as it was,
@@ -245,6 +272,9 @@ private slots:
             TFileSizeLimit limit(previous.size() + 64);
             QVERIFY(limit.Active());
             auto w = MakeWindow(folder.Path());
+            QCOMPARE(UiScript::Messages().size(), 0);
+            w->show();
+            QTRY_COMPARE(UiScript::Messages().size(), 1);
         }
         QCOMPARE(UiScript::Messages().size(), 1);
         QVERIFY2(UiScript::Messages()[0].Text.contains(QStringLiteral("usergallery.ksg")),
@@ -270,6 +300,8 @@ private slots:
         UiScript::QueueAnswer(mrOk);
         {
             auto w = MakeWindow(folder.Path());
+            w->show();
+            QTRY_COMPARE(UiScript::Messages().size(), 1);
         }
         QCOMPARE(UiScript::Messages().size(), 1);
         QVERIFY(UiScript::Messages()[0].Text.contains(QStringLiteral("usergallery.ksg")));
@@ -290,7 +322,8 @@ private slots:
     }
 
     // Something that is no file where an older shell is expected does not
-    // hold up the start: it is reported and the import tried again later.
+    // hold up the start: it is named once the window is up, and the shells
+    // beside it are imported.
     void oldShellThatIsNoFileIsReported_data()
     {
         QTest::addColumn<bool>("pipe");
@@ -311,10 +344,13 @@ private slots:
         UiScript::QueueAnswer(mrOk);
         {
             auto w = MakeWindow(folder.Path());
+            w->show();
+            QTRY_COMPARE(UiScript::Messages().size(), 1);
         }
         QCOMPARE(UiScript::Messages().size(), 1);
         QVERIFY(UiScript::Messages()[0].Text.contains(QStringLiteral("b.kvx")));
-        QVERIFY(!ImportFlag());
+        QCOMPARE(UserGalleryBodies(), QList<TColor>{0x0A});
+        QVERIFY(ImportFlag());
         if (pipe)
             QFile::remove(odd);
         else

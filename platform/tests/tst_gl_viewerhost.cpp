@@ -274,8 +274,8 @@ void TestViewerHost::cursorOverTheViewIsTheViewers()
     auto shownOver = [&](QWidget *w, QPoint p) {
         if (!PointerTo(w, p))
             return QImage();
-        // The cursor Qt sets as the pointer's motion reaches the widget
-        // reaches the server.
+        // Qt sets the widget's cursor once the pointer's motion has reached
+        // the widget; then the cursor reaches the server.
         if (!QTest::qWaitFor([&] { return w->underMouse(); }, 5000))
             return QImage();
         QApplication::sync();

@@ -77,8 +77,18 @@ TNewMatFrm::TNewMatFrm(QWidget *owner, const QString &programFolder, TBuild buil
     PageControl = new QStackedWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     layout->addWidget(PageControl);
+    CreateNamePage(headingFont);
+    CreatePicturePage(headingFont);
+    CreateGridPage();
+    CreateButtonBar(images);
+    layout->addWidget(ButtonBar);
+    ConnectControls();
+    FormCreate();
+}
 
-    // ---- Page 0: the name.
+void TNewMatFrm::CreateNamePage(const QFont &headingFont)
+{
+    const bool editor = IsEditorBuild();
     auto *page0 = new QWidget(PageControl);
     page0->setObjectName(QStringLiteral("NamePage"));
     auto *l0 = new QVBoxLayout(page0);
@@ -109,8 +119,10 @@ TNewMatFrm::TNewMatFrm(QWidget *owner, const QString &programFolder, TBuild buil
     }
     l0->addStretch(1);
     PageControl->addWidget(page0);
+}
 
-    // ---- Page 1: the picture.
+void TNewMatFrm::CreatePicturePage(const QFont &headingFont)
+{
     auto *page1 = new QWidget(PageControl);
     page1->setObjectName(QStringLiteral("PicturePage"));
     auto *l1 = new QVBoxLayout(page1);
@@ -122,7 +134,7 @@ TNewMatFrm::TNewMatFrm(QWidget *owner, const QString &programFolder, TBuild buil
     ChoosePicBtn = new QToolButton(page1);
     ChoosePicBtn->setObjectName(QStringLiteral("ChoosePicBtn"));
     ChoosePicBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ChoosePicBtn->setMinimumSize(editor ? QSize(140, 32) : QSize(180, 48));
+    ChoosePicBtn->setMinimumSize(IsEditorBuild() ? QSize(140, 32) : QSize(180, 48));
     Pic = new TImageView(page1);
     Pic->setObjectName(QStringLiteral("Pic"));
     Pic->setFixedSize(MatPreviewSide, MatPreviewSide);
@@ -137,8 +149,10 @@ TNewMatFrm::TNewMatFrm(QWidget *owner, const QString &programFolder, TBuild buil
     l1->addLayout(row1);
     l1->addStretch(1);
     PageControl->addWidget(page1);
+}
 
-    // ---- Page 2: the grid over the picture.
+void TNewMatFrm::CreateGridPage()
+{
     auto *page2 = new QWidget(PageControl);
     page2->setObjectName(QStringLiteral("GridPage"));
     auto *l2 = new QHBoxLayout(page2);
@@ -178,8 +192,11 @@ TNewMatFrm::TNewMatFrm(QWidget *owner, const QString &programFolder, TBuild buil
     l2->addSpacing(8);
     l2->addLayout(side);
     PageControl->addWidget(page2);
+}
 
-    // ---- The bottom toolbar.
+void TNewMatFrm::CreateButtonBar(const TButtonImages &images)
+{
+    const bool editor = IsEditorBuild();
     ButtonBar = new QToolBar(this);
     ButtonBar->setObjectName(QStringLiteral("ButtonBar"));
     ButtonBar->setIconSize(editor ? QSize(24, 24) : QSize(48, 48));
@@ -210,8 +227,10 @@ TNewMatFrm::TNewMatFrm(QWidget *owner, const QString &programFolder, TBuild buil
     CancelBtn = button("CancelBtn");
     for (QToolButton *b : {BackBtn, FwdBtn, ApplyBtn, CancelBtn})
         ButtonBar->addWidget(b);
-    layout->addWidget(ButtonBar);
+}
 
+void TNewMatFrm::ConnectControls()
+{
     connect(FwdBtn, &QToolButton::clicked, this, [this] { FwdBtnClick(FwdBtn); });
     connect(BackBtn, &QToolButton::clicked, this, [this] { FwdBtnClick(BackBtn); });
     connect(ApplyBtn, &QToolButton::clicked, this, [this] { done(1); });
@@ -221,8 +240,11 @@ TNewMatFrm::TNewMatFrm(QWidget *owner, const QString &programFolder, TBuild buil
         MatName = text;
         UpdateButtons();
     });
+}
 
-    // FormCreate.
+void TNewMatFrm::FormCreate()
+{
+    const bool editor = IsEditorBuild();
     FitGrid();
     SetPage(0);
     setWindowTitle(editor ? rsCreateANewMat : QString());

@@ -19,12 +19,14 @@
 
 #include <functional>
 
+class QFont;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
+class TButtonImages;
 class TImageView;
 class TPaintLayer;
 
@@ -107,6 +109,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's parts: the three pages, the toolbar under them, the
+    // controls' connections, and the texts and state the dialog opens with.
+    void CreateNamePage(const QFont &headingFont);
+    void CreatePicturePage(const QFont &headingFont);
+    void CreateGridPage();
+    void CreateButtonBar(const TButtonImages &images);
+    void ConnectControls();
+    void FormCreate();
     void SetPage(int page);
     TBuild m_build;
     std::function<void(const QString &)> m_playHelpSound;

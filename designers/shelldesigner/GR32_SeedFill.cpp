@@ -172,6 +172,10 @@ void TSeedFill::Flood(TMeasure distance)
         FloodSpans(distance, std::false_type{});
 }
 
+namespace {
+
+enum : uint8_t { InArea = 1, Failed = 2, HaveDistance = 4 };
+
 // A scanline flood. The area is the 4-connected set of pixels reached from
 // the seed through pixels that pass the test (the seed itself is never
 // tested), whatever order they are met in: a pixel that passes is taken with
@@ -184,175 +188,218 @@ void TSeedFill::Flood(TMeasure distance)
 // Gradient rule: a pixel passes from a neighbour when their distances differ
 // by at most High; the mask holds the distances met (HaveDistance) until the
 // end, when it becomes 255 in the area and 0 elsewhere.
-template <class TMeasure, class TGradient>
-void TSeedFill::FloodSpans(TMeasure &distance, TGradient)
-{
-    constexpr bool gradient = TGradient::value;
-    enum : uint8_t { InArea = 1, Failed = 2, HaveDistance = 4 };
-    const uint32_t *bits = reinterpret_cast<const uint32_t *>(m_bitmap->constBits());
-    uint8_t *f = m_flags.data();
-    uint8_t *m = m_mask.data();
-    const int w = m_width, h = m_height;
-    const int high = m_high;
+template <class TMeasure, bool gradient>
+class TSpanFlood {
+public:
+    TSpanFlood(TMeasure &distance, const uint32_t *bits, uint8_t *flags, uint8_t *mask, int32_t *stack, int w,
+               int h, int low, int high)
+        : m_distance(distance), m_bits(bits), m_flags(flags), m_mask(mask), m_stack(stack), m_w(w), m_h(h), m_high(high)
+    {
+        if constexpr (!gradient)
+            FillGrades(low);
+    }
 
-    uint8_t grade[256];
-    if (!gradient) {
-        // The mask of each distance. The seed is in the area whatever its
-        // distance (its colour may have changed since it was taken), so every
-        // value is kept in range.
-        const int64_t scale = m_high != m_low ? 0xFFFFFF / (m_high - m_low) : 0xFFFFFF;
+    // The flood from the seed, then (gradient rule) the mask of the area
+    // among the n pixels.
+    void Run(size_t seed, size_t n)
+    {
+        TakeSeed(seed);
+        TakeRun(seed - seed % m_w, int(seed % m_w));
+        // Each run is pushed once (its pixels are in the area from then on),
+        // so the stack never holds more than W x H entries.
+        while (m_sp > 0) {
+            const size_t start = size_t(m_stack[--m_sp]);
+            const int y = int(start / m_w);
+            const size_t row = size_t(y) * m_w;
+            const int l = int(start - row);
+            const int r = RunEnd(row, l);
+            for (int ny : {y - 1, y + 1})
+                if (ny >= 0 && ny < m_h)
+                    TakeNextTo(size_t(ny) * m_w, row, l, r);
+        }
+        if constexpr (gradient)
+            for (size_t i = 0; i < n; ++i)
+                m_mask[i] = (m_flags[i] & InArea) ? 255 : 0;
+    }
+
+private:
+    // The mask of each distance. The seed is in the area whatever its
+    // distance (its colour may have changed since it was taken), so every
+    // value is kept in range.
+    void FillGrades(int low)
+    {
+        const int64_t scale = m_high != low ? 0xFFFFFF / (m_high - low) : 0xFFFFFF;
         for (int d = 0; d < 256; ++d) {
-            const int64_t v = std::max(0, d - m_low);
-            grade[d] = uint8_t(std::clamp<int64_t>(255 - ((v * scale) >> 16), 0, 255));
+            const int64_t v = std::max(0, d - low);
+            m_grade[d] = uint8_t(std::clamp<int64_t>(255 - ((v * scale) >> 16), 0, 255));
         }
     }
-    auto dist = [&](size_t i) -> int {
-        if constexpr (gradient) {
-            if (!(f[i] & HaveDistance)) {
-                m[i] = distance(bits[i]);
-                f[i] |= HaveDistance;
-            }
-            return m[i];
-        } else {
-            return distance(bits[i]);
+
+    // Gradient rule: the distance of pixel i, measured once.
+    int Dist(size_t i)
+    {
+        if (!(m_flags[i] & HaveDistance)) {
+            m_mask[i] = m_distance(m_bits[i]);
+            m_flags[i] |= HaveDistance;
         }
-    };
+        return m_mask[i];
+    }
+
+    void TakeSeed(size_t seed)
+    {
+        if constexpr (gradient) {
+            Dist(seed);
+            m_flags[seed] |= InArea;
+        } else {
+            m_flags[seed] = InArea;
+            m_mask[seed] = m_grade[m_distance(m_bits[seed])];
+        }
+    }
+
     // Whether pixel i, not yet in the area, joins it coming from pixel from.
     // A pixel known to fail (plain rule) is not measured again.
-    auto take = [&](size_t i, size_t from) -> bool {
+    bool Take(size_t i, size_t from)
+    {
         if constexpr (gradient) {
-            if (f[i] & InArea)
+            if (m_flags[i] & InArea)
                 return false;
-            if (std::abs(dist(i) - dist(from)) > high)
+            if (std::abs(Dist(i) - Dist(from)) > m_high)
                 return false;
-            f[i] |= InArea;
+            m_flags[i] |= InArea;
             return true;
         } else {
             (void)from;
-            if (f[i])
+            if (m_flags[i])
                 return false;
-            const int d = distance(bits[i]);
-            if (d > high) {
-                f[i] = Failed;
+            const int d = m_distance(m_bits[i]);
+            if (d > m_high) {
+                m_flags[i] = Failed;
                 return false;
             }
-            f[i] = InArea;
-            m[i] = grade[d];
+            m_flags[i] = InArea;
+            m_mask[i] = m_grade[d];
             return true;
         }
-    };
-    // Pixel x of the row starting at index row has just joined: takes the run
-    // around it, pushes its start and returns its last x.
-    int32_t *const stack = m_stack.data();
-    size_t sp = 0;
+    }
+
     // Plain rule: next to a pixel that joined, four pixels of its colour that
     // the flood has not met join at once. The measure remembers the colour it
     // measured last; the run starts it at the pixel that joined.
-    auto same4 = [&](size_t i) -> bool {
-        if (distance.LastDistance > high)
+    bool Same4(size_t i) const
+    {
+        if (m_distance.LastDistance > m_high)
             return false;
         uint32_t flags4;
-        std::memcpy(&flags4, f + i, 4);
+        std::memcpy(&flags4, m_flags + i, 4);
         if (flags4 != 0)
             return false;
-        return seedfill_wide::SameColour4(bits + i, distance.Last);
-    };
-    auto join4 = [&](size_t i) {
-        std::memset(f + i, InArea, 4);
-        std::memset(m + i, grade[distance.LastDistance], 4);
-    };
-    auto run = [&](size_t row, int x) -> int {
+        return seedfill_wide::SameColour4(m_bits + i, m_distance.Last);
+    }
+    void Join4(size_t i)
+    {
+        std::memset(m_flags + i, InArea, 4);
+        std::memset(m_mask + i, m_grade[m_distance.LastDistance], 4);
+    }
+
+    // Pixel x of the row starting at index row has just joined: takes the run
+    // around it, pushes its start and returns its last x.
+    int TakeRun(size_t row, int x)
+    {
         int l = x, r = x;
         if constexpr (gradient) {
-            while (l > 0 && take(row + l - 1, row + l))
+            while (l > 0 && Take(row + l - 1, row + l))
                 --l;
-            while (r < w - 1 && take(row + r + 1, row + r))
+            while (r < m_w - 1 && Take(row + r + 1, row + r))
                 ++r;
         } else {
-            distance(bits[row + x]);
+            m_distance(m_bits[row + x]);
             while (l > 0) {
-                if (l >= 4 && same4(row + l - 4)) {
-                    join4(row + l - 4);
+                if (l >= 4 && Same4(row + l - 4)) {
+                    Join4(row + l - 4);
                     l -= 4;
-                } else if (take(row + l - 1, row + l)) {
+                } else if (Take(row + l - 1, row + l)) {
                     --l;
                 } else {
                     break;
                 }
             }
-            distance(bits[row + x]);
-            while (r < w - 1) {
-                if (r + 4 <= w - 1 && same4(row + r + 1)) {
-                    join4(row + r + 1);
+            m_distance(m_bits[row + x]);
+            while (r < m_w - 1) {
+                if (r + 4 <= m_w - 1 && Same4(row + r + 1)) {
+                    Join4(row + r + 1);
                     r += 4;
-                } else if (take(row + r + 1, row + r)) {
+                } else if (Take(row + r + 1, row + r)) {
                     ++r;
                 } else {
                     break;
                 }
             }
         }
-        stack[sp++] = int32_t(row + l);
+        m_stack[m_sp++] = int32_t(row + l);
         return r;
-    };
-
-    const size_t seed = size_t(m_seedIndex);
-    if constexpr (gradient) {
-        dist(seed);
-        f[seed] |= InArea;
-    } else {
-        f[seed] = InArea;
-        m[seed] = grade[distance(bits[seed])];
     }
-    run(seed - seed % w, int(seed % w));
-    // Each run is pushed once (its pixels are in the area from then on), so
-    // the stack never holds more than W x H entries.
-    while (sp > 0) {
-        const size_t start = size_t(stack[--sp]);
-        const int y = int(start / w);
-        const size_t row = size_t(y) * w;
-        const int l = int(start - row);
+
+    // The last x of the run that starts at x = l of the row at index row.
+    int RunEnd(size_t row, int l) const
+    {
         int r = l;
         if constexpr (!gradient) {
             // Plain rule: the run's flags are InArea and nothing else.
-            while (r + 8 < w) {
+            while (r + 8 < m_w) {
                 uint64_t v;
-                std::memcpy(&v, f + row + r + 1, 8);
+                std::memcpy(&v, m_flags + row + r + 1, 8);
                 if (v != 0x0101010101010101ull)
                     break;
                 r += 8;
             }
         }
-        while (r < w - 1 && (f[row + r + 1] & InArea))
+        while (r < m_w - 1 && (m_flags[row + r + 1] & InArea))
             ++r;
-        for (int ny : {y - 1, y + 1}) {
-            if (ny < 0 || ny >= h)
-                continue;
-            const size_t nrow = size_t(ny) * w;
-            for (int x = l; x <= r; ++x) {
-                if constexpr (!gradient) {
-                    // Most of a row next to a run is either in the area or
-                    // failed already: skip eight such pixels at a time.
-                    while (x + 8 <= r + 1) {
-                        uint64_t v;
-                        std::memcpy(&v, f + nrow + x, 8);
-                        if ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull)
-                            break; // a zero byte among them
-                        x += 8;
-                    }
-                    if (x > r)
-                        break;
+        return r;
+    }
+
+    // Takes what joins from the run l..r of the row at index row into the
+    // row at index nrow above or below it, with the runs around it.
+    void TakeNextTo(size_t nrow, size_t row, int l, int r)
+    {
+        for (int x = l; x <= r; ++x) {
+            if constexpr (!gradient) {
+                // Most of a row next to a run is either in the area or
+                // failed already: skip eight such pixels at a time.
+                while (x + 8 <= r + 1) {
+                    uint64_t v;
+                    std::memcpy(&v, m_flags + nrow + x, 8);
+                    if ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull)
+                        break; // a zero byte among them
+                    x += 8;
                 }
-                if (take(nrow + x, row + x))
-                    x = run(nrow, x);
+                if (x > r)
+                    break;
             }
+            if (Take(nrow + x, row + x))
+                x = TakeRun(nrow, x);
         }
     }
-    if constexpr (gradient) {
-        const size_t n = m_mask.size();
-        for (size_t i = 0; i < n; ++i)
-            m[i] = (f[i] & InArea) ? 255 : 0;
-    }
+
+    TMeasure &m_distance;
+    const uint32_t *const m_bits;
+    uint8_t *const m_flags;
+    uint8_t *const m_mask;
+    int32_t *const m_stack;
+    size_t m_sp = 0;
+    const int m_w, m_h, m_high;
+    uint8_t m_grade[256];
+};
+
+} // namespace
+
+template <class TMeasure, class TGradient>
+void TSeedFill::FloodSpans(TMeasure &distance, TGradient)
+{
+    TSpanFlood<TMeasure, TGradient::value> flood(distance, reinterpret_cast<const uint32_t *>(m_bitmap->constBits()),
+                                                 m_flags.data(), m_mask.data(), m_stack.data(), m_width, m_height,
+                                                 m_low, m_high);
+    flood.Run(size_t(m_seedIndex), m_mask.size());
 }
 
 void TSeedFill::Execute()

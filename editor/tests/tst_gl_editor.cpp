@@ -3,6 +3,7 @@
 // prompt, the keys and help, the appearance menu and the window's look.
 
 #include "tests/support/TextContrast.h"
+#include "tests/support/EventsDrained.h"
 #include "tests/support/WindowFocus.h"
 #include "tests/support/EditorTestFolder.h"
 
@@ -463,7 +464,10 @@ private slots:
                 });
             w->show();
             QVERIFY(kt::WaitExposed(w.get()));
-            QTest::qWait(300);
+            // The prompt comes from the start-up timer, when it runs: once
+            // it has stopped, the prompt has been and gone or never comes.
+            QTRY_VERIFY(!w->Timer1->isActive());
+            kt::DrainEvents();
             QCOMPARE(shown, prompted);
             if (prompted) {
                 QCOMPARE(labelText, rsWouldYouLikeToAddANewMat);
@@ -494,7 +498,8 @@ private slots:
         for (QAction *a : w->Theme1->actions())
             if (a->data().toInt() == skin && !a->isChecked())
                 a->trigger();
-        QTest::qWait(150);
+        // The skin's repaints have run and reached the screen.
+        kt::DrainEvents();
         QStringList bad = textcontrast::IllegibleTexts(w.get(), textcontrast::ScreenShot());
         bad += textcontrast::IllegibleMenus(w->menuBar());
         ApplySkin(0);

@@ -14,8 +14,10 @@
 #include <QFileDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cerrno>
@@ -81,12 +83,22 @@ void TestSoundRecordLive::recordPlayAndApply()
     QTest::mouseClick(dlg.btnRecord, Qt::LeftButton);
     // The meters follow the tone (half of full scale: 50).
     QTRY_VERIFY_WITH_TIMEOUT(dlg.pbLeft->value() >= 40, 5000);
-    QTest::qWait(600);
+    // The sound's own length, however late it comes: 600 ms recorded, 300
+    // paused, 600 more.
+    TAudioRecorder *recorder = dlg.Recorder();
+    const auto soundFor = [&](int ms) {
+        const int until = recorder->CapturedMs() + ms;
+        return QTest::qWaitFor([&] { return recorder->CapturedMs() >= until; }, ms + 10000);
+    };
+    QVERIFY(soundFor(600));
     QTest::mouseClick(dlg.btnPause, Qt::LeftButton);
     QCOMPARE(dlg.btnPause->text(), QStringLiteral("Resume"));
-    QTest::qWait(300);
+    QVERIFY(soundFor(300));
     QTest::mouseClick(dlg.btnPause, Qt::LeftButton);
-    QTest::qWait(600);
+    QVERIFY(soundFor(600));
+    // The meters as read after it came.
+    QSignalSpy meterRead(dlg.Timer1, &QTimer::timeout);
+    QVERIFY(meterRead.wait());
     QVERIFY2(dlg.pbLeft->value() >= 40 && dlg.pbLeft->value() <= 60, qPrintable(QString::number(dlg.pbLeft->value())));
     QVERIFY(dlg.pbRight->value() >= 40 && dlg.pbRight->value() <= 60);
     QTest::mouseClick(dlg.btnStop, Qt::LeftButton);

@@ -61,6 +61,9 @@ public:
     virtual void SetVolume(int volume) = 0;
     virtual void PauseRecording() = 0;
     virtual void ResumeRecording() = 0;
+    // How much sound the device has delivered since the recording started,
+    // in ms: what came while paused, which is not recorded, too.
+    virtual int CapturedMs() const = 0;
 };
 
 // A new recorder: the one the factory makes when one was installed, else
@@ -136,6 +139,8 @@ public:
     void SetVolume(int v) override { Call(QStringLiteral("volume %1").arg(v), QStringLiteral("volume")); }
     void PauseRecording() override { Call(QStringLiteral("pause")); Paused = true; }
     void ResumeRecording() override { Call(QStringLiteral("resume")); Paused = false; }
+    // Nothing is captured.
+    int CapturedMs() const override { return 0; }
 
     // Level reads are counted, not logged.
     int LevelReads = 0;

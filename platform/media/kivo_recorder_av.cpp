@@ -281,6 +281,7 @@ public:
         m_lastData.start();
         m_paused = false;
     }
+    int CapturedMs() const override { return int(m_deliveredUs / 1000); }
 
 private:
     struct TPeak {

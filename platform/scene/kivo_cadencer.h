@@ -16,6 +16,8 @@ public:
     explicit Cadencer(QObject *parent = nullptr);
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool on);
+    // Whether its timer runs (only while it is enabled).
+    bool Ticking() const { return m_timer.isActive(); }
     // Milliseconds between ticks (default 10).
     void SetInterval(int ms) { m_timer.setInterval(ms); }
     // Seconds since the cadencer was first enabled, as of the last tick.

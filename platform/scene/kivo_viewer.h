@@ -142,6 +142,9 @@ public:
     void SetFieldOfView(float degrees);
 
     int FramesDrawn() const { return m_frames; }
+    // Whether a frame is still to come: one asked for and not drawn yet,
+    // or the first one, drawn and still being finished (counted once it is).
+    bool FramePending() const { return m_drawPending || m_finishing; }
     int LastPolygonCount() const { return m_lastPolygons; }
     // Frames to the window drawn over the kept picture of what stands
     // still before a node that moves alone (Node::MovesAlone).

@@ -6,6 +6,7 @@
 #include "platform/scene/kivo_viewer.h"
 
 #include "platform/tests/TiltedSquareScene.h"
+#include "tests/support/ViewerIdle.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QApplication>
@@ -603,10 +604,13 @@ void TestGLScene::redrawOnlyOnChange()
     auto *p = rig.scene.Root()->AddNew<Plane>();
     QVERIFY(rig.Ready());
     QTRY_VERIFY(rig.viewer.FramesDrawn() >= 1);
-    QTest::qWait(100);
+    QVERIFY(kt::WaitViewerIdle(&rig.viewer));
     const int idle = rig.viewer.FramesDrawn();
-    QTest::qWait(200);
-    QCOMPARE(rig.viewer.FramesDrawn(), idle);  // nothing changed, nothing drawn
+    // Nothing changed, nothing drawn: once what is queued has run, no frame
+    // is asked for.
+    kt::DrainEvents();
+    QVERIFY(!rig.viewer.FramePending());
+    QCOMPARE(rig.viewer.FramesDrawn(), idle);
     int after = 0;
     connect(&rig.viewer, &SceneViewer::AfterRender, [&] { ++after; });
     rig.scene.BeginUpdate();
@@ -614,7 +618,8 @@ void TestGLScene::redrawOnlyOnChange()
         p->SetPosition(0, float(i) * 0.01f, 0);
     rig.scene.EndUpdate();
     QTRY_VERIFY(rig.viewer.FramesDrawn() > idle);
-    QTest::qWait(100);
+    kt::DrainEvents();
+    QVERIFY(!rig.viewer.FramePending());
     QCOMPARE(rig.viewer.FramesDrawn(), idle + 1);
     QCOMPARE(after, 1);
 }
@@ -635,7 +640,7 @@ void TestGLScene::widgetPaintReachesTheWindow()
     rig.scene.Root()->AddNew<Plane>();
     QVERIFY(rig.Ready());
     QTRY_VERIFY(rig.viewer.FramesDrawn() >= 1);
-    QTest::qWait(100);
+    QVERIFY(kt::WaitViewerIdle(&rig.viewer));
     const int idle = rig.viewer.FramesDrawn();
     QSignalSpy swapped(&rig.viewer, &SceneViewer::frameSwapped);
     QWidget *widget = &rig.viewer;

@@ -9,6 +9,7 @@
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 
+#include "tests/support/ViewerIdle.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QPainter>
@@ -132,24 +133,20 @@ struct Shown {
     {
         return DifferentPixels(OnScreen(), viewer->Snapshot().convertToFormat(QImage::Format_RGB32));
     }
-    // Waits for the frame asked for to be swapped.
+    // Waits for the frame asked for to be swapped, and for the X server to
+    // have shown it.
     bool NextFrame(int before) const
     {
-        QElapsedTimer t;
-        t.start();
-        while (viewer->FramesDrawn() <= before && t.elapsed() < kt::LoadedMachineWaitMs)
-            QTest::qWait(5);
-        QTest::qWait(20);
-        return viewer->FramesDrawn() > before;
+        if (!QTest::qWaitFor([&] { return viewer->FramesDrawn() > before; }, kt::LoadedMachineWaitMs))
+            return false;
+        QApplication::sync();
+        return true;
     }
     // The first frame, and what the window's showing asks of the viewer
     // after it, are done with.
     bool FirstFrame() const
     {
-        if (!kt::WaitExposed(viewer) || !NextFrame(0))
-            return false;
-        QTest::qWait(200);
-        return true;
+        return kt::WaitExposed(viewer) && NextFrame(0) && kt::WaitViewerIdle(viewer);
     }
 };
 

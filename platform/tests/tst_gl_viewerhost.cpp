@@ -13,6 +13,7 @@
 #include "platform/scene/kivo_viewer.h"
 
 #include "platform/tests/TiltedSquareScene.h"
+#include "tests/support/EventsDrained.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QApplication>
@@ -273,8 +274,10 @@ void TestViewerHost::cursorOverTheViewIsTheViewers()
     auto shownOver = [&](QWidget *w, QPoint p) {
         if (!PointerTo(w, p))
             return QImage();
-        // The cursor Qt sets as the pointer enters a widget reaches the server.
-        QTest::qWait(50);
+        // Qt sets the widget's cursor once the pointer's motion has reached
+        // the widget; then the cursor reaches the server.
+        if (!QTest::qWaitFor([&] { return w->underMouse(); }, 5000))
+            return QImage();
         QApplication::sync();
         QCoreApplication::processEvents();
         QApplication::sync();
@@ -425,7 +428,7 @@ void TestViewerHost::usedWhileItsFirstFrameIsFinished()
     QCOMPARE(after.FramesThen(), 0);
     if (!viewer) {
         // The finishing thread's last word reaches no viewer.
-        QTest::qWait(100);
+        kt::DrainEvents();
         return;
     }
     QTRY_VERIFY(viewer->FramesDrawn() > 0);

@@ -4,6 +4,7 @@
 // and the module's player works across the module boundary.
 
 #include "platform/media/kivo_media.h"
+#include "tests/support/EventsDrained.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -48,12 +49,12 @@ private slots:
         QVERIFY(!player->Playing());
         QCOMPARE(ends, 0);
         QTRY_COMPARE(ends, 1);
-        QTest::qWait(20);
+        kt::DrainEvents();
         QCOMPARE(ends, 1);
         // A player let go before its sound ends calls nothing.
         player->Play(QStringLiteral("/no/such/sound.wav"));
         player.reset();
-        QTest::qWait(20);
+        kt::DrainEvents();
         QCOMPARE(ends, 1);
     }
 
@@ -87,7 +88,9 @@ private slots:
             else if (call == QLatin1String("resume"))
                 player->Resume();
         }
-        QTest::qWait(30);
+        // A silent sound ends as the events run: once they have run, it has
+        // ended or never will.
+        kt::DrainEvents();
         QCOMPARE(ended, ends);
     }
 

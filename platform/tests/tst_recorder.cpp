@@ -10,16 +10,17 @@
 #include "tests/support/TestSoundServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -27,6 +28,10 @@ extern "C" {
 }
 
 namespace {
+
+// How late the sound server's sound may come on a loaded machine, beyond
+// its own length.
+constexpr int SoundLateMs = 10000;
 
 // What a file holds, decoded.
 struct TDecoded {
@@ -153,9 +158,18 @@ private slots:
 
 private:
     int FindTone(TAudioRecorder &recorder);
-    // Records for ms, reading the levels as the dialog does; returns the
-    // highest level read.
+    // Waits until the device has delivered ms more of sound (recorded, or
+    // left out while paused). Meanwhile read, when given, gets the left and
+    // right levels at each tick of a 100 ms timer, as the dialog's meters,
+    // until it says it has read enough, the last time after the sound came.
+    // False when the sound did not come.
+    bool SoundFor(TAudioRecorder &recorder, int ms, const std::function<bool(int, int)> &read = {});
+    // Records ms of sound, reading the levels as the dialog does; the
+    // highest level read, -1 when the sound did not come.
     int RecordFor(TAudioRecorder &recorder, int ms);
+    // The failure the recorder's next call (a level read) reports; empty
+    // for none.
+    static QString ReportedFailure(TAudioRecorder &recorder);
 
     TTestSoundServer m_server;
     QTemporaryDir m_out;
@@ -183,18 +197,53 @@ int TestRecorder::FindTone(TAudioRecorder &recorder)
     return -1;
 }
 
+bool TestRecorder::SoundFor(TAudioRecorder &recorder, int ms, const std::function<bool(int, int)> &read)
+{
+    // The sound's own length, not the clock's: on a loaded machine the
+    // sound comes late, and the recording's edges with it.
+    QTimer meters;
+    meters.setInterval(100);
+    int ticks = 0, seen = 0;
+    connect(&meters, &QTimer::timeout, [&] { ++ticks; });
+    if (read)
+        meters.start();
+    const int until = recorder.CapturedMs() + ms;
+    return QTest::qWaitFor(
+        [&] {
+            const bool enough = recorder.CapturedMs() >= until;
+            // The levels are read here, not in the timer's slot, so that a
+            // failure reaches the test; overdue ticks are one, as for a
+            // timer of the dialog's. The meters follow the sound's own time:
+            // they are read once more after the last of it came.
+            if (ticks != seen) {
+                seen = ticks;
+                const int left = recorder.LeftLevel();
+                const bool readEnough = read(left, recorder.RightLevel());
+                return enough && readEnough;
+            }
+            return enough && !read;
+        },
+        ms + SoundLateMs);
+}
+
 int TestRecorder::RecordFor(TAudioRecorder &recorder, int ms)
 {
-    // As long as the clock says, not a count of waits: each poll of the
-    // meters takes its own time too, which would add up to more sound.
     int highest = 0;
-    QElapsedTimer clock;
-    clock.start();
-    for (qint64 left = ms; left > 0; left = ms - clock.elapsed()) {
-        QTest::qWait(int(std::min<qint64>(100, left)));
-        highest = std::max({highest, recorder.LeftLevel(), recorder.RightLevel()});
+    const bool came = SoundFor(recorder, ms, [&](int left, int right) {
+        highest = std::max({highest, left, right});
+        return true;
+    });
+    return came ? highest : -1;
+}
+
+QString TestRecorder::ReportedFailure(TAudioRecorder &recorder)
+{
+    try {
+        recorder.LeftLevel();
+    } catch (const TRecorderError &e) {
+        return QString::fromUtf8(e.what());
     }
-    return highest;
+    return QString();
 }
 
 void TestRecorder::devicesAndLines()
@@ -231,7 +280,7 @@ void TestRecorder::recordPauseResumeStop()
     recorder->StartRecording(1, 44100);
     const int first = RecordFor(*recorder, 1000);
     recorder->PauseRecording();
-    QTest::qWait(600);
+    QVERIFY(SoundFor(*recorder, 600));
     recorder->ResumeRecording();
     const int second = RecordFor(*recorder, 1000);
     recorder->StopRecording();
@@ -309,7 +358,7 @@ void TestRecorder::replacesOldFileOnlyAtStop()
     recorder->SelectDevice(tone);
     recorder->SetOutputFile(file);
     recorder->StartRecording(1, 44100);
-    RecordFor(*recorder, 300);
+    QVERIFY(RecordFor(*recorder, 300) >= 0);
     {
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -365,7 +414,7 @@ void TestRecorder::failuresAreReported()
     // The recorder still works.
     recorder->SetOutputFile(m_out.filePath(QStringLiteral("after failure.wma")));
     recorder->StartRecording(1, 44100);
-    RecordFor(*recorder, 200);
+    QVERIFY(RecordFor(*recorder, 200) >= 0);
     recorder->StopRecording();
     QCOMPARE(Decode(m_out.filePath(QStringLiteral("after failure.wma"))).Codec, AV_CODEC_ID_WMAV2);
 }
@@ -397,20 +446,16 @@ void TestRecorder::deviceGoneMidRecording()
     const QString file = m_out.filePath(QStringLiteral("gone.wma"));
     recorder->SetOutputFile(file);
     recorder->StartRecording(1, 44100);
-    RecordFor(*recorder, 300);
+    // Nothing feeds the source: the recording is under way once the server
+    // has its stream.
+    QTRY_VERIFY_WITH_TIMEOUT(TTestSoundServer::RecordingFrom(QStringLiteral("kivo_gone")), SoundLateMs);
     QVERIFY(TTestSoundServer::Pactl({"unload-module", module}));
     // The next call reports it, once; the recording so far is kept.
-    bool reported = false;
-    for (int i = 0; i < 50 && !reported; ++i) {
-        QTest::qWait(100);
-        try {
-            recorder->LeftLevel();
-        } catch (const TRecorderError &e) {
-            reported = true;
-            QVERIFY2(QString::fromUtf8(e.what()).contains(file), e.what());
-        }
-    }
-    QVERIFY(reported);
+    // Asked until it comes, and not again (a QTRY_ would ask once more):
+    // the failure is reported once.
+    QString failure;
+    QVERIFY(QTest::qWaitFor([&] { return !(failure = ReportedFailure(*recorder)).isEmpty(); }, SoundLateMs));
+    QVERIFY2(failure.contains(file), qPrintable(failure));
     recorder->StopRecording();
     QCOMPARE(Decode(file).Codec, AV_CODEC_ID_WMAV2);
 }
@@ -445,28 +490,35 @@ void TestRecorder::burstySourceIsNoLostDevice()
     recorder->SetBufferLength(1000);
     recorder->StartRecording(1, 44100);
     // The meters as the dialog reads them, every 100 ms: "#" shows sound,
-    // "." none. Once the sound has begun, it shows all the time.
+    // "." none. Once the sound has begun, it shows all the time. They show
+    // the sound in its own time: each part is read for as long as the
+    // sound it records once that has begun.
     QString meters;
-    const auto poll = [&](int times) {
-        for (int i = 0; i < times; ++i) {
-            QTest::qWait(100);
-            const int left = recorder->LeftLevel(), right = recorder->RightLevel();
-            meters += left > 3000 && right > 3000 ? QLatin1Char('#') : QLatin1Char('.');
-        }
+    constexpr int partMs = 4000;
+    int readSinceSound = 0;
+    const auto meter = [&](int left, int right) {
+        const bool sound = left > 3000 && right > 3000;
+        meters += sound ? QLatin1Char('#') : QLatin1Char('.');
+        if (sound || readSinceSound > 0)
+            ++readSinceSound;
+        return readSinceSound * 100 >= partMs;
     };
+    bool came = false;
     try {
-        poll(40);
+        came = SoundFor(*recorder, partMs, meter);
         recorder->PauseRecording();
-        QTest::qWait(400);
+        came = came && SoundFor(*recorder, 400);
         recorder->ResumeRecording();
         meters += QLatin1Char('|');
-        poll(40);
+        readSinceSound = 0;
+        came = came && SoundFor(*recorder, partMs, meter);
         recorder->StopRecording();
     } catch (const TRecorderError &e) {
         TTestSoundServer::Pactl({"unload-module", module});
         QFAIL(qPrintable(QStringLiteral("%1 (meters %2)").arg(QString::fromUtf8(e.what()), meters)));
     }
     QVERIFY(TTestSoundServer::Pactl({"unload-module", module}));
+    QVERIFY2(came, qPrintable(meters));
     const TDecoded d = Decode(file);
     qInfo("bursty source: %.3f s recorded, peak %.3f, %.1f Hz; meters %s", d.Seconds, d.Peak, d.Frequency,
           qPrintable(meters));
@@ -508,18 +560,11 @@ void TestRecorder::silentSourceIsReported()
     const QString file = m_out.filePath(QStringLiteral("silent.wma"));
     recorder->SetOutputFile(file);
     recorder->StartRecording(1, 44100);
-    bool reported = false;
-    for (int i = 0; i < 100 && !reported; ++i) {
-        QTest::qWait(100);
-        try {
-            recorder->LeftLevel();
-        } catch (const TRecorderError &e) {
-            reported = true;
-            QVERIFY2(QString::fromUtf8(e.what()).contains(file), e.what());
-        }
-    }
+    QString failure;
+    const bool reported = QTest::qWaitFor([&] { return !(failure = ReportedFailure(*recorder)).isEmpty(); }, SoundLateMs);
     TTestSoundServer::Pactl({"unload-module", module});
     QVERIFY(reported);
+    QVERIFY2(failure.contains(file), qPrintable(failure));
     recorder->StopRecording();
     QVERIFY(QFileInfo::exists(file));
 }

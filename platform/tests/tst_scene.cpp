@@ -4,6 +4,7 @@
 #include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
+#include "tests/support/EventsDrained.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -625,13 +626,17 @@ void TestScene::cadencerProgress()
     QCOMPARE(cad.CurrentTime(), 0.75);
     QVERIFY(!cad.Enabled());
     cad.SetEnabled(true);
+    QVERIFY(cad.Ticking());
     QTRY_VERIFY(deltas.size() >= 4);
     cad.SetEnabled(false);
     for (double d : deltas)
         QVERIFY(d >= 0.0);
     const size_t n = deltas.size();
-    QTest::qWait(50);
-    QCOMPARE(deltas.size(), n);  // a disabled cadencer does not tick
+    // A disabled cadencer does not tick: its timer stands, and nothing
+    // queued ticks it.
+    QVERIFY(!cad.Ticking());
+    kt::DrainEvents();
+    QCOMPARE(deltas.size(), n);
 }
 
 QTEST_MAIN(TestScene)

@@ -2,6 +2,7 @@
 // its item heights, the drawn items, the cursors, which drags are accepted,
 // and dropping an object on the 3D view (by the handlers and by a real drag).
 
+#include "tests/support/EventsDrained.h"
 #include "tests/support/WindowFocus.h"
 #include "simulator/tests/LibraryTestFolder.h"
 #include "tests/support/KivoTestWindow.h"
@@ -168,7 +169,8 @@ private slots:
         ChooseCategory(*w, 3);
         QListWidget *list = w->LibListBox;
         list->clearSelection();
-        QTest::qWait(20);
+        // The list's layout and repaints, queued, have run.
+        kt::DrainEvents();
         QImage img = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Robin: the front half of its picture stretched into a 66 x 66
         // square at (2, 2), white where the back half would be; no blue.
@@ -192,7 +194,7 @@ private slots:
         // An arrow: its 40 x 16 thumbnail at its natural size, centred.
         ChooseCategory(*w, 25);
         list->clearSelection();
-        QTest::qWait(20);
+        kt::DrainEvents();
         img = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect arrow = list->visualItemRect(list->item(4));
         const int left = arrow.left() + (arrow.width() - 40) / 2, top = arrow.top() + (30 - 16) / 2;

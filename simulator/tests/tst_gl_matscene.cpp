@@ -13,6 +13,7 @@
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
 #include "simulator/uWorkFile.h"
+#include "tests/support/ViewerIdle.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QAction>
@@ -336,9 +337,9 @@ private slots:
         w->SelectMat(79);
         QVERIFY(w->CurrentMat()->GridVisible);
         QTRY_COMPARE(w->MouseMode, 0); // drawn once
-        QTest::qWait(50);
-        QApplication::sync();
         SceneViewer *v = w->GLViewer;
+        // The screen shows the last frame asked for.
+        QVERIFY(kt::WaitViewerIdle(v));
         const QPoint at = v->mapToGlobal(QPoint(0, 0));
         const QImage screen =
             v->screen()->grabWindow(0, at.x(), at.y(), v->width(), v->height()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -537,7 +538,7 @@ private slots:
             w->ViewBtn->trigger();
         QVERIFY(w->ViewBtn->isChecked());
         w->GLViewer->RequestFrame();
-        QTest::qWait(50);
+        QVERIFY(kt::WaitViewerIdle(w->GLViewer));
         const QImage shot = w->GLViewer->Snapshot().convertToFormat(QImage::Format_RGB32);
         QVERIFY(!shot.isNull());
         if (!qEnvironmentVariableIsEmpty("KIVO_SAVE_SHOT"))

@@ -69,13 +69,11 @@ public:
                         "--log-level=error", "--log-target=stderr", "-F", config.fileName()});
         if (!m_daemon.waitForStarted(10000))
             return QStringLiteral("the sound server (pulseaudio) could not be started");
-        for (int i = 0; i < 300 && !(QFileInfo::exists(socket) && QFileInfo::exists(fifo)); ++i) {
-            if (m_daemon.state() != QProcess::Running)
-                return QStringLiteral("the sound server ended at once");
-            QTest::qWait(50);
-        }
-        if (!QFileInfo::exists(socket) || !QFileInfo::exists(fifo))
-            return QStringLiteral("the sound server did not make its socket and tone pipe");
+        const auto made = [&] { return QFileInfo::exists(socket) && QFileInfo::exists(fifo); };
+        if (!QTest::qWaitFor([&] { return made() || m_daemon.state() != QProcess::Running; }, 15000) || !made())
+            return m_daemon.state() != QProcess::Running
+                       ? QStringLiteral("the sound server ended at once")
+                       : QStringLiteral("the sound server did not make its socket and tone pipe");
 
         std::signal(SIGPIPE, SIG_IGN);
         m_feeding = true;
@@ -111,6 +109,25 @@ public:
         if (out)
             *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         return ok;
+    }
+
+    // Whether a recording stream takes sound from the source of that name.
+    static bool RecordingFrom(const QString &source)
+    {
+        QString sources, streams;
+        if (!Pactl({"list", "short", "sources"}, &sources) || !Pactl({"list", "short", "source-outputs"}, &streams))
+            return false;
+        // Tab-separated, the index first; a stream's source index second.
+        QString index;
+        for (const QString &line : sources.split(QLatin1Char('\n')))
+            if (line.section(QLatin1Char('\t'), 1, 1) == source)
+                index = line.section(QLatin1Char('\t'), 0, 0);
+        if (index.isEmpty())
+            return false;
+        for (const QString &line : streams.split(QLatin1Char('\n')))
+            if (line.section(QLatin1Char('\t'), 1, 1) == index)
+                return true;
+        return false;
     }
 
 private:

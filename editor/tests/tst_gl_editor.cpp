@@ -29,6 +29,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtEndian>
 #include <QtTest>
 
@@ -494,6 +495,45 @@ private slots:
         QTest::qWait(150);
         QStringList bad = textcontrast::IllegibleTexts(w.get(), textcontrast::ScreenShot());
         bad += textcontrast::IllegibleMenus(w->menuBar());
+        ApplySkin(0);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+    }
+
+    // In every skin each disabled control of the main window (the tool
+    // bars' pictures, "View defaults" while no mat is chosen among them) and
+    // each disabled item of the new-mat drop-down ("New collage mat" where
+    // the mode makes no collage mats) is clearly fainter than its enabled
+    // form, as the screen shows the two.
+    void disabledControlsDimmed_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<QString>("showMenu");
+        for (const auto &[name, skin] : {std::pair{"Blue", 0}, std::pair{"Black", 1}, std::pair{"Silver", 2}}) {
+            QTest::addRow("%s, no mats", name) << skin << QString();
+            QTest::addRow("%s, mode 1", name) << skin << QStringLiteral("1");
+        }
+    }
+    void disabledControlsDimmed()
+    {
+        QFETCH(int, skin);
+        QFETCH(QString, showMenu);
+        Store(QStringLiteral("showinfo"), 1); // no start-up prompt
+        TEditorFolder folder(showMenu);
+        // The shipped button pictures.
+        QVERIFY(QFile::link(QStringLiteral(KIVO_PROGRAM_DIR "/buttons"), folder.Path() + QStringLiteral("buttons")));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        for (QAction *a : w->Theme1->actions())
+            if (a->data().toInt() == skin && !a->isChecked())
+                a->trigger();
+        QVERIFY(textcontrast::WaitSkinned(w->MatDP, skin));
+        QVERIFY(!(showMenu.isNull() ? w->ViewDefaults1 : w->NewCollageMat)->isEnabled());
+        QVERIFY(!w->ViewDefaults1->icon().isNull());
+        QStringList bad = textcontrast::UndimmedControls(w.get());
+        auto *newMat = qobject_cast<QToolButton *>(w->MatTB->widgetForAction(w->btnNewMat));
+        QVERIFY(newMat);
+        bad += textcontrast::IllegibleDropDown(newMat);
         ApplySkin(0);
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
     }

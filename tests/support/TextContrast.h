@@ -42,6 +42,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -411,6 +412,35 @@ inline QStringList IllegibleMenus(QMenuBar *bar, double minimum = TextMinimum)
 inline bool WaitSkinned(QWidget *window, int skin)
 {
     return QTest::qWaitFor([&] { return UnskinnedFace(window, ScreenShot(), skin).isEmpty(); }, 3000);
+}
+
+// The menu of a drop-down button, opened by a click on the button as the
+// user opens it and judged as IllegibleMenus judges those of a menu bar,
+// then closed. A menu that does not open is reported too.
+inline QStringList IllegibleDropDown(QToolButton *button, double minimum = TextMinimum)
+{
+    QStringList bad;
+    bool opened = false;
+    // The click opens the menu and returns once it has closed.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        opened = true;
+        QApplication::processEvents();
+        bad += IllegibleMenu(menu, ScreenShot(), minimum);
+        bad += UndimmedMenu(menu);
+        menu->close();
+    });
+    poll.start();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    poll.stop();
+    if (!opened)
+        bad << QStringLiteral("the drop-down of %1 did not open").arg(button->objectName());
+    return bad;
 }
 
 // The data of a test run in each skin: the column "skin", 0 for "Office

@@ -302,8 +302,10 @@ void PutPaperLook(QWidget *widget)
 }
 
 // A warning red that reads on the face the widget stands on: darkened on a
-// light face, lightened on a dark one, until it has the contrast of body
-// text.
+// light face, lightened on a dark one, until it has the contrast of small
+// text of the strictest rule (7:1), so that it still reads when a panel
+// draws its face a shade lighter or darker than the palette's (the page of
+// a tab control does).
 void PutNoteLook(QWidget *widget)
 {
     const QWidget *under = widget->parentWidget() ? widget->parentWidget() : widget;
@@ -311,7 +313,7 @@ void PutNoteLook(QWidget *widget)
     const bool dark = Luminance(face) < 0.18;
     const QColor red(0xB0, 0x00, 0x00), end = dark ? QColor(Qt::white) : QColor(Qt::black);
     QColor note = red;
-    for (double t = 0; t <= 1.0 && Contrast(note, face) < 5.0; t += 0.05)
+    for (double t = 0; t <= 1.0 && Contrast(note, face) < 7.0; t += 0.05)
         note = Mix(red, end, t);
     QPalette p = widget->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive})

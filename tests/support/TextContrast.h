@@ -236,39 +236,62 @@ inline QImage ScreenArea(const QRect &r)
 }
 
 // How much the picture and writing of a control stand out from its face in
-// each of its two forms: over the pixels where the enabled form stands out
-// from its face, the mean of the contrast ratio less 1, in the enabled form
-// and in the disabled form (each against its own face). Empty when the
-// enabled form shows nothing on its face.
-inline std::optional<std::pair<double, double>> GlyphStrengths(const QImage &enabled, const QImage &disabled)
+// each of its two forms, over the pixels where the enabled form stands out
+// from its face, each form against its own face: the mean of the contrast
+// ratio less 1 (how much lighter or darker) and the mean colour distance
+// (how much more colourful: a yellow star on a light face stands out by its
+// colour, hardly by its lightness). Empty when the enabled form shows
+// nothing on its face.
+struct TGlyphStrengths {
+    double EnabledContrast = 0, DisabledContrast = 0, EnabledColour = 0, DisabledColour = 0;
+};
+
+inline double ColourDistance(QRgb a, QRgb b)
+{
+    const int r = qRed(a) - qRed(b), g = qGreen(a) - qGreen(b), bl = qBlue(a) - qBlue(b);
+    return std::sqrt(double(r * r + g * g + bl * bl)) / 255.0;
+}
+
+inline std::optional<TGlyphStrengths> GlyphStrengths(const QImage &enabled, const QImage &disabled)
 {
     const QRgb onFace = Face(enabled, enabled.rect()), offFace = Face(disabled, disabled.rect());
-    double on = 0, off = 0;
+    TGlyphStrengths s;
     int n = 0;
     for (int y = 0; y < std::min(enabled.height(), disabled.height()); ++y)
         for (int x = 0; x < std::min(enabled.width(), disabled.width()); ++x) {
-            const double ratio = ContrastRatio(enabled.pixel(x, y), onFace);
-            if (ratio < 1.25)
+            const QRgb on = enabled.pixel(x, y), off = disabled.pixel(x, y);
+            const double ratio = ContrastRatio(on, onFace);
+            if (ratio < 1.25 && ColourDistance(on, onFace) < 0.25)
                 continue;
-            on += ratio - 1;
-            off += ContrastRatio(disabled.pixel(x, y), offFace) - 1;
+            s.EnabledContrast += ratio - 1;
+            s.DisabledContrast += ContrastRatio(off, offFace) - 1;
+            s.EnabledColour += ColourDistance(on, onFace);
+            s.DisabledColour += ColourDistance(off, offFace);
             ++n;
         }
     if (n == 0)
         return std::nullopt;
-    return std::pair{on / n, off / n};
+    s.EnabledContrast /= n;
+    s.DisabledContrast /= n;
+    s.EnabledColour /= n;
+    s.DisabledColour /= n;
+    return s;
 }
 
 // Judges the two forms of one control; adds a line to bad when the disabled
-// form is not clearly fainter.
+// form is neither clearly less light or dark against its face nor clearly
+// less colourful than the enabled form.
 inline void CheckDimmed(const QImage &enabled, const QImage &disabled, const QString &what, QStringList &bad)
 {
-    const auto strengths = GlyphStrengths(enabled, disabled);
-    if (strengths && strengths->second > DimmedMost * strengths->first)
-        bad << QStringLiteral("%1: disabled as strong as enabled (%2 against %3)")
+    const auto s = GlyphStrengths(enabled, disabled);
+    if (s && s->DisabledContrast > DimmedMost * s->EnabledContrast &&
+        s->DisabledColour > DimmedMost * s->EnabledColour)
+        bad << QStringLiteral("%1: disabled as strong as enabled (contrast %2 against %3, colour %4 against %5)")
                    .arg(what)
-                   .arg(strengths->second, 0, 'f', 3)
-                   .arg(strengths->first, 0, 'f', 3);
+                   .arg(s->DisabledContrast, 0, 'f', 3)
+                   .arg(s->EnabledContrast, 0, 'f', 3)
+                   .arg(s->DisabledColour, 0, 'f', 3)
+                   .arg(s->EnabledColour, 0, 'f', 3);
 }
 
 // Grabs area r while show() puts the control's other form on the screen,
@@ -300,7 +323,7 @@ inline QStringList UndimmedControls(QWidget *top)
         if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLabel *>(w) &&
             !qobject_cast<QAbstractSpinBox *>(w) && !qobject_cast<QComboBox *>(w))
             continue;
-        const QRect r = OnScreen(w, w->rect().adjusted(2, 2, -2, -2));
+        const QRect r = OnScreen(w, w->rect().adjusted(3, 3, -3, -3));
         if (r.width() < 2 || r.height() < 2 || !QGuiApplication::primaryScreen()->geometry().contains(r))
             continue;
         QApplication::processEvents();

@@ -18,6 +18,7 @@
 
 #include "platform/ui/kivo_colorpalette.h"
 #include "tests/support/GrabWithViewers.h"
+#include "tests/support/TextContrast.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QCheckBox>
@@ -415,6 +416,42 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EWriteError, w->SaveDrawing());
         QCOMPARE(ReadAll(TextureFolder() + UserLibFileName), QByteArray("not a library at all"));
         QVERIFY(w->DrawingChanged());
+    }
+
+    // In every skin the note that the pictures cannot be stored reads on
+    // the face of its page, and each disabled button of the tool bars (Save,
+    // Undo, Remove texture and the others of a fresh designer) is clearly
+    // fainter than its enabled form, as the screen shows them.
+    void skinReachesNoteAndDisabledButtons_data()
+    {
+        textcontrast::SkinRows();
+    }
+    void skinReachesNoteAndDisabledButtons()
+    {
+        QFETCH(int, skin);
+        ApplySkin(skin);
+        WriteAll(TextureFolder() + UserLibFileName, QByteArray("not a library at all"));
+        auto w = Make();
+        UiScript::QueueAnswer(mrOk);
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        QVERIFY(textcontrast::WaitSkinned(w->RightPanel, skin));
+        // The page of the user's pictures, shown once the screen changes.
+        const QRect page = textcontrast::OnScreen(w->GalleryPC, w->GalleryPC->rect());
+        const QImage before = textcontrast::ScreenArea(page);
+        w->GalleryPC->setCurrentWidget(w->MyTexuresTab);
+        QVERIFY(w->LibraryNote->isVisible());
+        QTRY_VERIFY(textcontrast::ScreenArea(page) != before);
+        for (QToolButton *b : {w->SaveBtn, w->UndoBtn, w->RemoveTexBtn})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QStringList bad;
+        textcontrast::CheckArea(textcontrast::ScreenShot(),
+                                textcontrast::OnScreen(w->LibraryNote, w->LibraryNote->contentsRect()),
+                                QStringLiteral("the note"), textcontrast::TextMinimum, bad);
+        bad += textcontrast::UndimmedControls(w.get());
+        ApplySkin(0);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
     }
 
     void olderLibraryImportedOnce()

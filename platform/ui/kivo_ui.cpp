@@ -296,6 +296,11 @@ void PutPaperLook(QWidget *widget)
         p.setColor(group, QPalette::WindowText, skin.color(group, QPalette::Text));
         p.setColor(group, QPalette::Text, skin.color(group, QPalette::Text));
         p.setColor(group, QPalette::PlaceholderText, skin.color(group, QPalette::PlaceholderText));
+        // Links: the dark skin's light ones, deep blues on white paper.
+        const bool dark = Luminance(skin.color(from, QPalette::Base)) < 0.18;
+        p.setColor(group, QPalette::Link, dark ? skin.color(group, QPalette::Link) : QColor(0x06, 0x45, 0xAD));
+        p.setColor(group, QPalette::LinkVisited,
+                   dark ? skin.color(group, QPalette::LinkVisited) : QColor(0x5A, 0x2D, 0x9C));
     }
     widget->setPalette(p);
     widget->setAutoFillBackground(true);

@@ -421,17 +421,28 @@ private slots:
     // In every skin the note that the pictures cannot be stored reads on
     // the face of its page, and each disabled button of the tool bars (Save,
     // Undo, Remove texture and the others of a fresh designer) is clearly
-    // fainter than its enabled form, as the screen shows them.
+    // fainter than its enabled form, as the screen shows them: with the
+    // designer made in that skin (one stored from the last run) and made in
+    // another before the user chose this one (the designer lives from the
+    // program's start).
     void skinReachesNoteAndDisabledButtons_data()
     {
-        textcontrast::SkinRows();
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<int>("madeIn");
+        QTest::newRow("Blue") << 0 << 0;
+        QTest::newRow("Black") << 1 << 1;
+        QTest::newRow("Silver") << 2 << 2;
+        QTest::newRow("Black, made in Blue") << 1 << 0;
+        QTest::newRow("Silver, made in Black") << 2 << 1;
     }
     void skinReachesNoteAndDisabledButtons()
     {
         QFETCH(int, skin);
-        ApplySkin(skin);
+        QFETCH(int, madeIn);
+        ApplySkin(madeIn);
         WriteAll(TextureFolder() + UserLibFileName, QByteArray("not a library at all"));
         auto w = Make();
+        ApplySkin(skin);
         UiScript::QueueAnswer(mrOk);
         w->show();
         QVERIFY(kt::WaitExposed(w.get()));

@@ -461,6 +461,17 @@ private slots:
                                 textcontrast::OnScreen(w->LibraryNote, w->LibraryNote->contentsRect()),
                                 QStringLiteral("the note"), textcontrast::TextMinimum, bad);
         bad += textcontrast::UndimmedControls(w.get());
+        // The colour dialog stands on the skin's paper, its writing legible.
+        UiScript::QueueDialog([&](QDialog *d) {
+            if (!kt::WaitExposed(d) || !textcontrast::WaitSkinned(d, skin))
+                bad << QStringLiteral("the colour dialog is not shown in the skin");
+            const QImage screen = textcontrast::ScreenShot();
+            bad += textcontrast::UnskinnedFace(d, screen, skin);
+            bad += textcontrast::IllegibleTexts(d, screen);
+            return mrCancel;
+        });
+        Click(w->KVColorBtn, QPoint(5, 5));
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TKVColorFrm")});
         ApplySkin(0);
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
     }

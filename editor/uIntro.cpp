@@ -15,10 +15,9 @@
 TIntroFrm::TIntroFrm(QWidget *parent, const QString &programFolder) : QDialog(parent)
 {
     setObjectName(QStringLiteral("IntroFrm"));
-    // White and without a title.
+    // Paper (white in the light skins) and without a title.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    // Dark text on the white face in every skin.
-    SetPaperLook(this, Qt::white);
+    SetPaperLook(this);
     resize(356, 234);
 
     const TButtonImages images(programFolder);

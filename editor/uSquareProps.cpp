@@ -77,7 +77,7 @@ TSquarePropsFrm::TSquarePropsFrm(QWidget *owner, const TSquareInfo &square) : QD
     ValuePnl = new QLabel(ValueGB);
     ValuePnl->setObjectName(QStringLiteral("ValuePnl"));
     ValuePnl->setFrameStyle(QFrame::Box | QFrame::Plain);
-    SetPaperLook(ValuePnl, Qt::white);
+    SetPaperLook(ValuePnl);
     ValuePnl->setAlignment(Qt::AlignCenter);
     ValuePnl->setMinimumHeight(28);
     QFont big = f;

@@ -24,7 +24,7 @@ TExitFrm::TExitFrm(QWidget *parent, const QString &programFolder, IKivoDesigner 
 {
     setObjectName(QStringLiteral("TExitFrm"));
     setWindowTitle(rsExitProgram);
-    SetPaperLook(this, Qt::white);
+    SetPaperLook(this);
     const TButtonImages images(programFolder);
     auto *layout = new QVBoxLayout(this);
 

@@ -19,7 +19,7 @@
 TWarningFrm::TWarningFrm(const QString &programFolder, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("WarningFrm"));
-    SetPaperLook(this, Qt::white);
+    SetPaperLook(this);
     auto *layout = new QGridLayout(this);
     Pic = new QLabel(this);
     const QString picture = FindShippedFile(programFolder, QStringLiteral("HTML/images/Kivo1.png"));
@@ -148,7 +148,7 @@ void TEditFrm::ForwardRBClick(int tag)
 TSpeedFrm::TSpeedFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SpeedFrm"));
-    SetPaperLook(this, Qt::white);
+    SetPaperLook(this);
     auto *layout = new QGridLayout(this);
     Label1 = new QLabel(this);
     SpeedSE = new QDoubleSpinBox(this);

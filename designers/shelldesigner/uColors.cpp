@@ -65,7 +65,7 @@ TKVColorFrm::TKVColorFrm(QWidget *owner, const QString &programFolder, TSharedDi
     setObjectName(QStringLiteral("TKVColorFrm"));
     setWindowTitle(rsChangeKivosColours);
     resize(505, 279);
-    SetPaperLook(this, Qt::white);
+    SetPaperLook(this);
     const TButtonImages images(programFolder);
 
     auto *layout = new QVBoxLayout(this);

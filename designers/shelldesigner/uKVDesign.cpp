@@ -340,7 +340,8 @@ QWidget *TKVDesignFrm::BuildLeftPanel(const TButtonImages &images)
     LibraryNote = new TNoteLabel(MyTexuresTab);
     LibraryNote->setObjectName(QStringLiteral("LibraryNote"));
     LibraryNote->setWordWrap(true);
-    LibraryNote->setStyleSheet(QStringLiteral("color: #a00000; padding: 2px;"));
+    LibraryNote->setMargin(2);
+    SetNoteLook(LibraryNote);
     LibraryNote->hide();
     MyTexuresTab->layout()->addWidget(LibraryNote);
     GalleryPC->addTab(GalleryTab, rsTexures);

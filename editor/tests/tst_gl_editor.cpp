@@ -33,6 +33,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtEndian>
 #include <QtTest>
 
@@ -506,7 +507,49 @@ private slots:
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
     }
 
-    // The white start-up prompt shows dark writing in every skin.
+    // In every skin each disabled control of the main window (the tool
+    // bars' pictures, "View defaults" while no mat is chosen among them) and
+    // each disabled item of the new-mat drop-down ("New collage mat" where
+    // the mode makes no collage mats) is clearly fainter than its enabled
+    // form, as the screen shows the two.
+    void disabledControlsDimmed_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<QString>("showMenu");
+        for (const auto &[name, skin] : {std::pair{"Blue", 0}, std::pair{"Black", 1}, std::pair{"Silver", 2}}) {
+            QTest::addRow("%s, no mats", name) << skin << QString();
+            QTest::addRow("%s, mode 1", name) << skin << QStringLiteral("1");
+        }
+    }
+    void disabledControlsDimmed()
+    {
+        QFETCH(int, skin);
+        QFETCH(QString, showMenu);
+        Store(QStringLiteral("showinfo"), 1); // no start-up prompt
+        TEditorFolder folder(showMenu);
+        // The shipped button pictures.
+        QVERIFY(QFile::link(QStringLiteral(KIVO_PROGRAM_DIR "/buttons"), folder.Path() + QStringLiteral("buttons")));
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        for (QAction *a : w->Theme1->actions())
+            if (a->data().toInt() == skin && !a->isChecked())
+                a->trigger();
+        QVERIFY(textcontrast::WaitSkinned(w->MatDP, skin));
+        QVERIFY(!(showMenu.isNull() ? w->ViewDefaults1 : w->NewCollageMat)->isEnabled());
+        QVERIFY(!w->ViewDefaults1->icon().isNull());
+        QStringList bad = textcontrast::UndimmedControls(w.get());
+        auto *newMat = qobject_cast<QToolButton *>(w->MatTB->widgetForAction(w->btnNewMat));
+        QVERIFY(newMat);
+        bad += textcontrast::IllegibleDropDown(newMat);
+        ApplySkin(0);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+    }
+
+    // The start-up prompt stands as paper in every skin, white in the light
+    // skins and the dark skin's own paper in the dark one, and its writing
+    // (dark on white, light on the dark paper) is legible on it, as the
+    // screen shows it.
     void startupPromptReadable_data()
     {
         textcontrast::SkinRows();
@@ -519,19 +562,29 @@ private slots:
         TIntroFrm dlg(nullptr, folder.Path());
         dlg.show();
         QVERIFY(kt::WaitExposed(&dlg));
-        const QImage shot = dlg.grab().toImage();
-        auto darkest = [&](QWidget *w) {
-            const QRect r(w->mapTo(&dlg, QPoint(0, 0)), w->size());
-            int least = 255;
+        QVERIFY(textcontrast::WaitSkinned(&dlg, skin));
+        const QImage shot = textcontrast::ScreenShot();
+        const QColor paper = SkinPalette(skin).color(QPalette::Base);
+        if (skin != 1)
+            QCOMPARE(paper, QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(dlg.mapToGlobal(QPoint(2, 2))), paper);
+        // The strongest stroke of each piece of writing: dark on the light
+        // paper, light on the dark.
+        auto strongest = [&](QWidget *w) {
+            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+            int least = 255, most = 0;
             for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
+                for (int x = r.left(); x <= r.right(); ++x) {
                     least = std::min(least, shot.pixelColor(x, y).lightness());
-            return least;
+                    most = std::max(most, shot.pixelColor(x, y).lightness());
+                }
+            return skin == 1 ? most > 165 : least < 90;
         };
-        QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::white));
         for (QWidget *w : QList<QWidget *>{dlg.Label1, dlg.PictureItem, dlg.CollageItem, dlg.NoShowChk})
-            QVERIFY2(darkest(w) < 90, qPrintable(w->objectName() + QStringLiteral(" ") + w->metaObject()->className()));
+            QVERIFY2(strongest(w), qPrintable(w->objectName() + QStringLiteral(" ") + w->metaObject()->className()));
+        const QStringList bad = textcontrast::IllegibleTexts(&dlg, shot);
         ApplySkin(0);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
     }
 
     void brokenCurrentFile_data()

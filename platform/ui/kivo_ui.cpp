@@ -9,10 +9,15 @@
 #include <QPainter>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QEvent>
 #include <QWidget>
 #include <QMessageBox>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <variant>
 
@@ -147,6 +152,36 @@ void ShowMessage(const QString &text, QWidget *parent)
     MessageDlg(text, TMsgDlgType::mtInformation, mbOK, parent, QApplication::applicationDisplayName());
 }
 
+namespace {
+
+QColor Mix(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+                            float(a.blueF() * (1 - t) + b.blueF() * t));
+}
+
+double Luminance(const QColor &c)
+{
+    auto channel = [](double s) { return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The writing of a disabled control: part way from its face to the
+// enabled writing, faint beside that in every skin yet still there.
+void SetDisabledWriting(QPalette &p, QPalette::ColorRole face, QPalette::ColorRole writing)
+{
+    p.setColor(QPalette::Disabled, writing,
+               Mix(p.color(QPalette::Active, face), p.color(QPalette::Active, writing), 0.45));
+}
+
+} // namespace
+
 QPalette SkinPalette(int tag)
 {
     QPalette p = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
@@ -163,9 +198,13 @@ QPalette SkinPalette(int tag)
         p.setColor(QPalette::ToolTipText, QColor(0xF0, 0xF0, 0xF0));
         p.setColor(QPalette::Highlight, QColor(0x5E, 0x64, 0x70));
         p.setColor(QPalette::HighlightedText, Qt::white);
-        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x90, 0x90, 0x92));
-        p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x90, 0x90, 0x92));
-        p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x90, 0x90, 0x92));
+        // The edges and etchings of the dark faces: the light palette's
+        // white edge would stand out more than the writing beside it.
+        p.setColor(QPalette::Light, QColor(0x5A, 0x5A, 0x5C));
+        p.setColor(QPalette::Midlight, QColor(0x50, 0x50, 0x52));
+        p.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x32));
+        p.setColor(QPalette::Dark, QColor(0x24, 0x24, 0x26));
+        p.setColor(QPalette::Shadow, QColor(0x14, 0x14, 0x14));
         p.setColor(QPalette::PlaceholderText, QColor(0xA8, 0xA8, 0xAA));
         // Links light enough to read on the dark faces.
         p.setColor(QPalette::Link, QColor(0x8C, 0xC4, 0xFF));
@@ -184,16 +223,13 @@ QPalette SkinPalette(int tag)
         p.setColor(QPalette::HighlightedText, Qt::white);
         break;
     }
+    SetDisabledWriting(p, QPalette::Window, QPalette::WindowText);
+    SetDisabledWriting(p, QPalette::Base, QPalette::Text);
+    SetDisabledWriting(p, QPalette::Button, QPalette::ButtonText);
     return p;
 }
 
 namespace {
-
-QColor Mix(const QColor &a, const QColor &b, double t)
-{
-    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
-                            float(a.blueF() * (1 - t) + b.blueF() * t));
-}
 
 // The platform's style with a frame around every check box and radio button
 // that stands out from its face in each skin: the style's own pale edge is
@@ -232,7 +268,83 @@ public:
             painter->drawRect(r);
         painter->restore();
     }
+
+    // The picture of a disabled button or menu item: grey and mostly see-
+    // through, so that it fades into whatever face it stands on, light or
+    // dark. (The style's own maps the picture's greys onto the window
+    // colour, which on a dark face leaves it about as strong as enabled.)
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override
+    {
+        if (mode != QIcon::Disabled || pixmap.isNull())
+            return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+        QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(line[x]);
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+            }
+        }
+        QPixmap dimmed = QPixmap::fromImage(image);
+        dimmed.setDevicePixelRatio(pixmap.devicePixelRatio());
+        return dimmed;
+    }
 };
+
+// The looks of their own that some widgets take from the skin, kept in
+// step when the skin changes.
+const char *const kSkinLook = "kivoSkinLook";
+enum TSkinLook { lkPaper = 1, lkNote = 2 };
+
+void PutPaperLook(QWidget *widget)
+{
+    const QPalette skin = QApplication::palette();
+    QPalette p = widget->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QPalette::ColorGroup from = group == QPalette::Disabled ? QPalette::Active : group;
+        p.setColor(group, QPalette::Window, skin.color(from, QPalette::Base));
+        p.setColor(group, QPalette::Base, skin.color(from, QPalette::Base));
+        p.setColor(group, QPalette::WindowText, skin.color(group, QPalette::Text));
+        p.setColor(group, QPalette::Text, skin.color(group, QPalette::Text));
+        p.setColor(group, QPalette::PlaceholderText, skin.color(group, QPalette::PlaceholderText));
+        // Links: the dark skin's light ones, deep blues on white paper.
+        const bool dark = Luminance(skin.color(from, QPalette::Base)) < 0.18;
+        p.setColor(group, QPalette::Link, dark ? skin.color(group, QPalette::Link) : QColor(0x06, 0x45, 0xAD));
+        p.setColor(group, QPalette::LinkVisited,
+                   dark ? skin.color(group, QPalette::LinkVisited) : QColor(0x5A, 0x2D, 0x9C));
+    }
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+// A warning red that reads on the face the widget stands on: darkened on a
+// light face, lightened on a dark one, until it has the contrast of small
+// text of the strictest rule (7:1), so that it still reads when a panel
+// draws its face a shade lighter or darker than the palette's (the page of
+// a tab control does).
+void PutNoteLook(QWidget *widget)
+{
+    const QWidget *under = widget->parentWidget() ? widget->parentWidget() : widget;
+    const QColor face = under->palette().color(under->backgroundRole());
+    const bool dark = Luminance(face) < 0.18;
+    const QColor red(0xB0, 0x00, 0x00), end = dark ? QColor(Qt::white) : QColor(Qt::black);
+    QColor note = red;
+    for (double t = 0; t <= 1.0 && Contrast(note, face) < 7.0; t += 0.05)
+        note = Mix(red, end, t);
+    QPalette p = widget->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::WindowText, note);
+    widget->setPalette(p);
+}
+
+void PutSkinLook(QWidget *widget)
+{
+    switch (widget->property(kSkinLook).toInt()) {
+    case lkPaper: PutPaperLook(widget); break;
+    case lkNote: PutNoteLook(widget); break;
+    default: break;
+    }
+}
 
 } // namespace
 
@@ -251,28 +363,24 @@ void ApplySkin(int tag)
             QEvent change(QEvent::ApplicationPaletteChange);
             QCoreApplication::sendEvent(top, &change);
         }
+    // The paper faces first: the notes read the face they stand on.
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (const int look : {lkPaper, lkNote})
+        for (QWidget *w : widgets)
+            if (w->property(kSkinLook).toInt() == look)
+                PutSkinLook(w);
 }
 
-void SetPaperLook(QWidget *widget, const QColor &face)
+void SetPaperLook(QWidget *widget)
 {
-    QPalette p = widget->palette();
-    const QColor ink(Qt::black);
-    const QColor grey(0x6E, 0x6E, 0x6E);
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Window, face);
-        p.setColor(group, QPalette::WindowText, ink);
-        p.setColor(group, QPalette::Base, Qt::white);
-        p.setColor(group, QPalette::Text, ink);
-        p.setColor(group, QPalette::PlaceholderText, grey);
-        p.setColor(group, QPalette::Link, QColor(0x06, 0x45, 0xAD));
-        p.setColor(group, QPalette::LinkVisited, QColor(0x5A, 0x2D, 0x9C));
-    }
-    p.setColor(QPalette::Disabled, QPalette::Window, face);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, grey);
-    p.setColor(QPalette::Disabled, QPalette::Base, face);
-    p.setColor(QPalette::Disabled, QPalette::Text, grey);
-    widget->setPalette(p);
-    widget->setAutoFillBackground(true);
+    widget->setProperty(kSkinLook, lkPaper);
+    PutSkinLook(widget);
+}
+
+void SetNoteLook(QWidget *widget)
+{
+    widget->setProperty(kSkinLook, lkNote);
+    PutSkinLook(widget);
 }
 
 int ShowModal(QDialog *dialog)

@@ -76,11 +76,15 @@ QPalette SkinPalette(int tag);
 // Puts the skin on every window of the program: the main window, its menus
 // and dialogs, previews and the windows of their own (help).
 void ApplySkin(int tag);
-// Gives a window or panel of a fixed light face (a white dialog, a white
-// picture panel) the dark writing that stays legible on it in every skin:
-// its face, its text, the face and text of its edit boxes and its links.
-// Buttons inside keep the skin's own faces and writing.
-void SetPaperLook(QWidget *widget, const QColor &face);
+// Gives a window or panel that stands as paper (a dialog of a single face,
+// a value panel) the skin's paper: the face and writing of its edit boxes
+// (white with dark writing in the light skins, the dark face with light
+// writing in the dark one), kept when the skin changes. Buttons inside keep
+// the skin's own faces and writing.
+void SetPaperLook(QWidget *widget);
+// Writes a note or warning in a red that reads on the face the widget stands
+// on in every skin, kept when the skin changes.
+void SetNoteLook(QWidget *widget);
 
 namespace UiScript {
 

@@ -12,12 +12,17 @@
 #include "tests/support/TextContrast.h"
 #include "common/uAbout.h"
 #include "simulator/uKVCmdDialogs.h"
+#include "simulator/uExitFrm.h"
+#include "designers/shelldesigner/uKVCanvasView.h"
+#include "designers/shelldesigner/uKVDesign.h"
 #include "platform/ui/kivo_wrapbar.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QCheckBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -221,7 +226,103 @@ private slots:
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
     }
 
-    // Set speed, Set pause time and About, opened from their menus.
+    // Every disabled control of the main window (the command panel's Edit,
+    // Delete and Insert, the activity panel's Reset, Pause, Stop and Show
+    // markers, the tool bar's pictures) is clearly fainter than its enabled
+    // form, as the screen shows the two.
+    void disabledControlsDimmed_data() { SkinRows(); }
+    void disabledControlsDimmed()
+    {
+        QFETCH(int, skin);
+        auto w = MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        ChooseSkin(*w, skin);
+        w->SelectMat(12);
+        QVERIFY(w->InfoDP->isVisible());
+        QVERIFY(WaitSkinned(w->NavDP, skin));
+        for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn, w->ResetAct, w->sndPause, w->sndStop,
+                           w->btnMarker, w->FileSaveBtn})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        const QStringList bad = UndimmedControls(w.get());
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+    }
+
+    // Each dialog on the way out, opened by File > Exit as the user closes
+    // the program: the exit dialog while the shell designer holds a
+    // drawing, the save question after a change, the plain exit question.
+    // Each takes the skin's faces, its writing is legible and its disabled
+    // "Save and close" looks disabled.
+    void exitFlowSkinned_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<int>("step");
+        for (const auto &[name, skin] : {std::pair{"Blue", 0}, std::pair{"Black", 1}, std::pair{"Silver", 2}}) {
+            QTest::addRow("%s, exit dialog", name) << skin << 0;
+            QTest::addRow("%s, save question", name) << skin << 1;
+            QTest::addRow("%s, exit question", name) << skin << 2;
+        }
+    }
+    void exitFlowSkinned()
+    {
+        QFETCH(int, skin);
+        QFETCH(int, step);
+        auto w = MakeKivoWindow(QStringLiteral(KIVO_PROGRAM_DIR "/"));
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        ChooseSkin(*w, skin);
+        QStringList bad;
+        auto judge = [&bad, skin](QWidget *d) {
+            if (!kt::WaitExposed(d) || !WaitSkinned(d, skin))
+                bad << QStringLiteral("%1 not shown in the skin").arg(QLatin1String(d->metaObject()->className()));
+            const QImage screen = ScreenShot();
+            bad += UnskinnedFace(d, screen, skin);
+            bad += IllegibleTexts(d, screen);
+        };
+        if (step == 0) {
+            // A dot drawn in the designer, which is then closed.
+            UiScript::QueueDialog([](QDialog *dialog) {
+                auto *d = qobject_cast<TKVDesignFrm *>(dialog);
+                if (!d || !kt::WaitExposed(d))
+                    return 99;
+                QTest::mouseClick(d->pic->Surface(), Qt::LeftButton, {}, QPoint(150, 60));
+                QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+                return -1;
+            });
+            w->KVColorBtn->trigger();
+            QVERIFY(w->Designer->DrawingChanged());
+            UiScript::QueueDialog([&](QDialog *dialog) {
+                auto *d = qobject_cast<TExitFrm *>(dialog);
+                if (!d)
+                    return 99;
+                judge(d);
+                // Unticked, nothing is kept: "Save and close" is disabled.
+                QTest::mouseClick(d->ChkDrawing, Qt::LeftButton, {}, QPoint(6, d->ChkDrawing->height() / 2));
+                if (!QTest::qWaitFor([d] { return !d->btnYes->isEnabled(); }))
+                    bad << QStringLiteral("Save and close stays enabled");
+                bad += UndimmedControls(d);
+                return mrCancel;
+            });
+        } else {
+            if (step == 1)
+                w->MoveFwdBtn->click();
+            UiScript::QueueBox([&](QMessageBox *box) {
+                judge(box);
+                return step == 1 ? mrCancel : mrNo;
+            });
+        }
+        w->Exit1->trigger();
+        QVERIFY(w->isVisible());
+        QCOMPARE(UiScript::Dialogs().contains(QStringLiteral("TExitFrm")), step == 0);
+        if (step > 0)
+            QCOMPARE(UiScript::Messages().last().Text, step == 1 ? rsDoYouWantToSaveYourWork : rsExitProgram);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+        w->FileState = 0;
+    }
+
+    // Set speed, Set pause time and About, opened from their menus, and the
+    // warning at the 41st command: each takes the skin's faces and its
+    // writing is legible.
     void dialogsLegible_data() { SkinRows(); }
     void dialogsLegible()
     {
@@ -230,20 +331,31 @@ private slots:
         auto w = ShownWindow(folder, skin);
         QVERIFY(w);
         QStringList bad;
-        auto judge = [&bad](QDialog *d) {
-            if (!kt::WaitExposed(d))
-                bad << QStringLiteral("%1 not shown").arg(QLatin1String(d->metaObject()->className()));
-            Settle();
-            bad += IllegibleTexts(d, ScreenShot());
+        auto judge = [&bad, skin](QDialog *d) {
+            if (!kt::WaitExposed(d) || !WaitSkinned(d, skin))
+                bad << QStringLiteral("%1 not shown in the skin").arg(QLatin1String(d->metaObject()->className()));
+            const QImage screen = ScreenShot();
+            bad += UnskinnedFace(d, screen, skin);
+            bad += IllegibleTexts(d, screen);
             return 2;
         };
         for (QAction *a : {w->SetSpeed1, w->SetPause1, w->About1}) {
             UiScript::QueueDialog(judge);
             a->trigger();
         }
+        // Forty commands, then one more.
+        for (int i = 0; i < 40; ++i)
+            w->MoveFwdBtn->click();
+        QVERIFY(!w->cmdNoWarning);
+        UiScript::QueueDialog([&](QDialog *d) {
+            judge(d);
+            return mrNo;
+        });
+        w->MoveFwdBtn->click();
         QCOMPARE(UiScript::Dialogs(), QStringList({QStringLiteral("TSpeedFrm"), QStringLiteral("TSpeedFrm"),
-                                                   QStringLiteral("TAboutFrm")}));
+                                                   QStringLiteral("TAboutFrm"), QStringLiteral("TWarningFrm")}));
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+        w->FileState = 0;
     }
 
     // The collage maker's text dialog: its B and I stand out from their

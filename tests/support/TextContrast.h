@@ -14,6 +14,13 @@
 //   bad += IllegibleMenus(window->menuBar());
 //   QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
 //
+// A disabled control must look disabled: UndimmedControls(window) shows each
+// one enabled for a moment and compares the two forms on the screen; the
+// picture and writing of the disabled form stand out from its face less than
+// half as much as those of the enabled form (IllegibleMenus does the same
+// for the disabled items of each menu). UnskinnedFace(dialog, screen, skin)
+// tells when a window's face is none of the skin's own.
+//
 // SkinRows() gives a test one row for each of the three skins.
 
 #include <QAbstractButton>
@@ -35,16 +42,25 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include "platform/ui/kivo_ui.h"
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace textcontrast {
 
 inline constexpr double TextMinimum = 4.5;
 inline constexpr double MarkMinimum = 3.0;
+// The most a disabled control's picture and writing may stand out from its
+// face, as a share of what its enabled form shows.
+inline constexpr double DimmedMost = 0.5;
 
 inline QImage ScreenShot()
 {
@@ -177,14 +193,15 @@ inline QStringList IllegibleTexts(QWidget *top, const QImage &screen, double min
             auto *tool = qobject_cast<QToolButton *>(w);
             if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
                 continue;
-            // The writing only, beside or under the button's picture.
+            // The writing only, beside or under the button's picture (which
+            // a tool bar's button draws a few pixels in from its edge).
             QRect text = button->rect().adjusted(3, 3, -3, -3);
             if (!button->icon().isNull()) {
                 const Qt::ToolButtonStyle style = tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
                 if (style == Qt::ToolButtonTextUnderIcon)
                     text.setTop(text.top() + button->iconSize().height() + 2);
                 else if (style != Qt::ToolButtonTextOnly)
-                    text.setLeft(text.left() + button->iconSize().width() + 4);
+                    text.setLeft(text.left() + button->iconSize().width() + 10);
             }
             CheckArea(screen, OnScreen(button, text), Name(button, button->text()), minimum, bad);
         } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
@@ -209,6 +226,159 @@ inline QStringList IllegibleTexts(QWidget *top, const QImage &screen, double min
         }
     }
     return bad;
+}
+
+// The pixels of area r of the screen, r's top left at (0, 0).
+inline QImage ScreenArea(const QRect &r)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// How much the picture and writing of a control stand out from its face in
+// each of its two forms, over the pixels where the enabled form stands out
+// from its face, each form against its own face: the mean of the contrast
+// ratio less 1 (how much lighter or darker) and the mean colour distance
+// (how much more colourful: a yellow star on a light face stands out by its
+// colour, hardly by its lightness). Empty when the enabled form shows
+// nothing on its face.
+struct TGlyphStrengths {
+    double EnabledContrast = 0, DisabledContrast = 0, EnabledColour = 0, DisabledColour = 0;
+};
+
+inline double ColourDistance(QRgb a, QRgb b)
+{
+    const int r = qRed(a) - qRed(b), g = qGreen(a) - qGreen(b), bl = qBlue(a) - qBlue(b);
+    return std::sqrt(double(r * r + g * g + bl * bl)) / 255.0;
+}
+
+inline std::optional<TGlyphStrengths> GlyphStrengths(const QImage &enabled, const QImage &disabled)
+{
+    const QRgb onFace = Face(enabled, enabled.rect()), offFace = Face(disabled, disabled.rect());
+    TGlyphStrengths s;
+    int n = 0;
+    for (int y = 0; y < std::min(enabled.height(), disabled.height()); ++y)
+        for (int x = 0; x < std::min(enabled.width(), disabled.width()); ++x) {
+            const QRgb on = enabled.pixel(x, y), off = disabled.pixel(x, y);
+            const double ratio = ContrastRatio(on, onFace);
+            if (ratio < 1.25 && ColourDistance(on, onFace) < 0.25)
+                continue;
+            s.EnabledContrast += ratio - 1;
+            s.DisabledContrast += ContrastRatio(off, offFace) - 1;
+            s.EnabledColour += ColourDistance(on, onFace);
+            s.DisabledColour += ColourDistance(off, offFace);
+            ++n;
+        }
+    if (n == 0)
+        return std::nullopt;
+    s.EnabledContrast /= n;
+    s.DisabledContrast /= n;
+    s.EnabledColour /= n;
+    s.DisabledColour /= n;
+    return s;
+}
+
+// Judges the two forms of one control; adds a line to bad when the disabled
+// form is neither clearly less light or dark against its face nor clearly
+// less colourful than the enabled form.
+inline void CheckDimmed(const QImage &enabled, const QImage &disabled, const QString &what, QStringList &bad)
+{
+    const auto s = GlyphStrengths(enabled, disabled);
+    if (s && s->DisabledContrast > DimmedMost * s->EnabledContrast &&
+        s->DisabledColour > DimmedMost * s->EnabledColour)
+        bad << QStringLiteral("%1: disabled as strong as enabled (contrast %2 against %3, colour %4 against %5)")
+                   .arg(what)
+                   .arg(s->DisabledContrast, 0, 'f', 3)
+                   .arg(s->EnabledContrast, 0, 'f', 3)
+                   .arg(s->DisabledColour, 0, 'f', 3)
+                   .arg(s->EnabledColour, 0, 'f', 3);
+}
+
+// Grabs area r while show() puts the control's other form on the screen,
+// then restore() its own; waits for the screen to show each change.
+inline QImage OtherForm(const QRect &r, const QImage &own, const std::function<void()> &show,
+                        const std::function<void()> &restore)
+{
+    show();
+    QImage other = own;
+    // A form that the screen never shows differently is judged as it is.
+    (void)QTest::qWaitFor([&] { return (other = ScreenArea(r)) != own; }, 1000);
+    restore();
+    (void)QTest::qWaitFor([&] { return ScreenArea(r) == own; }, 1000);
+    return other;
+}
+
+// Every visible disabled control under top (buttons of every kind, labels,
+// spin and combo boxes) whose parent is enabled, compared on the screen
+// with its enabled form.
+inline QStringList UndimmedControls(QWidget *top)
+{
+    QStringList bad;
+    QList<QWidget *> widgets = top->findChildren<QWidget *>();
+    widgets.prepend(top);
+    for (QWidget *w : widgets) {
+        if (!w->isVisible() || w->isEnabled() || (w->parentWidget() && !w->parentWidget()->isEnabled()) ||
+            w->width() < 4 || w->height() < 4)
+            continue;
+        if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLabel *>(w) &&
+            !qobject_cast<QAbstractSpinBox *>(w) && !qobject_cast<QComboBox *>(w))
+            continue;
+        const QRect r = OnScreen(w, w->rect().adjusted(3, 3, -3, -3));
+        if (r.width() < 2 || r.height() < 2 || !QGuiApplication::primaryScreen()->geometry().contains(r))
+            continue;
+        QApplication::processEvents();
+        const QImage disabled = ScreenArea(r);
+        const QImage enabled = OtherForm(r, disabled, [w] { w->setEnabled(true); }, [w] { w->setEnabled(false); });
+        QString text;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text().isEmpty() ? b->toolTip() : b->text();
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            text = l->text();
+        CheckDimmed(enabled, disabled, Name(w, text) + QStringLiteral(" (disabled)"), bad);
+    }
+    return bad;
+}
+
+// The same for the disabled items of an open menu.
+inline QStringList UndimmedMenu(QMenu *menu)
+{
+    QStringList bad;
+    for (QAction *a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator() || a->isEnabled())
+            continue;
+        const QRect r = OnScreen(menu, menu->actionGeometry(a).adjusted(2, 1, -2, -1));
+        if (r.width() < 2 || r.height() < 2)
+            continue;
+        // A submenu's item follows the submenu.
+        auto enable = [a](bool on) {
+            if (QMenu *sub = a->menu())
+                sub->setEnabled(on);
+            else
+                a->setEnabled(on);
+        };
+        QApplication::processEvents();
+        const QImage disabled = ScreenArea(r);
+        const QImage enabled = OtherForm(r, disabled, [&] { enable(true); }, [&] { enable(false); });
+        CheckDimmed(enabled, disabled, QStringLiteral("menu item \"%1\" (disabled)").arg(a->text()), bad);
+    }
+    return bad;
+}
+
+// A line when the face of window (the colour most of it shows on the
+// screen) is none of the faces of the skin: its window, button and edit-box
+// faces.
+inline QStringList UnskinnedFace(QWidget *window, const QImage &screen, int skin)
+{
+    const QRgb face = Face(screen, OnScreen(window, window->rect()));
+    const QPalette p = SkinPalette(skin);
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+        const QRgb own = p.color(QPalette::Active, role).rgb();
+        if (std::abs(qRed(face) - qRed(own)) + std::abs(qGreen(face) - qGreen(own)) +
+                std::abs(qBlue(face) - qBlue(own)) <= 6)
+            return {};
+    }
+    return {QStringLiteral("%1: face %2 is not the skin's")
+                .arg(Name(window, window->windowTitle()), QColor(face).name())};
 }
 
 // Every visible, enabled item of an open menu, and the box or mark of each
@@ -252,10 +422,47 @@ inline QStringList IllegibleMenus(QMenuBar *bar, double minimum = TextMinimum)
         QApplication::processEvents();
         QTest::qWait(100);
         bad += IllegibleMenu(menu, ScreenShot(), minimum);
+        bad += UndimmedMenu(menu);
         menu->close();
         QApplication::processEvents();
         QTest::qWait(50);
     }
+    return bad;
+}
+
+// Waits until the screen shows window drawn in one of the skin's faces
+// (a window just shown, or a skin just chosen); false when it never does.
+inline bool WaitSkinned(QWidget *window, int skin)
+{
+    return QTest::qWaitFor([&] { return UnskinnedFace(window, ScreenShot(), skin).isEmpty(); }, 3000);
+}
+
+// The menu of a drop-down button, opened by a click on the button as the
+// user opens it and judged as IllegibleMenus judges those of a menu bar,
+// then closed. A menu that does not open is reported too.
+inline QStringList IllegibleDropDown(QToolButton *button, double minimum = TextMinimum)
+{
+    QStringList bad;
+    bool opened = false;
+    // The click opens the menu and returns once it has closed.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        opened = true;
+        QApplication::processEvents();
+        bad += IllegibleMenu(menu, ScreenShot(), minimum);
+        bad += UndimmedMenu(menu);
+        menu->close();
+    });
+    poll.start();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    poll.stop();
+    if (!opened)
+        bad << QStringLiteral("the drop-down of %1 did not open").arg(button->objectName());
     return bad;
 }
 

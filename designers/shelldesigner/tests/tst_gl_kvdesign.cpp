@@ -18,6 +18,7 @@
 #include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"
 
+#include "tests/support/TextContrast.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "tests/support/GrabWithViewers.h"
 #include "tests/support/TestFiles.h"
@@ -541,6 +542,64 @@ private slots:
                          qPrintable(QStringLiteral("%1, %2: %3 for %4").arg(p.x()).arg(p.y())
                                         .arg(canvas.pixel(p), 8, 16).arg(pattern.pixel(p), 8, 16)));
         QCOMPARE(canvas == pattern, !stroke);
+    }
+
+    // In every skin the note that the pictures cannot be stored reads on
+    // the face of its page, and each disabled button of the tool bars (Save,
+    // Undo, Remove texture and the others of a fresh designer) is clearly
+    // fainter than its enabled form, as the screen shows them: with the
+    // designer made in that skin (one stored from the last run) and made in
+    // another before the user chose this one (the designer lives from the
+    // program's start).
+    void skinReachesNoteAndDisabledButtons_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<int>("madeIn");
+        QTest::newRow("Blue") << 0 << 0;
+        QTest::newRow("Black") << 1 << 1;
+        QTest::newRow("Silver") << 2 << 2;
+        QTest::newRow("Black, made in Blue") << 1 << 0;
+        QTest::newRow("Silver, made in Black") << 2 << 1;
+    }
+    void skinReachesNoteAndDisabledButtons()
+    {
+        QFETCH(int, skin);
+        QFETCH(int, madeIn);
+        ApplySkin(madeIn);
+        WriteAll(TextureFolder() + UserLibFileName, QByteArray("not a library at all"));
+        auto w = Make();
+        ApplySkin(skin);
+        UiScript::QueueAnswer(mrOk);
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        QVERIFY(textcontrast::WaitSkinned(w->RightPanel, skin));
+        // The page of the user's pictures, shown once the screen changes.
+        const QRect page = textcontrast::OnScreen(w->GalleryPC, w->GalleryPC->rect());
+        const QImage before = textcontrast::ScreenArea(page);
+        w->GalleryPC->setCurrentWidget(w->MyTexuresTab);
+        QVERIFY(w->LibraryNote->isVisible());
+        QTRY_VERIFY(textcontrast::ScreenArea(page) != before);
+        for (QToolButton *b : {w->SaveBtn, w->UndoBtn, w->RemoveTexBtn})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QStringList bad;
+        textcontrast::CheckArea(textcontrast::ScreenShot(),
+                                textcontrast::OnScreen(w->LibraryNote, w->LibraryNote->contentsRect()),
+                                QStringLiteral("the note"), textcontrast::TextMinimum, bad);
+        bad += textcontrast::UndimmedControls(w.get());
+        // The colour dialog stands on the skin's paper, its writing legible.
+        UiScript::QueueDialog([&](QDialog *d) {
+            if (!kt::WaitExposed(d) || !textcontrast::WaitSkinned(d, skin))
+                bad << QStringLiteral("the colour dialog is not shown in the skin");
+            const QImage screen = textcontrast::ScreenShot();
+            bad += textcontrast::UnskinnedFace(d, screen, skin);
+            bad += textcontrast::IllegibleTexts(d, screen);
+            return mrCancel;
+        });
+        Click(w->KVColorBtn, QPoint(5, 5));
+        QCOMPARE(UiScript::Dialogs(), QStringList{QStringLiteral("TKVColorFrm")});
+        ApplySkin(0);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
     }
 
     void olderLibraryImportedOnce()

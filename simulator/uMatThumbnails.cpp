@@ -34,10 +34,14 @@ struct TMatThumbnails::TShared {
 TMatThumbnails::TMatThumbnails(QObject *parent) : QObject(parent), m_shared(std::make_shared<TShared>())
 {
     m_shared->Owner = this;
-    // A few at a time, at a lower priority than other pool work: the
-    // pictures fill the list while the program goes on with its scene and
-    // the driver with its rasterizing.
-    m_inFlightMax = std::max(1, (QThread::idealThreadCount() - 1) / 2);
+}
+
+int TMatThumbnails::MostAtOnce()
+{
+    // One on each of the pool's threads, at a lower priority than other
+    // pool work: work started meanwhile takes the next thread that comes
+    // free, and the window's thread is none of them.
+    return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
 }
 
 TMatThumbnails::~TMatThumbnails()
@@ -106,7 +110,7 @@ void TMatThumbnails::Pump()
         }
         {
             std::lock_guard lock(m_shared->Lock);
-            if (m_shared->Running >= m_inFlightMax)
+            if (m_shared->Running >= MostAtOnce())
                 return;
             ++m_shared->Running;
         }

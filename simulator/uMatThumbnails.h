@@ -33,14 +33,16 @@ public:
     void ForgetAll();
     // A mat about to be shown without its thumbnail: made before the others.
     void Hurry(const TKVMat *mat);
-    // Begins making the queued thumbnails, a few at a time; until the first
-    // call they only queue (the program's start goes first).
+    // Begins making the queued thumbnails, MostAtOnce() at a time; until
+    // the first call they only queue (the program's start goes first).
     void Start();
     // Makes every queued thumbnail now, on this thread and the pool's, and
     // gives each to its mat before it returns.
     void Finish();
     // Thumbnails asked for and not given yet.
     int Waiting() const { return int(m_tickets.size()); }
+    // Thumbnails made at once on the pool: one a thread of it.
+    static int MostAtOnce();
 
 signals:
     // Some mats were given their thumbnails.
@@ -61,7 +63,6 @@ private:
     // Gives the pictures made to their mats.
     void TakeDone();
     bool m_started = false;
-    int m_inFlightMax = 1;
     uint64_t m_nextTicket = 1;
     std::deque<TJob> m_queue;
     // The latest ticket of each mat asked for and not given its picture.

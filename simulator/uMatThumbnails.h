@@ -50,21 +50,24 @@ signals:
 
 private:
     struct TJob {
-        TKVMat *Mat;
-        uint64_t Ticket;
+        TKVMat *Mat = nullptr;
+        uint64_t Ticket = 0;
         QString Path;
-        int Height;
+        int Height = 0;
     };
     struct TShared;
     void Pump();
-    void Begin(const TJob &job);
+    // A pool thread taking jobs of the queue, a few, then giving way.
+    static void Begin(const std::shared_ptr<TShared> &shared);
+    // Under the lock: the mat's queued jobs leave the queue.
+    void DropQueued(const TKVMat *mat);
     void MakeQueuedHere();
     int Running() const;
+    int Queued() const;
     // Gives the pictures made to their mats.
     void TakeDone();
     bool m_started = false;
     uint64_t m_nextTicket = 1;
-    std::deque<TJob> m_queue;
     // The latest ticket of each mat asked for and not given its picture.
     std::unordered_map<const TKVMat *, uint64_t> m_tickets;
     std::shared_ptr<TShared> m_shared;

@@ -65,6 +65,10 @@ public:
     explicit TBoardFrm(QWidget *parent = nullptr);
     ~TBoardFrm() override;
 
+    // The board's antialiasing: samples of its 3D view where OpenGL offers
+    // multisampling.
+    static constexpr int BoardSamples = 4;
+
     // -1 while the scene is being rebuilt (the mouse is ignored until it has
     // been drawn once), 0 idle, 1 moving the camera, 2 dragging an object.
     int32_t MouseMode = -1;

@@ -172,7 +172,7 @@ void TBoardFrm::CreateBoardScene()
     // Smooth edges where OpenGL offers multisampling: four samples (a
     // context without multisampled framebuffers draws without). The context
     // is made from here on, on a helper thread, while the window is built.
-    GLViewer->SetAntiAliasing(4);
+    GLViewer->SetAntiAliasing(BoardSamples);
     GLViewer->MakeContextAhead();
     SkyDome->SetVisible(false);
     Ground->SetVisible(false);

@@ -4,6 +4,7 @@
 #include "simulator/uKVMain.h"
 #include "simulator/uSplash.h"
 #include "platform/scene/kivo_driverload.h"
+#include "platform/scene/kivo_firstdraws.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_firstframe.h"
 
@@ -23,6 +24,9 @@ int KivoMain(int argc, char **argv)
     // the splash's picture is read: the first picture read loads the
     // picture format plugins, which would wait for the driver's libraries.
     const std::future<void> driverLoad = BeginGLDriverLoad();
+    // The driver's programs for the board's first frame, made beside the
+    // window as soon as the driver is there.
+    const auto firstDraws = kscene::FirstDrawsAhead::BeginEarly(TBoardFrm::BoardSamples);
     SplashFrm->show();
     SplashFrm->repaint();
     QCoreApplication::processEvents();

@@ -13,8 +13,9 @@
 #include <mutex>
 #include <vector>
 
-// What the pool's threads hand back. A thread touches the window's object
-// only under the lock and only while it lives.
+// The queue and what the pool's threads hand back, shared under the lock.
+// A thread touches the window's object only under the lock and only while
+// it lives.
 struct TMatThumbnails::TShared {
     struct TDone {
         TKVMat *Mat;
@@ -25,25 +26,37 @@ struct TMatThumbnails::TShared {
     };
     std::mutex Lock;
     std::condition_variable Changed;
+    std::deque<TJob> Queue;
     std::vector<TDone> Done;
     int Running = 0;
     bool Posted = false;
     TMatThumbnails *Owner = nullptr;
 };
 
+namespace {
+// Pictures a pool thread makes before it gives way to other pool work.
+constexpr int JobsAtATime = 4;
+} // namespace
+
 TMatThumbnails::TMatThumbnails(QObject *parent) : QObject(parent), m_shared(std::make_shared<TShared>())
 {
     m_shared->Owner = this;
-    // A few at a time, at a lower priority than other pool work: the
-    // pictures fill the list while the program goes on with its scene and
-    // the driver with its rasterizing.
-    m_inFlightMax = std::max(1, (QThread::idealThreadCount() - 1) / 2);
+}
+
+int TMatThumbnails::MostAtOnce()
+{
+    // One on each of the pool's threads, at a lower priority than other
+    // pool work: a thread takes the next few pictures of the queue itself,
+    // then gives way to any work started meanwhile. The window's thread is
+    // none of them.
+    return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
 }
 
 TMatThumbnails::~TMatThumbnails()
 {
     std::lock_guard lock(m_shared->Lock);
     m_shared->Owner = nullptr;
+    m_shared->Queue.clear();
 }
 
 void TMatThumbnails::Request(TKVMat *mat, int height)
@@ -51,38 +64,53 @@ void TMatThumbnails::Request(TKVMat *mat, int height)
     if (!mat)
         return;
     const uint64_t ticket = m_nextTicket++;
+    const bool again = m_tickets.count(mat) != 0;
     m_tickets[mat] = ticket;
-    // The file's name is taken now: the pool's threads never touch the mat.
-    m_queue.push_back(TJob{mat, ticket, mat->PicturePath(), height});
+    {
+        std::lock_guard lock(m_shared->Lock);
+        // What was asked before for the mat is not made.
+        if (again)
+            DropQueued(mat);
+        // The file's name is taken now: the pool's threads never touch the mat.
+        m_shared->Queue.push_back(TJob{mat, ticket, mat->PicturePath(), height});
+    }
     Pump();
+}
+
+void TMatThumbnails::DropQueued(const TKVMat *mat)
+{
+    auto &q = m_shared->Queue;
+    q.erase(std::remove_if(q.begin(), q.end(), [mat](const TJob &j) { return j.Mat == mat; }), q.end());
 }
 
 void TMatThumbnails::Forget(const TKVMat *mat)
 {
-    // A queued job whose ticket is gone is dropped when it comes up, a
-    // result when it comes back.
-    m_tickets.erase(mat);
+    // A result whose ticket is gone is dropped when it comes back.
+    if (m_tickets.erase(mat) == 0)
+        return;
+    std::lock_guard lock(m_shared->Lock);
+    DropQueued(mat);
 }
 
 void TMatThumbnails::ForgetAll()
 {
     m_tickets.clear();
-    m_queue.clear();
+    std::lock_guard lock(m_shared->Lock);
+    m_shared->Queue.clear();
 }
 
 void TMatThumbnails::Hurry(const TKVMat *mat)
 {
-    const auto ticket = m_tickets.find(mat);
-    if (ticket == m_tickets.end())
+    if (m_tickets.count(mat) == 0)
         return;
-    const auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const TJob &j) {
-        return j.Mat == mat && j.Ticket == ticket->second;
-    });
-    if (it == m_queue.end() || it == m_queue.begin())
+    std::lock_guard lock(m_shared->Lock);
+    auto &q = m_shared->Queue;
+    const auto it = std::find_if(q.begin(), q.end(), [&](const TJob &j) { return j.Mat == mat; });
+    if (it == q.end() || it == q.begin())
         return;
     const TJob job = *it;
-    m_queue.erase(it);
-    m_queue.push_front(job);
+    q.erase(it);
+    q.push_front(job);
 }
 
 void TMatThumbnails::Start()
@@ -97,36 +125,42 @@ void TMatThumbnails::Pump()
 {
     if (!m_started)
         return;
-    while (!m_queue.empty()) {
-        const TJob job = m_queue.front();
-        const auto ticket = m_tickets.find(job.Mat);
-        if (ticket == m_tickets.end() || ticket->second != job.Ticket) {
-            m_queue.pop_front();
-            continue;
-        }
-        {
-            std::lock_guard lock(m_shared->Lock);
-            if (m_shared->Running >= m_inFlightMax)
-                return;
-            ++m_shared->Running;
-        }
-        m_queue.pop_front();
-        Begin(job);
+    std::lock_guard lock(m_shared->Lock);
+    const int most = MostAtOnce();
+    while (m_shared->Running < most && m_shared->Running < int(m_shared->Queue.size())) {
+        ++m_shared->Running;
+        Begin(m_shared);
     }
 }
 
-void TMatThumbnails::Begin(const TJob &job)
+void TMatThumbnails::Begin(const std::shared_ptr<TShared> &shared)
 {
     StartOnPool(
-        [shared = m_shared, job] {
-            QImage picture = ThumbnailFromFile(job.Path, job.Height);
-            std::lock_guard lock(shared->Lock);
-            shared->Done.push_back(TShared::TDone{job.Mat, job.Ticket, job.Path, job.Height, std::move(picture)});
-            --shared->Running;
-            shared->Changed.notify_all();
-            if (shared->Owner && !shared->Posted) {
-                shared->Posted = true;
-                QMetaObject::invokeMethod(shared->Owner, &TMatThumbnails::TakeDone, Qt::QueuedConnection);
+        [shared] {
+            for (int made = 0;; ++made) {
+                TJob job;
+                {
+                    std::lock_guard lock(shared->Lock);
+                    if (shared->Queue.empty() || made == JobsAtATime) {
+                        // Given way: the thread comes back after the work
+                        // started meanwhile.
+                        if (!shared->Queue.empty())
+                            Begin(shared);
+                        else
+                            --shared->Running;
+                        shared->Changed.notify_all();
+                        return;
+                    }
+                    job = shared->Queue.front();
+                    shared->Queue.pop_front();
+                }
+                QImage picture = ThumbnailFromFile(job.Path, job.Height);
+                std::lock_guard lock(shared->Lock);
+                shared->Done.push_back(TShared::TDone{job.Mat, job.Ticket, job.Path, job.Height, std::move(picture)});
+                if (shared->Owner && !shared->Posted) {
+                    shared->Posted = true;
+                    QMetaObject::invokeMethod(shared->Owner, &TMatThumbnails::TakeDone, Qt::QueuedConnection);
+                }
             }
         },
         -1);
@@ -172,7 +206,7 @@ void TMatThumbnails::Finish()
             m_shared->Changed.wait(lock, [this] { return m_shared->Running == 0; });
         }
         TakeDone();
-    } while (!m_queue.empty() || Running() > 0);
+    } while (Queued() > 0 || Running() > 0);
 }
 
 int TMatThumbnails::Running() const
@@ -181,14 +215,23 @@ int TMatThumbnails::Running() const
     return m_shared->Running;
 }
 
+int TMatThumbnails::Queued() const
+{
+    std::lock_guard lock(m_shared->Lock);
+    return int(m_shared->Queue.size());
+}
+
 void TMatThumbnails::MakeQueuedHere()
 {
-    while (!m_queue.empty()) {
-        const TJob job = m_queue.front();
-        m_queue.pop_front();
-        const auto ticket = m_tickets.find(job.Mat);
-        if (ticket == m_tickets.end() || ticket->second != job.Ticket)
-            continue;
+    for (;;) {
+        TJob job;
+        {
+            std::lock_guard lock(m_shared->Lock);
+            if (m_shared->Queue.empty())
+                return;
+            job = m_shared->Queue.front();
+            m_shared->Queue.pop_front();
+        }
         QImage picture = ThumbnailFromFile(job.Path, job.Height);
         std::lock_guard lock(m_shared->Lock);
         m_shared->Done.push_back(TShared::TDone{job.Mat, job.Ticket, job.Path, job.Height, std::move(picture)});

@@ -33,14 +33,16 @@ public:
     void ForgetAll();
     // A mat about to be shown without its thumbnail: made before the others.
     void Hurry(const TKVMat *mat);
-    // Begins making the queued thumbnails, a few at a time; until the first
-    // call they only queue (the program's start goes first).
+    // Begins making the queued thumbnails, MostAtOnce() at a time; until
+    // the first call they only queue (the program's start goes first).
     void Start();
     // Makes every queued thumbnail now, on this thread and the pool's, and
     // gives each to its mat before it returns.
     void Finish();
     // Thumbnails asked for and not given yet.
     int Waiting() const { return int(m_tickets.size()); }
+    // Thumbnails made at once on the pool: one a thread of it.
+    static int MostAtOnce();
 
 signals:
     // Some mats were given their thumbnails.
@@ -48,22 +50,24 @@ signals:
 
 private:
     struct TJob {
-        TKVMat *Mat;
-        uint64_t Ticket;
+        TKVMat *Mat = nullptr;
+        uint64_t Ticket = 0;
         QString Path;
-        int Height;
+        int Height = 0;
     };
     struct TShared;
     void Pump();
-    void Begin(const TJob &job);
+    // A pool thread taking jobs of the queue, a few, then giving way.
+    static void Begin(const std::shared_ptr<TShared> &shared);
+    // Under the lock: the mat's queued jobs leave the queue.
+    void DropQueued(const TKVMat *mat);
     void MakeQueuedHere();
     int Running() const;
+    int Queued() const;
     // Gives the pictures made to their mats.
     void TakeDone();
     bool m_started = false;
-    int m_inFlightMax = 1;
     uint64_t m_nextTicket = 1;
-    std::deque<TJob> m_queue;
     // The latest ticket of each mat asked for and not given its picture.
     std::unordered_map<const TKVMat *, uint64_t> m_tickets;
     std::shared_ptr<TShared> m_shared;

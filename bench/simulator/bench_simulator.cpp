@@ -1,6 +1,7 @@
 // The simulator's start-up and mat selection, each beside its baseline:
 // - making the main window until its first frame is drawn, beside a bare
-//   window with an OpenGL widget (goal: at most twice the bare window);
+//   window with an OpenGL widget, in alternating blocks in one run (goal:
+//   at most twice the bare window);
 // - selecting a 5 x 5 mat with a 2560 x 2560 picture, beside decoding that
 //   JPEG alone (goal: at most 1.5 times the decode), and the two in
 //   alternating blocks in one run with their ratio; also the selection
@@ -11,6 +12,7 @@
 #include "platform/media/kivo_media.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
+#include "simulator/run/uKVRunPose.h"
 #include "common/model/uMatListFile.h"
 #include "platform/scene/kivo_viewer.h"
 
@@ -46,40 +48,38 @@ protected:
     }
 };
 
-void BM_BareGLWindowToFirstFrame(benchmark::State &state)
-{
-    for (auto _ : state) {
-        auto *w = new TBareGL;
-        w->resize(1024, 768);
-        w->show();
-        while (w->Frames == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.PauseTiming();
-        delete w;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_BareGLWindowToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_KivoWindowToFirstFrame(benchmark::State &state)
+// The main window beside a bare OpenGL window of the same size, each made
+// and shown until its first frame, in alternating blocks; the window is
+// freed after each, outside the time.
+void BM_KivoWindowBesideBareToFirstFrame(benchmark::State &state)
 {
     TKivoStartup startup;
     startup.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR);
-    for (auto _ : state) {
-        auto *w = new TKivoFrm(startup);
-        w->showinfo = false;
-        w->resize(1024, 768);
-        w->show();
-        while (!w->GLViewer || w->GLViewer->FramesDrawn() == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.PauseTiming();
-        delete w;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    std::unique_ptr<TKivoFrm> window;
+    std::unique_ptr<TBareGL> bare;
+    const auto figures = kivobench::PairedBlocks(
+        state, "main window to its first frame, beside a bare OpenGL window (goal: at most 2 x)",
+        [&] {
+            window = std::make_unique<TKivoFrm>(startup);
+            window->showinfo = false;
+            window->resize(1024, 768);
+            window->show();
+            while (!window->GLViewer || window->GLViewer->FramesDrawn() == 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        },
+        [&] {
+            bare = std::make_unique<TBareGL>();
+            bare->resize(1024, 768);
+            bare->show();
+            while (bare->Frames == 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        },
+        7, 0, 1, false, [&] { window.reset(); QCoreApplication::processEvents(); },
+        [&] { bare.reset(); QCoreApplication::processEvents(); });
+    state.counters["goal_ratio"] = 2.0;
+    state.counters["holds"] = kivobench::Median(figures.Ratio) <= 2.0;
 }
-BENCHMARK(BM_KivoWindowToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KivoWindowBesideBareToFirstFrame)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A program folder with two 5 x 5 mats of 2560 x 2560 JPEG pictures.
 struct TBigMats {
@@ -187,6 +187,37 @@ void BM_SelectMatBesideDecode(benchmark::State &state)
 }
 BENCHMARK(BM_SelectMatBesideDecode)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// 30 commands of squares and turns that keep the robot on the mat, walked
+// in whole steps from its start square; empty when none of the patterns do.
+QString PatternOnBoard(const TKVMat &mat)
+{
+    const QString patterns[] = {QStringLiteral("FRFRFLFL"), QStringLiteral("FLFLFRFR"), QStringLiteral("FRFRFRFR"),
+                                QStringLiteral("FLFLFLFL")};
+    for (const QString &p : patterns) {
+        QString codes;
+        while (codes.size() < 30)
+            codes += p;
+        codes.truncate(30);
+        TVector position;
+        int32_t heading = 0;
+        StartPose(mat, position, heading);
+        bool on = true;
+        for (const QChar c : codes) {
+            ApplyWholeStep(position, heading, c == u'F' ? ccMoveForward : c == u'R' ? ccTurnRight : ccTurnLeft);
+            TActivity probe;
+            probe.Cols = mat.Cols;
+            probe.Rows = mat.Rows;
+            probe.HomePos = position;
+            int32_t col = -1, row = -1;
+            probe.GetHomeSquare(col, row);
+            on = on && col >= 0 && col < mat.Cols && row >= 0 && row < mat.Rows;
+        }
+        if (on)
+            return codes;
+    }
+    return QString();
+}
+
 // A 30-command run in the real window, as a user sees it: the default
 // window on the screen the X server has (1920 x 1080 or 1024 x 768: start
 // Xvfb with that screen), the shipped content, the run driven by the
@@ -200,6 +231,7 @@ void BM_RunInWindow(benchmark::State &state)
     startup.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR);
     std::vector<double> gaps;
     QSize view;
+    QString pattern;
     int overStill = 0;
     for (auto _ : state) {
         auto w = std::make_unique<TKivoFrm>(startup);
@@ -211,8 +243,15 @@ void BM_RunInWindow(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (eyes)
             w->ViewBtn->trigger();
-        // Squares and turns that keep the robot on the board.
-        const QString codes = QStringLiteral("FRFRFLFLFRFRFLFLFRFRFLFLFRFRFL");
+        // Squares and turns that keep the robot on the board: the first
+        // pattern whose every step, walked from the mat's start square,
+        // stays on the mat.
+        const QString codes = PatternOnBoard(*w->CurrentMat());
+        if (codes.isEmpty()) {
+            state.SkipWithError("no command pattern stays on the mat");
+            return;
+        }
+        pattern = codes;
         for (const QChar c : codes)
             (c == u'F' ? w->MoveFwdBtn : c == u'R' ? w->TurnRightBtn : w->TurnLeftBtn)->click();
         for (int i = 0; i < 20; ++i)
@@ -249,10 +288,10 @@ void BM_RunInWindow(benchmark::State &state)
     state.counters["p95_ms"] = p95;
     state.counters["frames"] = double(gaps.size() + 1);
     state.counters["over_still"] = overStill;
-    std::printf("run of 30 commands in the window, %s, view %dx%d: %.1f fps, slowest 5 %% of frames %.1f ms "
-                "(%zu frames, %d over the board's kept picture)\n",
-                eyes ? "robot's eyes" : "perspective", view.width(), view.height(), fps, p95, gaps.size() + 1,
-                overStill);
+    std::printf("run of 30 commands (%s, on the mat throughout) in the window, %s, view %dx%d: %.1f fps, slowest "
+                "5 %% of frames %.1f ms (%zu frames, %d over the board's kept picture)\n",
+                pattern.toLatin1().constData(), eyes ? "robot's eyes" : "perspective", view.width(), view.height(), fps,
+                p95, gaps.size() + 1, overStill);
     std::fflush(stdout);
 }
 BENCHMARK(BM_RunInWindow)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -480,6 +480,70 @@ const TSchoolMats &SchoolMats(int count)
     return *m;
 }
 
+// ---- the listed mats' thumbnails, in a child of this program
+
+// The child: Kivo3's window on the seeded home; from the first frame until
+// the last thumbnail is in, the window's answer to a press on the File menu
+// (the menu's first paint after its popup) every 200 ms. Writes "<ms from
+// the first frame to the last thumbnail> <CPU ms meanwhile> <slowest
+// menu ms> <menus>".
+int ThumbnailsChild(int argc, char **argv)
+{
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    QApplication app(argc, argv);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    TKivoStartup startup;
+    startup.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR);
+    TKivoFrm w(startup);
+    w.showinfo = false;
+    w.show();
+    while (!w.GLViewer || w.GLViewer->FramesDrawn() == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto cpuNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    };
+    const double t0 = NowNs(), c0 = cpuNs();
+    double slowestMenu = 0, asked = 0;
+    int menus = 0;
+    struct TPaintSeen : QObject {
+        bool Seen = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                Seen = true;
+            return false;
+        }
+    } seen;
+    w.File1->installEventFilter(&seen);
+    QTimer press;
+    press.setInterval(200);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (asked != 0)
+            return;
+        seen.Seen = false;
+        asked = NowNs();
+        w.File1->popup(w.mapToGlobal(QPoint(10, 10)));
+    });
+    press.start();
+    while (w.MatThumbnails->Waiting() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (asked != 0 && seen.Seen) {
+            slowestMenu = std::max(slowestMenu, (NowNs() - asked) / 1e6);
+            ++menus;
+            asked = 0;
+            w.File1->hide();
+        }
+    }
+    const double t1 = NowNs(), c1 = cpuNs();
+    QFile f(out);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QByteArray::number((t1 - t0) / 1e6) + ' ' + QByteArray::number((c1 - c0) / 1e6) + ' ' +
+                QByteArray::number(slowestMenu) + ' ' + QByteArray::number(menus) + '\n');
+    return 0;
+}
+
 // ---- rounds and the summary
 
 struct TSeries {
@@ -613,6 +677,50 @@ void BM_Kivo3ManyListedMats(benchmark::State &state)
     state.counters["mats"] = count;
 }
 
+// The mats' thumbnails filling the list after Kivo3's first frame: the time
+// until the last is in, the cores busy meanwhile (CPU time over that time)
+// and the slowest answer to a press on the File menu meanwhile. Goals, on 4
+// cores: at most 4 s, and the menu within 0.15 s.
+void BM_Kivo3ListedMatsThumbnails(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const TSchoolMats &listed = SchoolMats(count);
+    if (!listed.Ok()) {
+        state.SkipWithError("the mats' list or pictures could not be written");
+        return;
+    }
+    std::vector<double> ms, cores, menu;
+    for (auto _ : state) {
+        THome home;
+        if (!listed.Seed(home.Path())) {
+            state.SkipWithError("the mats could not be given to the home");
+            return;
+        }
+        const QString outFile = home.Path() + QStringLiteral("/thumbnails");
+        const pid_t pid =
+            Spawn({g_self.toStdString(), "--thumbs-child", outFile.toStdString()}, ChildEnvironment(home.Path(), QString()));
+        QByteArray line;
+        const bool ok = pid > 0 && WaitForLine(outFile, pid, line);
+        if (pid > 0)
+            Stop(pid);
+        if (!ok) {
+            state.SkipWithError("the list did not fill");
+            return;
+        }
+        const QList<QByteArray> parts = line.split(' ');
+        ms.push_back(parts.value(0).toDouble());
+        cores.push_back(parts.value(1).toDouble() / std::max(parts.value(0).toDouble(), 1e-9));
+        menu.push_back(parts.value(2).toDouble());
+        state.SetIterationTime(ms.back() / 1000.0);
+    }
+    state.counters["cores_busy"] = Median(cores);
+    state.counters["slowest_menu_ms"] = *std::max_element(menu.begin(), menu.end());
+    std::printf("%d listed mats, first frame to the last thumbnail: %.0f-%.0f ms (goal on 4 cores: at most 4000 ms), "
+                "%.2f cores busy (median), slowest File menu %.0f ms (goal: at most 150 ms)\n",
+                count, Min(ms), Median(ms), Median(cores), *std::max_element(menu.begin(), menu.end()));
+    std::fflush(stdout);
+}
+
 int Rounds()
 {
     const int n = qEnvironmentVariableIntValue("KIVO_BENCH_ROUNDS");
@@ -625,6 +733,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 4 && QByteArray(argv[1]) == "--designer-child")
         return DesignerChild(argc, argv);
+    if (argc >= 3 && QByteArray(argv[1]) == "--thumbs-child")
+        return ThumbnailsChild(argc, argv);
     g_self = QFileInfo(QString::fromLocal8Bit("/proc/self/exe")).canonicalFilePath();
     benchmark::RegisterBenchmark("BM_Kivo3StartToFirstFrame", BM_Kivo3StartToFirstFrame)
         ->ArgName("warm_driver_cache")->Arg(0)->Arg(1)
@@ -650,6 +760,9 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_Kivo3ManyListedMats", BM_Kivo3ManyListedMats)
         ->ArgNames({"mats", "warm_driver_cache"})->Args({1000, 1})->Args({2000, 1})
         ->Iterations(Rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Kivo3ListedMatsThumbnails", BM_Kivo3ListedMatsThumbnails)
+        ->ArgName("mats")->Arg(2000)
+        ->Iterations(std::min(Rounds(), 3))->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -30,6 +30,7 @@ class QWindow;
 namespace kscene {
 
 class ViewerSurface;
+class FirstDrawsAhead;
 
 // A widget that shows a scene through an OpenGL 2.1 compatibility context.
 // It redraws only when its scene changed (or on request), never
@@ -178,6 +179,7 @@ protected:
 private:
     friend class Scene;
     friend class ViewerSurface;
+    friend class FirstDrawsAhead;
     // still: the change may show elsewhere than under a node that moves
     // alone.
     void SceneChanged(bool still);
@@ -257,6 +259,9 @@ private:
     std::future<void> m_making;
     std::unique_ptr<QOpenGLContext> m_madeAhead;
     bool m_contextMadeAhead = false;
+    // What the first frame draws, drawn once ahead so that the driver
+    // compiles it then (kivo_firstdraws.h); until the context is taken.
+    std::shared_ptr<FirstDrawsAhead> m_firstDraws;
 
 };
 

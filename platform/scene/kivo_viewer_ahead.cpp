@@ -3,6 +3,7 @@
 
 #include "platform/scene/kivo_viewer.h"
 #include "platform/scene/kivo_driverload.h"
+#include "platform/scene/kivo_firstdraws.h"
 #include "platform/system/kivo_pool.h"
 
 #include <QGuiApplication>
@@ -40,6 +41,9 @@ void SceneViewer::MakeContextAhead()
     // On a thread of the pool kept for it: the pool's threads are started
     // before the driver loads (kivo_driverload.h), and a thread that starts
     // while it loads would wait for it.
+    // The driver's programs for the first frame are made beside it.
+    if (samples > 1)
+        m_firstDraws = FirstDrawsAhead::Take(samples);
     auto made = std::make_shared<std::promise<void>>();
     m_making = made->get_future();
     StartOnReservedThread([this, home, surface, samples, made] {
@@ -58,8 +62,8 @@ void SceneViewer::MakeContextOnThisThread(QThread *home, QOffscreenSurface *surf
     if (!surface->isValid() || !context->create() || !context->makeCurrent(surface))
         return; // the first use makes one itself, and fails the same way
     CacheStrings(context.get());
-    if (samples > 1)
-        m_multisampled.Prepare(context.get(), samples);
+    if (samples > 1 && m_multisampled.Prepare(context.get(), samples) && m_firstDraws)
+        m_firstDraws->DrawOnViewerContext(context.get(), m_multisampled);
     context->doneCurrent();
     // Everything made here goes to the viewer's thread.
     m_multisampled.MoveToThread(home);
@@ -73,6 +77,7 @@ void SceneViewer::TakeContextMadeAhead()
     if (!m_making.valid())
         return;
     m_making.get();
+    m_firstDraws.reset();
     // No context is made while one is made ahead.
     if (m_madeAhead) {
         m_context = std::move(m_madeAhead);

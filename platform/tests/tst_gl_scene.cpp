@@ -2,6 +2,8 @@
 // transparency, picking, ray-plane intersection, projection and redraws.
 
 #include "platform/scene/kivo_cadencer.h"
+#include "platform/scene/kivo_firstdraws.h"
+#include "platform/scene/kivo_multisample.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QOpenGLContext>
+#include <QOffscreenSurface>
 #include <QOpenGLExtraFunctions>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -186,6 +189,9 @@ private slots:
     void viewerGoneWhileItsContextIsMade();
     void noContextBeforeFirstUse();
     void contextMadeAtFirstUseOnOneThread();
+    void firstDrawsLeaveTheStateAsFound_data();
+    void firstDrawsLeaveTheStateAsFound();
+    void firstDrawsBegunEarlyGoToTheViewer();
 };
 
 void TestGLScene::contextIsCompatibility21()
@@ -1370,6 +1376,87 @@ void TestGLScene::contextMadeAtFirstUseOnOneThread()
     QVERIFY(viewer.HasRenderingContext());
     QVERIFY(!viewer.ContextMadeAhead());
     QVERIFY2(Close(picture.pixel(20, 20), 255, 255, 255), qPrintable(Describe(picture.pixel(20, 20))));
+}
+
+// Each kind the first frame draws, drawn ahead, leaves the context as it
+// found it: the scene's own state, bindings and arrays are those it set.
+void TestGLScene::firstDrawsLeaveTheStateAsFound_data()
+{
+    QTest::addColumn<int>("kind");
+    const char *names[] = {"tiles", "lit quads", "smooth lines", "lit mesh", "culled mesh", "textured mesh", "resolve"};
+    for (int k = 0; k < FirstDrawsAhead::KindCount; ++k)
+        QTest::newRow(names[k]) << k;
+}
+
+void TestGLScene::firstDrawsLeaveTheStateAsFound()
+{
+    QFETCH(int, kind);
+    QOffscreenSurface surface;
+    surface.setFormat(SceneViewer::DefaultFormat(0));
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(SceneViewer::DefaultFormat(0));
+    QVERIFY(context.create() && context.makeCurrent(&surface));
+    QOpenGLExtraFunctions *f = context.extraFunctions();
+    auto state = [&] {
+        QList<GLint> s;
+        for (GLenum cap : {GLenum(GL_DEPTH_TEST), GLenum(GL_LIGHTING), GLenum(GL_LIGHT0), GLenum(GL_TEXTURE_2D),
+                           GLenum(GL_BLEND), GLenum(GL_LINE_SMOOTH), GLenum(GL_CULL_FACE), GLenum(GL_POLYGON_OFFSET_FILL),
+                           GLenum(GL_NORMALIZE), GLenum(GL_VERTEX_ARRAY), GLenum(GL_NORMAL_ARRAY),
+                           GLenum(GL_TEXTURE_COORD_ARRAY), GLenum(GL_COLOR_MATERIAL), GLenum(GL_ALPHA_TEST)})
+            s << GLint(glIsEnabled(cap));
+        for (GLenum what : {GLenum(GL_FRAMEBUFFER_BINDING), GLenum(GL_TEXTURE_BINDING_2D), GLenum(GL_ARRAY_BUFFER_BINDING),
+                            GLenum(GL_ELEMENT_ARRAY_BUFFER_BINDING), GLenum(GL_CURRENT_PROGRAM), GLenum(GL_DEPTH_FUNC),
+                            GLenum(GL_BLEND_SRC), GLenum(GL_BLEND_DST), GLenum(GL_SHADE_MODEL), GLenum(GL_CULL_FACE_MODE),
+                            GLenum(GL_VIEWPORT)}) {
+            GLint v[4] = {0, 0, 0, 0};
+            f->glGetIntegerv(what, v);
+            s << v[0] << v[1] << v[2] << v[3];
+        }
+        GLint mode = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        GLfloat width = 0, offset = 0;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &offset);
+        s << mode << GLint(width * 100) << GLint(offset * 100);
+        return s;
+    };
+    const QList<GLint> before = state();
+    {
+        MultisampleTarget target;
+        FirstDrawsAhead::Draw(&context, target, 4, FirstDrawsAhead::Kind(kind));
+        QCOMPARE(state(), before);
+        QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
+        target.Free();
+    }
+    context.doneCurrent();
+}
+
+// The first draws begun as the program starts are those the first viewer
+// that makes its context ahead takes; its first frame is the scene's.
+void TestGLScene::firstDrawsBegunEarlyGoToTheViewer()
+{
+    const std::shared_ptr<FirstDrawsAhead> early = FirstDrawsAhead::BeginEarly(4);
+    TTiltedSquareScene tilted;
+    SceneViewer viewer;
+    viewer.SetAntiAliasing(4);
+    viewer.MakeContextAhead();
+    QCOMPARE(early.use_count(), 2);
+    viewer.SetScene(&tilted.scene);
+    viewer.SetCamera(tilted.camera);
+    viewer.SetLighting(false);
+    viewer.resize(40, 40);
+    const QImage picture = viewer.Snapshot();
+    QVERIFY(viewer.ContextMadeAhead());
+    // Taken with the context, and let go.
+    QCOMPARE(early.use_count(), 1);
+    SceneViewer plain;
+    plain.SetAntiAliasing(4);
+    plain.SetScene(&tilted.scene);
+    plain.SetCamera(tilted.camera);
+    plain.SetLighting(false);
+    plain.resize(40, 40);
+    QCOMPARE(picture, plain.Snapshot());
 }
 
 QTEST_MAIN(TestGLScene)

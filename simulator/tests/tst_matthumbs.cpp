@@ -185,6 +185,55 @@ private slots:
             QVERIFY(m->Thumbnail.isNull());
     }
 
+    // A long list fills on every thread of the pool at once, whatever the
+    // pool's size: as it starts, each thread takes a picture.
+    void everyPoolThreadMakesOne_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("3 threads") << 3;
+        QTest::newRow("12 threads") << 12;
+    }
+    void everyPoolThreadMakesOne()
+    {
+        QFETCH(int, threads);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        pool->waitForDone();
+        const int kept = pool->maxThreadCount();
+        pool->setMaxThreadCount(threads);
+        const QString file = CommonFolder + QStringLiteral("mats/many.jpg");
+        // A grain over the whole picture: each decode takes long enough
+        // that none is done before the start returns.
+        QImage grain(1200, 1200, QImage::Format_RGB32);
+        uint32_t h = 12345;
+        for (int y = 0; y < grain.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(grain.scanLine(y));
+            for (int x = 0; x < grain.width(); ++x) {
+                h = h * 1664525u + 1013904223u;
+                line[x] = h >> 8;
+            }
+        }
+        QVERIFY(grain.save(file, "JPG", 95));
+        std::vector<std::unique_ptr<TKVMat>> mats;
+        for (int i = 0; i < 2 * threads; ++i)
+            mats.push_back(CommonMat(QStringLiteral("many.jpg")));
+        QCOMPARE(TMatThumbnails::MostAtOnce(), threads);
+        int most = 0;
+        {
+            TMatThumbnails thumbs;
+            for (auto &m : mats)
+                thumbs.Request(m.get(), 96);
+            thumbs.Start();
+            // Right after the start every thread has a picture of the list.
+            most = pool->activeThreadCount();
+            QTRY_COMPARE_WITH_TIMEOUT(thumbs.Waiting(), 0, 120000);
+        }
+        pool->setMaxThreadCount(kept);
+        QCOMPARE(most, threads);
+        const QImage expected = MadeOnTheSpot(*mats.front());
+        for (auto &m : mats)
+            QCOMPARE(m->Thumbnail, expected);
+    }
+
 private:
     QTemporaryDir m_common;
 };

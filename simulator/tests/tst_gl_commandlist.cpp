@@ -270,6 +270,46 @@ private slots:
         QCOMPARE(Codes(w->CurrentMat()), QString(before).remove(row, 1));
     }
 
+    // A click on the blank below the last line, or a Ctrl+click on the
+    // selected line, leaves the line selected: the run stays at it and the
+    // line commands stay enabled and act on it.
+    void selectedLineStaysAgainstAClick_data()
+    {
+        QTest::addColumn<bool>("ctrl");
+        QTest::newRow("click on the blank") << false;
+        QTest::newRow("Ctrl+click on the line") << true;
+    }
+    void selectedLineStaysAgainstAClick()
+    {
+        QFETCH(bool, ctrl);
+        TProgramFolder folder;
+        auto w = MakeShownWindow(folder);
+        QVERIFY(kt::WaitExposed(w.get()));
+        Press(*w, QStringLiteral("FRL"));
+        const QRect last = w->Listbox->LineRect(2);
+        QVERIFY2(last.bottom() + 20 < w->Listbox->viewport()->height(), "the list leaves no blank below its lines");
+        QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, {}, w->Listbox->LineRect(1).center());
+        QCOMPARE(w->Listbox->currentRow(), 1);
+        QCOMPARE(w->Run.Counter(), 1);
+        if (ctrl)
+            QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              w->Listbox->LineRect(1).center());
+        else
+            QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, {}, QPoint(10, last.bottom() + 20));
+        QCOMPARE(w->Listbox->selectionModel()->selectedIndexes().size(), 1);
+        QCOMPARE(w->Listbox->selectionModel()->selectedIndexes().first().row(), 1);
+        QCOMPARE(w->Listbox->currentRow(), 1);
+        QCOMPARE(w->Run.Counter(), 1);
+        for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        CheckLine(*w, Shown(w->Listbox, 1), w->CurrentMat()->GetCommand(1)->Code, true, PlainBackground(w->Listbox));
+        // Delete still acts on the line.
+        const QString before = Codes(w->CurrentMat());
+        UiScript::QueueAnswer(mrYes);
+        w->DeleteBtn->trigger();
+        QCOMPARE(Codes(w->CurrentMat()), QString(before).remove(1, 1));
+    }
+
     // During a run the running command is the highlighted line, scrolled
     // into view however far down the list it is.
     void runningLineScrolledIntoView()

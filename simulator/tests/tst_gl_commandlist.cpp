@@ -13,6 +13,8 @@
 #include "simulator/uKVCmdDialogs.h"
 #include "simulator/uKVMain.h"
 #include "simulator/uWorkFile.h"
+#include "tests/support/EventsDrained.h"
+#include "tests/support/RealPointer.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QAction>
@@ -59,6 +61,17 @@ std::unique_ptr<TKivoFrm> MakeShownWindow(const TProgramFolder &folder)
     w->activateWindow();
     return w;
 }
+
+// Counts the mouse button releases that reach a widget.
+struct TReleases : QObject {
+    int Count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++Count;
+        return false;
+    }
+};
 
 QString Codes(const TKVMat *mat)
 {
@@ -271,8 +284,8 @@ private slots:
     }
 
     // A click on the blank below the last line, or a Ctrl+click on the
-    // selected line, leaves the line selected: the run stays at it and the
-    // line commands stay enabled and act on it.
+    // selected line, as the X server gives them, leaves the line selected:
+    // the run stays at it and the line commands stay enabled and act on it.
     void selectedLineStaysAgainstAClick_data()
     {
         QTest::addColumn<bool>("ctrl");
@@ -285,19 +298,34 @@ private slots:
         TProgramFolder folder;
         auto w = MakeShownWindow(folder);
         QVERIFY(kt::WaitExposed(w.get()));
+        QVERIFY(ActivateTestWindow(w.get()));
         Press(*w, QStringLiteral("FRL"));
+        QWidget *lines = w->Listbox->viewport();
+        TReleases released;
+        lines->installEventFilter(&released);
         const QRect last = w->Listbox->LineRect(2);
-        QVERIFY2(last.bottom() + 20 < w->Listbox->viewport()->height(), "the list leaves no blank below its lines");
-        QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, {}, w->Listbox->LineRect(1).center());
-        QCOMPARE(w->Listbox->currentRow(), 1);
+        QVERIFY2(last.bottom() + 20 < lines->height(), "the list leaves no blank below its lines");
+        // The line chosen near its left end; the second click lands far
+        // enough from the first not to make a double click.
+        const QRect line = w->Listbox->LineRect(1);
+        QVERIFY(PointerTo(lines, QPoint(line.left() + 40, line.center().y())));
+        QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_COMPARE(w->Listbox->currentRow(), 1);
         QCOMPARE(w->Run.Counter(), 1);
-        if (ctrl)
-            QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                              w->Listbox->LineRect(1).center());
-        else
-            QTest::mouseClick(w->Listbox->viewport(), Qt::LeftButton, {}, QPoint(10, last.bottom() + 20));
-        QCOMPARE(w->Listbox->selectionModel()->selectedIndexes().size(), 1);
-        QCOMPARE(w->Listbox->selectionModel()->selectedIndexes().first().row(), 1);
+        if (ctrl) {
+            QVERIFY(PointerTo(lines, QPoint(line.right() - 40, line.center().y())));
+            QVERIFY(Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
+                             QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+        } else {
+            QVERIFY(PointerTo(lines, QPoint(10, last.bottom() + 20)));
+            QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        }
+        // The click has come, and what it queued has run.
+        QTRY_COMPARE(released.Count, 2);
+        kt::DrainEvents();
+        const QModelIndexList selected = w->Listbox->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), 1);
         QCOMPARE(w->Listbox->currentRow(), 1);
         QCOMPARE(w->Run.Counter(), 1);
         for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn})

@@ -75,20 +75,32 @@ TNFListbox::TNFListbox(QWidget *parent) : QListWidget(parent)
     InstallDelegate(this);
 }
 
-QItemSelectionModel::SelectionFlags TNFListbox::selectionCommand(const QModelIndex &index, const QEvent *event) const
+QItemSelectionModel::SelectionFlags TNFLineLook::KeepSelection(const QAbstractItemView *view,
+                                                                QItemSelectionModel::SelectionFlags command,
+                                                                const QModelIndex &index, const QEvent *event)
 {
-    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
     // Only what the user does (an event) is held back, and only in a list
     // of one selected line that has one.
-    if (!event || selectionMode() != SingleSelection || !selectionModel() || !selectionModel()->hasSelection())
+    if (!event || view->selectionMode() != QAbstractItemView::SingleSelection || !view->selectionModel() ||
+        !view->selectionModel()->hasSelection())
         return command;
     if (!index.isValid() || (command & QItemSelectionModel::Deselect) || (command & QItemSelectionModel::Toggle))
         return QItemSelectionModel::NoUpdate;
     return command;
 }
 
+QItemSelectionModel::SelectionFlags TNFListbox::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    return KeepSelection(this, QListWidget::selectionCommand(index, event), index, event);
+}
+
 TNFListView::TNFListView(QWidget *parent) : QListView(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     InstallDelegate(this);
+}
+
+QItemSelectionModel::SelectionFlags TNFListView::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    return KeepSelection(this, QListView::selectionCommand(index, event), index, event);
 }

@@ -24,6 +24,12 @@ public:
     int ItemHeight() const { return m_itemHeight; }
 
 protected:
+    // What a list of this look does with command, the selection change the
+    // view would make for what the user did at index (see TNFListbox):
+    // nothing, when it would take away the one selected line.
+    static QItemSelectionModel::SelectionFlags KeepSelection(const QAbstractItemView *view,
+                                                             QItemSelectionModel::SelectionFlags command,
+                                                             const QModelIndex &index, const QEvent *event);
     // Sets the height and lays the view's lines out again.
     void SetLineHeight(QListView *view, int height);
     // Gives the view the delegate that draws this look.
@@ -53,10 +59,15 @@ protected:
 
 // The same list box over a model: a line costs no object of its own, and
 // with a fixed height the lines are laid out without asking each for its size.
+// Its selected line stays against the user as TNFListbox's does.
 class TNFListView : public QListView, public TNFLineLook {
     Q_OBJECT
 public:
     explicit TNFListView(QWidget *parent = nullptr);
 
     void SetItemHeight(int height) { SetLineHeight(this, height); }
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
 };

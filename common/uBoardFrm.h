@@ -119,6 +119,10 @@ public:
     // The skin the open settings group names ("Skin"), the first one when
     // it names none.
     void RestoreSkin(const QSettings &settings);
+    // Writes what was set to the settings file. False when it could not be
+    // written: the user is told, once a run (the close is the only time
+    // they are written), and the settings file stays as it was.
+    bool SaveAndReportSettings(QSettings &settings);
 
     // ---- Folders both programs share.
     // The common application-data folder (no trailing "/"): the folder
@@ -446,6 +450,7 @@ protected:
 private:
     float m_hoverX = 0, m_hoverY = 0;
     bool m_hoverPickPending = false;
+    bool m_settingsLossReported = false;
     int32_t m_libItemHeight = 70;
     QObject *m_libFilter = nullptr;
     std::unique_ptr<TShippedRobotRead> m_robotRead;

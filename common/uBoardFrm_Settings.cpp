@@ -9,6 +9,7 @@
 #include "common/uAbout.h"
 #include "common/model/uFileUtils.h"
 #include "common/uGLInfo.h"
+#include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QAction>
@@ -266,4 +267,16 @@ bool TBoardFrm::RestoreWindowPlacement(const QSettings &settings)
     if (settings.contains(kMaximised) && settings.value(kMaximised).toInt() != 0)
         setWindowState(windowState() | Qt::WindowMaximized);
     return true;
+}
+
+bool TBoardFrm::SaveAndReportSettings(QSettings &settings)
+{
+    if (SaveUserSettings(settings))
+        return true;
+    if (!m_settingsLossReported) {
+        m_settingsLossReported = true;
+        MessageDlg(rsSettingsNotSaved.arg(QDir::toNativeSeparators(settings.fileName())), TMsgDlgType::mtError, mbOK,
+                   this);
+    }
+    return false;
 }

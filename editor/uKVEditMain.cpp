@@ -52,7 +52,10 @@ TKVEditFrm::~TKVEditFrm()
         TopicListbox->blockSignals(true);
     DestroyBoardScene();
     MatList.reset();
-    SaveSettings();
+    // A window that was closed wrote them then; one destroyed without a
+    // close writes them now.
+    if (!m_closing)
+        SaveSettings();
 }
 
 uint8_t TKVEditFrm::ModeOfShowMenu(int showMenu)
@@ -257,6 +260,8 @@ bool TKVEditFrm::FormCloseQuery()
 void TKVEditFrm::FormClose()
 {
     Timer1->stop();
+    // Written at the close, so a failure is told while the window is there.
+    SaveSettings();
     // The help window goes with the main window.
     if (QWidget *help = THelpRouter::Instance().Window())
         help->close();

@@ -86,7 +86,9 @@ public:
     // ---- Stored settings (uKVEditMain_Settings.cpp). True when a stored
     // position was applied.
     bool LoadSettings();
-    void SaveSettings();
+    // Writes them; False when they could not be written (the user is told,
+    // once a run, and the settings file stays as it was).
+    bool SaveSettings();
 
     // ---- Help, appearance, About and OpenGL information.
     void InitHelp() override;

@@ -33,15 +33,13 @@ bool TKVEditFrm::LoadSettings()
     return placed;
 }
 
-void TKVEditFrm::SaveSettings()
+bool TKVEditFrm::SaveSettings()
 {
     auto settings = OpenUserSettings();
-    if (!settings->isWritable())
-        return;
     settings->beginGroup(SettingsKey());
     settings->setValue(kSkin, SkinName);
     settings->setValue(kShowInfo, int(ShowInfo));
     StoreWindowPlacement(*settings);
     settings->endGroup();
-    settings->sync();
+    return SaveAndReportSettings(*settings);
 }

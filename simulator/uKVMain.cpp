@@ -180,13 +180,15 @@ void TKivoFrm::FormCreate()
     TurnSpeed = 10 * Speed;
     // 25.
     BuildAppearanceMenu();
-    // 26. All arguments joined with single blanks name a work file.
+    // 26. All arguments joined with single blanks name a work file; a file
+    // that cannot be read is told with the import's messages, once the
+    // window is up.
     const QString workFile = CommandLine.join(QLatin1Char(' '));
     if (!workFile.isEmpty() && QFileInfo(workFile).isFile()) {
         try {
             OpenWorkFile(workFile);
         } catch (const std::exception &e) {
-            ShowFileError(this, e, workFile);
+            m_startMessages << FileErrorText(e, workFile);
             MouseMode = 0;
         }
     }

@@ -503,9 +503,9 @@ private:
     QStringList m_mru;
     bool m_shown = false;
     bool m_hideInfoOnShow = false;
-    bool m_settingsLossReported = false;
-    // What the start-up has to tell the user, shown in one box once the
-    // window is up.
+    // What the start-up has to tell the user (the shell import's failures,
+    // a work file on the command line that cannot be read), shown in one
+    // box once the window is up.
     QStringList m_startMessages;
     std::unique_ptr<TMediaPlayer> m_player;
     std::unique_ptr<TButtonImages> m_buttonImages;

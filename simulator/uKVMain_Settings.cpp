@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QDir>
 #include <QDockWidget>
 #include <QListWidget>
 #include <QMenu>
@@ -125,15 +124,7 @@ bool TKivoFrm::SaveSettings()
     settings->setValue(kWellDone, int(sndWelldone->isChecked()));
     settings->setValue(kShowInfo, int(showinfo));
     settings->endGroup();
-    if (SaveUserSettings(*settings))
-        return true;
-    // Said once a run: the close is the only time they are written.
-    if (!m_settingsLossReported) {
-        m_settingsLossReported = true;
-        MessageDlg(rsSettingsNotSaved.arg(QDir::toNativeSeparators(settings->fileName())), TMsgDlgType::mtError,
-                   mbOK, this);
-    }
-    return false;
+    return SaveAndReportSettings(*settings);
 }
 
 // ---------------------------------------------------------------- toolbars

@@ -186,46 +186,66 @@ private slots:
     }
 
     // A line once selected stays selected whatever the mouse and the keys
-    // do on the list; another line is still chosen by a click, and the
-    // program can still clear the selection.
+    // do on the list, in the list box and in the model view alike; another
+    // line is still chosen by a click, and the program can still clear the
+    // selection.
     void selectionStaysAgainstTheUser_data()
     {
+        QTest::addColumn<bool>("modelView");
         QTest::addColumn<QString>("gesture");
-        QTest::newRow("click on the blank below the lines") << QStringLiteral("blank");
-        QTest::newRow("Ctrl+click on the selected line") << QStringLiteral("ctrl-click");
-        QTest::newRow("Ctrl+Space") << QStringLiteral("ctrl-space");
+        for (const auto &[kind, modelView] : {std::pair{"list box", false}, std::pair{"model view", true}}) {
+            QTest::addRow("%s, click on the blank below the lines", kind) << modelView << QStringLiteral("blank");
+            QTest::addRow("%s, Ctrl+click on the selected line", kind) << modelView << QStringLiteral("ctrl-click");
+            QTest::addRow("%s, Ctrl+Space", kind) << modelView << QStringLiteral("ctrl-space");
+        }
     }
     void selectionStaysAgainstTheUser()
     {
+        QFETCH(bool, modelView);
         QFETCH(QString, gesture);
-        TNFListbox list;
-        Fill(list);
-        list.resize(200, 200);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        list.setFocus();
-        const QRect last = list.visualItemRect(list.item(2));
-        QVERIFY(last.bottom() + 20 < list.viewport()->height());
+        TNFListbox box;
+        QStringListModel lines({QStringLiteral("Move forward"), QStringLiteral("Turn left"), QStringLiteral("Pause")});
+        TNFListView view;
+        QAbstractItemView *list = &box;
+        if (modelView) {
+            view.setModel(&lines);
+            list = &view;
+        } else {
+            Fill(box);
+        }
+        QAbstractItemModel *model = list->model();
+        auto line = [&](int row) { return list->visualRect(model->index(row, 0)).center(); };
+        auto selectedRows = [&] {
+            QList<int> rows;
+            for (const QModelIndex &i : list->selectionModel()->selectedIndexes())
+                rows << i.row();
+            return rows;
+        };
+        list->resize(200, 200);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        list->setFocus();
+        const QRect last = list->visualRect(model->index(2, 0));
+        QVERIFY(last.bottom() + 20 < list->viewport()->height());
         // Nothing selected: a click on the blank selects nothing.
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, last.bottom() + 20));
-        QVERIFY(list.selectedItems().isEmpty());
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
-        QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(1)});
-        QSignalSpy changed(&list, &QListWidget::itemSelectionChanged);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, last.bottom() + 20));
+        QVERIFY(selectedRows().isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line(1));
+        QCOMPARE(selectedRows(), QList<int>{1});
+        QSignalSpy changed(list->selectionModel(), &QItemSelectionModel::selectionChanged);
         if (gesture == QLatin1String("blank"))
-            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, last.bottom() + 20));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, last.bottom() + 20));
         else if (gesture == QLatin1String("ctrl-click"))
-            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
-                              list.visualItemRect(list.item(1)).center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, line(1));
         else
-            QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
-        QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(1)});
-        QCOMPARE(list.currentRow(), 1);
+            QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(selectedRows(), QList<int>{1});
+        QCOMPARE(list->currentIndex().row(), 1);
         QCOMPARE(changed.count(), 0);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(2)).center());
-        QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(2)});
-        list.clearSelection();
-        QVERIFY(list.selectedItems().isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line(2));
+        QCOMPARE(selectedRows(), QList<int>{2});
+        list->clearSelection();
+        QVERIFY(selectedRows().isEmpty());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "tests/support/EventsDrained.h"
 #include "tests/support/WindowFocus.h"
 #include "tests/support/EditorTestFolder.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "platform/help/kivo_help.h"
 #include "common/kv_StrConstants.h"
@@ -359,6 +360,67 @@ private slots:
                      qPrintable(part->objectName()));
         UiScript::QueueAnswer(mrYes); // "Close program"
         QVERIFY(w->close());
+    }
+
+    // A close on a full disk cannot write the settings: the user is told
+    // once, naming Kivo's settings file, and the file stays as it was.
+    void settingsThatCannotBeSavedAreReported_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("File, Exit") << true;
+    }
+    void settingsThatCannotBeSavedAreReported()
+    {
+        QFETCH(bool, fromMenu);
+        TEditorFolder folder(QStringLiteral("1"));
+        {
+            auto w = MakeWindow(folder);
+            w->show();
+            QVERIFY(kt::WaitExposed(w.get()));
+            UiScript::QueueAnswer(mrYes); // "Close program"
+            QVERIFY(w->close());
+        }
+        const QString file = OpenUserSettings()->fileName();
+        const auto bytes = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        QVERIFY(before.contains("Skin="));
+        UiScript::Reset();
+        auto w = MakeWindow(folder);
+        w->show();
+        QVERIFY(kt::WaitExposed(w.get()));
+        // A skin chosen from the Appearance menu.
+        for (QAction *a : w->Theme1->actions())
+            if (a->data().toInt() == 1 && !a->isChecked())
+                a->trigger();
+        QCOMPARE(w->SkinName, QStringLiteral("Leopard"));
+        {
+            TFileSizeLimit full(16);
+            QVERIFY(full.Active());
+            UiScript::QueueAnswer(mrYes); // "Close program"
+            UiScript::QueueAnswer(mrOk);
+            if (fromMenu)
+                w->Exit1->trigger();
+            else
+                QVERIFY(w->close());
+            QTRY_VERIFY(!w->isVisible());
+        }
+        int told = 0;
+        for (const UiScript::TShownMessage &m : UiScript::Messages())
+            if (m.Text == rsSettingsNotSaved.arg(QDir::toNativeSeparators(file))) {
+                QCOMPARE(m.Type, TMsgDlgType::mtError);
+                ++told;
+            }
+        QCOMPARE(told, 1);
+        QCOMPARE(UiScript::Messages().size(), 2);
+        QCOMPARE(bytes(), before);
+        // Gone with the window, it writes nothing more.
+        w.reset();
+        QCOMPARE(bytes(), before);
+        QCOMPARE(UiScript::Messages().size(), 2);
     }
 
     void closeQuestion_data()

@@ -7,6 +7,7 @@
 #include "platform/media/kivo_recorder.h"
 #include "platform/ui/kivo_ui.h"
 #include "editor/uSoundRecord.h"
+#include "tests/support/EventsDrained.h"
 #include "tests/support/TestFiles.h"
 
 #include <QComboBox>
@@ -515,11 +516,13 @@ void TestSoundRecord::metersFollowRecorder()
     Click(dlg->btnRecord);
     QTRY_COMPARE(dlg->pbLeft->value(), 80);
     QCOMPARE(dlg->pbRight->value(), 100);
-    // Paused: no more reads, the bars stay.
+    // Paused: no more reads, the bars stay. The meters' timer stands, and
+    // nothing queued reads the recorder.
     Click(dlg->btnPause);
     const int reads = m_fake->LevelReads;
     m_fake->LeftLevels = {1000};
-    QTest::qWait(350);
+    QVERIFY(!dlg->Timer1->isActive());
+    kt::DrainEvents();
     QCOMPARE(m_fake->LevelReads, reads);
     QCOMPARE(dlg->pbLeft->value(), 80);
     // Resumed: they move again.

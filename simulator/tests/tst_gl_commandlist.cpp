@@ -13,6 +13,8 @@
 #include "simulator/uKVCmdDialogs.h"
 #include "simulator/uKVMain.h"
 #include "simulator/uWorkFile.h"
+#include "tests/support/EventsDrained.h"
+#include "tests/support/RealPointer.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QAction>
@@ -59,6 +61,17 @@ std::unique_ptr<TKivoFrm> MakeShownWindow(const TProgramFolder &folder)
     w->activateWindow();
     return w;
 }
+
+// Counts the mouse button releases that reach a widget.
+struct TReleases : QObject {
+    int Count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++Count;
+        return false;
+    }
+};
 
 QString Codes(const TKVMat *mat)
 {
@@ -268,6 +281,61 @@ private slots:
         UiScript::QueueAnswer(mrYes);
         w->DeleteBtn->trigger();
         QCOMPARE(Codes(w->CurrentMat()), QString(before).remove(row, 1));
+    }
+
+    // A click on the blank below the last line, or a Ctrl+click on the
+    // selected line, as the X server gives them, leaves the line selected:
+    // the run stays at it and the line commands stay enabled and act on it.
+    void selectedLineStaysAgainstAClick_data()
+    {
+        QTest::addColumn<bool>("ctrl");
+        QTest::newRow("click on the blank") << false;
+        QTest::newRow("Ctrl+click on the line") << true;
+    }
+    void selectedLineStaysAgainstAClick()
+    {
+        QFETCH(bool, ctrl);
+        TProgramFolder folder;
+        auto w = MakeShownWindow(folder);
+        QVERIFY(kt::WaitExposed(w.get()));
+        QVERIFY(ActivateTestWindow(w.get()));
+        Press(*w, QStringLiteral("FRL"));
+        QWidget *lines = w->Listbox->viewport();
+        TReleases released;
+        lines->installEventFilter(&released);
+        const QRect last = w->Listbox->LineRect(2);
+        QVERIFY2(last.bottom() + 20 < lines->height(), "the list leaves no blank below its lines");
+        // The line chosen near its left end; the second click lands far
+        // enough from the first not to make a double click.
+        const QRect line = w->Listbox->LineRect(1);
+        QVERIFY(PointerTo(lines, QPoint(line.left() + 40, line.center().y())));
+        QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_COMPARE(w->Listbox->currentRow(), 1);
+        QCOMPARE(w->Run.Counter(), 1);
+        if (ctrl) {
+            QVERIFY(PointerTo(lines, QPoint(line.right() - 40, line.center().y())));
+            QVERIFY(Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
+                             QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+        } else {
+            QVERIFY(PointerTo(lines, QPoint(10, last.bottom() + 20)));
+            QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        }
+        // The click has come, and what it queued has run.
+        QTRY_COMPARE(released.Count, 2);
+        kt::DrainEvents();
+        const QModelIndexList selected = w->Listbox->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), 1);
+        QCOMPARE(w->Listbox->currentRow(), 1);
+        QCOMPARE(w->Run.Counter(), 1);
+        for (QAction *a : {w->EditBtn, w->DeleteBtn, w->InsertBtn})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        CheckLine(*w, Shown(w->Listbox, 1), w->CurrentMat()->GetCommand(1)->Code, true, PlainBackground(w->Listbox));
+        // Delete still acts on the line.
+        const QString before = Codes(w->CurrentMat());
+        UiScript::QueueAnswer(mrYes);
+        w->DeleteBtn->trigger();
+        QCOMPARE(Codes(w->CurrentMat()), QString(before).remove(1, 1));
     }
 
     // During a run the running command is the highlighted line, scrolled

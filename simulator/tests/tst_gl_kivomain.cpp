@@ -16,6 +16,7 @@
 #include "simulator/uKVMain.h"
 #include "simulator/uWhatsNew.h"
 #include "simulator/uWorkFile.h"
+#include "tests/support/EventsDrained.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QAction>
@@ -30,10 +31,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QWindow>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -542,6 +545,55 @@ private slots:
         // An argument that names no file is skipped.
         auto w2 = MakeWindow(folder, {QStringLiteral("/no/such/file.kv4")});
         QVERIFY(w2->WorkFileName.isEmpty());
+    }
+
+    // A work file on the command line that cannot be read: no box over the
+    // splash, one naming the file once the window is on the screen, and the
+    // window starts without it.
+    void unreadableCommandLineFileIsNamedOnceTheWindowIsUp_data()
+    {
+        QTest::addColumn<bool>("matList");
+        QTest::newRow("truncated") << false;
+        QTest::newRow("a mat-list file") << true;
+    }
+    void unreadableCommandLineFileIsNamedOnceTheWindowIsUp()
+    {
+        QFETCH(bool, matList);
+        TProgramFolder folder;
+        const QString bad = folder.Path() + QStringLiteral("bad.kv4");
+        if (matList) {
+            QVERIFY(QFile::copy(folder.Path() + QStringLiteral("mats/default.kvm"), bad));
+        } else {
+            TMatList mats;
+            mats.push_back(Mat(30, mkBuiltIn, 3, 3, QStringLiteral("Zoo")));
+            mats.back()->AddCommand(std::make_unique<TKVCommand>(ccTurnLeft));
+            WriteWorkFileToFile(bad, mats, 30, true, nullptr);
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() / 2));
+        }
+        auto w = MakeWindow(folder, {bad});
+        QCOMPARE(UiScript::Messages().size(), 0);
+        QVERIFY(w->WorkFileName.isEmpty());
+        bool windowUp = false;
+        UiScript::QueueBox([&](QMessageBox *) {
+            windowUp = w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+            return mrOk;
+        });
+        w->show();
+        QTRY_COMPARE(UiScript::Messages().size(), 1);
+        QVERIFY2(windowUp, "the box came before the window was on the screen");
+        const UiScript::TShownMessage shown = UiScript::Messages()[0];
+        QCOMPARE(shown.Type, TMsgDlgType::mtError);
+        QVERIFY2(shown.Text.split(QLatin1Char('\n')).contains(QDir::toNativeSeparators(bad)), qPrintable(shown.Text));
+        if (matList)
+            QCOMPARE(shown.Text.section(QLatin1Char('\n'), 0, 0), rsNotAValidFile);
+        QCOMPARE(shown.Text.count(QStringLiteral("bad.kv4")), 1);
+        QVERIFY(w->WorkFileName.isEmpty());
+        QCOMPARE(w->MouseMode, 0);
+        // Said once: nothing more comes.
+        kt::DrainEvents();
+        QCOMPARE(UiScript::Messages().size(), 1);
     }
 
     // ---------------------------------------------------------------- close

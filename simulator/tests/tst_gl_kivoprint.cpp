@@ -23,6 +23,7 @@
 #include "simulator/uPrintName.h"
 #include "simulator/uPrintPreview.h"
 #include "common/UserNameUtils.h"
+#include "tests/support/ViewerIdle.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QAction>
@@ -1139,7 +1140,8 @@ private slots:
         w->resize(900, 700);
         w->show();
         QVERIFY(kt::WaitExposed(w.get()));
-        QTest::qWait(50);
+        // The view has drawn its mat at its shown size.
+        QVERIFY(kt::WaitViewerIdle(w->GLViewer));
         QSize shown;
         QueuePreviewThenPrint([&](QDialog *d) {
             if (auto *preview = qobject_cast<TBitmapPPFrm *>(d))

@@ -16,6 +16,7 @@
 #include "designers/shelldesigner/uKVCanvasView.h"
 #include "designers/shelldesigner/uKVDesign.h"
 #include "platform/ui/kivo_wrapbar.h"
+#include "tests/support/EventsDrained.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QAction>
@@ -50,13 +51,15 @@ void ChooseSkin(TKivoFrm &w, int tag)
     for (QAction *a : w.Theme1->actions())
         if (a->data().toInt() == tag && !a->isChecked())
             a->trigger();
-    QTest::qWait(50);
+    // The skin's repaints have run and reached the screen.
+    kt::DrainEvents();
 }
 
-void Settle(int ms = 150)
+// What the last step queued (layouts, lists filled, repaints) has run and
+// reached the screen.
+void Settle()
 {
-    QApplication::processEvents();
-    QTest::qWait(ms);
+    kt::DrainEvents();
 }
 
 int Distance(QRgb a, QRgb b)
@@ -76,6 +79,8 @@ class TestKivoSkins : public QObject {
         if (!kt::WaitExposed(w.get()))
             return nullptr;
         ChooseSkin(*w, skin);
+        if (!WaitSkinned(w.get(), skin))
+            return nullptr;
         Settle();
         return w;
     }

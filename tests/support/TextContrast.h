@@ -47,6 +47,8 @@
 #include <QtTest>
 
 #include "platform/ui/kivo_ui.h"
+#include "tests/support/EventsDrained.h"
+#include "tests/support/WindowFocus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -415,17 +417,19 @@ inline QStringList IllegibleMenus(QMenuBar *bar, double minimum = TextMinimum)
         if (!menu || !top->isVisible() || !top->isEnabled())
             continue;
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) {
+        // Open once it is exposed; drawn on the screen once its paint,
+        // queued by the exposure, has run and been flushed.
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }) ||
+            !QTest::qWaitForWindowExposed(menu, kt::LoadedMachineWaitMs)) {
             bad << QStringLiteral("menu \"%1\" did not open").arg(top->text());
             continue;
         }
-        QApplication::processEvents();
-        QTest::qWait(100);
+        kt::DrainEvents();
         bad += IllegibleMenu(menu, ScreenShot(), minimum);
         bad += UndimmedMenu(menu);
         menu->close();
-        QApplication::processEvents();
-        QTest::qWait(50);
+        // Gone from the screen before the next title is clicked.
+        kt::DrainEvents();
     }
     return bad;
 }

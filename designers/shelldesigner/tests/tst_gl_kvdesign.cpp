@@ -22,6 +22,7 @@
 #include "platform/ui/kivo_colorpalette.h"
 #include "tests/support/GrabWithViewers.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ViewerIdle.h"
 #include "tests/support/WindowFocus.h"
 
 #include <QCheckBox>
@@ -291,8 +292,8 @@ private slots:
         w->GLViewerMouseDown(150, 200);
         w->GLViewerMouseMove(Qt::RightButton, 150, 110);
         w->GLViewer->RequestFrame();
-        QTest::qWait(100);
-        QApplication::sync();
+        // The frame asked for is drawn and the X server has shown it.
+        QVERIFY(kt::WaitViewerIdle(w->GLViewer));
         const QPoint at = w->GLViewer->mapToGlobal(QPoint(0, 0));
         const QImage screen = w->GLViewer->screen()
                                   ->grabWindow(0, at.x(), at.y(), w->GLViewer->width(), w->GLViewer->height())
@@ -819,7 +820,8 @@ private slots:
         Stroke(*w, QPoint(150, 60), QPoint(210, 100));
         Click(w->sdFillBtn, QPoint(10, 10));
         Click(w->ApplyTextureBtn, QPoint(5, 5));
-        QTest::qWait(200);
+        // The view has drawn the filled and textured robot.
+        QVERIFY(kt::WaitViewerIdle(w->GLViewer));
         const QString out = qEnvironmentVariable("KIVO_SCREENSHOT_DIR");
         const QImage shot = GrabWithViewers(w.get());
         QVERIFY(!shot.isNull());
@@ -863,11 +865,13 @@ private slots:
         for (int i = 0; i < 8; ++i)
             w->picWheel(120);
         w->resize(1100, 760);
-        QTest::qWait(100);
+        // Laid out and drawn at the new size.
+        QTRY_COMPARE(w->size(), QSize(1100, 760));
+        QVERIFY(kt::WaitViewerIdle(w->GLViewer));
         GrabWithViewers(w.get()).save(out + QStringLiteral("/designer-mytextures.png"));
         for (int skin : {1, 2}) {
             ApplySkin(skin);
-            QTest::qWait(50);
+            QVERIFY(textcontrast::WaitSkinned(w->RightPanel, skin));
             GrabWithViewers(w.get()).save(out + QStringLiteral("/designer-skin%1.png").arg(skin));
         }
         ApplySkin(0);

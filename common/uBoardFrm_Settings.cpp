@@ -275,7 +275,7 @@ bool TBoardFrm::SaveAndReportSettings(QSettings &settings)
         return true;
     if (!m_settingsLossReported) {
         m_settingsLossReported = true;
-        MessageDlg(rsSettingsNotSaved.arg(QDir::toNativeSeparators(settings.fileName())), TMsgDlgType::mtError, mbOK,
+        MessageDlg(rsSettingsNotSaved.arg(QDir::toNativeSeparators(UserSettingsFile())), TMsgDlgType::mtError, mbOK,
                    this);
     }
     return false;

@@ -381,7 +381,7 @@ private slots:
             UiScript::QueueAnswer(mrYes); // "Close program"
             QVERIFY(w->close());
         }
-        const QString file = OpenUserSettings()->fileName();
+        const QString file = UserSettingsFile();
         const auto bytes = [&file] {
             QFile f(file);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

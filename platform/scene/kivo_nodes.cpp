@@ -522,13 +522,13 @@ void Scene::EndUpdate()
 {
     if (m_updateCount > 0 && --m_updateCount == 0 && m_pending) {
         m_pending = false;
-        Deliver(std::exchange(m_pendingStill, false));
+        Deliver(std::exchange(m_pendingBeyondMover, false));
     }
 }
 
 // Whether a change made by source may show anywhere but under a node that
 // moves alone.
-static bool ChangesStill(const Node *source)
+static bool ReachesBeyondMover(const Node *source)
 {
     for (const Node *n = source; n; n = n->Parent())
         if (n->MovesAlone)
@@ -538,20 +538,20 @@ static bool ChangesStill(const Node *source)
 
 void Scene::NotifyChange(const Node *source)
 {
-    const bool still = ChangesStill(source);
+    const bool beyondMover = ReachesBeyondMover(source);
     if (m_updateCount > 0) {
         m_pending = true;
-        m_pendingStill = m_pendingStill || still;
+        m_pendingBeyondMover = m_pendingBeyondMover || beyondMover;
         return;
     }
-    Deliver(still);
+    Deliver(beyondMover);
 }
 
-void Scene::Deliver(bool still)
+void Scene::Deliver(bool beyondMover)
 {
     ++m_changeCount;
     for (SceneViewer *v : m_viewers)
-        v->SceneChanged(still);
+        v->SceneChanged(beyondMover);
 }
 
 static void CollectLightsOf(Node *n, std::vector<Light *> &out)

@@ -95,13 +95,14 @@ private:
     friend class SceneViewer;
     void AddViewer(SceneViewer *v);
     void RemoveViewer(SceneViewer *v);
-    // A change counted and handed to the viewers (still: as NotifyChange).
-    void Deliver(bool still);
+    // A change counted and handed to the viewers (beyondMover: it may show
+    // anywhere but under a node that moves alone).
+    void Deliver(bool beyondMover);
     std::unique_ptr<Node> m_root;
     std::vector<SceneViewer *> m_viewers;
     int m_updateCount = 0;
     bool m_pending = false;
-    bool m_pendingStill = false; // a pending change touched more than a mover
+    bool m_pendingBeyondMover = false; // a pending change touched more than a mover
     int m_changeCount = 0;
 };
 

@@ -392,10 +392,10 @@ void SceneViewer::SetLighting(bool on)
     RequestFrame();
 }
 
-void SceneViewer::SceneChanged(bool still)
+void SceneViewer::SceneChanged(bool beyondMover)
 {
     // Requests made before the frame is drawn are one request.
-    m_stillChanged = m_stillChanged || still;
+    m_stillStale = m_stillStale || beyondMover;
     m_drawPending = true;
     m_surface->ScheduleDraw();
 }
@@ -661,11 +661,11 @@ bool SceneViewer::BeginFrame(unsigned target, QSize pixels, bool toWindow)
     // it moves, dropped at any other change.
     Still still = Still::None;
     if (toWindow && multisampled) {
-        if (m_stillChanged)
+        if (m_stillStale)
             m_multisampled.DropStill();
         else
             still = m_multisampled.HasStill() ? Still::Reuse : Still::Store;
-        m_stillChanged = false;
+        m_stillStale = false;
     }
     DrawScene(width(), height(), RenderContext::Draw, nullptr, 0, 0, still);
     return multisampled;

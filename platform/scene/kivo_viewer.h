@@ -180,9 +180,9 @@ private:
     friend class Scene;
     friend class ViewerSurface;
     friend class FirstDrawsAhead;
-    // still: the change may show elsewhere than under a node that moves
-    // alone.
-    void SceneChanged(bool still);
+    // beyondMover: the change may show elsewhere than under a node that
+    // moves alone.
+    void SceneChanged(bool beyondMover);
     // Makes the context at the first need (and, current, what does not
     // depend on the size); false when there is none.
     bool EnsureContext();
@@ -234,7 +234,7 @@ private:
     int m_lastPolygons = 0;
     // Something that may show outside a mover changed since the last frame
     // to the window; the still picture's triangles; frames drawn over it.
-    bool m_stillChanged = true;
+    bool m_stillStale = true;
     int m_stillPolygons = 0;
     int m_stillReused = 0;
     bool m_pressed = false;

@@ -191,7 +191,7 @@ private slots:
             ShowWindow(*w);
             CloseWindow(*w);
         }
-        const QString file = OpenUserSettings()->fileName();
+        const QString file = UserSettingsFile();
         const auto bytes = [&file] {
             QFile f(file);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -52,7 +52,8 @@ QWidget *MessageOwner(QWidget *parent);
 
 // The row of a dialog's OK and Cancel buttons (made by the caller, with their
 // names, texts and pictures), at the dialog's right, OK first. The caller
-// connects them; the row only lays them out.
+// connects them and chooses the default button, if any; the row only lays
+// them out.
 QDialogButtonBox *OkCancelRow(QWidget *parent, QAbstractButton *ok, QAbstractButton *cancel);
 
 // The hourglass while long work runs on the GUI thread: set while the guard

@@ -5,6 +5,7 @@
 #include "common/model/uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -99,12 +100,16 @@ TGalleryFrm::TGalleryFrm(QWidget *parent, const QString &programFolder)
         b->setToolTip(hint);
         b->setIcon(images.Icon(QStringLiteral("TGalleryFrm.") + name));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        bar->addWidget(b);
         return b;
     };
     OKBtn = button(QStringLiteral("OKBtn"), rsOK, rsApplyColoursToKivo);
     CancelBtn = button(QStringLiteral("CancelBtn"), rsCancel, rsCloseWithoutMakingAnyChanges);
     DeleteBtn = button(QStringLiteral("DeleteBtn"), rsDelete, rsDeleteSelectedShell);
+    // OK and Cancel at the bar's left, Delete after them.
+    QDialogButtonBox *okCancel = OkCancelRow(bar, OKBtn, CancelBtn);
+    okCancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    bar->addWidget(okCancel);
+    bar->addWidget(DeleteBtn);
     layout->addWidget(bar);
     connect(OKBtn, &QToolButton::clicked, this, [this] { OKBtnClick(OKBtn); });
     connect(CancelBtn, &QToolButton::clicked, this, [this] { OKBtnClick(CancelBtn); });

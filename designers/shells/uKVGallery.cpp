@@ -5,7 +5,6 @@
 #include "common/model/uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
 
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -106,9 +105,7 @@ TGalleryFrm::TGalleryFrm(QWidget *parent, const QString &programFolder)
     CancelBtn = button(QStringLiteral("CancelBtn"), rsCancel, rsCloseWithoutMakingAnyChanges);
     DeleteBtn = button(QStringLiteral("DeleteBtn"), rsDelete, rsDeleteSelectedShell);
     // OK and Cancel at the bar's left, Delete after them.
-    QDialogButtonBox *okCancel = OkCancelRow(bar, OKBtn, CancelBtn);
-    okCancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    bar->addWidget(okCancel);
+    AddOkCancelRow(bar, OKBtn, CancelBtn);
     bar->addWidget(DeleteBtn);
     layout->addWidget(bar);
     connect(OKBtn, &QToolButton::clicked, this, [this] { OKBtnClick(OKBtn); });

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QToolBar>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -479,5 +480,14 @@ QDialogButtonBox *OkCancelRow(QWidget *parent, QAbstractButton *ok, QAbstractBut
     // The programs' style puts OK first whatever the desktop's order.
     row->addButton(ok, QDialogButtonBox::AcceptRole);
     row->addButton(cancel, QDialogButtonBox::RejectRole);
+    return row;
+}
+
+QDialogButtonBox *AddOkCancelRow(QToolBar *bar, QAbstractButton *ok, QAbstractButton *cancel)
+{
+    QDialogButtonBox *row = OkCancelRow(bar, ok, cancel);
+    // A tool bar would give a row that may grow all its room.
+    row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    bar->addWidget(row);
     return row;
 }

@@ -94,8 +94,7 @@ void TActivityDlg::CreateToolBar(const QString &form)
     ApplyBtn = AddButton(ToolBar, "ApplyBtn", DialogIcon(form + QStringLiteral("ApplyBtn")), 20);
     AddCancelButton(ToolBar, 20);
     CancelBtn->setIcon(DialogIcon(form + QStringLiteral("CancelBtn")));
-    ToolBar->addWidget(ApplyBtn);
-    ToolBar->addWidget(CancelBtn);
+    AddOkCancelRow(ToolBar, ApplyBtn, CancelBtn);
 
     CreateTypeMenu();
 

@@ -2,7 +2,9 @@
 
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
+#include "platform/ui/kivo_ui.h"
 
+#include <QDialogButtonBox>
 #include <QBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,8 +27,9 @@ TImportFrm::TImportFrm(QWidget *parent, const QString &programFolder) : QDialog(
     btnCancel = new QPushButton(rsCancel, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setIcon(images.Icon(QStringLiteral("TImportFrm.btnCancel")));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QDialogButtonBox *row = OkCancelRow(this, btnOK, btnCancel);
+    row->setOrientation(Qt::Vertical);
+    buttons->addWidget(row);
     buttons->addStretch(1);
     box->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });

@@ -5,6 +5,7 @@
 #include "platform/ui/kivo_ui.h"
 
 #include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -59,11 +60,7 @@ TNumberInputFrm::TNumberInputFrm(QWidget *owner) : QDialog(owner)
     box->setContentsMargins(16, 16, 16, 12);
     box->addWidget(NumEdit);
     box->addStretch(1);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(btnOK);
-    row->addWidget(btnCancel);
-    box->addLayout(row);
+    box->addWidget(OkCancelRow(this, btnOK, btnCancel));
 
     // Text that arrives by other ways than typed keys (a paste, a drop)
     // keeps its digits only.

@@ -328,13 +328,14 @@ void TSoundFrm::CreateToolBar()
         b->setObjectName(name);
         b->setText(text);
         b->setFixedWidth(100);
-        ToolBar->addWidget(b);
         return b;
     };
     Btn1 = item(QStringLiteral("Btn1"), rsOutput);
     Btn2 = item(QStringLiteral("Btn2"), rsRecord);
     Btn3 = item(QStringLiteral("Btn3"), rsPlayBack);
     const QList<QToolButton *> pages{Btn1, Btn2, Btn3};
+    for (QToolButton *page : pages)
+        ToolBar->addWidget(page);
     const TGlyph glyphs[3] = {TGlyph::File, TGlyph::Record, TGlyph::Play};
     for (int tag = 0; tag < 3; ++tag) {
         pages[tag]->setIcon(GlyphIcon(glyphs[tag]));
@@ -351,6 +352,7 @@ void TSoundFrm::CreateToolBar()
     btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     for (QToolButton *b : {btnApply, btnCancel})
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    AddOkCancelRow(ToolBar, btnApply, btnCancel);
     connect(btnApply, &QToolButton::clicked, this, [this] { done(mrOk); });
     connect(btnCancel, &QToolButton::clicked, this, [this] { done(mrCancel); });
 }

@@ -8,6 +8,7 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -131,14 +132,10 @@ TSquarePropsFrm::TSquarePropsFrm(QWidget *owner, const TSquareInfo &square) : QD
     auto *top = new QHBoxLayout;
     top->addWidget(SquareGB, 1);
     top->addWidget(MarkerGB, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(SpTBXButton1);
-    buttons->addWidget(SpTBXButton2);
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(10, 10, 10, 10);
     box->addLayout(top, 1);
-    box->addLayout(buttons);
+    box->addWidget(OkCancelRow(this, SpTBXButton1, SpTBXButton2));
 
     connect(SquareRB, &QButtonGroup::idClicked, this, &TSquarePropsFrm::SquareRBClick);
     connect(MarkerRB, &QButtonGroup::idClicked, this, &TSquarePropsFrm::MarkerRBClick);

@@ -6,10 +6,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,12 +95,9 @@ TEditFrm::TEditFrm(QWidget *parent) : QDialog(parent)
     RightRB = radio(2);
     LeftRB = radio(3);
     PauseRB = radio(4);
-    auto *buttons = new QHBoxLayout;
     OKBtn = new QPushButton(this);
     CancelBtn = new QPushButton(this);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    layout->addWidget(OkCancelRow(this, OKBtn, CancelBtn));
     connect(OKBtn, &QPushButton::clicked, this, [this] {
         Command = NewCommand;
         done(1);
@@ -158,8 +155,7 @@ TSpeedFrm::TSpeedFrm(QWidget *parent) : QDialog(parent)
     SpTBXButton2 = new QPushButton(rsCancel, this);
     layout->addWidget(Label1, 0, 0);
     layout->addWidget(SpeedSE, 0, 1);
-    layout->addWidget(OKBtn, 1, 0);
-    layout->addWidget(SpTBXButton2, 1, 1);
+    layout->addWidget(OkCancelRow(this, OKBtn, SpTBXButton2), 1, 0, 1, 2);
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
     connect(SpTBXButton2, &QPushButton::clicked, this, [this] { done(2); });
 }

@@ -346,6 +346,13 @@ protected:
     void CreateMenus();
     void CreateToolbars();
     void CreatePanels();
+    void CreateNavigationPanel();
+    void CreateCommandPanel();
+    void CreateActivityPanel();
+    void CreateIndexPanel();
+    void CreateIndexTabs(QWidget *indexW);
+    void CreatePrintPage();
+    void ConnectPanels();
     QIcon ButtonIcon(const QString &control) const;
     // The "Extra mats" list's drawing, keys and pointer.
     void ConnectUserListbox();

@@ -378,7 +378,18 @@ void TKivoFrm::CreateToolbars()
 
 void TKivoFrm::CreatePanels()
 {
-    // ---- Navigation panel: the robot's own buttons.
+    // The docks take their places in the order they are added.
+    CreateNavigationPanel();
+    CreateCommandPanel();
+    CreateActivityPanel();
+    CreateIndexPanel();
+    CreatePrintPage();
+    ConnectPanels();
+}
+
+// The navigation panel: the robot's own buttons.
+void TKivoFrm::CreateNavigationPanel()
+{
     NavDP = new TDockPanel(QStringLiteral("NavDP"), this);
     NavDP->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     NavDP->toggleViewAction()->setVisible(false);
@@ -402,8 +413,11 @@ void TKivoFrm::CreatePanels()
     Execute2btn = navButton(QStringLiteral("Execute2btn"), 3, 2);
     NavDP->setWidget(nav);
     addDockWidget(Qt::LeftDockWidgetArea, NavDP);
+}
 
-    // ---- Command panel: the command list.
+// The command panel: the command list under its tool bar.
+void TKivoFrm::CreateCommandPanel()
+{
     CommandDP = new TDockPanel(QStringLiteral("CommandDP"), this);
     CommandDP->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     CommandDP->toggleViewAction()->setVisible(false);
@@ -429,8 +443,11 @@ void TKivoFrm::CreatePanels()
     cmdLayout->addWidget(Listbox);
     CommandDP->setWidget(cmd);
     addDockWidget(Qt::LeftDockWidgetArea, CommandDP);
+}
 
-    // ---- Activity panel.
+// The activity panel: the activity's tool bar over its page.
+void TKivoFrm::CreateActivityPanel()
+{
     auto *info = new TDockPanel(QStringLiteral("InfoDP"), this);
     InfoDP = info;
     InfoDP->toggleViewAction()->setVisible(false);
@@ -464,35 +481,19 @@ void TKivoFrm::CreatePanels()
     InfoDP->setWidget(infoW);
     addDockWidget(Qt::RightDockWidgetArea, InfoDP);
     info->OnClose = [this] { InfoDPClose(InfoDP); };
+}
 
-    // ---- Index panel.
+// The index panel: its tabs over the index page, the 3D object library and
+// the "Extra mats" list.
+void TKivoFrm::CreateIndexPanel()
+{
     auto *index = new TDockPanel(QStringLiteral("IndexDP"), this);
     IndexDP = index;
     IndexDP->toggleViewAction()->setVisible(false);
     auto *indexW = new QWidget(IndexDP);
     auto *indexLayout = new QVBoxLayout(indexW);
     indexLayout->setContentsMargins(0, 0, 0, 0);
-    TabPanel = new QWidget(indexW);
-    TabPanel->setObjectName(QStringLiteral("TabPanel"));
-    auto *tabLayout = new QVBoxLayout(TabPanel);
-    tabLayout->setContentsMargins(0, 0, 0, 0);
-    TabDock = new TWrapBar(TabPanel);
-    TabDock->setObjectName(QStringLiteral("TabDock"));
-    TabDock->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tabLayout->addWidget(TabDock);
-    TabGroup = new QActionGroup(this);
-    int tag = 0;
-    for (QAction **slot : {&btnMats, &btnMaps, &btn3DObjects, &btnExtraMats}) {
-        static const char *names[] = {"btnMats", "btnMaps", "btn3DObjects", "btnExtraMats"};
-        QAction *a = NamedAction(this, QLatin1String(names[tag]), true);
-        a->setData(tag);
-        TabGroup->addAction(a);
-        TabDock->addAction(a);
-        *slot = a;
-        ++tag;
-    }
-    btnMats->setChecked(true);
-    btnExtraMats->setVisible(false);
+    CreateIndexTabs(indexW);
     IndexPanel = new QWidget(indexW);
     IndexPanel->setObjectName(QStringLiteral("IndexPanel"));
     auto *ip = new QVBoxLayout(IndexPanel);
@@ -517,13 +518,47 @@ void TKivoFrm::CreatePanels()
     addDockWidget(Qt::RightDockWidgetArea, IndexDP);
     splitDockWidget(InfoDP, IndexDP, Qt::Vertical);
     index->OnClose = [this] { InfoDPClose(IndexDP); };
+}
 
-    // The print page: loaded, never shown.
+// The index panel's tab buttons, one group; the mats' tab is chosen and the
+// extra mats' hidden at first.
+void TKivoFrm::CreateIndexTabs(QWidget *indexW)
+{
+    TabPanel = new QWidget(indexW);
+    TabPanel->setObjectName(QStringLiteral("TabPanel"));
+    auto *tabLayout = new QVBoxLayout(TabPanel);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    TabDock = new TWrapBar(TabPanel);
+    TabDock->setObjectName(QStringLiteral("TabDock"));
+    TabDock->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tabLayout->addWidget(TabDock);
+    TabGroup = new QActionGroup(this);
+    int tag = 0;
+    for (QAction **slot : {&btnMats, &btnMaps, &btn3DObjects, &btnExtraMats}) {
+        static const char *names[] = {"btnMats", "btnMaps", "btn3DObjects", "btnExtraMats"};
+        QAction *a = NamedAction(this, QLatin1String(names[tag]), true);
+        a->setData(tag);
+        TabGroup->addAction(a);
+        TabDock->addAction(a);
+        *slot = a;
+        ++tag;
+    }
+    btnMats->setChecked(true);
+    btnExtraMats->setVisible(false);
+}
+
+// The print page: loaded, never shown.
+void TKivoFrm::CreatePrintPage()
+{
     PrintEWB = new THtmlView(this);
     PrintEWB->setObjectName(QStringLiteral("PrintEWB"));
     PrintEWB->setGeometry(0, 0, 0, 0);
     PrintEWB->setVisible(false);
+}
 
+// The panels' pages and buttons to their handlers.
+void TKivoFrm::ConnectPanels()
+{
     connect(TabGroup, &QActionGroup::triggered, this, &TKivoFrm::DoTabButtonChange);
     IndexEWB->BeforeNavigate = [this](const QUrl &url, bool &cancel) { IndexBeforeNavigate(url, cancel); };
     InfoEWB->BeforeNavigate = [this](const QUrl &url, bool &cancel) { InfoBeforeNavigate(url, cancel); };

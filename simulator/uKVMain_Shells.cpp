@@ -12,11 +12,26 @@
 #include "platform/ui/kivo_ui.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFrame>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSet>
+
+namespace {
+
+// The scheme as the gallery file stores it.
+QByteArray SchemeRecord(const TKVColorScheme &scheme)
+{
+    QBuffer record;
+    record.open(QIODevice::WriteOnly);
+    scheme.SaveToStream(record);
+    return record.data();
+}
+
+} // namespace
 
 void TKivoFrm::ConnectShellButtons()
 {
@@ -94,6 +109,12 @@ QStringList TKivoFrm::ImportShellFiles()
         // A file that cannot be read is named and passed over: the others
         // are imported, and the import is done once.
         QStringList unreadable;
+        // A start whose flag could not be stored (a full disk) imports once
+        // more: a shell the gallery already holds, record for record, is
+        // not added again.
+        QSet<QByteArray> held;
+        for (int i = 0; i < gallery.Count(); ++i)
+            held.insert(SchemeRecord(*gallery.Items(i)));
         for (const QString &name : names) {
             const QString file = DocKivoFolder + BareFileName(name);
             if (!QFile::exists(file))
@@ -105,6 +126,8 @@ QStringList TKivoFrm::ImportShellFiles()
                 unreadable << QDir::toNativeSeparators(file);
                 continue;
             }
+            if (held.contains(SchemeRecord(*scheme)))
+                continue;
             gallery.Add(std::move(scheme));
         }
         QDir().mkpath(UserFolder + QStringLiteral("gallery"));
@@ -114,7 +137,12 @@ QStringList TKivoFrm::ImportShellFiles()
     }
     auto settings = OpenUserSettings();
     settings->setValue(key, 1);
-    settings->sync();
+    // Written and checked as every settings write. A flag that does not
+    // reach the disk (a full disk) stays set for this run and goes with the
+    // settings written at the close, which tells the user when they cannot
+    // be written; should it be lost all the same, the import at the next
+    // start adds nothing twice, so nothing more is done here.
+    SaveUserSettings(*settings);
     return messages;
 }
 

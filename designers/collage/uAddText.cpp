@@ -3,7 +3,9 @@
 #include "platform/ui/kivo_colorpalette.h"
 #include "common/kv_StrConstants.h"
 #include "common/uButtonImages.h"
+#include "platform/ui/kivo_ui.h"
 
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QHBoxLayout>
@@ -113,11 +115,11 @@ TAddTextFrm::TAddTextFrm(QWidget *owner, const TSquare *square, const QString &p
         QToolButton *b = toolButton(name, this);
         b->setIconSize(editor ? QSize(24, 24) : QSize(48, 48));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        bottom->addWidget(b);
         return b;
     };
     btnOK = dialogButton("btnOK");
     btnCancel = dialogButton("btnCancel");
+    bottom->addWidget(OkCancelRow(this, btnOK, btnCancel));
     layout->addLayout(bottom);
 
     setWindowTitle(rsAddOrEditTextInSelectedSquare);

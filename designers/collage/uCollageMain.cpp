@@ -102,12 +102,18 @@ int TCollageMainFrm::IconSize() const
 
 QToolButton *TCollageMainFrm::AddToolButton(QToolBar *bar, const TButtonImages &images, const char *name)
 {
+    QToolButton *b = MakeToolButton(bar, images, name);
+    bar->addWidget(b);
+    return b;
+}
+
+QToolButton *TCollageMainFrm::MakeToolButton(QWidget *parent, const TButtonImages &images, const char *name)
+{
     const int iconSize = IconSize();
-    auto *b = new QToolButton(bar);
+    auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setIcon(images.Icon(QStringLiteral("TCollageMainFrm.") + QLatin1String(name)));
     b->setIconSize(QSize(iconSize, iconSize));
-    bar->addWidget(b);
     return b;
 }
 
@@ -189,10 +195,11 @@ void TCollageMainFrm::CreateBottomToolbar(const TButtonImages &images, QVBoxLayo
     auto *spacer = new QWidget(BottomToolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     BottomToolbar->addWidget(spacer);
-    btnOK = AddToolButton(BottomToolbar, images, "btnOK");
-    btnCancel = AddToolButton(BottomToolbar, images, "btnCancel");
+    btnOK = MakeToolButton(BottomToolbar, images, "btnOK");
+    btnCancel = MakeToolButton(BottomToolbar, images, "btnCancel");
     btnOK->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnCancel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    AddOkCancelRow(BottomToolbar, btnOK, btnCancel);
     layout->addWidget(BottomToolbar);
 }
 

@@ -144,6 +144,8 @@ private:
     int IconSize() const;
     // A button named name at the end of bar, with its shipped picture.
     QToolButton *AddToolButton(QToolBar *bar, const TButtonImages &images, const char *name);
+    // The same button, made on parent and laid by the caller.
+    QToolButton *MakeToolButton(QWidget *parent, const TButtonImages &images, const char *name);
 
     void SetupGrid();
     void Repaint();

@@ -5,7 +5,9 @@
 #include "platform/bitmap/kivo_bitmap.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "common/uButtonImages.h"
+#include "platform/ui/kivo_ui.h"
 
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -127,11 +129,10 @@ TSizeDlg::TSizeDlg(QWidget *owner, const QString &programFolder, TBuild build,
         }
         if (!editor)
             b->setMinimumWidth(90);
-        buttons->addWidget(b);
         return b;
     };
     btnBgnd = new collage::TSwatchButton(this);
-    button(btnBgnd, "btnBgnd", false);
+    buttons->addWidget(button(btnBgnd, "btnBgnd", false));
     btnBgnd->setMinimumSize(editor ? QSize(90, 40) : QSize(110, 64));
     btnBgnd->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // The swatch (btnBgndDraw) ends 24 pixels from the left.
@@ -144,11 +145,13 @@ TSizeDlg::TSizeDlg(QWidget *owner, const QString &programFolder, TBuild build,
     btnBgnd->OnDraw = [this](QPainter &p, const QRect &r) { btnBgndDraw(p, r); };
     if (!editor) {
         btnSound = button(new QToolButton(this), "btnSound", true);
+        buttons->addWidget(btnSound);
         connect(btnSound, &QToolButton::clicked, this, &TSizeDlg::btnSoundClick);
     }
     buttons->addStretch(1);
     btnOK = button(new QToolButton(this), "btnOK", !editor);
     btnCancel = button(new QToolButton(this), "btnCancel", !editor);
+    buttons->addWidget(OkCancelRow(this, btnOK, btnCancel));
     layout->addLayout(buttons);
 
     connect(btnOK, &QToolButton::clicked, this, [this] { done(1); });

@@ -225,8 +225,9 @@ void TNewMatFrm::CreateButtonBar(const TButtonImages &images)
     FwdBtn = button("FwdBtn");
     ApplyBtn = button("ApplyBtn");
     CancelBtn = button("CancelBtn");
-    for (QToolButton *b : {BackBtn, FwdBtn, ApplyBtn, CancelBtn})
-        ButtonBar->addWidget(b);
+    ButtonBar->addWidget(BackBtn);
+    ButtonBar->addWidget(FwdBtn);
+    AddOkCancelRow(ButtonBar, ApplyBtn, CancelBtn);
 }
 
 void TNewMatFrm::ConnectControls()

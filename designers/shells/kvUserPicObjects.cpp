@@ -2,6 +2,7 @@
 
 #include "common/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
+#include "platform/system/kivo_settings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -229,7 +230,10 @@ bool ImportOldTextures(QSettings &settings, const QString &oldFolder, const QStr
     if (!ok)
         return false;
     settings.setValue(TextureImportedKey(), 1);
-    settings.sync();
+    // Written and checked as every settings write. Should the flag not
+    // reach the disk, the import runs again at a later start and copies the
+    // same files over their copies: nothing is added twice.
+    SaveUserSettings(settings);
     return true;
 }
 

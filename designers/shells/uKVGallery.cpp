@@ -99,12 +99,14 @@ TGalleryFrm::TGalleryFrm(QWidget *parent, const QString &programFolder)
         b->setToolTip(hint);
         b->setIcon(images.Icon(QStringLiteral("TGalleryFrm.") + name));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        bar->addWidget(b);
         return b;
     };
     OKBtn = button(QStringLiteral("OKBtn"), rsOK, rsApplyColoursToKivo);
     CancelBtn = button(QStringLiteral("CancelBtn"), rsCancel, rsCloseWithoutMakingAnyChanges);
     DeleteBtn = button(QStringLiteral("DeleteBtn"), rsDelete, rsDeleteSelectedShell);
+    // OK and Cancel at the bar's left, Delete after them.
+    AddOkCancelRow(bar, OKBtn, CancelBtn);
+    bar->addWidget(DeleteBtn);
     layout->addWidget(bar);
     connect(OKBtn, &QToolButton::clicked, this, [this] { OKBtnClick(OKBtn); });
     connect(CancelBtn, &QToolButton::clicked, this, [this] { OKBtnClick(CancelBtn); });

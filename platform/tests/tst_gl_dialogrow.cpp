@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,6 +41,39 @@ private slots:
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QVERIFY(box.button(QMessageBox::Yes)->x() < box.button(QMessageBox::No)->x());
+    }
+
+    // Enter in the dialog presses OK only where the dialog made OK its
+    // default button; the row itself makes none.
+    void enterPressesOnlyTheDialogsDefault_data()
+    {
+        QTest::addColumn<bool>("okIsDefault");
+        QTest::newRow("OK the default") << true;
+        QTest::newRow("no default") << false;
+    }
+    void enterPressesOnlyTheDialogsDefault()
+    {
+        QFETCH(bool, okIsDefault);
+        QDialog dialog;
+        auto *edit = new QLineEdit(&dialog);
+        auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        for (QPushButton *b : {ok, cancel})
+            b->setAutoDefault(false);
+        ok->setDefault(okIsDefault);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(edit);
+        layout->addWidget(OkCancelRow(&dialog, ok, cancel));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(ok->isDefault(), okIsDefault);
+        QCOMPARE(cancel->isDefault(), false);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(dialog.isVisible(), !okIsDefault);
+        QCOMPARE(dialog.result(), okIsDefault ? int(QDialog::Accepted) : int(QDialog::Rejected));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QToolBar>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -452,12 +453,41 @@ void TWaitCursor::Restore()
     m_set = false;
 }
 
+namespace {
+
+// A button box that leaves the dialog's default button as the dialog set
+// it: a plain one makes its OK the default when it is shown, so that Enter
+// would press OK in dialogs that keep Enter for themselves.
+class TOkCancelRow : public QDialogButtonBox {
+public:
+    using QDialogButtonBox::QDialogButtonBox;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            return QWidget::event(event);
+        return QDialogButtonBox::event(event);
+    }
+};
+
+} // namespace
+
 QDialogButtonBox *OkCancelRow(QWidget *parent, QAbstractButton *ok, QAbstractButton *cancel)
 {
-    auto *row = new QDialogButtonBox(parent);
+    auto *row = new TOkCancelRow(parent);
     row->setObjectName(QStringLiteral("OkCancelRow"));
     // The programs' style puts OK first whatever the desktop's order.
     row->addButton(ok, QDialogButtonBox::AcceptRole);
     row->addButton(cancel, QDialogButtonBox::RejectRole);
+    return row;
+}
+
+QDialogButtonBox *AddOkCancelRow(QToolBar *bar, QAbstractButton *ok, QAbstractButton *cancel)
+{
+    QDialogButtonBox *row = OkCancelRow(bar, ok, cancel);
+    // A tool bar would give a row that may grow all its room.
+    row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    bar->addWidget(row);
     return row;
 }

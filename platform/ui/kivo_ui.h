@@ -18,6 +18,7 @@ class QDialogButtonBox;
 class QColor;
 class QMessageBox;
 class QPalette;
+class QToolBar;
 class QWidget;
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -52,8 +53,11 @@ QWidget *MessageOwner(QWidget *parent);
 
 // The row of a dialog's OK and Cancel buttons (made by the caller, with their
 // names, texts and pictures), at the dialog's right, OK first. The caller
-// connects them; the row only lays them out.
+// connects them and chooses the default button, if any; the row only lays
+// them out.
 QDialogButtonBox *OkCancelRow(QWidget *parent, QAbstractButton *ok, QAbstractButton *cancel);
+// The same row at the end of a dialog's tool bar, as wide as its buttons.
+QDialogButtonBox *AddOkCancelRow(QToolBar *bar, QAbstractButton *ok, QAbstractButton *cancel);
 
 // The hourglass while long work runs on the GUI thread: set while the guard
 // lives, the normal cursor again on every way out, or earlier by Restore

@@ -284,6 +284,53 @@ private slots:
         QVERIFY(!ImportFlag());
     }
 
+    // The gallery is written but the import's flag is not (the settings
+    // file no longer fits on the disk): the next start, with room, imports
+    // again and the gallery holds each older shell once.
+    // The gallery is written but the import's flag is not (the settings
+    // file no longer fits on the disk): the next start, with room, imports
+    // again and the gallery holds each older shell once.
+    void importWhoseFlagWasNotStoredAddsNothingTwice()
+    {
+        WriteUserGallery({0x01});
+        WriteOldShell(QStringLiteral("a.kvx"), 0x0A);
+        WriteOldShell(QStringLiteral("b.kvx"), 0x0B);
+        WriteOldShell(QStringLiteral("c.kvx"), 0x0C);
+        {
+            // A settings file larger than the room left; the gallery fits.
+            auto settings = OpenUserSettings();
+            settings->setValue(QStringLiteral("Padding/Text"), QString(64 * 1024, u'x'));
+            QVERIFY(SaveUserSettings(*settings));
+        }
+        const QString settingsFile = OpenUserSettings()->fileName();
+        const auto settingsOnDisk = [&settingsFile] {
+            QFile f(settingsFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        TProgramFolder folder;
+        {
+            TFileSizeLimit full(16 * 1024);
+            QVERIFY(full.Active());
+            auto w = MakeWindow(folder.Path());
+        }
+        QCOMPARE(UserGalleryBodies(), (QList<TColor>{0x01, 0x0A, 0x0B, 0x0C}));
+        QVERIFY(!settingsOnDisk().contains("KVXImported"));
+        // This process still holds the flag that never reached the disk; a
+        // new start knows only the disk.
+        {
+            auto settings = OpenUserSettings();
+            settings->remove(SettingsGroup(rsSoftwareVornellKivoCommon) + QStringLiteral("/KVXImported"));
+            QVERIFY(SaveUserSettings(*settings));
+        }
+        QVERIFY(!ImportFlag());
+        auto w = MakeWindow(folder.Path());
+        QCOMPARE(UserGalleryBodies(), (QList<TColor>{0x01, 0x0A, 0x0B, 0x0C}));
+        QVERIFY(settingsOnDisk().contains("KVXImported=1"));
+        // The gallery dialog shows each of them once too.
+        TGalleryFrm dlg(nullptr, folder.Path());
+        QCOMPARE(dlg.UserGallery->Count(), 4);
+    }
+
     // A user gallery that cannot be read is kept aside under a dated name,
     // reported once, and a new gallery takes the imported shells.
     void damagedGalleryIsKeptAsideAndANewOneStarted()

@@ -176,6 +176,30 @@ private slots:
         QCOMPARE(dlg.SelectedScheme(), dlg.Gallery->Items(4));
     }
 
+    // The bar holds OK, Cancel and Delete from its left, in that order, in
+    // every skin.
+    void barOrder_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("blue") << 0;
+        QTest::newRow("black") << 1;
+        QTest::newRow("silver") << 2;
+    }
+    void barOrder()
+    {
+        QFETCH(int, skin);
+        ApplySkin(skin);
+        TFolders f(7, -1);
+        TGalleryFrm dlg(nullptr, f.ProgramFolder());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const auto left = [&dlg](QWidget *b) { return b->mapTo(&dlg, QPoint(0, 0)).x(); };
+        QVERIFY(left(dlg.OKBtn) < dlg.width() / 4);
+        QVERIFY(left(dlg.OKBtn) + dlg.OKBtn->width() <= left(dlg.CancelBtn));
+        QVERIFY(left(dlg.CancelBtn) + dlg.CancelBtn->width() <= left(dlg.DeleteBtn));
+        QVERIFY(dlg.DeleteBtn->isVisible());
+    }
+
     void okAndCancel()
     {
         TFolders f(0, -1);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QVariant>
 
 namespace {
 
@@ -37,6 +38,15 @@ struct TSettingsCopy {
     bool Unreadable = false;
 };
 
+// Two values alike as the settings file holds them: what was a number or
+// a string is read back as a string.
+bool SameValue(const QVariant &a, const QVariant &b)
+{
+    if (a == b)
+        return true;
+    return a.canConvert<QString>() && b.canConvert<QString>() && a.toString() == b.toString();
+}
+
 class TUserSettings final : private TSettingsCopy, public QSettings {
 public:
     explicit TUserSettings(const QString &realFile)
@@ -57,7 +67,7 @@ public:
         if (status() != QSettings::NoError)
             return false;
         QByteArray bytes;
-        if (!ReadRegularFile(CopyFile, bytes, MaxSettingsBytes).isEmpty())
+        if (!ReadRegularFile(CopyFile, bytes, MaxSettingsBytes).isEmpty() || !Whole(bytes))
             return false;
         if (bytes == Saved && !Unreadable)
             return true;
@@ -70,6 +80,29 @@ public:
             return false;
         Saved = bytes;
         return true;
+    }
+
+private:
+    // Whether bytes, Qt's writing of these settings, hold every key and
+    // value: Qt's settings writer does not notice a disk that took only part
+    // of the file. They are read back from a file of their own, written and
+    // checked here (a full disk fails that write too).
+    bool Whole(const QByteArray &bytes)
+    {
+        const QString checkFile = Dir.filePath(QStringLiteral("check.conf"));
+        {
+            QFile check(checkFile);
+            if (!check.open(QIODevice::WriteOnly | QIODevice::Truncate) || check.write(bytes) != bytes.size() ||
+                !check.flush())
+                return false;
+        }
+        const QSettings read(checkFile, QSettings::IniFormat);
+        const QStringList keys = allKeys();
+        bool whole = read.status() == QSettings::NoError && read.allKeys().size() == keys.size();
+        for (qsizetype i = 0; whole && i < keys.size(); ++i)
+            whole = read.contains(keys[i]) && SameValue(read.value(keys[i]), value(keys[i]));
+        QFile::remove(checkFile);
+        return whole;
     }
 };
 

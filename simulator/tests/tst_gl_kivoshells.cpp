@@ -287,9 +287,6 @@ private slots:
     // The gallery is written but the import's flag is not (the settings
     // file no longer fits on the disk): the next start, with room, imports
     // again and the gallery holds each older shell once.
-    // The gallery is written but the import's flag is not (the settings
-    // file no longer fits on the disk): the next start, with room, imports
-    // again and the gallery holds each older shell once.
     void importWhoseFlagWasNotStoredAddsNothingTwice()
     {
         WriteUserGallery({0x01});
@@ -302,7 +299,7 @@ private slots:
             settings->setValue(QStringLiteral("Padding/Text"), QString(64 * 1024, u'x'));
             QVERIFY(SaveUserSettings(*settings));
         }
-        const QString settingsFile = OpenUserSettings()->fileName();
+        const QString settingsFile = UserSettingsFile();
         const auto settingsOnDisk = [&settingsFile] {
             QFile f(settingsFile);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -315,8 +312,7 @@ private slots:
         }
         QCOMPARE(UserGalleryBodies(), (QList<TColor>{0x01, 0x0A, 0x0B, 0x0C}));
         QVERIFY(!settingsOnDisk().contains("KVXImported"));
-        // This process still holds the flag that never reached the disk; a
-        // new start knows only the disk.
+        // A new start knows only the disk.
         {
             auto settings = OpenUserSettings();
             settings->remove(SettingsGroup(rsSoftwareVornellKivoCommon) + QStringLiteral("/KVXImported"));

@@ -1,6 +1,6 @@
 #include "editor/uActivityAudio.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "common/model/uFileUtils.h"
 #include "common/model/uKVStream.h"

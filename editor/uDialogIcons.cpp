@@ -1,6 +1,6 @@
 #include "editor/uDialogIcons.h"
 
-#include "common/uButtonImages.h"
+#include "common/program/uButtonImages.h"
 
 #include <QCoreApplication>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "editor/uEditActivity.h"
 
 #include "platform/help/kivo_help.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
-#include "platform/bitmap/kivo_bitmap.h"
+#include "platform/base/kivo_bitmap.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/ui/kivo_ui.h"
 #include "editor/uActivityAudio.h"

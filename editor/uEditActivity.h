@@ -14,8 +14,8 @@
 // mat as it was.
 
 #include "common/model/uKVCommands.h"
-#include "common/uPictureDlg.h"
-#include "common/uSquarePicture.h"
+#include "common/dialogs/uPictureDlg.h"
+#include "common/dialogs/uSquarePicture.h"
 
 #include <QImage>
 #include <memory>

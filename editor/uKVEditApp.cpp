@@ -1,7 +1,7 @@
 #include "editor/uKVEditApp.h"
 
-#include "common/kv_StrConstants.h"
-#include "common/uProgramStart.h"
+#include "common/strings/kv_StrConstants.h"
+#include "common/program/uProgramStart.h"
 #include "editor/uKVEditMain.h"
 #include "platform/scene/kivo_driverload.h"
 #include "platform/scene/kivo_firstdraws.h"

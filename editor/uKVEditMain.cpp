@@ -3,12 +3,12 @@
 // close question, the keys and help.
 
 #include "editor/uKVEditMain.h"
-#include "common/uSharedDialogs.h"
+#include "common/dialogs/uSharedDialogs.h"
 
 #include "platform/help/kivo_help.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/system/kivo_inifile.h"
-#include "common/uButtonImages.h"
+#include "common/program/uButtonImages.h"
 #include "common/model/uFileUtils.h"
 #include "editor/uIntro.h"
 #include "editor/uSoundRecord.h"

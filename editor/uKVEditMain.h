@@ -11,7 +11,7 @@
 // per-user settings), uKVEditMain_Mats.cpp (making and changing mats, the
 // views and the grid), uKVEditMain_Mouse.cpp (the 3D view's mouse).
 
-#include "common/uBoardFrm.h"
+#include "common/board/uBoardFrm.h"
 #include "common/model/uFileUtils.h"
 #include "common/model/uKVCommands.h"
 #include "platform/media/kivo_media.h"

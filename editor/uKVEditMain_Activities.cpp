@@ -4,18 +4,18 @@
 // instructions of the selected activity and of the selected mat.
 
 #include "editor/uKVEditMain.h"
-#include "common/uNamedControls.h"
+#include "common/program/uNamedControls.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_ui.h"
 #include "editor/uActivityAudio.h"
 #include "editor/uDialogIcons.h"
 #include "editor/uEditActivity.h"
-#include "common/uEditHome.h"
+#include "common/dialogs/uEditHome.h"
 #include "common/model/uFileUtils.h"
 #include "editor/uSoundRecord.h"
 

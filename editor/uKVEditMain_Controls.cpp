@@ -2,11 +2,11 @@
 // captions and hints, and what their items call.
 
 #include "editor/uKVEditMain.h"
-#include "common/uNamedControls.h"
-#include "common/NFListbox.h"
+#include "common/program/uNamedControls.h"
+#include "common/program/NFListbox.h"
 
-#include "common/kv_StrConstants.h"
-#include "common/uButtonImages.h"
+#include "common/strings/kv_StrConstants.h"
+#include "common/program/uButtonImages.h"
 #include "platform/ui/kivo_colorpalette.h"
 
 #include "platform/scene/kivo_viewer.h"

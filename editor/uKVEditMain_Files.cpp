@@ -3,9 +3,9 @@
 
 #include "editor/uKVEditMain.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "editor/uListMats.h"
-#include "common/uSharedDialogs.h"
+#include "common/dialogs/uSharedDialogs.h"
 #include "common/model/uMatListFile.h"
 #include "common/model/uFileUtils.h"
 #include "common/model/uKVStream.h"

@@ -4,9 +4,9 @@
 
 #include "editor/uKVEditMain.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "designers/collage/uCollageMain.h"
-#include "common/uEditHome.h"
+#include "common/dialogs/uEditHome.h"
 #include "common/model/uFileUtils.h"
 #include "editor/uNewImage.h"
 #include "designers/newmat/uNewMat.h"

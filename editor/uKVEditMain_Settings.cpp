@@ -3,7 +3,7 @@
 
 #include "editor/uKVEditMain.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "editor/uNewImage.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
-#include "common/uSharedDialogs.h"
+#include "common/dialogs/uSharedDialogs.h"
 
 #include "platform/ui/kivo_ui.h"
 

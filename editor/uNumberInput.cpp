@@ -1,6 +1,6 @@
 #include "editor/uNumberInput.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "editor/uDialogIcons.h"
 #include "platform/ui/kivo_ui.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/uRenameMat.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include "platform/ui/kivo_ui.h"
 

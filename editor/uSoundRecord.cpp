@@ -1,8 +1,8 @@
 #include "editor/uSoundRecord.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QComboBox>

@@ -8,7 +8,7 @@
 // OutputFile. Creation throws TRecorderError when the recorder cannot be
 // set up; no dialog is shown then.
 
-#include "platform/media/kivo_recorder.h"
+#include "platform/recorder/kivo_recorder.h"
 
 #include <QDialog>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "editor/uSquareProps.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "editor/uDialogIcons.h"
 #include "editor/uNumberInput.h"
 #include "platform/ui/kivo_colorpalette.h"

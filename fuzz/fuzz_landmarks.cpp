@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the landmark list reader: it must never throw or
 // crash, every record it keeps is complete, and the nine arrows follow.
 
-#include "common/uObjectLibrary.h"
+#include "common/library/uObjectLibrary.h"
 
 #include <QBuffer>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "installer/uOstrel.h"
 
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "simulator/uExitFrm.h"
 
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 #include "designers/shelldesigner/uKVDesignerHost.h"
-#include "common/kv_StrConstants.h"
-#include "common/uButtonImages.h"
+#include "common/strings/kv_StrConstants.h"
+#include "common/program/uButtonImages.h"
 #include "common/model/uFileUtils.h"
 #include "simulator/uKVMain.h"
 #include "platform/ui/kivo_ui.h"

@@ -1,6 +1,6 @@
 #include "simulator/uKVCmdDialogs.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
 

@@ -4,7 +4,7 @@
 // line, and drawn on demand, so a list of millions of commands costs a few
 // bytes a line instead of an object each.
 
-#include "common/NFListbox.h"
+#include "common/program/NFListbox.h"
 #include "common/model/uKVCommands.h"
 
 #include <QAbstractListModel>

@@ -1,8 +1,8 @@
 #include "simulator/uKVListPics.h"
 
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
 
 #include <QFile>

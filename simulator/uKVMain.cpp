@@ -2,21 +2,21 @@
 // of the start-up steps, the close question and what the close releases.
 
 #include "simulator/uKVMain.h"
-#include "common/uSharedDialogs.h"
+#include "common/dialogs/uSharedDialogs.h"
 
 #include <QDialog>
 
-#include "common/uButtonImages.h"
+#include "common/program/uButtonImages.h"
 
 #include "platform/html/kivo_htmlview.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/system/kivo_inifile.h"
 #include "platform/ui/kivo_ui.h"
 #include "common/model/uFileUtils.h"
 #include "simulator/uKVShell.h"
-#include "common/UserNameUtils.h"
+#include "common/program/UserNameUtils.h"
 
 #include <QAction>
 #include <QApplication>

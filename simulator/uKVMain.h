@@ -7,9 +7,9 @@
 // uKVMain_Pages.cpp (index and activity pages), uKVMain_Scene.cpp (the mat
 // scene) and uKVMain_Robot.cpp (the robot model and its shell).
 
-#include "common/NFListbox.h"
+#include "common/program/NFListbox.h"
 #include "simulator/uKVCommandList.h"
-#include "common/uBoardFrm.h"
+#include "common/board/uBoardFrm.h"
 #include "designers/shelldesigner/uKVDesignerHost.h"
 #include "common/model/uKVCommands.h"
 #include "common/model/uFileUtils.h"

@@ -3,7 +3,7 @@
 
 #include "simulator/uKVMain.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "simulator/uKVCmdDialogs.h"
 #include "simulator/uKVListPics.h"
 #include "platform/ui/kivo_ui.h"

@@ -2,15 +2,15 @@
 // hints of the string table.
 
 #include "simulator/uKVMain.h"
-#include "common/uNamedControls.h"
+#include "common/program/uNamedControls.h"
 
-#include "common/uButtonImages.h"
+#include "common/program/uButtonImages.h"
 
-#include "common/NFListbox.h"
+#include "common/program/NFListbox.h"
 
 #include "platform/html/kivo_htmlview.h"
 #include "platform/ui/kivo_wrapbar.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
 
 #include <QAction>

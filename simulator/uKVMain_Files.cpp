@@ -2,15 +2,15 @@
 // caption and the modified state.
 
 #include "simulator/uKVMain.h"
-#include "common/uSharedDialogs.h"
+#include "common/dialogs/uSharedDialogs.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"
 #include "common/model/uFileUtils.h"
 #include "simulator/uKVShell.h"
 #include "common/model/uMatListFile.h"
-#include "common/uSharedDialogs.h"
+#include "common/dialogs/uSharedDialogs.h"
 #include "simulator/uWorkFile.h"
 
 #include <array>

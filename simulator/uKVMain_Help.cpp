@@ -5,9 +5,9 @@
 #include "simulator/uKVMain.h"
 
 #include "platform/help/kivo_help.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
-#include "common/uAbout.h"
+#include "common/dialogs/uAbout.h"
 #include "common/model/uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
 

@@ -4,8 +4,8 @@
 
 #include "simulator/uKVMain.h"
 
-#include "common/KV_Library.h"
-#include "common/uCameraMoves.h"
+#include "common/library/KV_Library.h"
+#include "common/board/uCameraMoves.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 

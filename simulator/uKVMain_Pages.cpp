@@ -4,7 +4,7 @@
 #include "simulator/uKVMain.h"
 
 #include "platform/html/kivo_htmlview.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
 #include "common/model/uFileUtils.h"
 #include "simulator/uWhatsNew.h"

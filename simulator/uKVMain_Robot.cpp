@@ -2,7 +2,7 @@
 
 #include "simulator/uKVMain.h"
 
-#include "platform/bitmap/kivo_bitmap.h"
+#include "platform/base/kivo_bitmap.h"
 #include "common/model/uFileUtils.h"
 #include "simulator/uKVShell.h"
 #include "designers/shells/uKVRobotDress.h"

@@ -4,8 +4,8 @@
 
 #include "simulator/uKVMain.h"
 
-#include "common/kv_StrConstants.h"
-#include "common/uEditHome.h"
+#include "common/strings/kv_StrConstants.h"
+#include "common/dialogs/uEditHome.h"
 #include "common/model/uFileUtils.h"
 #include "simulator/run/uKVActivityCheck.h"
 #include "simulator/uKVCmdDialogs.h"

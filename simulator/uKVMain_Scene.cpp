@@ -3,9 +3,9 @@
 
 #include "simulator/uKVMain.h"
 
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
 #include "common/model/uFileUtils.h"
 

@@ -3,7 +3,7 @@
 
 #include "simulator/uKVMain.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"
 

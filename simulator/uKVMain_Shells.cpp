@@ -5,7 +5,7 @@
 
 #include "designers/shelldesigner/uKVDesign.h"
 #include "designers/shells/uKVGallery.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "simulator/uExitFrm.h"
 #include "common/model/uFileUtils.h"

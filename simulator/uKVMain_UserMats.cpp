@@ -8,7 +8,7 @@
 #include "designers/newmat/uNewMat.h"
 #include "designers/collage/uSizeDlg.h"
 #include "platform/ui/kivo_colorpalette.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
 #include "platform/ui/kivo_wrapbar.h"
 #include "common/model/uFileUtils.h"

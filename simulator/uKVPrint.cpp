@@ -1,6 +1,6 @@
 #include "simulator/uKVPrint.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/print/kivo_htmlprint.h"
 #include "platform/print/kivo_printkit.h"
 

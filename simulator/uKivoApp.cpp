@@ -1,6 +1,6 @@
 #include "simulator/uKivoApp.h"
 
-#include "common/uProgramStart.h"
+#include "common/program/uProgramStart.h"
 #include "simulator/uKVMain.h"
 #include "simulator/uSplash.h"
 #include "platform/scene/kivo_driverload.h"

@@ -1,6 +1,6 @@
 #include "simulator/uPrintName.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include "platform/ui/kivo_ui.h"
 

@@ -1,7 +1,7 @@
 #include "simulator/uPrintPreview.h"
 
 #include "platform/bitmap/kivo_imageview.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/print/kivo_printkit.h"
 #include "platform/ui/kivo_ui.h"
 

@@ -1,7 +1,7 @@
 #include "simulator/uWhatsNew.h"
 
 #include "platform/html/kivo_htmlview.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/system/kivo_inifile.h"
 #include "common/model/uFileUtils.h"
 

@@ -1,6 +1,6 @@
 #include "simulator/uWorkFile.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
 #include "common/model/uMatListFile.h"
 

@@ -9,7 +9,7 @@
 // to the cheapest output, null:); "Decoded" rows scale a picture already in
 // memory.
 
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 
 #include <QCoreApplication>
 #include <QDir>

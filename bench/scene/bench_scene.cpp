@@ -6,10 +6,10 @@
 // second of the scene over the floor's), at 1024 x 768 and 1920 x 1080.
 
 #include "bench/kivo_paired.h"
-#include "common/GL_Walls.h"
-#include "common/KV_Markers.h"
+#include "common/board/GL_Walls.h"
+#include "common/board/KV_Markers.h"
 #include "platform/scene/kivo_viewer.h"
-#include "common/uRobotModel.h"
+#include "common/board/uRobotModel.h"
 
 #include <QApplication>
 #include <QOpenGLContext>

@@ -21,9 +21,9 @@
 // Run under an X server: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup
 // (the goal: time and peak memory each at most 1.5 x and 2 x the peer's).
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uMatListFile.h"
-#include "common/uBoardFrm.h"
+#include "common/board/uBoardFrm.h"
 #include "platform/media/kivo_media.h"
 #include "designers/shelldesigner/uKVDesign.h"
 #include "platform/scene/kivo_viewer.h"

@@ -2,7 +2,7 @@
 // Cubic Bezier sampling, for outlines drawn on pictures (in 16.16 fixed point)
 // and in the 3D scene (as points of three floats).
 
-#include "platform/bitmap/kivo_bitmap.h"
+#include "platform/base/kivo_bitmap.h"
 #include "common/model/uKVTypes.h"
 
 #include <vector>

@@ -1,13 +1,13 @@
 #include "common/model/uFileUtils.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
-#include "platform/system/kivo_shippedfiles.h"
+#include "platform/base/kivo_shippedfiles.h"
 #include "common/model/uKVStream.h"
-#include "platform/system/kivo_files.h"
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/files/kivo_files.h"
+#include "platform/base/kivo_resample.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include <QDateTime>
 #include <QDir>

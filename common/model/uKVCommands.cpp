@@ -3,7 +3,7 @@
 
 #include "common/model/uKVCommands.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "common/model/uKVCommands_Pictures.h"
 
 #include "common/model/GL_BezierUtils.h"
-#include "platform/bitmap/kivo_bitmap.h"
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_bitmap.h"
+#include "platform/base/kivo_resample.h"
 
 #include <QFileInfo>
 

@@ -9,7 +9,7 @@
 #include "common/model/uKVCommands.h"
 #include "common/model/uKVCommands_Records.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include <QIODevice>
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #include "common/model/uKVStream.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include <QDir>
 #include <QIODevice>

@@ -1,6 +1,6 @@
 #include "common/model/uMatListFile.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
 
 #include <QBuffer>

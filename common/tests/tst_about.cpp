@@ -1,7 +1,7 @@
 // The About box and the OpenGL information dialog without a context.
 
-#include "common/uAbout.h"
-#include "common/uGLInfo.h"
+#include "common/dialogs/uAbout.h"
+#include "common/dialogs/uGLInfo.h"
 #include "platform/ui/kivo_ui.h"
 #include "platform/scene/kivo_viewer.h"
 

@@ -3,9 +3,9 @@
 // held object and storing it, deleting it, the robot-overlap test and the
 // toolbar presses on the rotate and flip buttons.
 
-#include "common/uBoardFrm.h"
+#include "common/board/uBoardFrm.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/scene/kivo_scene.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 // asked once, the stored flags and skin read back, and the named menus and
 // their items.
 
-#include "common/uBoardFrm.h"
-#include "common/uNamedControls.h"
+#include "common/board/uBoardFrm.h"
+#include "common/program/uNamedControls.h"
 
 #include <QApplication>
 #include <QCloseEvent>

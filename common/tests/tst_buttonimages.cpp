@@ -1,7 +1,7 @@
 // The button pictures: the list of controls and the three sizes of each
 // picture, as a button draws them.
 
-#include "common/uButtonImages.h"
+#include "common/program/uButtonImages.h"
 #include "common/model/uFileUtils.h"
 
 #include <QBuffer>

@@ -2,9 +2,9 @@
 // and robot layers, and the OK / Cancel flows driven through the scriptable
 // dialog layer.
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uEditHome.h"
+#include "common/dialogs/uEditHome.h"
 #include "common/model/uKVCommands.h"
 
 #include <QFont>

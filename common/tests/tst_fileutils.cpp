@@ -1,9 +1,9 @@
-#include "common/html_FileUtils.h"
-#include "common/kv_StrConstants.h"
+#include "common/program/html_FileUtils.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
 #include "common/model/uKVStream.h"
-#include "common/UserNameUtils.h"
-#include "common/uSharedDialogs.h"
+#include "common/program/UserNameUtils.h"
+#include "common/dialogs/uSharedDialogs.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QDateTime>

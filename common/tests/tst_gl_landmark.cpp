@@ -1,12 +1,12 @@
 // The library's scene objects drawn by Mesa: landmark sides, label planes,
 // arrows, and the OpenGL information dialog with a real context.
 
-#include "common/GLKivoText.h"
-#include "common/GL_Walls.h"
-#include "common/KV_Markers.h"
-#include "common/uGLInfo.h"
+#include "common/board/GLKivoText.h"
+#include "common/board/GL_Walls.h"
+#include "common/board/KV_Markers.h"
+#include "common/dialogs/uGLInfo.h"
 #include "common/model/uKVStream.h"
-#include "common/uObjectLibrary.h"
+#include "common/library/uObjectLibrary.h"
 #include "platform/scene/kivo_viewer.h"
 #include "tests/support/WindowFocus.h"
 

@@ -1,7 +1,7 @@
 // A mat picture decoded ahead on the thread pool and taken when the mat is
 // shown: the picture taken is always that of the file as it is when taken.
 
-#include "common/uBoardFrm.h"
+#include "common/board/uBoardFrm.h"
 
 #include "common/model/uKVStream.h"
 

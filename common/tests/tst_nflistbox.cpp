@@ -1,7 +1,7 @@
 // The list box without the keyboard-cue frame: its fixed line height, the
 // hook before a line's default painting and the highlight of a selected line.
 
-#include "common/NFListbox.h"
+#include "common/program/NFListbox.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,14 +1,14 @@
 // The catalogue builder, the landmark list reader, the arrows, the list
 // item drawing and the label pictures.
 
-#include "common/GLKivoText.h"
-#include "common/GL_Placeholders.h"
-#include "common/GL_Walls.h"
-#include "common/KV_Library.h"
-#include "common/KV_Markers.h"
+#include "common/board/GLKivoText.h"
+#include "common/board/GL_Placeholders.h"
+#include "common/board/GL_Walls.h"
+#include "common/library/KV_Library.h"
+#include "common/board/KV_Markers.h"
 #include "common/model/uKVStream.h"
 #include "common/model/uLandmark.h"
-#include "common/uObjectLibrary.h"
+#include "common/library/uObjectLibrary.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,7 +3,7 @@
 // however the robots before it were dressed; a changed or missing file is
 // read anew; each robot gets its own shine.
 
-#include "common/uRobotModel.h"
+#include "common/board/uRobotModel.h"
 
 #include "platform/scene/kivo_scene.h"
 

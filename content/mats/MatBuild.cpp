@@ -1,6 +1,6 @@
 #include "content/mats/MatBuild.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "designers/collage/Collage.h"
 
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "designers/collage/uAddText.h"
 
 #include "platform/ui/kivo_colorpalette.h"
-#include "common/kv_StrConstants.h"
-#include "common/uButtonImages.h"
+#include "common/strings/kv_StrConstants.h"
+#include "common/program/uButtonImages.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QDialogButtonBox>

@@ -5,7 +5,7 @@
 // (in pixels), style and colour, and its background colour.
 
 #include "designers/collage/Collage.h"
-#include "common/uBuild.h"
+#include "common/program/uBuild.h"
 
 #include <QDialog>
 

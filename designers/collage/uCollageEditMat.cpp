@@ -1,7 +1,7 @@
 // Making a new collage mat and repainting a mat's picture in the collage
 // maker, as both programs offer them for the mats the user made.
 
-#include "common/uBoardFrm.h"
+#include "common/board/uBoardFrm.h"
 #include "designers/collage/uCollageMain.h"
 #include "designers/collage/uSizeDlg.h"
 #include "platform/ui/kivo_colorpalette.h"

@@ -1,15 +1,15 @@
 #include "designers/collage/uCollageMain.h"
 #include "common/model/uFileUtils.h"
 
-#include "common/kv_StrConstants.h"
-#include "platform/bitmap/kivo_bitmap.h"
-#include "platform/bitmap/kivo_resample.h"
+#include "common/strings/kv_StrConstants.h"
+#include "platform/base/kivo_bitmap.h"
+#include "platform/base/kivo_resample.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
 #include "designers/collage/uAddText.h"
-#include "common/uButtonImages.h"
+#include "common/program/uButtonImages.h"
 #include "designers/collage/uLoadPicture.h"
-#include "common/uSharedDialogs.h"
+#include "common/dialogs/uSharedDialogs.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

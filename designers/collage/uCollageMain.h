@@ -11,7 +11,7 @@
 #include "designers/collage/Collage.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "common/model/uKVStream.h"
-#include "common/uBuild.h"
+#include "common/program/uBuild.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "designers/collage/uLoadPicture.h"
 #include "common/model/uFileUtils.h"
 
-#include "common/kv_StrConstants.h"
-#include "platform/bitmap/kivo_resample.h"
+#include "common/strings/kv_StrConstants.h"
+#include "platform/base/kivo_resample.h"
 #include "common/model/uKVStream.h"
 
 #include <QStyle>

@@ -8,7 +8,7 @@
 // LanczosResample.
 
 #include "platform/bitmap/kivo_imageview.h"
-#include "common/uPictureDlg.h"
+#include "common/dialogs/uPictureDlg.h"
 
 #include <QImage>
 

@@ -1,10 +1,10 @@
 #include "designers/collage/uSizeDlg.h"
 
 #include "platform/ui/kivo_colorpalette.h"
-#include "common/kv_StrConstants.h"
-#include "platform/bitmap/kivo_bitmap.h"
+#include "common/strings/kv_StrConstants.h"
+#include "platform/base/kivo_bitmap.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "common/uButtonImages.h"
+#include "common/program/uButtonImages.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QDialogButtonBox>

@@ -7,7 +7,7 @@
 // palette's colour.
 
 #include "designers/collage/Collage.h"
-#include "common/uBuild.h"
+#include "common/program/uBuild.h"
 
 #include <QDialog>
 #include <QToolButton>

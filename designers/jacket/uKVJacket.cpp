@@ -1,10 +1,10 @@
 #include "designers/jacket/uKVJacket.h"
 
 #include "platform/ui/kivo_picturebox.h"
-#include "common/uButtonImages.h"
-#include "common/uPrintFailure.h"
-#include "common/kv_StrConstants.h"
-#include "platform/bitmap/kivo_bitmap.h"
+#include "common/program/uButtonImages.h"
+#include "common/dialogs/uPrintFailure.h"
+#include "common/strings/kv_StrConstants.h"
+#include "platform/base/kivo_bitmap.h"
 #include "platform/print/kivo_printkit.h"
 #include "platform/ui/kivo_ui.h"
 

@@ -1,12 +1,12 @@
 #include "designers/newmat/uNewMat.h"
 #include "common/model/uFileUtils.h"
-#include "common/uSharedDialogs.h"
+#include "common/dialogs/uSharedDialogs.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 #include "platform/ui/kivo_ui.h"
-#include "common/uButtonImages.h"
+#include "common/program/uButtonImages.h"
 #include "common/model/uKVCommands.h"
 
 #include <QFileDialog>

@@ -11,7 +11,7 @@
 // mat of MatList already has, keeps only the file-name part of PictureFile
 // and has no speaker button.
 
-#include "common/uBuild.h"
+#include "common/program/uBuild.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "designers/patterns/uBezierPatterns.h"
 
 #include "platform/ui/kivo_picturebox.h"
-#include "common/uButtonImages.h"
-#include "common/kv_StrConstants.h"
-#include "platform/bitmap/kivo_bitmap.h"
+#include "common/program/uButtonImages.h"
+#include "common/strings/kv_StrConstants.h"
+#include "platform/base/kivo_bitmap.h"
 #include "platform/ui/kivo_colorpalette.h"
 
 #include <QGroupBox>

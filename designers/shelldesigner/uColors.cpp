@@ -1,9 +1,9 @@
 #include "designers/shelldesigner/uColors.h"
 
-#include "common/kv_StrConstants.h"
-#include "common/uButtonImages.h"
+#include "common/strings/kv_StrConstants.h"
+#include "common/program/uButtonImages.h"
 #include "common/model/uFileUtils.h"
-#include "common/uSharedDialogs.h"
+#include "common/dialogs/uSharedDialogs.h"
 #include "designers/shells/kvDesignerObj.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"

@@ -1,8 +1,8 @@
 #include "designers/shelldesigner/uKVCanvas.h"
 
 #include "designers/shelldesigner/GR32_SeedFill.h"
-#include "platform/bitmap/kivo_resample.h"
-#include "common/uCameraMoves.h"
+#include "platform/base/kivo_resample.h"
+#include "common/board/uCameraMoves.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,9 +1,9 @@
 #include "designers/shelldesigner/uKVDesignLoad.h"
 
-#include "common/uRobotModel.h"
+#include "common/board/uRobotModel.h"
 
 #include "common/model/uFileUtils.h"
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 #include "platform/scene/kivo_scene.h"
 
 #include <QFileInfo>

@@ -4,10 +4,10 @@
 
 #include "designers/shelldesigner/uKVDesign.h"
 
-#include "common/kv_StrConstants.h"
-#include "common/uSharedDialogs.h"
+#include "common/strings/kv_StrConstants.h"
+#include "common/dialogs/uSharedDialogs.h"
 #include "designers/shelldesigner/uKVCanvasView.h"
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 #include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"
 

@@ -1,6 +1,6 @@
 #include "designers/shells/kvUserPicObjects.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
 #include "platform/system/kivo_settings.h"
 

@@ -1,7 +1,7 @@
 #include "designers/shells/uKVGallery.h"
 
-#include "common/kv_StrConstants.h"
-#include "common/uButtonImages.h"
+#include "common/strings/kv_StrConstants.h"
+#include "common/program/uButtonImages.h"
 #include "common/model/uFileUtils.h"
 #include "platform/ui/kivo_ui.h"
 

@@ -1,6 +1,6 @@
 #include "designers/shells/uKVRobotDress.h"
 
-#include "platform/bitmap/kivo_bitmap.h"
+#include "platform/base/kivo_bitmap.h"
 #include "platform/scene/kivo_scene.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // pixels). Outside the source picture all is transparent black, so the
 // picture fades out past its edge pixels.
 
-#include "platform/bitmap/kivo_bitmap.h"
+#include "platform/base/kivo_bitmap.h"
 
 #include <QImage>
 #include <QRect>

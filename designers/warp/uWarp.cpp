@@ -1,6 +1,6 @@
 #include "designers/warp/uWarp.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include <QButtonGroup>
 #include <QEnterEvent>

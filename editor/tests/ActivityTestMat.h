@@ -2,7 +2,7 @@
 // A mat with a picture of a chosen size in folders of the test's own, for
 // the activity dialogs and the activity list.
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uKVCommands.h"
 
 #include <QBuffer>

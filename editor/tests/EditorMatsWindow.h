@@ -6,13 +6,13 @@
 
 #include "tests/support/EditorTestFolder.h"
 
-#include "common/KV_Library.h"
-#include "common/kv_StrConstants.h"
+#include "common/library/KV_Library.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/system/kivo_settings.h"
 #include "designers/collage/uCollageMain.h"
-#include "common/uEditHome.h"
+#include "common/dialogs/uEditHome.h"
 #include "editor/uKVEditMain.h"
 #include "common/model/uMatListFile.h"
 #include "editor/uNewImage.h"

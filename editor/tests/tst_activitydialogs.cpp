@@ -16,7 +16,7 @@
 #include "editor/uNumberInput.h"
 #include "editor/uSoundRecord.h"
 #include "editor/uSquareProps.h"
-#include "platform/media/kivo_recorder.h"
+#include "platform/recorder/kivo_recorder.h"
 
 #include <QAction>
 #include <QButtonGroup>

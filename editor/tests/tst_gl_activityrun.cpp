@@ -6,7 +6,7 @@
 #include "tests/support/KivoTestWindow.h"
 
 #include "platform/html/kivo_htmlview.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"

@@ -9,7 +9,7 @@
 #include "tests/support/FileSizeLimit.h"
 
 #include "platform/help/kivo_help.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/system/kivo_settings.h"

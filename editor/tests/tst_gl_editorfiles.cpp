@@ -5,7 +5,7 @@
 #include "editor/tests/RawMatList.h"
 
 #include "tests/support/ScriptedWindowTest.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "editor/uKVEditMain.h"
 #include "editor/uListMats.h"

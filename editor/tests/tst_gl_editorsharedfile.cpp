@@ -5,7 +5,7 @@
 #include "tests/support/EditorTestFolder.h"
 
 #include "tests/support/ScriptedWindowTest.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/system/kivo_settings.h"
 #include "editor/uKVEditMain.h"
 #include "platform/ui/kivo_ui.h"

@@ -2,9 +2,9 @@
 // makes, its buttons in every state, the output names, the level meters,
 // failures of the recorder, playback and the clean-up on close.
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
-#include "platform/media/kivo_recorder.h"
+#include "platform/recorder/kivo_recorder.h"
 #include "platform/ui/kivo_ui.h"
 #include "editor/uSoundRecord.h"
 #include "tests/support/EventsDrained.h"

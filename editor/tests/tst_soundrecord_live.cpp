@@ -4,7 +4,7 @@
 // applies it.
 
 #include "platform/media/kivo_media.h"
-#include "platform/media/kivo_recorder.h"
+#include "platform/recorder/kivo_recorder.h"
 #include "tests/support/FolderRights.h"
 #include "tests/support/TestSoundServer.h"
 #include "platform/ui/kivo_ui.h"

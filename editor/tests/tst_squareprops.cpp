@@ -2,7 +2,7 @@
 // the colour palette and its button face), and the number box: the keys it
 // lets through (real key events), a paste, and OK enabled with text.
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
 #include "editor/uNumberInput.h"

@@ -1,6 +1,6 @@
 #include "platform/bitmap/kivo_imageview.h"
 
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "platform/help/kivo_help.h"
 
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 
 #include "platform/html/kivo_htmlview.h"
-#include "platform/system/kivo_shippedfiles.h"
+#include "platform/base/kivo_shippedfiles.h"
 #include "platform/system/kivo_tablist.h"
 
 #include <QAction>

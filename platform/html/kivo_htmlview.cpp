@@ -1,8 +1,8 @@
 #include "platform/html/kivo_htmlview.h"
 
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 #include "platform/system/kivo_pool.h"
-#include "platform/system/kivo_shippedfiles.h"
+#include "platform/base/kivo_shippedfiles.h"
 
 #include <QBuffer>
 #include <QDir>

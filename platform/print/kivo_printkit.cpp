@@ -1,6 +1,6 @@
 #include "platform/print/kivo_printkit.h"
 
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QApplication>

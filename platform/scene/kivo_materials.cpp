@@ -2,9 +2,9 @@
 
 #include "platform/scene/kivo_scene.h"
 
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 #include "platform/system/kivo_pool.h"
-#include "platform/system/kivo_shippedfiles.h"
+#include "platform/base/kivo_shippedfiles.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 
 #include "platform/scene/kivo_scene.h"
 
-#include "platform/system/kivo_shippedfiles.h"
+#include "platform/base/kivo_shippedfiles.h"
 
 #include <QDir>
 #include <QFile>

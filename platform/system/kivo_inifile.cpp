@@ -1,6 +1,6 @@
 #include "platform/system/kivo_inifile.h"
 
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 
 #include <QFile>
 #include <QStringList>

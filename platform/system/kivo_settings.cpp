@@ -1,6 +1,6 @@
 #include "platform/system/kivo_settings.h"
 
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "platform/system/kivo_tablist.h"
 
-#include "platform/system/kivo_files.h"
+#include "platform/files/kivo_files.h"
 
 #include <QFile>
 #include <QTextStream>

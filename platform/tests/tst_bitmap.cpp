@@ -1,9 +1,9 @@
 // The 32-bit picture layer: Lanczos resampler, picture loading, polygon fill,
 // quarter turns and the layered view.
 
-#include "platform/bitmap/kivo_bitmap.h"
+#include "platform/base/kivo_bitmap.h"
 #include "platform/bitmap/kivo_imageview.h"
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "platform/system/kivo_files.h"
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/files/kivo_files.h"
+#include "platform/base/kivo_resample.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // player.
 
 #include "platform/media/kivo_media.h"
-#include "platform/media/kivo_recorder.h"
+#include "platform/recorder/kivo_recorder.h"
 
 #include "tests/support/FolderRights.h"
 #include "tests/support/TestSoundServer.h"

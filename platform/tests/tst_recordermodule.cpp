@@ -2,7 +2,7 @@
 // program without it reports that clearly instead of failing, and the
 // module's recorder and its errors work across the module boundary.
 
-#include "platform/media/kivo_recorder.h"
+#include "platform/recorder/kivo_recorder.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

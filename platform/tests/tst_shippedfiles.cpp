@@ -1,7 +1,7 @@
 // The case-insensitive lookup of shipped files and the reader of the shipped
 // tab-separated lists, against a temporary program folder.
 
-#include "platform/system/kivo_shippedfiles.h"
+#include "platform/base/kivo_shippedfiles.h"
 #include "platform/system/kivo_tablist.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "simulator/run/uKVActivityCheck.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include <cmath>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "simulator/run/uKVRunPose.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 void ApplyWholeStep(TVector &position, int32_t &heading, uint8_t code)
 {

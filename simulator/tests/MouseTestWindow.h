@@ -6,7 +6,7 @@
 #include "tests/support/KivoTestFolder.h"
 #include "tests/support/KivoTestWindow.h"
 
-#include "common/KV_Library.h"
+#include "common/library/KV_Library.h"
 
 #include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"

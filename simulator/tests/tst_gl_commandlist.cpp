@@ -6,7 +6,7 @@
 #include "tests/support/KivoTestFolder.h"
 #include "tests/support/KivoTestWindow.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/ui/kivo_ui.h"

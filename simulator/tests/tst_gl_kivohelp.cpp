@@ -5,11 +5,11 @@
 #include "tests/support/KivoTestWindow.h"
 
 #include "platform/help/kivo_help.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/system/kivo_settings.h"
-#include "common/uAbout.h"
+#include "common/dialogs/uAbout.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
 #include "tests/support/WindowFocus.h"

@@ -7,7 +7,7 @@
 #include "tests/support/FileSizeLimit.h"
 
 #include "platform/html/kivo_htmlview.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/scene/kivo_scene.h"
 #include "platform/scene/kivo_viewer.h"

@@ -11,7 +11,7 @@
 
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/html/kivo_htmlview.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/print/kivo_htmlprint.h"
 #include "platform/print/kivo_printkit.h"
@@ -22,7 +22,7 @@
 #include "simulator/uKVPrint.h"
 #include "simulator/uPrintName.h"
 #include "simulator/uPrintPreview.h"
-#include "common/UserNameUtils.h"
+#include "common/program/UserNameUtils.h"
 #include "tests/support/ViewerIdle.h"
 #include "tests/support/WindowFocus.h"
 

@@ -5,7 +5,7 @@
 #include "tests/support/KivoTestWindow.h"
 #include "tests/support/FileSizeLimit.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/scene/kivo_viewer.h"
 #include "platform/system/kivo_settings.h"

@@ -6,7 +6,7 @@
 #include "tests/support/FileSizeLimit.h"
 
 #include "designers/shells/uKVGallery.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/system/kivo_settings.h"
 #include "simulator/uExitFrm.h"

@@ -8,9 +8,9 @@
 
 #include "designers/collage/uAddText.h"
 #include "designers/collage/Collage.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "tests/support/TextContrast.h"
-#include "common/uAbout.h"
+#include "common/dialogs/uAbout.h"
 #include "simulator/uKVCmdDialogs.h"
 #include "simulator/uExitFrm.h"
 #include "designers/shelldesigner/uKVCanvasView.h"

@@ -5,8 +5,8 @@
 #include "simulator/tests/MouseTestWindow.h"
 #include "tests/support/KivoTestWindow.h"
 
-#include "common/KV_Library.h"
-#include "common/kv_StrConstants.h"
+#include "common/library/KV_Library.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_scene.h"

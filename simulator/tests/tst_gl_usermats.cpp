@@ -11,7 +11,7 @@
 #include "designers/collage/uCollageMain.h"
 #include "designers/newmat/uNewMat.h"
 #include "designers/collage/uSizeDlg.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/media/kivo_media.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/system/kivo_settings.h"

@@ -1,6 +1,6 @@
 // The command list's pictures: which picture a line gets, and the shipped set.
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "simulator/uKVListPics.h"
 
 #include <QPainter>

@@ -5,7 +5,7 @@
 
 #include "common/model/uKVCommands.h"
 #include "simulator/uMatThumbnails.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

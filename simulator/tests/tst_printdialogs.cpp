@@ -3,7 +3,7 @@
 // set-up, the name prompt and the two picture previews.
 
 #include "platform/bitmap/kivo_imageview.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/print/kivo_htmlprint.h"
 #include "platform/print/kivo_printkit.h"
 #include "platform/ui/kivo_ui.h"

@@ -1,6 +1,6 @@
 // The first window rectangle of both main windows.
 
-#include "common/uBoardFrm.h"
+#include "common/board/uBoardFrm.h"
 
 #include <QtTest>
 

@@ -5,7 +5,7 @@
 #include "tests/support/MatFixtures.h"
 
 #include "designers/shells/kvDesignerObj.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "simulator/uWorkFile.h"
 
 #include <QBuffer>

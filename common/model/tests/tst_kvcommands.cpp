@@ -3,7 +3,7 @@
 
 #include "tests/support/MatFixtures.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include <QtTest>
 

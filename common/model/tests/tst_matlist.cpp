@@ -4,7 +4,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MatFixtures.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uMatListFile.h"
 
 #include <QTemporaryDir>

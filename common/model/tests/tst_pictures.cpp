@@ -2,7 +2,7 @@
 // mat with its activity and command list.
 
 #include "common/model/GL_BezierUtils.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uKVCommands.h"
 #include "common/model/uKVCommands_Pictures.h"
 

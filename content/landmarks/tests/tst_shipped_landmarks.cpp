@@ -14,7 +14,7 @@
 #include <QtTest>
 
 #include "common/model/uLandmark.h"
-#include "common/uObjectLibrary.h"
+#include "common/library/uObjectLibrary.h"
 #include "platform/scene/kivo_scene.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "content/mats/MatTable.h"
 #include "simulator/run/uKVActivityCheck.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uFileUtils.h"
 #include "common/model/uMatListFile.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/help/kivo_help.h"
 #include "platform/html/kivo_htmlview.h"
-#include "platform/system/kivo_shippedfiles.h"
+#include "platform/base/kivo_shippedfiles.h"
 
 #include <QDir>
 #include <QFile>

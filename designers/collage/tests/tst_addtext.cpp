@@ -5,7 +5,7 @@
 #include "platform/ui/kivo_colorpalette.h"
 #include "designers/collage/uAddText.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QDoubleSpinBox>

@@ -9,9 +9,9 @@
 #include "designers/collage/uCollageMain.h"
 #include "designers/collage/uLoadPicture.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uKVStream.h"
-#include "common/uSharedDialogs.h"
+#include "common/dialogs/uSharedDialogs.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The square crop dialog: the first frame, keeping the frame square and on
 // the picture, crop and reset, the button states and the OK / Cancel flows.
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
 #include "common/model/uKVStream.h"
 #include "designers/collage/uLoadPicture.h"

@@ -5,7 +5,7 @@
 #include "platform/ui/kivo_colorpalette.h"
 #include "designers/collage/uSizeDlg.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/ui/kivo_ui.h"
 

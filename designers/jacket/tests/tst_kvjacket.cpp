@@ -3,7 +3,7 @@
 // several resolutions, and printing to a PDF file through the print dialog.
 
 #include "platform/ui/kivo_picturebox.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/print/kivo_printkit.h"
 #include "platform/ui/kivo_ui.h"
 #include "designers/jacket/uKVJacket.h"

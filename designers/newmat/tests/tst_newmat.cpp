@@ -5,7 +5,7 @@
 
 #include "designers/newmat/uNewMat.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "common/model/uKVCommands.h"
 #include "platform/bitmap/kivo_imageview.h"
 #include "platform/ui/kivo_ui.h"

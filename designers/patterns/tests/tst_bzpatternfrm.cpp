@@ -4,8 +4,8 @@
 // results.
 
 #include "platform/ui/kivo_picturebox.h"
-#include "common/kv_StrConstants.h"
-#include "platform/bitmap/kivo_bitmap.h"
+#include "common/strings/kv_StrConstants.h"
+#include "platform/base/kivo_bitmap.h"
 #include "platform/ui/kivo_colorpalette.h"
 #include "platform/ui/kivo_ui.h"
 #include "designers/patterns/uBezierPatterns.h"

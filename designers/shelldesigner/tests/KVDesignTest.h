@@ -4,7 +4,7 @@
 // gestures (strokes, clicks, drop-downs, wheel turns) with a few picture
 // checks.
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "designers/shelldesigner/uKVCanvasView.h"
 #include "designers/shelldesigner/uKVDesign.h"
 #include "platform/system/kivo_settings.h"

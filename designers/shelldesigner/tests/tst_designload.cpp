@@ -5,9 +5,9 @@
 // window's thread.
 
 #include "designers/shelldesigner/uKVDesignLoad.h"
-#include "common/uRobotModel.h"
+#include "common/board/uRobotModel.h"
 
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 #include "platform/scene/kivo_scene.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "designers/shelldesigner/tests/KVDesignTest.h"
 
-#include "platform/bitmap/kivo_resample.h"
+#include "platform/base/kivo_resample.h"
 #include "designers/shelldesigner/uColors.h"
 #include "designers/shelldesigner/uKVCanvasView.h"
 #include "designers/shelldesigner/uKVDesign.h"

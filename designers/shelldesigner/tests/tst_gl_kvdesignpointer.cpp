@@ -4,7 +4,7 @@
 
 #include "tests/support/RealPointer.h"
 #include "designers/shelldesigner/tests/KVDesignTest.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "designers/shelldesigner/uKVCanvasView.h"
 #include "designers/shelldesigner/uKVDesign.h"
 #include "platform/scene/kivo_scene.h"

@@ -2,7 +2,7 @@
 // and what the shell handed out holds, and the camera moves the preview
 // shares with the simulator.
 
-#include "common/uCameraMoves.h"
+#include "common/board/uCameraMoves.h"
 #include "designers/shelldesigner/uKVRobotLook.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 
 #include "designers/shells/uKVGallery.h"
 
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "tests/support/FileSizeLimit.h"
 #include "designers/shells/kvDesignerObj.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // Reset, and what OK and Cancel hand back.
 
 #include "designers/warp/uWarp.h"
-#include "common/kv_StrConstants.h"
+#include "common/strings/kv_StrConstants.h"
 #include "platform/ui/kivo_ui.h"
 
 #include <QEnterEvent>

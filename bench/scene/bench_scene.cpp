@@ -385,7 +385,10 @@ struct RunWindow {
 // 10 ms, and draws only when something changed): a view whose frames reach
 // the goal here keeps up with a run there. Reports frames per second and the
 // slowest 5 % of frames, ours and the floor's, and their ratio: the median
-// and range of 12 rounds of 25 frames each.
+// and range of 12 rounds of 25 frames each; beside them the floor's share
+// that draws nothing (clear, resolve, swap), and the window's goal with
+// whether it holds (when the floor misses the goal too, the machine was too
+// busy to tell).
 void BM_RunFrameBesideFloor(benchmark::State &state)
 {
     const QSize screen(int(state.range(0)), int(state.range(1)));
@@ -455,6 +458,9 @@ void BM_RunFrameBesideFloor(benchmark::State &state)
     const double fps = kivobench::Median(oursFps), floorFps = kivobench::Median(peerFps);
     const double p95 = slowest5(ours), floorP95 = slowest5(peer);
     const bool holds = fps >= goalFps && p95 <= goalSlowestMs;
+    // A floor under the goal says the machine was too busy for the figure
+    // to tell whether the goal holds.
+    const bool tells = holds || (floorFps >= goalFps && floorP95 <= goalSlowestMs);
     state.counters["fps"] = fps;
     state.counters["p95_ms"] = p95;
     state.counters["floor_fps"] = floorFps;
@@ -463,6 +469,7 @@ void BM_RunFrameBesideFloor(benchmark::State &state)
     state.counters["empty_fps"] = kivobench::Median(bareFps);
     state.counters["goal_fps"] = goalFps;
     state.counters["holds"] = holds;
+    state.counters["tells"] = tells;
     state.counters["triangles"] = run.Window->GLViewer->LastPolygonCount();
     state.counters["over_still"] = overStill;
     const auto [fLo, fHi] = range(oursFps);
@@ -475,7 +482,8 @@ void BM_RunFrameBesideFloor(benchmark::State &state)
                 "clear, resolve and swap alone %.1f fps (%.1f-%.1f); %d triangles, %d of %zu frames over the kept "
                 "board\n",
                 view.width(), view.height(), screen.width(), screen.height(), eyes ? "robot's eyes" : "perspective",
-                TBoardFrm::BoardSamples, fps, fLo, fHi, p95, goalFps, goalSlowestMs, holds ? "holds" : "does not hold",
+                TBoardFrm::BoardSamples, fps, fLo, fHi, p95, goalFps, goalSlowestMs,
+                holds ? "holds" : tells ? "does not hold" : "cannot tell, the floor misses it too",
                 floorFps, pLo, pHi, floorP95, kivobench::Median(ratio), rLo, rHi, ratio.size(),
                 kivobench::Median(bareFps), bLo, bHi,
                 run.Window->GLViewer->LastPolygonCount(), overStill, ours.size());

@@ -1,15 +1,25 @@
 // Frames per second of a scene like the simulator's (5 x 5 board of 25
 // textured tiles with grid and base board, 20 landmarks, 9 arrows, 10
 // markers and a 20,000-triangle mesh) at 1024 x 768, beside the same viewer
-// drawing only a clear and one textured full-screen quad (the floor), and
-// the two in alternating blocks in one run with their ratio (frames per
-// second of the scene over the floor's), at 1024 x 768 and 1920 x 1080.
+// drawing only a clear and one textured quad over the whole view (the
+// floor), and the two in alternating blocks in one run with their ratio
+// (frames per second of the scene over the floor's), at 1024 x 768 and
+// 1920 x 1080. And a run's frames in the simulator's own window, in both
+// views at the 3D view's sizes of a first start, beside the floor of that
+// view, each with the window's goal beside its figure.
+//
+// Run under an X server whose screen holds a 1920 x 1080 window:
+// xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_scene
 
 #include "bench/kivo_paired.h"
+#include "bench/kivo_run.h"
 #include "common/board/GL_Walls.h"
 #include "common/board/KV_Markers.h"
+#include "platform/scene/kivo_cadencer.h"
 #include "platform/scene/kivo_viewer.h"
-#include "common/board/uRobotModel.h"
+#include "platform/media/kivo_media.h"
+#include "platform/ui/kivo_ui.h"
+#include "simulator/uKVMain.h"
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -78,13 +88,10 @@ struct View {
         for (int i = 0; i < 5; ++i)
             Frame();
     }
-    void Frame(bool askedOf = true)
+    void Frame()
     {
-        // A frame asked of the viewer is drawn whole; one that follows a
-        // move of a node that moves alone alone may be drawn over the kept
-        // picture of the rest.
-        if (askedOf)
-            viewer.RequestFrame();
+        // A frame asked of the viewer is drawn whole.
+        viewer.RequestFrame();
         viewer.RenderNow();
         viewer.makeCurrent();
         glFinish();
@@ -142,20 +149,14 @@ QString WriteBall3ds(const QString &path)
 
 // The mesh: flat triangles made in memory, the robot-like smooth 3DS ball, or
 // none (the rest of the scene alone, to tell the mesh's share of a frame).
-// The shipped robot model is the program's own (read from the generated
-// content, as the simulator reads it).
-enum class MeshKind { Flat, Smooth3ds, None, ShippedRobot };
+enum class MeshKind { Flat, Smooth3ds, None };
 
 struct SimulatorScene : View {
-    MaterialLibrary matLib, genLib, robotLib;
+    MaterialLibrary matLib, genLib;
     std::vector<std::unique_ptr<Node>> templates;
     QTemporaryDir dir;
     DummyCube *robot = nullptr;
-    FreeFormMesh *robotMesh = nullptr;
-    Camera *eye = nullptr;
-    explicit SimulatorScene(int w = W, int h = H, MeshKind kind = MeshKind::Flat, int samples = 0,
-                            bool eyeView = false)
-        : View(w, h, samples)
+    explicit SimulatorScene(int w = W, int h = H, MeshKind kind = MeshKind::Flat) : View(w, h)
     {
         auto *base = root->AddNew<DummyCube>();
         matLib.Add(QStringLiteral("blank"));
@@ -230,32 +231,6 @@ struct SimulatorScene : View {
             return;
         }
         auto *mesh = robot->AddNew<FreeFormMesh>();
-        robotMesh = mesh;
-        if (kind == MeshKind::ShippedRobot) {
-            mesh->SetMaterialLibrary(&robotLib);
-            LoadShippedRobot(QStringLiteral(KIVO_PROGRAM_DIR), robotLib, *mesh, 0.5f);
-            // As in the programs: the robot moves over a still board.
-            robot->MovesAlone = true;
-            if (mesh->TriangleCount() == 0)
-                qFatal("the shipped robot was not read from %s", KIVO_PROGRAM_DIR);
-            robot->SetPosition(-14, 0, 14);
-            if (eyeView) {
-                // The robot's eyes: on the front of its head, looking ahead
-                // and down at the board.
-                eye = robot->AddNew<Camera>();
-                auto *ahead = robot->AddNew<DummyCube>();
-                ahead->SetPosition(20, 0, 0);
-                eye->SetPosition(-0.5f, 3.2f, 0);
-                eye->TargetObject = ahead;
-                eye->FocalLength = 50;
-                eye->DepthOfView = 1000;
-                auto *light = eye->AddNew<Light>();
-                light->Diffuse = QVector4D(0.95f, 0.95f, 0.95f, 1);
-                viewer.SetCamera(eye);
-            }
-            Show();
-            return;
-        }
         mesh->OwnMaterial().Diffuse = QVector4D(1, 0.86f, 0.07f, 1);
         mesh->OwnMaterial().Specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
         mesh->OwnMaterial().Shininess = 20;
@@ -276,13 +251,19 @@ struct SimulatorScene : View {
     }
 };
 
+// The floor of a view: the least frame the viewer shows at that size and
+// sample count. The view cleared, covered by one textured quad (every
+// pixel drawn once), its samples resolved and swapped.
 struct FloorScene : View {
     explicit FloorScene(int w = W, int h = H, int samples = 0) : View(w, h, samples)
     {
+        // What a camera at 100 of focal length 200 sees of the plane at 0,
+        // whatever the view's shape, with a margin.
+        const float unitsPerPixel = 1.02f * 100.0f * 25.4f / (2.0f * 200.0f * 96.0f);
         auto *quad = root->AddNew<Plane>();
-        quad->SetWidth(80);
-        quad->SetHeight(60);
-        quad->OwnMaterial().SetTextureImage(Picture(Width, Height, 7));
+        quad->SetWidth(float(w) * unitsPerPixel);
+        quad->SetHeight(float(h) * unitsPerPixel);
+        quad->OwnMaterial().SetTextureImage(Picture(w, h, 7));
         quad->OwnMaterial().TextureEnabled = true;
         quad->OwnMaterial().Minification = MinFilter::Linear;
         viewer.SetLighting(false);
@@ -332,86 +313,190 @@ void BM_SceneBesideFloor(benchmark::State &state)
     state.counters["triangles"] = scene.viewer.LastPolygonCount();
 }
 
-// The program's own frame during a run, beside the floor at the same size
-// and sample count, in alternating blocks of frames: the board, the shipped
-// robot moving across it (each frame a new picture, as in a run), 4 samples,
-// at the 3D view's size in the default window (1008 x 1000 on a 1920 x 1080
-// screen) and at 1024 x 768's (592 x 688), in the perspective view
-// and the robot's eyes. Reports frames per second (frames over the time
-// they took) and the slowest 5 % of frames, ours and the floor's, with the
-// number of triangles drawn and of frames drawn over the board's kept
-// picture (the perspective view's; the robot's eyes move with it, so every
-// frame there is drawn whole).
+// Waits for the viewer's next frame as the window draws it: from the event
+// loop, on the change that asked for it; then until it is done.
+void AwaitFrame(SceneViewer &viewer, int before)
+{
+    while (viewer.FramesDrawn() == before)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    viewer.makeCurrent();
+    glFinish();
+    viewer.doneCurrent();
+}
+
+// The simulator's window as a user first starts it on a screen of that
+// size (no stored settings), on the shipped content, in one of its views,
+// with 30 commands that keep the robot on the mat.
+struct RunWindow {
+    std::unique_ptr<TKivoFrm> Window;
+    bool Ready = false;
+    RunWindow(QSize screen, bool eyes)
+    {
+        TKivoStartup startup;
+        startup.ProgramFolder = QStringLiteral(KIVO_PROGRAM_DIR);
+        Window = std::make_unique<TKivoFrm>(startup);
+        TKivoFrm &w = *Window;
+        w.showinfo = false;
+        w.ScreenSizeOverride = screen;
+        w.WorkAreaOverride = std::optional<TRectI>(TRectI{0, 0, screen.width(), screen.height()});
+        w.SetDefaultBounds();
+        w.show();
+        while (!w.GLViewer || w.GLViewer->FramesDrawn() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (eyes)
+            w.ViewBtn->trigger();
+        const QString codes = w.CurrentMat() ? kivobench::PatternOnBoard(*w.CurrentMat()) : QString();
+        for (const QChar c : codes)
+            (c == u'F' ? w.MoveFwdBtn : c == u'R' ? w.TurnRightBtn : w.TurnLeftBtn)->click();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Ready = !codes.isEmpty();
+    }
+    QSize ViewPixels() const { return Window->GLViewer->size() * Window->GLViewer->devicePixelRatio(); }
+    // One frame of the run: the window's cadencer ticks (a sixtieth of a
+    // second each, by hand) until a tick changes the scene, and the window
+    // draws what that asks for. A run that ends starts again from home.
+    void Frame()
+    {
+        TKivoFrm &w = *Window;
+        SceneViewer &viewer = *w.GLViewer;
+        const int before = viewer.FramesDrawn(), changes = w.GLScene1->ChangeCount();
+        while (w.GLScene1->ChangeCount() == changes) {
+            if (!w.StopBtn->isEnabled()) {
+                w.HomeBtnClick();
+                w.ExecuteBtnClick();
+                // The ticks are given here, not by the window's timer.
+                w.Cadencer->SetEnabled(false);
+            }
+            w.CadencerProgress(1.0 / 60);
+        }
+        AwaitFrame(viewer, before);
+    }
+};
+
+// A run's frames in the simulator's own window, beside the floor of its 3D
+// view, in alternating blocks of frames in one run: the window as a first
+// start makes it on a 1920 x 1080 screen (a 1008 x 1000 view) and on a
+// 1024 x 768 one (592 x 688), in the perspective view and the robot's eyes,
+// with the shipped mat, robot and objects, 4 samples, the robot running 30
+// commands over the board's kept picture where the view allows it (the perspective view;
+// the robot's eyes move with it, so each of their frames is drawn whole).
+// Frames come back to back (the window waits for its cadencer's tick, every
+// 10 ms, and draws only when something changed): a view whose frames reach
+// the goal here keeps up with a run there. Reports frames per second and the
+// slowest 5 % of frames, ours and the floor's, and their ratio: the median
+// and range of 12 rounds of 25 frames each; beside them the floor's share
+// that draws nothing (clear, resolve, swap), and the window's goal with
+// whether it holds (when the floor misses the goal too, the machine was too
+// busy to tell).
 void BM_RunFrameBesideFloor(benchmark::State &state)
 {
-    const int w = int(state.range(0)), h = int(state.range(1));
-    const bool eyeView = state.range(2) != 0;
-    const int samples = int(state.range(3));
-    FloorScene floor(w, h, samples);
-    SimulatorScene scene(w, h, MeshKind::ShippedRobot, samples, eyeView);
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> ours, peer;
-    int step = 0;
-    auto oursFrame = [&] {
-        // 0.05 units a frame, as at the run's speed at 30 frames a second.
-        ++step;
-        scene.robot->SetPosition(-14.0f + float(step % 560) * 0.05f, 0, 14.0f - float(step % 560) * 0.05f);
-        scene.robot->SetTurnAngle(float(step % 360));
-        scene.Frame(false);
+    const QSize screen(int(state.range(0)), int(state.range(1)));
+    const bool eyes = state.range(2) != 0;
+    const double goalFps = double(state.range(3)), goalSlowestMs = 50;
+    RunWindow run(screen, eyes);
+    if (!run.Ready) {
+        state.SkipWithError("no command pattern stays on the mat");
+        return;
+    }
+    const QSize view = run.ViewPixels();
+    FloorScene floor(view.width(), view.height(), TBoardFrm::BoardSamples);
+    // Of the floor: the view cleared, resolved and swapped, nothing drawn.
+    View empty(view.width(), view.height(), TBoardFrm::BoardSamples);
+    empty.Show();
+    auto wholeFrame = [](View &v) {
+        return [&v] {
+            const int before = v.viewer.FramesDrawn();
+            v.viewer.RequestFrame();
+            AwaitFrame(v.viewer, before);
+        };
     };
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours, peer, bare, oursFps, peerFps, bareFps, ratio;
     auto block = [](auto &&f, std::vector<double> &times, int frames) {
+        double sum = 0;
         for (int i = 0; i < frames; ++i) {
             const auto t0 = Clock::now();
             f();
-            times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+            const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+            times.push_back(t);
+            sum += t;
         }
+        return double(frames) / sum;
     };
+    int stillBefore = 0;
     for (auto _ : state) {
-        block(oursFrame, ours, 5);
-        block([&] { floor.Frame(); }, peer, 5);
-        ours.clear();
-        peer.clear();
+        std::vector<double> warm;
+        block([&] { run.Frame(); }, warm, 5);
+        block(wholeFrame(floor), warm, 5);
+        block(wholeFrame(empty), warm, 5);
+        stillBefore = run.Window->GLViewer->StillFramesReused();
         for (int r = 0; r < 12; ++r) {
-            if (r % 2 == 0) {
-                block(oursFrame, ours, 25);
-                block([&] { floor.Frame(); }, peer, 25);
-            } else {
-                block([&] { floor.Frame(); }, peer, 25);
-                block(oursFrame, ours, 25);
-            }
+            // Each in turn goes first.
+            double o = 0, p = 0, b = 0;
+            for (int k = 0; k < 3; ++k)
+                switch ((r + k) % 3) {
+                case 0: o = block([&] { run.Frame(); }, ours, 25); break;
+                case 1: p = block(wholeFrame(floor), peer, 25); break;
+                default: b = block(wholeFrame(empty), bare, 25); break;
+                }
+            oursFps.push_back(o);
+            peerFps.push_back(p);
+            bareFps.push_back(b);
+            ratio.push_back(o / p);
         }
     }
-    auto fps = [](const std::vector<double> &t) {
-        double sum = 0;
-        for (double x : t)
-            sum += x;
-        return sum > 0 ? double(t.size()) / sum : 0.0;
-    };
+    const int overStill = run.Window->GLViewer->StillFramesReused() - stillBefore;
     auto slowest5 = [](std::vector<double> t) {
         std::sort(t.begin(), t.end());
         return t.empty() ? 0.0 : t[std::min(t.size() - 1, size_t(double(t.size()) * 0.95))] * 1e3;
     };
-    state.counters["fps"] = fps(ours);
-    state.counters["p95_ms"] = slowest5(ours);
-    state.counters["floor_fps"] = fps(peer);
-    state.counters["floor_p95_ms"] = slowest5(peer);
-    state.counters["ratio"] = fps(ours) / fps(peer);
-    state.counters["triangles"] = scene.viewer.LastPolygonCount();
-    state.counters["culled_objects"] = scene.robotMesh ? scene.robotMesh->CulledObjects() : 0;
-    state.counters["over_still"] = scene.viewer.StillFramesReused();
-    std::printf("run frame %dx%d, %s, %d samples: %.1f fps, slowest 5 %% %.1f ms; floor %.1f fps, %.1f ms; "
-                "fps ratio %.2f; %d triangles drawn, %d robot parts without their hidden faces, %d frames over the "
-                "kept board\n",
-                w, h, eyeView ? "robot's eyes" : "perspective", samples, fps(ours), slowest5(ours), fps(peer),
-                slowest5(peer), fps(ours) / fps(peer), scene.viewer.LastPolygonCount(),
-                scene.robotMesh ? scene.robotMesh->CulledObjects() : 0, scene.viewer.StillFramesReused());
+    auto range = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return std::make_pair(v.front(), v.back());
+    };
+    const double fps = kivobench::Median(oursFps), floorFps = kivobench::Median(peerFps);
+    const double p95 = slowest5(ours), floorP95 = slowest5(peer);
+    const bool holds = fps >= goalFps && p95 <= goalSlowestMs;
+    // A floor under the goal says the machine was too busy for the figure
+    // to tell whether the goal holds.
+    const bool tells = holds || (floorFps >= goalFps && floorP95 <= goalSlowestMs);
+    state.counters["fps"] = fps;
+    state.counters["p95_ms"] = p95;
+    state.counters["floor_fps"] = floorFps;
+    state.counters["floor_p95_ms"] = floorP95;
+    state.counters["ratio"] = kivobench::Median(ratio);
+    state.counters["empty_fps"] = kivobench::Median(bareFps);
+    state.counters["goal_fps"] = goalFps;
+    state.counters["holds"] = holds;
+    state.counters["tells"] = tells;
+    state.counters["triangles"] = run.Window->GLViewer->LastPolygonCount();
+    state.counters["over_still"] = overStill;
+    const auto [fLo, fHi] = range(oursFps);
+    const auto [pLo, pHi] = range(peerFps);
+    const auto [rLo, rHi] = range(ratio);
+    const auto [bLo, bHi] = range(bareFps);
+    std::printf("run frame in the window, view %dx%d (screen %dx%d), %s, %d samples: %.1f fps (%.1f-%.1f), "
+                "slowest 5 %% %.1f ms (goal: at least %.0f fps, slowest 5 %% at most %.0f ms: %s); floor %.1f fps "
+                "(%.1f-%.1f), %.1f ms; fps ratio %.2f (%.2f-%.2f), median (range) of %zu rounds; of the floor, "
+                "clear, resolve and swap alone %.1f fps (%.1f-%.1f); %d triangles, %d of %zu frames over the kept "
+                "board\n",
+                view.width(), view.height(), screen.width(), screen.height(), eyes ? "robot's eyes" : "perspective",
+                TBoardFrm::BoardSamples, fps, fLo, fHi, p95, goalFps, goalSlowestMs,
+                holds ? "holds" : tells ? "does not hold" : "cannot tell, the floor misses it too",
+                floorFps, pLo, pHi, floorP95, kivobench::Median(ratio), rLo, rHi, ratio.size(),
+                kivobench::Median(bareFps), bLo, bHi,
+                run.Window->GLViewer->LastPolygonCount(), overStill, ours.size());
     std::fflush(stdout);
 }
+// Arguments: the screen's width and height, 1 for the robot's eyes, the
+// goal in frames per second.
 BENCHMARK(BM_RunFrameBesideFloor)
     ->Name("RunFrameBesideFloor")
-    ->Args({1008, 1000, 0, 4})
-    ->Args({592, 688, 0, 4})
-    ->Args({1008, 1000, 1, 4})
+    ->Args({1920, 1080, 0, 30})
+    ->Args({1920, 1080, 1, 30})
+    ->Args({1024, 768, 0, 60})
+    ->Args({1024, 768, 1, 60})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -438,6 +523,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("xcb") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    UiScript::Enable();
+    SetMediaPlayerFactory([] { return std::make_unique<TFakeMediaPlayer>(); });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 // Run under an X server: xvfb-run -a build/bench/bench_simulator
 
 #include "bench/kivo_paired.h"
+#include "bench/kivo_run.h"
 #include "platform/media/kivo_media.h"
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
@@ -187,37 +188,6 @@ void BM_SelectMatBesideDecode(benchmark::State &state)
 }
 BENCHMARK(BM_SelectMatBesideDecode)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// 30 commands of squares and turns that keep the robot on the mat, walked
-// in whole steps from its start square; empty when none of the patterns do.
-QString PatternOnBoard(const TKVMat &mat)
-{
-    const QString patterns[] = {QStringLiteral("FRFRFLFL"), QStringLiteral("FLFLFRFR"), QStringLiteral("FRFRFRFR"),
-                                QStringLiteral("FLFLFLFL")};
-    for (const QString &p : patterns) {
-        QString codes;
-        while (codes.size() < 30)
-            codes += p;
-        codes.truncate(30);
-        TVector position;
-        int32_t heading = 0;
-        StartPose(mat, position, heading);
-        bool on = true;
-        for (const QChar c : codes) {
-            ApplyWholeStep(position, heading, c == u'F' ? ccMoveForward : c == u'R' ? ccTurnRight : ccTurnLeft);
-            TActivity probe;
-            probe.Cols = mat.Cols;
-            probe.Rows = mat.Rows;
-            probe.HomePos = position;
-            int32_t col = -1, row = -1;
-            probe.GetHomeSquare(col, row);
-            on = on && col >= 0 && col < mat.Cols && row >= 0 && row < mat.Rows;
-        }
-        if (on)
-            return codes;
-    }
-    return QString();
-}
-
 // A 30-command run in the real window, as a user sees it: the default
 // window on the screen the X server has (1920 x 1080 or 1024 x 768: start
 // Xvfb with that screen), the shipped content, the run driven by the
@@ -246,7 +216,7 @@ void BM_RunInWindow(benchmark::State &state)
         // Squares and turns that keep the robot on the board: the first
         // pattern whose every step, walked from the mat's start square,
         // stays on the mat.
-        const QString codes = PatternOnBoard(*w->CurrentMat());
+        const QString codes = kivobench::PatternOnBoard(*w->CurrentMat());
         if (codes.isEmpty()) {
             state.SkipWithError("no command pattern stays on the mat");
             return;

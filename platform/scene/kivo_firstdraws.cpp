@@ -307,7 +307,7 @@ FirstDrawsAhead::FirstDrawsAhead(int samples) : m_samples(samples), m_shared(std
                 }
                 // Asked here: the driver may still be loading.
                 if (GLXMakesPbuffers())
-                    surface->create();
+                    SceneViewer::CreateSurfaceOffThread(surface);
                 {
                     QOpenGLContext context;
                     context.setFormat(SceneViewer::DefaultFormat(0));

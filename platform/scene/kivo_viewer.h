@@ -209,6 +209,11 @@ private:
     // Whether this process may use GL on threads other than the GUI thread
     // (kivo_viewer_ahead.cpp).
     static bool MayShareGLBetweenThreads();
+    // Makes the native part of an offscreen surface on a thread other than
+    // the GUI thread. Qt's window system sets up its GL support at the first
+    // such need without a lock, so two threads doing that at once would
+    // each set up one (and all but one be lost): these makes take turns.
+    static void CreateSurfaceOffThread(QOffscreenSurface *surface);
     // Waits for the context being made ahead, and takes it.
     void TakeContextMadeAhead();
     // MakeContextAhead's helper: makes the context current on surface, and

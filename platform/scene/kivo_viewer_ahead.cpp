@@ -6,6 +6,7 @@
 #include "platform/scene/kivo_firstdraws.h"
 #include "platform/system/kivo_pool.h"
 
+#include <mutex>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -23,6 +24,13 @@ namespace kscene {
 bool SceneViewer::MayShareGLBetweenThreads()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb") && !std::getenv("KIVO_GL_ONE_THREAD");
+}
+
+void SceneViewer::CreateSurfaceOffThread(QOffscreenSurface *surface)
+{
+    static std::mutex turns;
+    const std::lock_guard lock(turns);
+    surface->create();
 }
 
 void SceneViewer::MakeContextAhead()
@@ -56,7 +64,7 @@ void SceneViewer::MakeContextOnThisThread(QThread *home, QOffscreenSurface *surf
 {
     if (!GLXMakesPbuffers())
         return;
-    surface->create();
+    CreateSurfaceOffThread(surface);
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(DefaultFormat(0));
     if (!surface->isValid() || !context->create() || !context->makeCurrent(surface))

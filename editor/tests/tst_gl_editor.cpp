@@ -5,6 +5,7 @@
 #include "tests/support/TextContrast.h"
 #include "tests/support/EventsDrained.h"
 #include "tests/support/WindowFocus.h"
+#include "tests/support/ClosingChecks.h"
 #include "tests/support/EditorTestFolder.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -381,12 +382,7 @@ private slots:
             UiScript::QueueAnswer(mrYes); // "Close program"
             QVERIFY(w->close());
         }
-        const QString file = UserSettingsFile();
-        const auto bytes = [&file] {
-            QFile f(file);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        const QByteArray before = bytes();
+        const QByteArray before = kt::SettingsFileBytes();
         QVERIFY(before.contains("Skin="));
         UiScript::Reset();
         auto w = MakeWindow(folder);
@@ -397,29 +393,16 @@ private slots:
             if (a->data().toInt() == 1 && !a->isChecked())
                 a->trigger();
         QCOMPARE(w->SkinName, QStringLiteral("Leopard"));
-        {
-            TFileSizeLimit full(16);
-            QVERIFY(full.Active());
-            UiScript::QueueAnswer(mrYes); // "Close program"
-            UiScript::QueueAnswer(mrOk);
-            if (fromMenu)
-                w->Exit1->trigger();
-            else
-                QVERIFY(w->close());
-            QTRY_VERIFY(!w->isVisible());
-        }
         int told = 0;
-        for (const UiScript::TShownMessage &m : UiScript::Messages())
-            if (m.Text == rsSettingsNotSaved.arg(QDir::toNativeSeparators(file))) {
-                QCOMPARE(m.Type, TMsgDlgType::mtError);
-                ++told;
-            }
+        kt::CloseOnFullDisk(*w, fromMenu, told); // "Close program"
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(told, 1);
         QCOMPARE(UiScript::Messages().size(), 2);
-        QCOMPARE(bytes(), before);
+        QCOMPARE(kt::SettingsFileBytes(), before);
         // Gone with the window, it writes nothing more.
         w.reset();
-        QCOMPARE(bytes(), before);
+        QCOMPARE(kt::SettingsFileBytes(), before);
         QCOMPARE(UiScript::Messages().size(), 2);
     }
 
@@ -780,13 +763,7 @@ private slots:
     }
 
     // Escape and Ctrl+W close the help window; help opens again after it.
-    void helpWindowClosesByKey_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
-        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
-    }
+    void helpWindowClosesByKey_data() { kt::AddHelpCloseKeys(); }
     void helpWindowClosesByKey()
     {
         QFETCH(int, key);
@@ -796,17 +773,7 @@ private slots:
         auto w = MakeWindow(folder);
         w->show();
         QVERIFY(kt::WaitExposed(w.get()));
-        for (int open = 0; open < 2; ++open) {
-            w->Contents1->trigger();
-            QPointer<QWidget> help = THelpRouter::Instance().Window();
-            QVERIFY(help);
-            QVERIFY(kt::WaitExposed(help));
-            QVERIFY(ActivateTestWindow(help));
-            QTest::keyClick(help->focusWidget() ? help->focusWidget() : help.data(), Qt::Key(key),
-                            Qt::KeyboardModifiers(modifiers));
-            QTRY_VERIFY(!help);
-            QVERIFY(w->isVisible());
-        }
+        kt::CheckHelpClosesByKey(*w, key, modifiers);
     }
 
     void appearanceMenu()

@@ -13,6 +13,7 @@
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
 #include "tests/support/WindowFocus.h"
+#include "tests/support/ClosingChecks.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -113,13 +114,7 @@ private slots:
     }
 
     // Escape and Ctrl+W close the help window; help opens again after it.
-    void helpWindowClosesByKey_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
-        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
-    }
+    void helpWindowClosesByKey_data() { kt::AddHelpCloseKeys(); }
     void helpWindowClosesByKey()
     {
         QFETCH(int, key);
@@ -129,17 +124,7 @@ private slots:
         THelpRouter::Instance().OnShow = nullptr;
         w->show();
         QVERIFY(kt::WaitExposed(w.get()));
-        for (int open = 0; open < 2; ++open) {
-            w->Contents1->trigger();
-            QPointer<QWidget> help = THelpRouter::Instance().Window();
-            QVERIFY(help);
-            QVERIFY(kt::WaitExposed(help));
-            QVERIFY(ActivateTestWindow(help));
-            QTest::keyClick(help->focusWidget() ? help->focusWidget() : help.data(), Qt::Key(key),
-                            Qt::KeyboardModifiers(modifiers));
-            QTRY_VERIFY(!help);
-            QVERIFY(w->isVisible());
-        }
+        kt::CheckHelpClosesByKey(*w, key, modifiers);
     }
 
     void withoutHelpTheEntriesAreOff()

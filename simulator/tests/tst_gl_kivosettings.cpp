@@ -13,6 +13,7 @@
 #include "platform/ui/kivo_ui.h"
 #include "simulator/uKVMain.h"
 #include "tests/support/WindowFocus.h"
+#include "tests/support/ClosingChecks.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -191,12 +192,7 @@ private slots:
             ShowWindow(*w);
             CloseWindow(*w);
         }
-        const QString file = UserSettingsFile();
-        const auto bytes = [&file] {
-            QFile f(file);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        const QByteArray before = bytes();
+        const QByteArray before = kt::SettingsFileBytes();
         QVERIFY(before.contains("IndexImages=1"));
         UiScript::Reset();
         auto w = MakeWindow(folder);
@@ -205,26 +201,13 @@ private slots:
         QVERIFY(w->ShowIndexPics->isChecked());
         w->ShowIndexPics->trigger();
         QVERIFY(!w->ShowIndexPics->isChecked());
-        {
-            TFileSizeLimit full(16);
-            QVERIFY(full.Active());
-            UiScript::QueueAnswer(mrYes); // "Exit program"
-            UiScript::QueueAnswer(mrOk);
-            if (fromMenu)
-                w->Exit1->trigger();
-            else
-                QVERIFY(w->close());
-            QTRY_VERIFY(!w->isVisible());
-        }
         int told = 0;
-        for (const UiScript::TShownMessage &m : UiScript::Messages())
-            if (m.Text == rsSettingsNotSaved.arg(QDir::toNativeSeparators(file))) {
-                QCOMPARE(m.Type, TMsgDlgType::mtError);
-                ++told;
-            }
+        kt::CloseOnFullDisk(*w, fromMenu, told); // "Exit program"
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(told, 1);
         QCOMPARE(UiScript::Messages().size(), 2);
-        QCOMPARE(bytes(), before);
+        QCOMPARE(kt::SettingsFileBytes(), before);
     }
 
     void storedRunSettingsOutOfRange_data()

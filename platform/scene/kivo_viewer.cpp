@@ -505,6 +505,109 @@ static void FindBackdrops(Node *n, std::vector<Node *> &out)
         FindBackdrops(n->Child(i), out);
 }
 
+namespace {
+
+// The fixed-function state every frame and pick draws with.
+void SetDrawingState()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_NORMALIZE);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_CULL_FACE);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+}
+
+// The first eight shining lights, at their places under the camera's view
+// matrix (loaded now); the others off.
+void ApplyLights(const std::vector<Light *> &lights)
+{
+    int used = 0;
+    for (int i = 0; i < 8; ++i)
+        glDisable(GLenum(GL_LIGHT0 + i));
+    for (Light *l : lights) {
+        if (!l->Shining || used >= 8)
+            continue;
+        const GLenum id = GLenum(GL_LIGHT0 + used++);
+        const QMatrix4x4 abs = l->AbsoluteMatrix();
+        glEnable(id);
+        glLightfv(id, GL_AMBIENT, &l->Ambient[0]);
+        glLightfv(id, GL_DIFFUSE, &l->Diffuse[0]);
+        glLightfv(id, GL_SPECULAR, &l->Specular[0]);
+        if (l->LightStyle == Light::Parallel) {
+            const QVector3D dir = -abs.mapVector(l->SpotDirection).normalized();
+            const GLfloat p[4] = {dir.x(), dir.y(), dir.z(), 0.0f};
+            glLightfv(id, GL_POSITION, p);
+            glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+        } else {
+            const QVector3D pos = abs.map(QVector3D(0, 0, 0));
+            const GLfloat p[4] = {pos.x(), pos.y(), pos.z(), 1.0f};
+            glLightfv(id, GL_POSITION, p);
+            if (l->LightStyle == Light::Spot && l->SpotCutOff < 180.0f) {
+                const QVector3D dir = abs.mapVector(l->SpotDirection).normalized();
+                const GLfloat sd[3] = {dir.x(), dir.y(), dir.z()};
+                glLightfv(id, GL_SPOT_DIRECTION, sd);
+                glLightf(id, GL_SPOT_CUTOFF, std::clamp(l->SpotCutOff, 0.0f, 90.0f));
+            } else {
+                glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+            }
+        }
+    }
+}
+
+// The backdrops, after the scene, each under its parent's placement.
+void DrawBackdrops(RenderContext &ctx, const std::vector<Node *> &backdrops)
+{
+    ctx.BackdropPass = true;
+    for (Node *b : backdrops) {
+        const QMatrix4x4 parent = b->Parent() ? b->Parent()->AbsoluteMatrix() : QMatrix4x4();
+        glLoadMatrixf((ctx.View * parent).constData());
+        b->Render(ctx);
+    }
+    ctx.BackdropPass = false;
+    glLoadMatrixf(ctx.View.constData());
+}
+
+} // namespace
+
+SceneViewer::Still SceneViewer::ClearFrame(const RenderContext &ctx, int w, int h, std::vector<Node *> *names,
+                                           Still still)
+{
+    const qreal dpr = ctx.Context && ctx.Context->surface() && names == nullptr && w == width() && h == height()
+                          ? devicePixelRatio()
+                          : 1.0;
+    glViewport(0, 0, GLsizei(w * dpr), GLsizei(h * dpr));
+    glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()), 1.0f);
+    glDepthMask(GL_TRUE);
+    // The stencil goes with the depth (the scene uses none): a packed
+    // depth and stencil buffer is then cleared whole, not kept in part.
+    glStencilMask(~0u);
+    glClearStencil(0);
+    if (still != Still::Reuse || !m_multisampled.RestoreStill()) {
+        if (still == Still::Reuse)
+            still = Still::None;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    return still;
+}
+
+void SceneViewer::LoadCamera(RenderContext &ctx, int w, int h, int pickX, int pickY)
+{
+    const float f = m_camera->FocalLength, d = m_camera->DepthOfView;
+    const QMatrix4x4 proj = CameraFrustum(f, d, w, h).Matrix();
+    ctx.View = m_camera->ViewMatrix();
+    ctx.EyePosition = m_camera->EyePosition();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (ctx.RenderMode == RenderContext::Select) {
+        GLint vp[4] = {0, 0, w, h};
+        gluPickMatrix(pickX + 0.5, h - pickY - 0.5, 1.0, 1.0, vp);
+    }
+    glMultMatrixf(proj.constData());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(ctx.View.constData());
+}
+
 void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<Node *> *names,
                             int pickX, int pickY, Still still)
 {
@@ -530,80 +633,17 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
     ctx.Serial = GLResources::Serial(ctx.Context);
     ctx.Lighting = m_lighting;
     ctx.Names = names;
-    if (mode == RenderContext::Draw)
-        ctx.StartFlushClock();
-
-    GLint vp[4] = {0, 0, w, h};
     if (mode == RenderContext::Draw) {
-        const qreal dpr = ctx.Context && ctx.Context->surface() && names == nullptr && w == width() &&
-                                  h == height() ? devicePixelRatio() : 1.0;
-        glViewport(0, 0, GLsizei(w * dpr), GLsizei(h * dpr));
-        glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()), 1.0f);
-        glDepthMask(GL_TRUE);
-        // The stencil goes with the depth (the scene uses none): a packed
-        // depth and stencil buffer is then cleared whole, not kept in part.
-        glStencilMask(~0u);
-        glClearStencil(0);
-        if (still != Still::Reuse || !m_multisampled.RestoreStill()) {
-            if (still == Still::Reuse)
-                still = Still::None;
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        }
+        ctx.StartFlushClock();
+        still = ClearFrame(ctx, w, h, names, still);
     }
     if (!m_camera || !m_scene)
         return;
-    const float f = m_camera->FocalLength, d = m_camera->DepthOfView;
-    const QMatrix4x4 proj = CameraFrustum(f, d, w, h).Matrix();
-    ctx.View = m_camera->ViewMatrix();
-    ctx.EyePosition = m_camera->EyePosition();
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (mode == RenderContext::Select)
-        gluPickMatrix(pickX + 0.5, h - pickY - 0.5, 1.0, 1.0, vp);
-    glMultMatrixf(proj.constData());
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(ctx.View.constData());
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_NORMALIZE);
-    glShadeModel(GL_SMOOTH);
-    glDisable(GL_CULL_FACE);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    LoadCamera(ctx, w, h, pickX, pickY);
+    SetDrawingState();
 
     if (mode == RenderContext::Draw) {
-        int used = 0;
-        for (int i = 0; i < 8; ++i)
-            glDisable(GLenum(GL_LIGHT0 + i));
-        for (Light *l : lights) {
-            if (!l->Shining || used >= 8)
-                continue;
-            const GLenum id = GLenum(GL_LIGHT0 + used++);
-            const QMatrix4x4 abs = l->AbsoluteMatrix();
-            glEnable(id);
-            glLightfv(id, GL_AMBIENT, &l->Ambient[0]);
-            glLightfv(id, GL_DIFFUSE, &l->Diffuse[0]);
-            glLightfv(id, GL_SPECULAR, &l->Specular[0]);
-            if (l->LightStyle == Light::Parallel) {
-                const QVector3D dir = -abs.mapVector(l->SpotDirection).normalized();
-                const GLfloat p[4] = {dir.x(), dir.y(), dir.z(), 0.0f};
-                glLightfv(id, GL_POSITION, p);
-                glLightf(id, GL_SPOT_CUTOFF, 180.0f);
-            } else {
-                const QVector3D pos = abs.map(QVector3D(0, 0, 0));
-                const GLfloat p[4] = {pos.x(), pos.y(), pos.z(), 1.0f};
-                glLightfv(id, GL_POSITION, p);
-                if (l->LightStyle == Light::Spot && l->SpotCutOff < 180.0f) {
-                    const QVector3D dir = abs.mapVector(l->SpotDirection).normalized();
-                    const GLfloat sd[3] = {dir.x(), dir.y(), dir.z()};
-                    glLightfv(id, GL_SPOT_DIRECTION, sd);
-                    glLightf(id, GL_SPOT_CUTOFF, std::clamp(l->SpotCutOff, 0.0f, 90.0f));
-                } else {
-                    glLightf(id, GL_SPOT_CUTOFF, 180.0f);
-                }
-            }
-        }
+        ApplyLights(lights);
         // The kept picture has the skies already.
         if (still != Still::Reuse && !skies.empty()) {
             ctx.SkyPass = true;
@@ -630,16 +670,8 @@ void SceneViewer::DrawScene(int w, int h, RenderContext::Mode mode, std::vector<
         ctx.PastMover = false;
     }
     m_scene->Root()->Render(ctx);
-    if (mode == RenderContext::Draw) {
-        ctx.BackdropPass = true;
-        for (Node *b : backdrops) {
-            const QMatrix4x4 parent = b->Parent() ? b->Parent()->AbsoluteMatrix() : QMatrix4x4();
-            glLoadMatrixf((ctx.View * parent).constData());
-            b->Render(ctx);
-        }
-        ctx.BackdropPass = false;
-        glLoadMatrixf(ctx.View.constData());
-    }
+    if (mode == RenderContext::Draw)
+        DrawBackdrops(ctx, backdrops);
     Material::Unapply(ctx);
     glDisable(GL_LIGHTING);
     m_lastPolygons = ctx.Polygons;

@@ -225,6 +225,10 @@ private:
     enum class Still { None, Store, Reuse };
     void DrawScene(int width, int height, RenderContext::Mode mode,
                    std::vector<Node *> *names, int pickX, int pickY, Still still = Still::None);
+    // A frame's clear (or the kept picture put back: the kind of frame it
+    // then is), and the camera's projection and view loaded.
+    Still ClearFrame(const RenderContext &ctx, int w, int h, std::vector<Node *> *names, Still still);
+    void LoadCamera(RenderContext &ctx, int w, int h, int pickX, int pickY);
     // The node that moves alone whose still picture may be kept for the
     // viewer's camera, the scene's lights and the skies and backdrops drawn
     // around the tree, and the nodes over it (nullptr: none).

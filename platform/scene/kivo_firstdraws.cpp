@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #ifndef GL_GENERATE_MIPMAP
@@ -309,9 +310,16 @@ FirstDrawsAhead::FirstDrawsAhead(int samples) : m_samples(samples), m_shared(std
                 if (GLXMakesPbuffers())
                     SceneViewer::CreateSurfaceOffThread(surface);
                 {
-                    QOpenGLContext context;
-                    context.setFormat(SceneViewer::DefaultFormat(0));
-                    if (surface->isValid() && context.create() && context.makeCurrent(surface)) {
+                    auto context = std::make_unique<QOpenGLContext>();
+                    context->setFormat(SceneViewer::DefaultFormat(0));
+                    bool current;
+                    {
+                        const std::lock_guard turn(SceneViewer::ContextTurns());
+                        current = surface->isValid() && context->create() && context->makeCurrent(surface);
+                        if (current)
+                            context->functions();
+                    }
+                    if (current) {
                         MultisampleTarget target;
                         for (;;) {
                             int kind;
@@ -322,14 +330,16 @@ FirstDrawsAhead::FirstDrawsAhead(int samples) : m_samples(samples), m_shared(std
                                 kind = shared->Back--;
                                 shared->Helped[kind] = true;
                             }
-                            Draw(&context, target, samples, Kind(kind));
+                            Draw(context.get(), target, samples, Kind(kind));
                             std::lock_guard lock(shared->Lock);
                             shared->Drawn[kind] = true;
                             shared->Changed.notify_all();
                         }
                         target.Free();
-                        context.doneCurrent();
+                        context->doneCurrent();
                     }
+                    const std::lock_guard turn(SceneViewer::ContextTurns());
+                    context.reset();
                 }
                 std::lock_guard lock(shared->Lock);
                 shared->Slots[size_t(i)] = TShared::Slot::Finished;

@@ -169,6 +169,7 @@ SceneViewer::~SceneViewer()
         m_multisampled.Free();
         GLResources::Flush(m_context.get());
         doneCurrent();
+        const std::lock_guard turn(ContextTurns());
         m_context.reset();
     }
 }
@@ -183,12 +184,14 @@ bool SceneViewer::EnsureContext()
     TakeContextMadeAhead();
     if (m_context)
         return true;
+    const std::lock_guard turn(ContextTurns());
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(DefaultFormat(0));
     if (!context->create())
         return false;
     m_context = std::move(context);
     makeCurrent();
+    m_context->functions();
     CacheStrings(m_context.get());
     // The resolve program is made now, before the first frame: it does not
     // depend on the size, which the first frame's framebuffer is made at.
@@ -454,6 +457,7 @@ bool SceneViewer::MultisampleAvailable()
     static int known = -1;
     if (known >= 0)
         return known == 1;
+    const std::lock_guard turn(ContextTurns());
     QOffscreenSurface surface;
     surface.setFormat(DefaultFormat(0));
     surface.create();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 
 class QMouseEvent;
 class QWheelEvent;
@@ -214,6 +215,13 @@ private:
     // such need without a lock, so two threads doing that at once would
     // each set up one (and all but one be lost): these makes take turns.
     static void CreateSurfaceOffThread(QOffscreenSurface *surface);
+    // Held while a context is made and first made current (when Qt resolves
+    // its functions) and while one is freed. Qt lists the share groups it
+    // resolved functions for, and a group leaves that list, when its last
+    // context goes, without the lock that guards its entries: contexts made
+    // and freed on several threads at once could leave a freed group there,
+    // which Qt reads at exit. Recursive, so a holder may make another.
+    static std::recursive_mutex &ContextTurns();
     // Waits for the context being made ahead, and takes it.
     void TakeContextMadeAhead();
     // MakeContextAhead's helper: makes the context current on surface, and

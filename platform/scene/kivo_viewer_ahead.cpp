@@ -26,6 +26,12 @@ bool SceneViewer::MayShareGLBetweenThreads()
     return QGuiApplication::platformName() == QLatin1String("xcb") && !std::getenv("KIVO_GL_ONE_THREAD");
 }
 
+std::recursive_mutex &SceneViewer::ContextTurns()
+{
+    static std::recursive_mutex turns;
+    return turns;
+}
+
 void SceneViewer::CreateSurfaceOffThread(QOffscreenSurface *surface)
 {
     static std::mutex turns;
@@ -67,8 +73,14 @@ void SceneViewer::MakeContextOnThisThread(QThread *home, QOffscreenSurface *surf
     CreateSurfaceOffThread(surface);
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(DefaultFormat(0));
-    if (!surface->isValid() || !context->create() || !context->makeCurrent(surface))
-        return; // the first use makes one itself, and fails the same way
+    {
+        const std::lock_guard turn(ContextTurns());
+        if (!surface->isValid() || !context->create() || !context->makeCurrent(surface)) {
+            context.reset();
+            return; // the first use makes one itself, and fails the same way
+        }
+        context->functions();
+    }
     CacheStrings(context.get());
     if (samples > 1 && m_multisampled.Prepare(context.get(), samples) && m_firstDraws)
         m_firstDraws->DrawOnViewerContext(context.get(), m_multisampled);

@@ -28,7 +28,7 @@ inline bool ClickPagePreviewPrint(QDialog *d)
                 // bar's extension: the user widens the window.
                 if (button && !button->isVisible()) {
                     d->resize(std::max(d->width(), bar->sizeHint().width() + 40), d->height());
-                    QTest::qWaitFor([button] { return button->isVisible(); });
+                    (void)QTest::qWaitFor([button] { return button->isVisible(); });
                 }
                 if (!button || !button->isVisible() || !button->isEnabled())
                     return false;

@@ -457,7 +457,11 @@ inline QStringList IllegibleDropDown(QToolButton *button, double minimum = TextM
             return;
         poll.stop();
         opened = true;
-        QApplication::processEvents();
+        // Drawn on the screen once exposed and its queued paint has run
+        // and been flushed (as IllegibleMenus).
+        if (!QTest::qWaitForWindowExposed(menu, kt::LoadedMachineWaitMs))
+            bad << QStringLiteral("the drop-down of %1 was never drawn").arg(button->objectName());
+        kt::DrainEvents();
         bad += IllegibleMenu(menu, ScreenShot(), minimum);
         bad += UndimmedMenu(menu);
         menu->close();

@@ -47,6 +47,7 @@
 #include <QtTest>
 
 #include "platform/ui/kivo_ui.h"
+#include "tests/support/DropDownMenu.h"
 #include "tests/support/EventsDrained.h"
 #include "tests/support/WindowFocus.h"
 
@@ -447,28 +448,17 @@ inline bool WaitSkinned(QWidget *window, int skin)
 inline QStringList IllegibleDropDown(QToolButton *button, double minimum = TextMinimum)
 {
     QStringList bad;
-    bool opened = false;
-    // The click opens the menu and returns once it has closed.
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        poll.stop();
-        opened = true;
-        // Drawn on the screen once exposed and its queued paint has run
-        // and been flushed (as IllegibleMenus).
-        if (!QTest::qWaitForWindowExposed(menu, kt::LoadedMachineWaitMs))
-            bad << QStringLiteral("the drop-down of %1 was never drawn").arg(button->objectName());
-        kt::DrainEvents();
-        bad += IllegibleMenu(menu, ScreenShot(), minimum);
-        bad += UndimmedMenu(menu);
-        menu->close();
-    });
-    poll.start();
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    poll.stop();
+    const bool opened = kt::WhileDropDownOpen(
+        [button] { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); },
+        [&](QMenu *menu) {
+            // Drawn on the screen once exposed and its queued paint has run
+            // and been flushed (as IllegibleMenus).
+            if (!QTest::qWaitForWindowExposed(menu, kt::LoadedMachineWaitMs))
+                bad << QStringLiteral("the drop-down of %1 was never drawn").arg(button->objectName());
+            kt::DrainEvents();
+            bad += IllegibleMenu(menu, ScreenShot(), minimum);
+            bad += UndimmedMenu(menu);
+        });
     if (!opened)
         bad << QStringLiteral("the drop-down of %1 did not open").arg(button->objectName());
     return bad;

@@ -9,6 +9,7 @@
 #include "designers/shelldesigner/uKVDesign.h"
 #include "platform/system/kivo_settings.h"
 #include "platform/ui/kivo_ui.h"
+#include "tests/support/DropDownMenu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,24 +102,7 @@ inline void Click(QWidget *w, QPoint p)
 // no menu opened.
 inline bool PickFromDropDownBy(const std::function<void()> &open, const std::function<void(QMenu *)> &pick)
 {
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        poll.stop();
-        opened = true;
-        pick(menu);
-        // A pick that missed leaves the menu open: close it so the test goes on.
-        if (QApplication::activePopupWidget() == menu)
-            menu->close();
-    });
-    poll.start();
-    open();
-    poll.stop();
-    return opened;
+    return kt::WhileDropDownOpen(open, pick);
 }
 
 // The same, opened by a click on the button.
